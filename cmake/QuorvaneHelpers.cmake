@@ -1,0 +1,54 @@
+# quorvane_library(<target> [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# One library per source folder: every .cpp/.h in the calling folder (not below) belongs to it.
+function(quorvane_library target)
+    cmake_parse_arguments(ARG "" "" "PUBLIC_LIBS;PRIVATE_LIBS;EXTRA_SOURCES" ${ARGN})
+    file(GLOB _sources CONFIGURE_DEPENDS
+        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    if(NOT _sources AND NOT ARG_EXTRA_SOURCES)
+        # A folder that has no code yet still names its dependencies.
+        add_library(${target} INTERFACE)
+        target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR}/src)
+        target_link_libraries(${target} INTERFACE ${ARG_PUBLIC_LIBS})
+        return()
+    endif()
+    add_library(${target} STATIC ${_sources} ${ARG_EXTRA_SOURCES})
+    target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+endfunction()
+
+# quorvane_test(<name> SOURCES ... LIBS ... [GUI])
+# A QtTest executable registered with CTest. Offscreen platform for every test.
+function(quorvane_test name)
+    cmake_parse_arguments(ARG "XVFB" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE Qt6::Test quorvane_testsupport ${ARG_LIBS})
+    if(ARG_XVFB)
+        add_test(NAME ${name} COMMAND xvfb-run -a $<TARGET_FILE:${name}>)
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb")
+    else()
+        add_test(NAME ${name} COMMAND ${name})
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    endif()
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
+        "QUORVANE_TEST_OUTPUT=${PROJECT_BINARY_DIR}/test-output"
+        "QUORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# quorvane_bench(<name> SOURCES ... LIBS ...): a Google Benchmark program (never run by CTest).
+function(quorvane_bench name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    find_package(benchmark REQUIRED)
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LIBS})
+endfunction()
+
+# Adds every immediate subfolder of the calling folder that has a CMakeLists.txt.
+function(quorvane_add_subfolders)
+    file(GLOB _children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+    list(SORT _children)
+    foreach(_child ${_children})
+        if(IS_DIRECTORY ${_child} AND EXISTS ${_child}/CMakeLists.txt)
+            add_subdirectory(${_child})
+        endif()
+    endforeach()
+endfunction()

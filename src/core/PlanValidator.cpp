@@ -1,0 +1,185 @@
+#include "core/PlanValidator.h"
+
+#include "core/Paths.h"
+
+#include <QFile>
+#include <QHash>
+
+#include <climits>
+#include <unistd.h>
+
+namespace quorvane {
+
+// The working state of one validate call.
+struct PlanValidator::State
+{
+    QStringList scopes;
+    QHash<Path, int> sourceCounts;
+    QHash<QString, int> destinationCounts;
+    QHash<Path, std::optional<ForbiddenZone>> zoneMemo;
+    QHash<Path, bool> packageMemo;
+
+    bool isInsideScope(const Path& path) const
+    {
+        for (const Path& scope : scopes)
+            if (isInside(path, scope))
+                return true;
+        return false;
+    }
+};
+
+namespace {
+// A symbolic link whose stored target does not begin with "/"; an unreadable target counts as absolute.
+bool isRelativeLink(const Path& path, const FileStatus& status)
+{
+    if (!status.isSymbolicLink())
+        return false;
+    char buffer[PATH_MAX];
+    const ssize_t length = ::readlink(QFile::encodeName(path).constData(), buffer, sizeof buffer);
+    if (length <= 0)
+        return false;
+    return buffer[0] != '/';
+}
+} // namespace
+
+PlanValidator::PlanValidator(const Path& home)
+    : m_homeDirectory(resolvedPath(home).value_or(home))
+{}
+
+QList<Violation> PlanValidator::validate(const Plan& plan) const
+{
+    if (plan.operations.size() > maximumOperations)
+        return {Violation{std::nullopt, Violation::Reason::Kind::tooManyOperations}};
+
+    State state;
+    for (const Path& scope : plan.scope) {
+        const auto resolved = resolvedPath(scope);
+        if (!resolved)
+            continue;
+        const auto status = fileStat(*resolved);
+        if (status && status->isDirectory())
+            state.scopes.append(*resolved);
+    }
+    if (state.scopes.isEmpty() || state.scopes.size() < plan.scope.size())
+        return {Violation{std::nullopt, Violation::Reason::Kind::invalidScope}};
+
+    QList<Path> sources;
+    QList<std::optional<Path>> destinations;
+    sources.reserve(plan.operations.size());
+    destinations.reserve(plan.operations.size());
+    for (const FileOperation& operation : plan.operations) {
+        sources.append(canonicalPath(operation.source));
+        const auto destination = operation.destinationPath();
+        destinations.append(destination ? std::optional<Path>(canonicalPath(*destination)) : std::nullopt);
+    }
+    for (const Path& source : sources)
+        ++state.sourceCounts[source];
+    for (const auto& destination : destinations)
+        if (destination)
+            ++state.destinationCounts[comparisonKey(*destination)];
+
+    QList<Violation> violations;
+    for (int i = 0; i < plan.operations.size(); ++i) {
+        if (const auto reason = check(state, plan.operations.at(i), sources.at(i), destinations.at(i)))
+            violations.append(Violation{i, *reason});
+    }
+    return violations;
+}
+
+std::optional<Violation::Reason> PlanValidator::check(State& state, const FileOperation& operation,
+                                                      const Path& source,
+                                                      const std::optional<Path>& destination) const
+{
+    using Kind = Violation::Reason::Kind;
+    QStringList checked{source};
+    if (destination)
+        checked.append(*destination);
+
+    for (const Path& path : checked)
+        if (!state.isInsideScope(path))
+            return Kind::outsideScope;
+
+    const auto sourceStatus = fileStat(source);
+    if (!sourceStatus)
+        return Kind::sourceMissing;
+
+    if (state.sourceCounts.value(source) != 1)
+        return Kind::duplicateSource;
+
+    for (const Path& path : checked)
+        for (const Path& folder : ancestorPaths(path))
+            if (state.sourceCounts.contains(folder))
+                return Kind::insideAnotherSource;
+
+    for (const Path& path : checked) {
+        if (const auto zone = forbiddenZone(state, path))
+            return Violation::Reason::forbidden(*zone);
+        for (const Path& folder : ancestorPaths(path))
+            if (isPackage(state, folder))
+                return Violation::Reason::forbidden(ForbiddenZone::package);
+    }
+
+    if (isLocked(*sourceStatus))
+        return Kind::sourceLocked;
+
+    if (operation.kind == FileOperation::Kind::trash)
+        return std::nullopt;
+
+    switch (operation.kind) {
+    case FileOperation::Kind::move:
+        if (isRelativeLink(source, *sourceStatus) && parentPath(source) != parentPath(*destination))
+            return Kind::relativeLinkWouldBreak;
+        break;
+    case FileOperation::Kind::rename:
+    case FileOperation::Kind::convert:
+        if (parentPath(source) != parentPath(*destination))
+            return Kind::renameLeavesDirectory;
+        break;
+    case FileOperation::Kind::trash: break;
+    }
+
+    if (fileStat(*destination))
+        return Kind::destinationExists;
+
+    if (state.destinationCounts.value(comparisonKey(*destination)) != 1)
+        return Kind::duplicateDestination;
+
+    for (const Path& folder : ancestorPaths(*destination)) {
+        if (const auto status = fileStat(folder)) {
+            if (!status->isDirectory())
+                return Kind::destinationParentIsNotDirectory;
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<ForbiddenZone> PlanValidator::forbiddenZone(State& state, const Path& path) const
+{
+    if (path.isEmpty() || path == QLatin1String("/"))
+        return std::nullopt;
+    if (const auto it = state.zoneMemo.constFind(path); it != state.zoneMemo.constEnd())
+        return *it;
+    std::optional<ForbiddenZone> zone;
+    if (pathExtension(lastComponent(path)).toLower() == QLatin1String("app")) {
+        zone = ForbiddenZone::appBundle;
+    } else if (path != m_homeDirectory && !m_homeDirectory.startsWith(path + QLatin1Char('/'))
+               && fileStat(appendingComponent(path, QStringLiteral(".git")))) {
+        zone = ForbiddenZone::gitRepository;
+    } else {
+        zone = forbiddenZone(state, parentPath(path));
+    }
+    state.zoneMemo.insert(path, zone);
+    return zone;
+}
+
+bool PlanValidator::isPackage(State& state, const Path& folder) const
+{
+    if (const auto it = state.packageMemo.constFind(folder); it != state.packageMemo.constEnd())
+        return *it;
+    const bool package = platform::FileStatusReader::current().isPackage(folder);
+    state.packageMemo.insert(folder, package);
+    return package;
+}
+
+} // namespace quorvane

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/Plan.h"
+#include "core/Violation.h"
+
+#include <QList>
+
+namespace quorvane {
+
+// The safety net between a plan and the disk. Reads the file system only (realpath, lstat, a
+// link's target); never changes anything. Immutable: may be used from any thread.
+class PlanValidator
+{
+public:
+    static constexpr int maximumOperations = 1000;
+
+    // The home folder resolved, or as given when it cannot be resolved.
+    explicit PlanValidator(const Path& home);
+
+    const Path& homeDirectory() const { return m_homeDirectory; }
+
+    // Either one violation of the whole plan, or at most one per operation in operation order.
+    QList<Violation> validate(const Plan& plan) const;
+
+private:
+    struct State;
+    std::optional<Violation::Reason> check(State& state, const FileOperation& operation, const Path& source,
+                                           const std::optional<Path>& destination) const;
+    std::optional<ForbiddenZone> forbiddenZone(State& state, const Path& path) const;
+    bool isPackage(State& state, const Path& folder) const;
+
+    Path m_homeDirectory;
+};
+
+} // namespace quorvane

@@ -1,0 +1,122 @@
+#include "TempTree.h"
+#include "core/Paths.h"
+#include "core/UniqueDestinations.h"
+
+#include <QtTest>
+
+using namespace quorvane;
+using test::TempTree;
+
+class PathsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void ancestors_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("deep") << "/a/b/c" << QStringList{"/a/b", "/a"};
+        QTest::newRow("one") << "/a" << QStringList{};
+        QTest::newRow("root") << "/" << QStringList{};
+    }
+    void ancestors()
+    {
+        QFETCH(QString, path);
+        QFETCH(QStringList, expected);
+        QCOMPARE(ancestorPaths(path), expected);
+    }
+
+    void containment_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("inside");
+        QTest::newRow("child") << "/a/b" << "/a" << true;
+        QTest::newRow("prefix only") << "/ab" << "/a" << false;
+        QTest::newRow("itself") << "/a" << "/a" << false;
+        QTest::newRow("under root") << "/x" << "/" << true;
+        QTest::newRow("root in root") << "/" << "/" << false;
+        QTest::newRow("canonical equivalence") << QString("/Cafe\u0301/x") << QString("/Caf\u00e9") << true;
+    }
+    void containment()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, folder);
+        QFETCH(bool, inside);
+        QCOMPARE(isInside(path, folder), inside);
+    }
+
+    void comparisonKeys()
+    {
+        QCOMPARE(comparisonKey("Photo.JPG"), comparisonKey("photo.jpg"));
+        QCOMPARE(comparisonKey(QString("e\u0301t\u00c9")), QString("\u00e9t\u00e9"));
+    }
+
+    void canonicalPaths()
+    {
+        TempTree tree;
+        tree.folder("real/sub");
+        tree.link("alias", tree.path("real"));
+        tree.link("real/sub/last", tree.path("real"));
+        // The deepest existing folder is resolved; missing folders and the last component are kept.
+        QCOMPARE(canonicalPath(tree.path("alias/sub/new/deeper/f.txt")), tree.path("real/sub/new/deeper/f.txt"));
+        QCOMPARE(canonicalPath(tree.path("alias/./sub/../sub/x")), tree.path("real/sub/x"));
+        // A link named last is not resolved.
+        QCOMPARE(canonicalPath(tree.path("alias/sub/last")), tree.path("real/sub/last"));
+        QVERIFY(fileStat(tree.path("real/sub/last"))->isSymbolicLink());
+        QVERIFY(!fileStat(tree.path("nothing")));
+    }
+
+    void variants_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("counter");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("pdf") << "Rapport.pdf" << 2 << "Rapport (2).pdf";
+        QTest::newRow("tar.gz") << "archive.tar.gz" << 2 << "archive (2).tar.gz";
+        QTest::newRow("two at most") << "a.b.tar.gz" << 3 << "a.b (3).tar.gz";
+        QTest::newRow("no extension") << "notes" << 2 << "notes (2)";
+        QTest::newRow("undeclared extension") << QString("donn\u00e9es.zzq") << 2 << QString("donn\u00e9es.zzq (2)");
+        QTest::newRow("leading dot") << ".bashrc" << 2 << ".bashrc (2)";
+        QTest::newRow("case kept") << "IMG.JPG" << 12 << "IMG (12).JPG";
+    }
+    void variants()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, counter);
+        QFETCH(QString, expected);
+        QCOMPARE(variantName("/f/" + name, counter), "/f/" + expected);
+    }
+
+    void uniqueness()
+    {
+        TempTree tree;
+        tree.file("taken.txt");
+        tree.file("taken (2).txt");
+        tree.link("dangling.txt", tree.path("missing"));
+        const QString d = tree.path();
+        const Plan plan{{d},
+                        {FileOperation::move(d + "/s1", d + "/Photo.JPG"), FileOperation::move(d + "/s2", d + "/photo.jpg"),
+                         FileOperation::trash(d + "/s3"), FileOperation::move(d + "/s4", d + "/a.txt"),
+                         FileOperation::move(d + "/s5", d + "/a.txt"), FileOperation::move(d + "/s6", d + "/a.txt"),
+                         FileOperation::rename(d + "/s7", d + "/taken.txt"),
+                         FileOperation::move(d + "/s8", d + "/dangling.txt"),
+                         FileOperation::move(d + "/s9", d + QString("/Caf\u00e9")),
+                         FileOperation::convert(d + "/s10", d + QString("/Cafe\u0301"), 2048)}};
+        const Plan unique = uniqueDestinations(plan);
+        QCOMPARE(unique.scope, plan.scope);
+        const QStringList expected{d + "/Photo.JPG",      d + "/photo (2).jpg",   QString(),
+                                   d + "/a.txt",          d + "/a (2).txt",       d + "/a (3).txt",
+                                   d + "/taken (3).txt",  d + "/dangling (2).txt", d + QString("/Caf\u00e9"),
+                                   d + QString("/Cafe\u0301 (2)")};
+        for (int i = 0; i < expected.size(); ++i) {
+            QCOMPARE(unique.operations[i].destination, expected[i]);
+            QCOMPARE(unique.operations[i].source, plan.operations[i].source);
+        }
+        QCOMPARE(unique.operations[9].maxPixelSide, std::optional<int>(2048));
+        QCOMPARE(uniqueDestinations(Plan{}), Plan{});
+    }
+};
+
+QTEST_GUILESS_MAIN(PathsTest)
+#include "tst_paths.moc"

@@ -1,0 +1,98 @@
+#include "TempTree.h"
+#include "platform/FileStatus.h"
+#include "platform/TypeRegistry.h"
+
+#include <QtTest>
+
+#include <sys/stat.h>
+
+using namespace quorvane::platform;
+using quorvane::test::TempTree;
+
+class StatusTypesTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void status()
+    {
+        TempTree tree;
+        const QString file = tree.file("f", "12345");
+        const QString link = tree.link("l", file);
+        const LinuxFileStatusReader reader;
+        const auto st = reader.status(file);
+        QVERIFY(st);
+        QVERIFY(st->isRegularFile());
+        QCOMPARE(st->size, 5);
+        QVERIFY(!st->locked);
+        QVERIFY(!st->dataless);
+        QVERIFY(st->creationDate().isValid());
+        QVERIFY(reader.status(link)->isSymbolicLink()); // not followed
+        QVERIFY(reader.status(tree.path())->isDirectory());
+        QVERIFY(!reader.status(tree.path("missing")));
+        QVERIFY(!reader.isPackage(tree.path()));
+        struct stat plain{};
+        QCOMPARE(::lstat(QFile::encodeName(file).constData(), &plain), 0);
+        QCOMPARE(st->inode, quint64(plain.st_ino));
+        QCOMPARE(st->device, quint64(plain.st_dev));
+    }
+
+    // The table from the design's type identifiers to MIME types.
+    void conformance_data()
+    {
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QString>("identifier");
+        QTest::addColumn<bool>("conforms");
+        const struct
+        {
+            const char* ext;
+            const char* id;
+            bool yes;
+        } rows[] = {
+            {"jpg", "public.image", true},         {"JPG", "public.jpeg", true},
+            {"png", "public.jpeg", false},         {"heic", "public.heic", true},
+            {"heic", "public.heif", true},         {"cr2", "public.camera-raw-image", true},
+            {"svg", "public.image", true},         {"mp4", "public.movie", true},
+            {"mov", "public.video", true},         {"mp3", "public.audio", true},
+            {"zip", "public.archive", true},       {"gz", "public.archive", true},
+            {"7z", "public.archive", true},        {"iso", "public.disk-image", true},
+            {"deb", "com.apple.installer-package-archive", true},
+            {"rpm", "com.apple.installer-package-archive", true},
+            {"txt", "public.text", true},          {"md", "public.text", true},
+            {"pdf", "com.adobe.pdf", true},        {"pdf", "public.composite-content", true},
+            {"docx", "public.composite-content", true}, {"odt", "public.composite-content", true},
+            {"xlsx", "public.spreadsheet", true},  {"ods", "public.spreadsheet", true},
+            {"pptx", "public.presentation", true}, {"pdf", "public.image", false},
+            {"gif", "com.compuserve.gif", true},   {"webp", "org.webmproject.webp", true},
+            {"tiff", "public.tiff", true},         {"csv", "public.text", true},
+            {"zzq", "public.data", true},          {"zzq", "public.image", false},
+            {"jpg", "public.unknown-thing", false},
+        };
+        for (const auto& row : rows)
+            QTest::newRow(QByteArray(row.ext) + " " + row.id) << QString(row.ext) << QString(row.id) << row.yes;
+    }
+    void conformance()
+    {
+        QFETCH(QString, extension);
+        QFETCH(QString, identifier);
+        QFETCH(bool, conforms);
+        const auto type = TypeRegistry::dataTypeForExtension(extension);
+        QVERIFY(type);
+        QCOMPARE(TypeRegistry::conforms(*type, identifier), conforms);
+    }
+
+    void declaredTypes()
+    {
+        QVERIFY(TypeRegistry::declaresDataType("pdf"));
+        QVERIFY(TypeRegistry::declaresDataType("gz"));
+        QVERIFY(!TypeRegistry::declaresDataType("zzq"));
+        QVERIFY(TypeRegistry::dataTypeForExtension("zzq")->dynamic);
+        QVERIFY(!TypeRegistry::dataTypeForExtension("app"));
+        QVERIFY(!TypeRegistry::dataTypeForExtension(""));
+        QVERIFY(TypeRegistry::knowsIdentifier("com.apple.installer-package-archive"));
+        QVERIFY(TypeRegistry::fileNameConforms("Photo.JPEG", "public.image"));
+        QVERIFY(!TypeRegistry::fileNameConforms(".jpg", "public.image"));
+    }
+};
+
+QTEST_GUILESS_MAIN(StatusTypesTest)
+#include "tst_status_types.moc"

@@ -1,0 +1,21 @@
+#include "FakeFileStatusReader.h"
+
+namespace quorvane::test {
+
+std::optional<platform::FileStatus> FakeFileStatusReader::status(const QString& path) const
+{
+    auto st = m_real.status(path);
+    if (!st)
+        return st;
+    if (locked.contains(path))
+        st->locked = true;
+    if (dataless.contains(path))
+        st->dataless = true;
+    if (const auto it = birthSeconds.constFind(path); it != birthSeconds.constEnd()) {
+        st->birthSeconds = *it;
+        st->birthNanoseconds = 0;
+    }
+    return st;
+}
+
+} // namespace quorvane::test

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/FileStatus.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace quorvane::test {
+
+// Reads the real file system, then changes what a test cannot set for real: locked and dataless
+// flags, birth times, package folders. Installed for the lifetime of the object.
+class FakeFileStatusReader final : public platform::FileStatusReader
+{
+public:
+    FakeFileStatusReader() { install(this); }
+    ~FakeFileStatusReader() override { install(nullptr); }
+    FakeFileStatusReader(const FakeFileStatusReader&) = delete;
+    FakeFileStatusReader& operator=(const FakeFileStatusReader&) = delete;
+
+    std::optional<platform::FileStatus> status(const QString& path) const override;
+    bool isPackage(const QString& folder) const override { return packages.contains(folder); }
+
+    QSet<QString> locked;
+    QSet<QString> dataless;
+    QSet<QString> packages;
+    QHash<QString, qint64> birthSeconds;
+
+private:
+    platform::LinuxFileStatusReader m_real;
+};
+
+} // namespace quorvane::test
