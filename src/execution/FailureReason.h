@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QHashFunctions>
+
+namespace quorvane {
+
+// Why one file operation failed.
+struct FailureReason
+{
+    // Declared in this order.
+    enum class Kind { other, sourceMissing, destinationExists, notPermitted, sourceLeftBehind, notLighter, stopped };
+
+    // Conversion steps' own codes, carried by `other`.
+    enum ConversionCode : int {
+        imageUnreadable = -1,
+        imageOutputNotCreatable = -2,
+        imageOutputNotFinalised = -3,
+        documentUnreadable = -4,
+        pdfUnreadable = -5,
+        pdfPageNotRendered = -6,
+        noVideoExporter = -7,
+        videoExportFailed = -8,
+        workbookUnreadable = -9,
+    };
+
+    Kind kind = Kind::other;
+    int code = 0; // for other: an errno value, or a negative conversion code
+
+    FailureReason() = default;
+    FailureReason(Kind k)
+        : kind(k)
+    {}
+    static FailureReason other(int code)
+    {
+        FailureReason reason(Kind::other);
+        reason.code = code;
+        return reason;
+    }
+    // EPERM and EACCES: notPermitted; ENOENT: sourceMissing; EEXIST: destinationExists; else other.
+    static FailureReason fromErrno(int error);
+
+    friend bool operator==(const FailureReason& a, const FailureReason& b)
+    {
+        return a.kind == b.kind && (a.kind != Kind::other || a.code == b.code);
+    }
+};
+
+size_t qHash(const FailureReason& reason, size_t seed = 0);
+
+} // namespace quorvane
