@@ -4,6 +4,8 @@ namespace quorvane::test {
 
 std::optional<platform::FileStatus> FakeFileStatusReader::status(const QString& path) const
 {
+    if (const auto it = replaced.constFind(path); it != replaced.constEnd())
+        return *it;
     auto st = m_real.status(path);
     if (!st)
         return st;

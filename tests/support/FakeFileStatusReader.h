@@ -24,6 +24,8 @@ public:
     QSet<QString> dataless;
     QSet<QString> packages;
     QHash<QString, qint64> birthSeconds;
+    // Statuses answered whatever the disk holds, also for paths that do not exist.
+    QHash<QString, platform::FileStatus> replaced;
 
 private:
     platform::LinuxFileStatusReader m_real;

@@ -1,0 +1,449 @@
+#include "core/DuplicateFinder.h"
+
+#include "core/Paths.h"
+
+#include <QFile>
+#include <QTextBoundaryFinder>
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <mutex>
+#include <openssl/evp.h>
+#include <thread>
+#include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace quorvane {
+
+namespace {
+
+using Digest = std::array<unsigned char, 32>;
+
+struct DigestHash
+{
+    size_t operator()(const Digest& digest) const noexcept
+    {
+        size_t value;
+        std::memcpy(&value, digest.data(), sizeof value);
+        return value;
+    }
+};
+
+struct IdentityHash
+{
+    size_t operator()(const std::pair<std::uint64_t, std::uint64_t>& identity) const noexcept
+    {
+        return std::hash<std::uint64_t>()(identity.first * 0x9E3779B97F4A7C15ull ^ identity.second);
+    }
+};
+
+// The SHA-256 implementation, fetched once: an implicit fetch at every initialisation costs more
+// than hashing a small file.
+const EVP_MD* sha256Algorithm()
+{
+    static const EVP_MD* const algorithm = [] {
+        const EVP_MD* fetched = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+        return fetched ? fetched : EVP_sha256();
+    }();
+    return algorithm;
+}
+
+class Sha256
+{
+public:
+    Sha256()
+        : m_context(EVP_MD_CTX_new())
+    {
+    }
+    ~Sha256() { EVP_MD_CTX_free(m_context); }
+    Sha256(const Sha256&) = delete;
+    Sha256& operator=(const Sha256&) = delete;
+
+    bool reset() { return m_context && EVP_DigestInit_ex(m_context, sha256Algorithm(), nullptr) == 1; }
+    bool update(const char* data, size_t length) { return EVP_DigestUpdate(m_context, data, length) == 1; }
+    std::optional<Digest> finish()
+    {
+        Digest digest;
+        unsigned int length = 0;
+        if (EVP_DigestFinal_ex(m_context, digest.data(), &length) != 1 || length != digest.size())
+            return std::nullopt;
+        return digest;
+    }
+
+private:
+    EVP_MD_CTX* m_context;
+};
+
+// A file open for reading, closed on every path out; a failure to close is ignored.
+class InputFile
+{
+public:
+    InputFile(const Path& path, int extraFlags)
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | extraFlags))
+    {
+    }
+    ~InputFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+    void adviseSequential() const { ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL); }
+
+    // One read of up to length bytes: 0 at the end of the file, -1 on an error.
+    ssize_t readSome(char* buffer, size_t length) const
+    {
+        while (true) {
+            const ssize_t count = ::read(m_fd, buffer, length);
+            if (count >= 0 || errno != EINTR)
+                return count;
+        }
+    }
+
+    // Reads until length bytes are in or the file ends: the count, or -1 on an error.
+    ssize_t readUpTo(char* buffer, size_t length) const
+    {
+        size_t total = 0;
+        while (total < length) {
+            const ssize_t count = readSome(buffer + total, length - total);
+            if (count < 0)
+                return -1;
+            if (count == 0)
+                break;
+            total += static_cast<size_t>(count);
+        }
+        return static_cast<ssize_t>(total);
+    }
+
+private:
+    int m_fd;
+};
+
+// Hashes an open file from its current offset to its end in chunks, asking stop after each.
+std::optional<Digest> hashToEnd(const InputFile& input, Sha256& hasher, char* buffer,
+                                const std::function<bool()>& stop)
+{
+    if (!hasher.reset())
+        return std::nullopt;
+    while (true) {
+        const ssize_t count = input.readSome(buffer, DuplicateFinder::chunkSize);
+        if (count < 0)
+            return std::nullopt;
+        if (count == 0)
+            break;
+        if (!hasher.update(buffer, static_cast<size_t>(count)))
+            return std::nullopt;
+        if (stop && stop())
+            return std::nullopt;
+    }
+    return hasher.finish();
+}
+
+// What reading one candidate's first block taught.
+struct Probe
+{
+    enum class State
+    {
+        unreadable,
+        partial,
+        complete
+    };
+    State state = State::unreadable;
+    Digest digest{}; // of the first block; of the whole content when complete
+};
+
+// One reader's tools: a buffer and a hasher, never shared between threads.
+struct Slot
+{
+    std::unique_ptr<char[]> buffer;
+    Sha256 hasher;
+};
+
+// Runs work(index, slot, stop) for every index below count on up to `threads` threads, the calling
+// thread among them. Only the calling thread asks isCancelled (before every item it takes, whenever
+// work asks it to stop, and every 10 ms while it waits for the others); the other threads see its
+// answer through a flag. Answers false when the run was cancelled.
+using Work = std::function<void(size_t index, Slot& slot, const std::function<bool()>& stop)>;
+
+bool runAll(size_t count, int threads, size_t bufferSize, const DuplicateFinder::IsCancelled& isCancelled,
+            const Work& work)
+{
+    std::atomic<bool> cancelled{false};
+    const std::function<bool()> callerStop = [&] {
+        if (cancelled.load(std::memory_order_relaxed))
+            return true;
+        if (isCancelled && isCancelled()) {
+            cancelled.store(true);
+            return true;
+        }
+        return false;
+    };
+    const std::function<bool()> helperStop = [&] { return cancelled.load(std::memory_order_relaxed); };
+    if (callerStop())
+        return false;
+
+    const size_t threadCount = std::max<size_t>(1, std::min<size_t>(static_cast<size_t>(threads), count));
+    std::vector<Slot> readers(threadCount);
+    for (Slot& slot : readers)
+        slot.buffer = std::make_unique_for_overwrite<char[]>(bufferSize);
+
+    std::atomic<size_t> next{0};
+    const auto drain = [&](Slot& slot, const std::function<bool()>& stop) {
+        while (!stop()) {
+            const size_t index = next.fetch_add(1);
+            if (index >= count)
+                break;
+            work(index, slot, stop);
+        }
+    };
+
+    std::mutex mutex;
+    std::condition_variable finished;
+    size_t running = threadCount - 1;
+    std::vector<std::thread> helpers;
+    helpers.reserve(threadCount - 1);
+    for (size_t t = 1; t < threadCount; ++t) {
+        helpers.emplace_back([&, t] {
+            drain(readers[t], helperStop);
+            const std::lock_guard lock(mutex);
+            --running;
+            finished.notify_all();
+        });
+    }
+    drain(readers[0], callerStop);
+    {
+        std::unique_lock lock(mutex);
+        while (running > 0) {
+            if (finished.wait_for(lock, std::chrono::milliseconds(10), [&] { return running == 0; }))
+                break;
+            lock.unlock();
+            callerStop();
+            lock.lock();
+        }
+    }
+    for (std::thread& helper : helpers)
+        helper.join();
+    return !callerStop();
+}
+
+struct Candidate
+{
+    Path file;
+    int position = 0;
+    double created = 0;
+    std::int64_t size = 0;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+};
+
+// The keeper's order: born first, then the shortest name in user-perceived characters, then the
+// name in code-point order after canonical composition.
+struct KeeperKey
+{
+    double created = 0;
+    qsizetype length = 0;
+    QList<uint> name;
+
+    bool operator<(const KeeperKey& other) const
+    {
+        if (created != other.created)
+            return created < other.created;
+        if (length != other.length)
+            return length < other.length;
+        return name < other.name;
+    }
+};
+
+qsizetype graphemeCount(const QString& text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() > 0)
+        ++count;
+    return count;
+}
+
+KeeperKey keeperKey(const Candidate& candidate)
+{
+    const QString name = lastComponent(candidate.file).normalized(QString::NormalizationForm_C);
+    return {candidate.created, graphemeCount(name), name.toUcs4()};
+}
+
+int defaultThreadCount()
+{
+    const unsigned int processors = std::thread::hardware_concurrency();
+    return static_cast<int>(std::clamp(processors, 1u, 8u));
+}
+
+} // namespace
+
+QList<DuplicateFinder::Group> DuplicateFinder::groups(const QList<Path>& files,
+                                                      const IsCancelled& isCancelled)
+{
+    return groups(files, isCancelled, Tuning{});
+}
+
+QList<DuplicateFinder::Group> DuplicateFinder::groups(const QList<Path>& files,
+                                                      const IsCancelled& isCancelled, const Tuning& tuning)
+{
+    // Candidates: regular, non-empty, not cloud-only, each file on disk once (hard links and
+    // repeated selections keep their first occurrence), listed by size in selection order.
+    std::vector<Candidate> candidates;
+    std::unordered_set<std::pair<std::uint64_t, std::uint64_t>, IdentityHash> seen;
+    std::unordered_map<std::int64_t, std::vector<int>> bySize;
+    for (int i = 0; i < files.size(); ++i) {
+        const auto st = fileStat(files.at(i));
+        if (!st || !st->isRegularFile() || st->size < 1 || st->dataless)
+            continue;
+        if (!seen.insert({st->device, st->inode}).second)
+            continue;
+        const double created =
+            static_cast<double>(st->birthSeconds) + static_cast<double>(st->birthNanoseconds) / 1e9;
+        bySize[st->size].push_back(static_cast<int>(candidates.size()));
+        candidates.push_back({files.at(i), i, created, st->size, st->device, st->inode});
+    }
+
+    // Files whose size no other candidate shares are never opened.
+    std::vector<const std::vector<int>*> buckets;
+    std::vector<int> toProbe;
+    for (const auto& [size, members] : bySize) {
+        if (members.size() < 2)
+            continue;
+        buckets.push_back(&members);
+        toProbe.insert(toProbe.end(), members.begin(), members.end());
+    }
+    if (toProbe.empty())
+        return {};
+
+    const int threads = tuning.threads > 0 ? tuning.threads : defaultThreadCount();
+    const size_t firstBlock = static_cast<size_t>(std::max<qsizetype>(1, tuning.firstBlock));
+
+    // First blocks, read in the order of the files on disk.
+    std::sort(toProbe.begin(), toProbe.end(), [&](int a, int b) {
+        const Candidate& x = candidates[a];
+        const Candidate& y = candidates[b];
+        return std::tie(x.device, x.inode) < std::tie(y.device, y.inode);
+    });
+    std::vector<Probe> probes(candidates.size());
+    const bool probed = runAll(toProbe.size(), threads, firstBlock, isCancelled,
+                               [&](size_t index, Slot& slot, const std::function<bool()>&) {
+                                   const int c = toProbe[index];
+                                   Probe& probe = probes[c];
+                                   const InputFile input(candidates[c].file, O_NOFOLLOW);
+                                   if (!input.isOpen())
+                                       return;
+                                   const ssize_t count = input.readUpTo(slot.buffer.get(), firstBlock);
+                                   if (count < 0 || !slot.hasher.reset() ||
+                                       !slot.hasher.update(slot.buffer.get(), static_cast<size_t>(count)))
+                                       return;
+                                   const auto digest = slot.hasher.finish();
+                                   if (!digest)
+                                       return;
+                                   probe.digest = *digest;
+                                   probe.state = static_cast<size_t>(count) < firstBlock
+                                                     ? Probe::State::complete
+                                                     : Probe::State::partial;
+                               });
+    if (!probed)
+        return {};
+
+    // Within a size, files whose first blocks differ cannot be twins; the others that did not end
+    // within their first block are hashed to their end.
+    std::vector<std::optional<Digest>> digests(candidates.size());
+    std::vector<int> toHash;
+    for (const std::vector<int>* members : buckets) {
+        std::unordered_map<Digest, std::vector<int>, DigestHash> byFirstBlock;
+        for (int c : *members)
+            if (probes[c].state != Probe::State::unreadable)
+                byFirstBlock[probes[c].digest].push_back(c);
+        for (const auto& [digest, alike] : byFirstBlock) {
+            if (alike.size() < 2)
+                continue;
+            for (int c : alike) {
+                if (probes[c].state == Probe::State::complete)
+                    digests[c] = probes[c].digest;
+                else
+                    toHash.push_back(c);
+            }
+        }
+    }
+    std::sort(toHash.begin(), toHash.end(),
+              [&](int a, int b) { return candidates[a].size > candidates[b].size; });
+    const bool hashed =
+        toHash.empty() || runAll(toHash.size(), threads, chunkSize, isCancelled,
+                                 [&](size_t index, Slot& slot, const std::function<bool()>& stop) {
+                                     const int c = toHash[index];
+                                     const InputFile input(candidates[c].file, O_NOFOLLOW);
+                                     if (!input.isOpen())
+                                         return;
+                                     if (candidates[c].size > chunkSize)
+                                         input.adviseSequential();
+                                     digests[c] = hashToEnd(input, slot.hasher, slot.buffer.get(), stop);
+                                 });
+    if (!hashed)
+        return {};
+
+    // Groups of equal digests within each size, members in selection order.
+    struct Found
+    {
+        int firstPosition;
+        std::vector<int> members;
+    };
+    std::vector<Found> found;
+    for (const std::vector<int>* members : buckets) {
+        std::unordered_map<Digest, std::vector<int>, DigestHash> byDigest;
+        for (int c : *members)
+            if (digests[c])
+                byDigest[*digests[c]].push_back(c);
+        for (auto& [digest, alike] : byDigest)
+            if (alike.size() >= 2)
+                found.push_back({candidates[alike.front()].position, std::move(alike)});
+    }
+    std::sort(found.begin(), found.end(),
+              [](const Found& a, const Found& b) { return a.firstPosition < b.firstPosition; });
+
+    QList<Group> result;
+    result.reserve(static_cast<qsizetype>(found.size()));
+    for (const Found& group : found) {
+        std::vector<std::pair<KeeperKey, int>> keyed;
+        keyed.reserve(group.members.size());
+        for (int c : group.members)
+            keyed.emplace_back(keeperKey(candidates[c]), c);
+        std::stable_sort(keyed.begin(), keyed.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        Group files;
+        files.reserve(static_cast<qsizetype>(keyed.size()));
+        for (const auto& [key, c] : keyed)
+            files.append(candidates[c].file);
+        result.append(files);
+    }
+    return result;
+}
+
+std::optional<QByteArray> DuplicateFinder::digest(const Path& file, const IsCancelled& isCancelled)
+{
+    const InputFile input(file, 0);
+    if (!input.isOpen())
+        return std::nullopt;
+    if (isCancelled && isCancelled())
+        return std::nullopt;
+    Sha256 hasher;
+    const auto buffer = std::make_unique_for_overwrite<char[]>(chunkSize);
+    const auto digest = hashToEnd(input, hasher, buffer.get(), isCancelled);
+    if (!digest)
+        return std::nullopt;
+    return QByteArray(reinterpret_cast<const char*>(digest->data()), static_cast<qsizetype>(digest->size()));
+}
+
+} // namespace quorvane

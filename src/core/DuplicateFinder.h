@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/Path.h"
+
+#include <QByteArray>
+#include <QList>
+#include <functional>
+#include <optional>
+
+namespace quorvane {
+
+// Finds, among selected files, the groups whose contents are byte for byte identical, the copy to
+// keep first in each group. Synchronous: callers run it off the main thread and stop it through
+// their cancellation test.
+//
+// Only regular, non-empty files that share their size with another candidate are ever opened. Within
+// a size, a digest of each file's first block sets apart the files that differ early; only files
+// that still have a twin are hashed to the end, several at once. Contents are compared through
+// SHA-256 digests, read in chunks of 1 MiB.
+class DuplicateFinder
+{
+public:
+    using IsCancelled = std::function<bool()>;
+    using Group = QList<Path>;
+
+    // How the work is spread; the groups do not depend on it.
+    struct Tuning
+    {
+        int threads = 0;             // files read at once; 0 picks from the processor count
+        qsizetype firstBlock = 4096; // bytes compared before a file is hashed to its end
+    };
+
+    static constexpr qsizetype chunkSize = 1048576;
+
+    // The groups of identical files, in the selection order of their earliest member. Empty when
+    // nothing is duplicated or when the search was cancelled (never a partial answer).
+    // isCancelled is only ever asked on the calling thread.
+    static QList<Group> groups(const QList<Path>& files, const IsCancelled& isCancelled);
+    static QList<Group> groups(const QList<Path>& files, const IsCancelled& isCancelled,
+                               const Tuning& tuning);
+
+    // The SHA-256 digest (32 bytes) of a file's content; none when the file cannot be opened or read
+    // or when the search was cancelled (asked before the first read and after every chunk).
+    static std::optional<QByteArray> digest(const Path& file, const IsCancelled& isCancelled);
+};
+
+} // namespace quorvane
