@@ -1,0 +1,108 @@
+#include "ui/rosette/PetalItem.h"
+
+#include "core/DecodingError.h"
+#include "ui/rosette/JsonPayload.h"
+
+namespace quorvane {
+
+PetalItem PetalItem::action(PetalAction action)
+{
+    PetalItem item;
+    item.kind = Kind::action;
+    item.builtIn = action;
+    return item;
+}
+
+PetalItem PetalItem::custom(const QUuid& id)
+{
+    PetalItem item;
+    item.kind = Kind::custom;
+    item.customId = id;
+    return item;
+}
+
+QString PetalItem::id() const
+{
+    return kind == Kind::action ? rawValue(builtIn) : uuidText(customId);
+}
+
+QString PetalItem::defaultSymbol() const
+{
+    return kind == Kind::action ? symbol(builtIn) : QStringLiteral("folder");
+}
+
+std::optional<PetalAction> PetalItem::builtInAction() const
+{
+    if (kind == Kind::action)
+        return builtIn;
+    return std::nullopt;
+}
+
+std::optional<QUuid> PetalItem::customActionId() const
+{
+    if (kind == Kind::custom)
+        return customId;
+    return std::nullopt;
+}
+
+QJsonObject PetalItem::toJson() const
+{
+    if (kind == Kind::action)
+        return json::casePayload(QStringLiteral("action"), rawValue(builtIn));
+    return json::casePayload(QStringLiteral("custom"), uuidText(customId));
+}
+
+PetalItem PetalItem::fromJson(const QJsonObject& object, const QString& codingPath)
+{
+    const json::CaseText found =
+        json::caseText(object, {QStringLiteral("action"), QStringLiteral("custom")}, codingPath);
+    if (found.caseIndex == 0) {
+        const auto action = petalActionFromRawValue(found.text);
+        if (!action)
+            throw DecodingError(
+                DecodingError::Kind::dataCorrupted,
+                QStringLiteral("Cannot initialize PetalAction from invalid String value %1").arg(found.text),
+                found.path);
+        return PetalItem::action(*action);
+    }
+    const auto id = uuidFromText(found.text);
+    if (!id)
+        throw DecodingError(DecodingError::Kind::dataCorrupted,
+                            QStringLiteral("Attempted to decode UUID from invalid UUID string."), found.path);
+    return PetalItem::custom(*id);
+}
+
+size_t qHash(const PetalItem& item, size_t seed)
+{
+    QtPrivate::QHashCombine combine;
+    seed = combine(seed, static_cast<int>(item.kind));
+    return item.kind == PetalItem::Kind::action ? combine(seed, item.builtIn) : combine(seed, item.customId);
+}
+
+QString uuidText(const QUuid& id)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper();
+}
+
+std::optional<QUuid> uuidFromText(const QString& text)
+{
+    if (text.size() != 36)
+        return std::nullopt;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            if (c != QLatin1Char('-'))
+                return std::nullopt;
+        } else if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+                     (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
+                     (c >= QLatin1Char('A') && c <= QLatin1Char('F')))) {
+            return std::nullopt;
+        }
+    }
+    const QUuid id = QUuid::fromString(text);
+    if (id.isNull() && text != QStringLiteral("00000000-0000-0000-0000-000000000000"))
+        return std::nullopt;
+    return id;
+}
+
+} // namespace quorvane

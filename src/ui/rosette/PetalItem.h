@@ -1,0 +1,59 @@
+#pragma once
+
+#include "ui/rosette/PetalAction.h"
+
+#include <QJsonObject>
+#include <QUuid>
+#include <optional>
+
+namespace quorvane {
+
+// One petal: a built-in action, or a custom action named by its id. A custom item whose action the
+// layout no longer holds is still a valid value (the layout shows it as deleted).
+struct PetalItem
+{
+    // Declared in this order; the order is part of hashing.
+    enum class Kind
+    {
+        action,
+        custom
+    };
+
+    Kind kind = Kind::action;
+    PetalAction builtIn = PetalAction::byType; // meaningful for action only
+    QUuid customId;                            // meaningful for custom only
+
+    static PetalItem action(PetalAction action);
+    static PetalItem custom(const QUuid& id);
+
+    // The action's raw value, or the custom action's id in upper-case canonical text (36 characters).
+    // Also the payload of a petal dragged in the actions editor.
+    QString id() const;
+    // The action's symbol; "folder" for every custom item.
+    QString defaultSymbol() const;
+    std::optional<PetalAction> builtInAction() const;
+    std::optional<QUuid> customActionId() const;
+
+    // {"action":{"_0":"byType"}} or {"custom":{"_0":"<UUID>"}}.
+    QJsonObject toJson() const;
+    // Throws DecodingError: neither or both keys, an unknown raw value, a malformed UUID.
+    static PetalItem fromJson(const QJsonObject& object, const QString& codingPath = {});
+
+    friend bool operator==(const PetalItem& a, const PetalItem& b)
+    {
+        if (a.kind != b.kind)
+            return false;
+        return a.kind == Kind::action ? a.builtIn == b.builtIn : a.customId == b.customId;
+    }
+};
+
+// Combines the case (0 action, 1 custom) with the payload.
+size_t qHash(const PetalItem& item, size_t seed = 0);
+
+// The upper-case canonical text of a UUID: hexadecimal groups of 8-4-4-4-12 joined by hyphens.
+QString uuidText(const QUuid& id);
+// Reads exactly 36 characters in groups 8-4-4-4-12 joined by hyphens, hexadecimal digits in either
+// case; anything else (braces, missing hyphens, other lengths) is none.
+std::optional<QUuid> uuidFromText(const QString& text);
+
+} // namespace quorvane
