@@ -4,6 +4,8 @@
 #include <QMimeDatabase>
 #include <QSet>
 
+#include <algorithm>
+
 namespace quorvane::platform {
 
 namespace {
@@ -12,6 +14,8 @@ struct Conformance
 {
     QStringList mimeTypes;     // the type or any of its subclasses
     QStringList mediaPrefixes; // a whole media class ("image/")
+    // Types of mimeTypes whose subclasses do not conform through them: only a container format.
+    QStringList containers = {};
 };
 
 // Uniform type identifiers of the design and what stands for them in the shared MIME database.
@@ -49,19 +53,23 @@ const QHash<QString, Conformance>& table()
            QStringLiteral("application/x-rar"), QStringLiteral("application/x-compress"),
            QStringLiteral("application/x-cpio"), QStringLiteral("application/x-archive"),
            QStringLiteral("application/x-lha"), QStringLiteral("application/x-arj"),
-           QStringLiteral("application/x-compressed-tar"), QStringLiteral("application/x-stuffit")},
-          {}}},
+           QStringLiteral("application/x-compressed-tar"), QStringLiteral("application/x-stuffit"),
+           QStringLiteral("application/x-java-archive")},
+          {},
+          // Office documents, e-books and application packages are ZIP files inside, yet no archives.
+          {QStringLiteral("application/zip")}}},
         {QStringLiteral("public.disk-image"),
          {{QStringLiteral("application/x-cd-image"), QStringLiteral("application/x-apple-diskimage"),
            QStringLiteral("application/x-raw-disk-image"), QStringLiteral("application/x-qemu-disk")},
           {}}},
-        // The Mac installer package has no Linux counterpart; Linux software packages stand for it.
+        // Linux software packages stand for installer packages, and so does the xar archive (".pkg")
+        // that a downloaded Mac installer is.
         {QStringLiteral("com.apple.installer-package-archive"),
          {{QStringLiteral("application/vnd.debian.binary-package"), QStringLiteral("application/x-rpm"),
            QStringLiteral("application/x-redhat-package-manager"), QStringLiteral("application/vnd.appimage"),
            QStringLiteral("application/x-iso9660-appimage"), QStringLiteral("application/vnd.snap"),
            QStringLiteral("application/vnd.flatpak"), QStringLiteral("application/vnd.flatpak.ref"),
-           QStringLiteral("application/vnd.flatpak.repo")},
+           QStringLiteral("application/vnd.flatpak.repo"), QStringLiteral("application/x-xar")},
           {}}},
         {QStringLiteral("public.composite-content"),
          {{QStringLiteral("application/pdf"), QStringLiteral("application/msword"),
@@ -116,6 +124,10 @@ std::optional<UniformType> TypeRegistry::dataTypeForExtension(const QString& ext
     const QString lower = extension.toLower();
     if (namesNonData(lower))
         return std::nullopt;
+    // The MIME database gives ".1" to ".9" to manual pages; among a user's files such a suffix is a
+    // version or a date ("Rapport v1.2", "Relevé 2024.05"), so a number declares no type.
+    if (std::all_of(lower.cbegin(), lower.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return UniformType{QString(), true};
     static const QMimeDatabase database;
     const QList<QMimeType> types = database.mimeTypesForFileName(QStringLiteral("x.") + extension);
     for (const QMimeType& type : types) {
@@ -153,7 +165,7 @@ bool TypeRegistry::conforms(const UniformType& type, const QString& identifier)
         }
     }
     for (const QString& name : it->mimeTypes) {
-        if (type.mimeName == name || (mime.isValid() && mime.inherits(name)))
+        if (type.mimeName == name || (!it->containers.contains(name) && mime.isValid() && mime.inherits(name)))
             return true;
     }
     return false;

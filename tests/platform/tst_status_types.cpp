@@ -55,8 +55,12 @@ private slots:
             {"mov", "public.video", true},         {"mp3", "public.audio", true},
             {"zip", "public.archive", true},       {"gz", "public.archive", true},
             {"7z", "public.archive", true},        {"iso", "public.disk-image", true},
+            {"tgz", "public.archive", true},       {"jar", "public.archive", true},
+            {"docx", "public.archive", false},     {"ods", "public.archive", false},
+            {"epub", "public.archive", false},
             {"deb", "com.apple.installer-package-archive", true},
             {"rpm", "com.apple.installer-package-archive", true},
+            {"pkg", "com.apple.installer-package-archive", true},
             {"txt", "public.text", true},          {"md", "public.text", true},
             {"pdf", "com.adobe.pdf", true},        {"pdf", "public.composite-content", true},
             {"docx", "public.composite-content", true}, {"odt", "public.composite-content", true},
@@ -87,6 +91,9 @@ private slots:
         QVERIFY(!TypeRegistry::declaresDataType("zzq"));
         QVERIFY(TypeRegistry::dataTypeForExtension("zzq")->dynamic);
         QVERIFY(!TypeRegistry::dataTypeForExtension("app"));
+        // Manual-page sections are versions and dates among a user's files.
+        QVERIFY(!TypeRegistry::declaresDataType("2"));
+        QVERIFY(TypeRegistry::dataTypeForExtension("2024")->dynamic);
         QVERIFY(!TypeRegistry::dataTypeForExtension(""));
         QVERIFY(TypeRegistry::knowsIdentifier("com.apple.installer-package-archive"));
         QVERIFY(TypeRegistry::fileNameConforms("Photo.JPEG", "public.image"));

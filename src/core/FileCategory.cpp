@@ -1,0 +1,177 @@
+#include "core/FileCategory.h"
+
+#include "core/DecodingError.h"
+#include "core/Paths.h"
+#include "core/TextRules.h"
+#include "platform/TypeRegistry.h"
+
+#include <QCoreApplication>
+#include <array>
+
+namespace quorvane {
+
+namespace {
+
+struct CaseText
+{
+    const char* caseName;
+    const char* frenchName;
+};
+
+// In declared order. The French names are the keys of the string table and the fallback.
+constexpr std::array<CaseText, 8> caseTexts = {{
+    {"documents", QT_TRANSLATE_NOOP("quorvane::FileCategory", "Documents")},
+    {"screenshots", QT_TRANSLATE_NOOP("quorvane::FileCategory", "Captures")},
+    {"images", QT_TRANSLATE_NOOP("quorvane::FileCategory", "Images")},
+    {"videos", QT_TRANSLATE_NOOP("quorvane::FileCategory", "Vidéos")},
+    {"audio", QT_TRANSLATE_NOOP("quorvane::FileCategory", "Audio")},
+    {"archives", QT_TRANSLATE_NOOP("quorvane::FileCategory", "Archives")},
+    {"installers", QT_TRANSLATE_NOOP("quorvane::FileCategory", "Installeurs")},
+    {"other", QT_TRANSLATE_NOOP("quorvane::FileCategory", "Autres")},
+}};
+
+struct TypeGroup
+{
+    FileCategory category;
+    QStringList identifiers;
+};
+
+// Tested in this order, and the types of a group in theirs.
+const QList<TypeGroup>& typeGroups()
+{
+    static const QList<TypeGroup> groups = [] {
+        QStringList installerTypes{QStringLiteral("public.disk-image")};
+        const QString package = QStringLiteral("com.apple.installer-package-archive");
+        if (platform::TypeRegistry::knowsIdentifier(package))
+            installerTypes.append(package);
+        return QList<TypeGroup>{
+            {FileCategory::installers, installerTypes},
+            {FileCategory::images, {QStringLiteral("public.image")}},
+            {FileCategory::videos, {QStringLiteral("public.movie"), QStringLiteral("public.video")}},
+            {FileCategory::audio, {QStringLiteral("public.audio")}},
+            {FileCategory::archives, {QStringLiteral("public.archive")}},
+            {FileCategory::documents,
+             {QStringLiteral("public.text"), QStringLiteral("public.composite-content"),
+              QStringLiteral("public.spreadsheet"), QStringLiteral("public.presentation")}},
+        };
+    }();
+    return groups;
+}
+
+// Tested in this order, on the lower-cased name with typographic apostrophes made straight.
+const QStringList& screenshotPrefixes()
+{
+    static const QStringList prefixes = {
+        QStringLiteral("capture d'écran"),     QStringLiteral("screenshot"),
+        QStringLiteral("screen shot"),         QStringLiteral("bildschirmfoto"),
+        QStringLiteral("captura de pantalla"), QStringLiteral("captura de tela"),
+        QStringLiteral("captura de ecrã"),     QStringLiteral("スクリーンショット"),
+    };
+    return prefixes;
+}
+
+} // namespace
+
+const QList<FileCategory>& FileCategory::allCases()
+{
+    static const QList<FileCategory> cases = {documents, screenshots, images,     videos,
+                                              audio,     archives,    installers, other};
+    return cases;
+}
+
+const QHash<QString, FileCategory>& FileCategory::categoryByExtension()
+{
+    static const QHash<QString, FileCategory> table = {
+        {QStringLiteral("mkv"), videos},       {QStringLiteral("vob"), videos},
+        {QStringLiteral("srt"), videos},       {QStringLiteral("mka"), audio},
+        {QStringLiteral("ape"), audio},        {QStringLiteral("rar"), archives},
+        {QStringLiteral("mobi"), documents},   {QStringLiteral("azw3"), documents},
+        {QStringLiteral("sketch"), documents}, {QStringLiteral("fig"), documents},
+        {QStringLiteral("exe"), installers},   {QStringLiteral("msi"), installers},
+        {QStringLiteral("apk"), installers},
+    };
+    return table;
+}
+
+bool FileCategory::isScreenshotName(const QString& fileName)
+{
+    QString name = fileName;
+    name.replace(QChar(0x2019), QLatin1Char('\''));
+    name = name.toLower();
+    for (const QString& prefix : screenshotPrefixes())
+        if (text::hasCanonicalPrefix(name, prefix))
+            return true;
+    return false;
+}
+
+FileCategory FileCategory::of(const Path& file)
+{
+    const QString name = lastComponent(file);
+    const QString extension = pathExtension(name);
+    const auto type = platform::TypeRegistry::dataTypeForExtension(extension);
+    if (!type)
+        return other;
+
+    // The table first: the shared MIME database places some of its extensions elsewhere than the
+    // design wants ("srt" as text, "apk" as a ZIP archive, "fig" as an Xfig picture).
+    std::optional<FileCategory> found;
+    if (const auto it = categoryByExtension().constFind(extension.toLower());
+        it != categoryByExtension().constEnd())
+        found = *it;
+    for (const TypeGroup& group : typeGroups()) {
+        if (found)
+            break;
+        for (const QString& identifier : group.identifiers) {
+            if (platform::TypeRegistry::conforms(*type, identifier)) {
+                found = group.category;
+                break;
+            }
+        }
+    }
+    const FileCategory category = found.value_or(other);
+    if (category == images && isScreenshotName(name))
+        return screenshots;
+    return category;
+}
+
+QString FileCategory::localizedName() const
+{
+    return QCoreApplication::translate("quorvane::FileCategory", caseTexts.at(value).frenchName);
+}
+
+QString FileCategory::caseName() const
+{
+    return QString::fromLatin1(caseTexts.at(value).caseName);
+}
+
+QJsonObject FileCategory::toJson() const
+{
+    return QJsonObject{{caseName(), QJsonObject()}};
+}
+
+FileCategory FileCategory::fromJson(const QJsonValue& value, const QString& codingPath)
+{
+    if (!value.isObject())
+        throw DecodingError(DecodingError::Kind::typeMismatch,
+                            QStringLiteral("Expected to decode Dictionary but found another value instead."),
+                            codingPath);
+    const QJsonObject object = value.toObject();
+    std::optional<FileCategory> found;
+    int count = 0;
+    for (FileCategory category : allCases()) {
+        if (object.contains(category.caseName())) {
+            found = category;
+            ++count;
+        }
+    }
+    if (count != 1)
+        throw DecodingError::invalidNumberOfKeys(codingPath);
+    const QString key = found->caseName();
+    if (!object.value(key).isObject())
+        throw DecodingError(DecodingError::Kind::typeMismatch,
+                            QStringLiteral("Expected to decode Dictionary but found another value instead."),
+                            joinedCodingPath(codingPath, key));
+    return *found;
+}
+
+} // namespace quorvane

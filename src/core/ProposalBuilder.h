@@ -1,0 +1,36 @@
+#pragma once
+
+#include "core/Proposal.h"
+#include "platform/FileStatus.h"
+
+#include <QSet>
+#include <optional>
+
+namespace quorvane {
+
+// What every plan builder does around its own rule: the selected item's own status (a symbolic link
+// is not followed), the skipped list in selection order, the scope as the folders holding a file
+// with an operation in order of first appearance, and unique destinations at the end.
+class ProposalBuilder
+{
+public:
+    // The item's status when the rule may look at it; otherwise the item is skipped as missing
+    // (no status) or isFolder, and none is returned.
+    std::optional<platform::FileStatus> admit(const Path& file);
+
+    void skip(const Path& file, SkippedFile::Reason reason);
+
+    // Appends the operation; the folder of its source joins the scope.
+    void add(const FileOperation& operation);
+
+    // The plan through uniqueDestinations, the skipped files, an overflow count of 0.
+    Proposal finish() const;
+
+private:
+    QList<Path> m_scope;
+    QSet<Path> m_inScope;
+    QList<FileOperation> m_operations;
+    QList<SkippedFile> m_skipped;
+};
+
+} // namespace quorvane

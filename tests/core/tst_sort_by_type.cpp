@@ -1,0 +1,229 @@
+#include "FakeFileStatusReader.h"
+#include "TempTree.h"
+#include "core/DecodingError.h"
+#include "core/FileCategory.h"
+#include "core/SortByType.h"
+
+#include <QJsonDocument>
+#include <QtTest>
+
+using namespace quorvane;
+using test::TempTree;
+
+Q_DECLARE_METATYPE(quorvane::FileCategory)
+
+namespace {
+SkippedFile skipped(const QString& file, SkippedFile::Reason::Kind kind)
+{
+    return SkippedFile{file, kind};
+}
+} // namespace
+
+class SortByTypeTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void categories_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<FileCategory>("expected");
+        const struct
+        {
+            const char* name;
+            FileCategory category;
+        } rows[] = {
+            {"Rapport.pdf", FileCategory::documents},
+            {"notes.TXT", FileCategory::documents},
+            {"budget.xlsx", FileCategory::documents},
+            {"slides.pptx", FileCategory::documents},
+            {"lettre.odt", FileCategory::documents},
+            {"lettre.docx", FileCategory::documents},
+            {"livre.epub", FileCategory::documents},
+            {"page.html", FileCategory::documents},
+            {"photo.jpg", FileCategory::images},
+            {"IMG_4031.HEIC", FileCategory::images},
+            {"dessin.svg", FileCategory::images},
+            {"film.mp4", FileCategory::videos},
+            {"Screen Recording 2024-05-02.mov", FileCategory::videos},
+            {"chanson.mp3", FileCategory::audio},
+            {"paquet.zip", FileCategory::archives},
+            {"sauvegarde.tar.gz", FileCategory::archives},
+            {"image-disque.iso", FileCategory::installers},
+            {"Installer.dmg", FileCategory::installers},
+            {"outil.deb", FileCategory::installers},
+            {"Outil.AppImage", FileCategory::installers},
+            {"Mac installer.pkg", FileCategory::installers},
+            // The extension table, also where the MIME database places the extension elsewhere.
+            {"film.mkv", FileCategory::videos},
+            {"film.srt", FileCategory::videos},
+            {"disque.ape", FileCategory::audio},
+            {"livre.azw3", FileCategory::documents},
+            {"maquette.fig", FileCategory::documents},
+            {"maquette.sketch", FileCategory::documents},
+            {"setup.EXE", FileCategory::installers},
+            {"app.apk", FileCategory::installers},
+            {"archive.rar", FileCategory::archives},
+            {"outil.jar", FileCategory::archives},
+            // No extension, a bundle's extension, an unknown one, a hidden file, a version number.
+            {"LISEZMOI", FileCategory::other},
+            {"Calculator.app", FileCategory::other},
+            {"data.zzq", FileCategory::other},
+            {".jpg", FileCategory::other},
+            {"Rapport v1.2", FileCategory::other},
+        };
+        for (const auto& row : rows)
+            QTest::newRow(row.name) << QString::fromUtf8(row.name) << row.category;
+    }
+    void categories()
+    {
+        QFETCH(QString, name);
+        QFETCH(FileCategory, expected);
+        QCOMPARE(FileCategory::of("/home/u/" + name), expected);
+    }
+
+    void screenshots_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("screenshot");
+        QTest::newRow("French, typographic apostrophe")
+            << QString("Capture d’écran 2024-05-02 à 10.15.00.png") << true;
+        QTest::newRow("French, decomposed") << QString("Capture d'e\u0301cran 1.png") << true;
+        QTest::newRow("upper case") << QString("SCREENSHOT.PNG") << true;
+        QTest::newRow("English, older Mac") << QString("Screen Shot 2019-01-01 at 9.00.00.png") << true;
+        QTest::newRow("German") << QString("Bildschirmfoto 2024-05-02 um 10.15.00.png") << true;
+        QTest::newRow("Spanish") << QString("Captura de pantalla 2024-05-02.png") << true;
+        QTest::newRow("Brazilian") << QString("Captura de Tela 2024-05-02.png") << true;
+        QTest::newRow("Portuguese") << QString("Captura de ecrã 2024-05-02.png") << true;
+        QTest::newRow("Japanese") << QString("スクリーンショット 2024-05-02 10.15.00.png") << true;
+        QTest::newRow("GNOME") << QString("Screenshot from 2024-05-02 10-15-00.png") << true;
+        QTest::newRow("GNOME French") << QString("Capture d’écran du 2024-05-02 10-15-00.png") << true;
+        QTest::newRow("GNOME French, older") << QString("Capture d'écran de 2024-05-02 10-15-00.png") << true;
+        QTest::newRow("GNOME German") << QString("Bildschirmfoto vom 2024-05-02 10-15-00.png") << true;
+        QTest::newRow("KDE Spectacle") << QString("Screenshot_20240502_101500.png") << true;
+        QTest::newRow("a photo") << QString("Vacances.jpg") << false;
+        QTest::newRow("not at the start") << QString("Mon screenshot.png") << false;
+        QTest::newRow("a screen recording stays a video") << QString("Screenshot 2024.mov") << false;
+        QTest::newRow("a screenshot's PDF stays a document") << QString("Screenshot.pdf") << false;
+    }
+    void screenshots()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, screenshot);
+        QCOMPARE(FileCategory::of("/home/u/" + name) == FileCategory::screenshots, screenshot);
+    }
+
+    void namesAndJson()
+    {
+        QCOMPARE(FileCategory::allCases().size(), 8);
+        QStringList names;
+        for (FileCategory category : FileCategory::allCases())
+            names << category.localizedName();
+        QCOMPARE(names, (QStringList{"Documents", "Captures", "Images", QString("Vidéos"), "Audio",
+                                     "Archives", "Installeurs", "Autres"}));
+        QCOMPARE(QJsonDocument(FileCategory(FileCategory::images).toJson()).toJson(QJsonDocument::Compact),
+                 QByteArray(R"({"images":{}})"));
+        for (FileCategory category : FileCategory::allCases())
+            QCOMPARE(FileCategory::fromJson(category.toJson()), category);
+        QCOMPARE(qHash(FileCategory(FileCategory::audio)), qHash(FileCategory(FileCategory::audio)));
+    }
+
+    void decoding_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<int>("expected"); // a category, or -1 for the wrong key count, -2 for a non-object
+        QTest::newRow("unknown key ignored")
+            << QByteArray(R"({"images":{},"size":3})") << int(FileCategory::images);
+        QTest::newRow("members ignored") << QByteArray(R"({"other":{"x":1}})") << int(FileCategory::other);
+        QTest::newRow("two cases") << QByteArray(R"({"images":{},"videos":{}})") << -1;
+        QTest::newRow("empty") << QByteArray("{}") << -1;
+        QTest::newRow("only unknown keys") << QByteArray(R"({"Images":{}})") << -1;
+        QTest::newRow("value not an object") << QByteArray(R"({"audio":true})") << -2;
+    }
+    void decoding()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(int, expected);
+        const QJsonObject object = QJsonDocument::fromJson(json).object();
+        try {
+            const FileCategory category = FileCategory::fromJson(object, "filter.categories.0");
+            QCOMPARE(int(category), expected);
+        } catch (const DecodingError& error) {
+            QVERIFY(expected < 0);
+            QCOMPARE(error.kind, DecodingError::Kind::typeMismatch);
+            if (expected == -1) {
+                QCOMPARE(error.description, QString("Invalid number of keys found, expected one."));
+                QCOMPARE(error.codingPath, QString("filter.categories.0"));
+            } else {
+                QCOMPARE(error.codingPath, QString("filter.categories.0.audio"));
+            }
+        }
+        QVERIFY_THROWS_EXCEPTION(DecodingError, FileCategory::fromJson(QJsonValue(3)));
+    }
+
+    void plan()
+    {
+        TempTree tree;
+        const QString pdf = tree.file("in/Rapport.pdf");
+        const QString shot = tree.file("in/Screenshot 1.png");
+        const QString odd = tree.file("in/LISEZMOI");
+        const QString other = tree.file("other/photo.jpg");
+        const QString clash = tree.file("in/photo.jpg");
+        tree.file("in/Images/photo.jpg", "already there");
+        const QString placed = tree.file("in/Captures/Screenshot 2.png");
+        const QString folder = tree.folder("in/sub");
+        const QString link = tree.link("in/raccourci.pdf", tree.path("in/sub"));
+        const QString gone = tree.path("in/gone.txt");
+
+        const SortByType sorter{{}};
+        const Proposal proposal = sorter.propose({gone, pdf, shot, folder, odd, other, clash, placed, link});
+        QCOMPARE(proposal.plan.scope, (QList<Path>{tree.path("in"), tree.path("other")}));
+        QCOMPARE(proposal.plan.operations,
+                 (QList<FileOperation>{
+                     FileOperation::move(pdf, tree.path("in/Documents/Rapport.pdf")),
+                     FileOperation::move(shot, tree.path("in/Captures/Screenshot 1.png")),
+                     FileOperation::move(odd, tree.path("in/Autres/LISEZMOI")),
+                     FileOperation::move(other, tree.path("other/Images/photo.jpg")),
+                     FileOperation::move(clash, tree.path("in/Images/photo (2).jpg")),
+                     // A link, even to a folder, moves as itself, by its own name.
+                     FileOperation::move(link, tree.path("in/Documents/raccourci.pdf")),
+                 }));
+        QCOMPARE(proposal.skipped,
+                 (QList<SkippedFile>{skipped(gone, SkippedFile::Reason::Kind::missing),
+                                     skipped(folder, SkippedFile::Reason::Kind::isFolder),
+                                     skipped(placed, SkippedFile::Reason::Kind::alreadyInPlace)}));
+        QCOMPARE(proposal.overflowCount, 0);
+    }
+
+    void inPlace()
+    {
+        TempTree tree;
+        const QString pictures = tree.folder("Pictures");
+        SortByType sorter{{{FileCategory::images, pictures + "/"}}};
+        // A picture right in the Pictures folder stays; in a subfolder of it, it moves.
+        QVERIFY(sorter.isInPlace(pictures, FileCategory::images));
+        QVERIFY(sorter.isInPlace(tree.path("Pictures/../Pictures"), FileCategory::images));
+        QVERIFY(!sorter.isInPlace(tree.path("Pictures/2024"), FileCategory::images));
+        QVERIFY(!sorter.isInPlace(pictures, FileCategory::videos));
+        // Any folder named after the category, in composed or decomposed form, letter case counting.
+        QVERIFY(sorter.isInPlace("/x/Vide\u0301os", FileCategory::videos));
+        QVERIFY(!sorter.isInPlace("/x/images", FileCategory::images));
+        // A screenshot in "Images" is moved into "Captures" beneath it.
+        const QString shot = tree.file("Photos/Images/screenshot-1.jpg");
+        QCOMPARE(sorter.propose({shot}).plan.operations,
+                 QList<FileOperation>{
+                     FileOperation::move(shot, tree.path("Photos/Images/Captures/screenshot-1.jpg"))});
+        // No link is resolved when comparing with the system folder.
+        tree.link("alias", pictures);
+        QVERIFY(!sorter.isInPlace(tree.path("alias"), FileCategory::images));
+
+        const auto defaults = SortByType::defaultSystemFolders();
+        QCOMPARE(defaults.size(), 4);
+        QVERIFY(!defaults.contains(FileCategory::screenshots));
+        QCOMPARE(defaults.value(FileCategory::documents),
+                 QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        QCOMPARE(SortByType().systemFolders, defaults);
+    }
+};
+
+QTEST_GUILESS_MAIN(SortByTypeTest)
+#include "tst_sort_by_type.moc"
