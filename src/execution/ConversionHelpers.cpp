@@ -1,0 +1,80 @@
+#include "execution/ConversionHelpers.h"
+
+#include "core/Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quorvane {
+
+FailureReason unreadableSourceReason(const Path& source, int code)
+{
+    if (!fileStat(source))
+        return FailureReason::Kind::sourceMissing;
+    return FailureReason::other(code);
+}
+
+int renameExclusively(const Path& from, const Path& to)
+{
+    const QByteArray fromName = QFile::encodeName(from);
+    const QByteArray toName = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, fromName.constData(), AT_FDCWD, toName.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL)
+        return errno;
+    struct stat st;
+    if (::lstat(fromName.constData(), &st) != 0)
+        return errno;
+    if (S_ISDIR(st.st_mode))
+        return EINVAL;
+    if (::link(fromName.constData(), toName.constData()) != 0)
+        return errno;
+    ::unlink(fromName.constData());
+    return 0;
+}
+
+void removeItemQuietly(const Path& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    if (::lstat(name.constData(), &st) != 0)
+        return;
+    if (S_ISDIR(st.st_mode))
+        QDir(path).removeRecursively();
+    else
+        ::unlink(name.constData());
+}
+
+int writeNewFile(const Path& path, const QByteArray& bytes)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return errno;
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    int error = 0;
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            break;
+        }
+        data += written;
+        left -= written;
+    }
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0)
+        ::unlink(name.constData());
+    return error;
+}
+
+} // namespace quorvane
