@@ -15,6 +15,13 @@ FailureReason FailureReason::fromErrno(int error)
     }
 }
 
+FailureReason FailureReason::fromError(const std::error_code& error)
+{
+    if (error.category() == std::generic_category() || error.category() == std::system_category())
+        return fromErrno(error.value());
+    return other(error.value());
+}
+
 size_t qHash(const FailureReason& reason, size_t seed)
 {
     QtPrivate::QHashCombine combine;

@@ -2,6 +2,8 @@
 
 #include <QHashFunctions>
 
+#include <system_error>
+
 namespace quorvane {
 
 // Why one file operation failed.
@@ -38,6 +40,10 @@ struct FailureReason
     }
     // EPERM and EACCES: notPermitted; ENOENT: sourceMissing; EEXIST: destinationExists; else other.
     static FailureReason fromErrno(int error);
+    // The reason carried by a system error: an error of the generic or system category (an errno
+    // value, as the platform layer and std::filesystem report them) goes through fromErrno; a code
+    // of any other category becomes other with that code.
+    static FailureReason fromError(const std::error_code& error);
 
     friend bool operator==(const FailureReason& a, const FailureReason& b)
     {

@@ -1,0 +1,155 @@
+#include "execution/FileSteps.h"
+
+#include "core/Paths.h"
+#include "execution/Journal.h"
+#include "platform/FileTree.h"
+#include "platform/Trash.h"
+
+#include <QFile>
+#include <cerrno>
+#include <dirent.h>
+#include <optional>
+#include <sys/stat.h>
+
+namespace quorvane {
+
+namespace {
+
+void call(const FaultInjection& hook, FaultPoint point)
+{
+    if (hook)
+        hook(point);
+}
+
+std::optional<struct stat> linkStatus(const Path& path, std::error_code* error = nullptr)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st
+    {
+    };
+    if (::lstat(name.constData(), &st) != 0) {
+        if (error)
+            *error = std::error_code(errno, std::generic_category());
+        return std::nullopt;
+    }
+    return st;
+}
+
+// Whether the item at a path is still the one seen earlier, unchanged: same file, same size, no
+// change of content or status since.
+bool isUnchanged(const struct stat& before, const Path& path)
+{
+    const auto now = linkStatus(path);
+    auto same = [](const timespec& a, const timespec& b) {
+        return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+    };
+    return now && now->st_dev == before.st_dev && now->st_ino == before.st_ino &&
+           now->st_size == before.st_size && same(now->st_mtim, before.st_mtim) &&
+           same(now->st_ctim, before.st_ctim);
+}
+
+[[noreturn]] void fail(const std::error_code& error)
+{
+    throw FileFailure(FailureReason::fromError(error));
+}
+
+} // namespace
+
+Path temporaryPath(const Path& path, const Step& step, bool annulation)
+{
+    const QString name = QStringLiteral(".quorvane-") +
+                         (annulation ? QStringLiteral("annulation-") : QString()) +
+                         QString::number(step.id.value_or(0)) + QStringLiteral(".partial");
+    return appendingComponent(parentPath(path), name);
+}
+
+void removeTemporary(const Path& path)
+{
+    platform::removeTree(path);
+    const QByteArray folder = QFile::encodeName(parentPath(path));
+    const QByteArray prefix = QFile::encodeName(lastComponent(path)) + '.';
+    DIR* listing = ::opendir(folder.constData());
+    if (!listing)
+        return;
+    QList<QByteArray> companions;
+    while (const dirent* entry = ::readdir(listing)) {
+        const QByteArray name(entry->d_name);
+        if (name.startsWith(prefix))
+            companions.append(name);
+    }
+    ::closedir(listing);
+    for (const QByteArray& name : companions)
+        platform::removeTree(folder.endsWith('/') ? folder + name : folder + '/' + name);
+}
+
+void moveItem(const Path& from, const Path& to, const Path& temporary, const FaultInjection& faultInjection)
+{
+    std::error_code error = platform::exclusiveRename(from, to);
+    if (!error)
+        return;
+    if (error != std::errc::cross_device_link)
+        fail(error);
+
+    // Across file systems. A taken destination fails before anything is copied; the exclusive rename
+    // below still guards against a name taken during the copy.
+    const auto source = linkStatus(from, &error);
+    if (!source)
+        fail(error);
+    if (linkStatus(to))
+        throw FileFailure(FailureReason::Kind::destinationExists);
+    if ((error = platform::copyTree(from, temporary))) {
+        platform::removeTree(temporary);
+        fail(error);
+    }
+    call(faultInjection, FaultPoint::afterCopy);
+    if ((error = platform::exclusiveRename(temporary, to))) {
+        platform::removeTree(temporary);
+        fail(error);
+    }
+    call(faultInjection, FaultPoint::afterCrossVolumeRename);
+    // The source goes only once the copy's name is on the disk, and only if nobody changed the
+    // source while it was copied: a file written meanwhile stays at its old place (its newer
+    // content would otherwise be lost), and the step counts as done with the item at both places.
+    if (platform::syncFolder(parentPath(to)) || !isUnchanged(*source, from) || platform::removeTree(from))
+        throw FileFailure(FailureReason::Kind::sourceLeftBehind);
+    platform::syncFolder(parentPath(from));
+}
+
+void moveToTrash(Step& step, const Path& path)
+{
+    std::error_code error;
+    const std::optional<QString> location = platform::Trash::current().moveToTrash(path, error);
+    if (error)
+        fail(error);
+    step.destination = location;
+}
+
+void createMissingFolders(const Path& destination, std::int64_t runID, Journal& journal,
+                          const FaultInjection& faultInjection)
+{
+    const QStringList ancestors = ancestorPaths(destination);
+    qsizetype missing = 0;
+    while (missing < ancestors.size() && !fileStat(ancestors[missing]))
+        ++missing;
+    for (qsizetype i = missing - 1; i >= 0; --i) {
+        Step step;
+        step.runId = runID;
+        step.kind = Step::Kind::createDirectory;
+        step.source = ancestors[i];
+        step.state = Step::State::started;
+        journal.insertStep(step);
+        call(faultInjection, FaultPoint::beforeOperation);
+        const QByteArray folder = QFile::encodeName(step.source);
+        if (::mkdir(folder.constData(), 0777) != 0) {
+            const FailureReason reason = FailureReason::fromErrno(errno);
+            step.state = Step::State::failed;
+            journal.updateStep(step);
+            throw FileFailure(reason);
+        }
+        step.state = Step::State::done;
+        call(faultInjection, FaultPoint::beforeJournalUpdate);
+        journal.updateStep(step);
+    }
+}
+
+} // namespace quorvane

@@ -1,0 +1,446 @@
+#include "execution/Journal.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+#include <QStandardPaths>
+#include <QStringList>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
+#include <SQLiteCpp/Statement.h>
+#include <SQLiteCpp/Transaction.h>
+#include <array>
+#include <sqlite3.h>
+
+namespace quorvane {
+
+struct Journal::Connection
+{
+    std::mutex mutex;
+    std::unique_ptr<SQLite::Database> database;
+};
+
+namespace {
+
+// Migrations in the order they apply. Each one runs once; its identifier is then recorded in the
+// table "migration", which only this application writes.
+struct Migration
+{
+    const char* identifier;
+    const char* statements;
+};
+
+constexpr std::array<Migration, 2> migrations{{
+    {"v1", "CREATE TABLE run ("
+           " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+           " startedAt DATETIME NOT NULL,"
+           " undoneAt DATETIME);"
+           "CREATE TABLE step ("
+           " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+           " runId INTEGER NOT NULL REFERENCES run(id) ON DELETE CASCADE,"
+           " kind TEXT NOT NULL,"
+           " source TEXT NOT NULL,"
+           " destination TEXT,"
+           " fileID INTEGER,"
+           " state TEXT NOT NULL);"},
+    {"v2", "ALTER TABLE run ADD COLUMN title TEXT;"},
+}};
+
+const QString dateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
+
+// Dates are stored as text in UTC, "yyyy-MM-dd HH:mm:ss.SSS" (Qt 6 formats in the C locale).
+std::string dateText(const QDateTime& date)
+{
+    return date.toUTC().toString(dateFormat).toStdString();
+}
+
+std::string nowText()
+{
+    return dateText(QDateTime::currentDateTimeUtc());
+}
+
+std::string text(const QString& value)
+{
+    return value.toStdString();
+}
+
+QString textOf(const SQLite::Column& column)
+{
+    return QString::fromStdString(column.getString());
+}
+
+// Reads the stored form, and the same without milliseconds. The date and the time are read apart
+// so that no local time (and no gap of a clock change) is ever involved.
+QDateTime dateOf(const SQLite::Column& column)
+{
+    const QString value = textOf(column);
+    if (value.size() >= 19 && (value[10] == QLatin1Char(' ') || value[10] == QLatin1Char('T'))) {
+        const QDate date = QDate::fromString(value.left(10), QStringLiteral("yyyy-MM-dd"));
+        const QString clock = value.mid(11);
+        QTime time = QTime::fromString(clock, QStringLiteral("HH:mm:ss.zzz"));
+        if (!time.isValid())
+            time = QTime::fromString(clock, QStringLiteral("HH:mm:ss"));
+        if (date.isValid() && time.isValid())
+            return QDateTime(date, time, Qt::UTC);
+    }
+    throw JournalError(JournalError::Reason::invalidRow);
+}
+
+std::optional<QDateTime> optionalDateOf(const SQLite::Column& column)
+{
+    if (column.isNull())
+        return std::nullopt;
+    return dateOf(column);
+}
+
+Run runFrom(const SQLite::Statement& query)
+{
+    return {query.getColumn("id").getInt64(), dateOf(query.getColumn("startedAt")),
+            optionalDateOf(query.getColumn("undoneAt"))};
+}
+
+Step stepFrom(const SQLite::Statement& query)
+{
+    Step step;
+    step.id = query.getColumn("id").getInt64();
+    step.runId = query.getColumn("runId").getInt64();
+    const auto kind = Step::kindNamed(textOf(query.getColumn("kind")));
+    const auto state = Step::stateNamed(textOf(query.getColumn("state")));
+    if (!kind || !state)
+        throw JournalError(JournalError::Reason::invalidRow);
+    step.kind = *kind;
+    step.state = *state;
+    step.source = textOf(query.getColumn("source"));
+    if (const auto column = query.getColumn("destination"); !column.isNull())
+        step.destination = textOf(column);
+    if (const auto column = query.getColumn("fileID"); !column.isNull())
+        step.fileID = column.getInt64();
+    return step;
+}
+
+QList<Step> stepsFrom(SQLite::Statement& query)
+{
+    QList<Step> steps;
+    while (query.executeStep())
+        steps.append(stepFrom(query));
+    return steps;
+}
+
+void bindStepColumns(SQLite::Statement& query, const Step& step)
+{
+    query.bind(1, step.runId);
+    query.bind(2, text(Step::name(step.kind)));
+    query.bind(3, text(step.source));
+    if (step.destination)
+        query.bind(4, text(*step.destination));
+    else
+        query.bind(4);
+    if (step.fileID)
+        query.bind(5, *step.fileID);
+    else
+        query.bind(5);
+    query.bind(6, text(Step::name(step.state)));
+}
+
+QStringList tableNames(SQLite::Database& database)
+{
+    QStringList names;
+    SQLite::Statement query(database, "SELECT name FROM sqlite_master WHERE type = 'table'"
+                                      " AND name NOT LIKE 'sqlite!_%' ESCAPE '!'");
+    while (query.executeStep())
+        names.append(textOf(query.getColumn(0)));
+    return names;
+}
+
+QSet<QString> columnNames(SQLite::Database& database, const char* table)
+{
+    QSet<QString> names;
+    SQLite::Statement query(database, std::string("PRAGMA table_info(") + table + ")");
+    while (query.executeStep())
+        names.insert(textOf(query.getColumn("name")));
+    return names;
+}
+
+QStringList appliedMigrations(SQLite::Database& database)
+{
+    QStringList identifiers;
+    SQLite::Statement query(database, "SELECT identifier FROM migration ORDER BY rowid");
+    while (query.executeStep())
+        identifiers.append(textOf(query.getColumn(0)));
+    return identifiers;
+}
+
+// Whether the database is a journal this version can use: empty (a new file), or with our table
+// "migration" listing only migrations we know. Reads only, so a refused file is left as it was.
+void checkSchema(SQLite::Database& database)
+{
+    const QStringList tables = tableNames(database);
+    if (tables.isEmpty())
+        return;
+    if (!tables.contains(QLatin1String("migration")) ||
+        !columnNames(database, "migration").contains(QLatin1String("identifier")))
+        throw JournalError(JournalError::Reason::notAJournal);
+    for (const QString& identifier : appliedMigrations(database)) {
+        bool known = false;
+        for (const Migration& migration : migrations)
+            known = known || identifier == QLatin1String(migration.identifier);
+        if (!known)
+            throw JournalError(JournalError::Reason::newerSchema);
+    }
+}
+
+void migrate(SQLite::Database& database)
+{
+    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
+    // Checked again inside the transaction: another process may have migrated meanwhile.
+    checkSchema(database);
+    if (!tableNames(database).contains(QLatin1String("migration")))
+        database.exec(
+            "CREATE TABLE migration (identifier TEXT NOT NULL PRIMARY KEY, appliedAt DATETIME NOT NULL)");
+    const QStringList applied = appliedMigrations(database);
+    for (const Migration& migration : migrations) {
+        if (applied.contains(QLatin1String(migration.identifier)))
+            continue;
+        database.exec(migration.statements);
+        SQLite::Statement record(database, "INSERT INTO migration (identifier, appliedAt) VALUES (?, ?)");
+        record.bind(1, migration.identifier);
+        record.bind(2, nowText());
+        record.exec();
+    }
+    const QSet<QString> runColumns{"id", "startedAt", "undoneAt", "title"};
+    const QSet<QString> stepColumns{"id", "runId", "kind", "source", "destination", "fileID", "state"};
+    if (!columnNames(database, "run").contains(runColumns) ||
+        !columnNames(database, "step").contains(stepColumns))
+        throw JournalError(JournalError::Reason::notAJournal);
+    transaction.commit();
+}
+
+JournalError openingError(const SQLite::Exception& error)
+{
+    const int code = error.getExtendedErrorCode();
+    switch (error.getErrorCode()) {
+    case SQLITE_NOTADB:
+        return JournalError(JournalError::Reason::notAJournal, code);
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return JournalError(JournalError::Reason::cannotOpen, code);
+    default:
+        return JournalError(JournalError::Reason::statementFailed, code);
+    }
+}
+
+} // namespace
+
+Journal::Journal(const QString& path)
+    : m_connection(std::make_unique<Connection>())
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    try {
+        auto database =
+            std::make_unique<SQLite::Database>(text(path), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        database->setBusyTimeout(5000);
+        database->exec("PRAGMA foreign_keys = ON");
+        checkSchema(*database);
+        // SQLite falls back to reading when the file is write-protected; a journal that cannot
+        // record steps is of no use, so that is said now rather than at the first run.
+        if (sqlite3_db_readonly(database->getHandle(), "main") == 1)
+            throw JournalError(JournalError::Reason::cannotOpen, SQLITE_READONLY);
+        // Write-ahead logging with a full sync at every commit. Each committed transaction (a step
+        // row written as started, its update to done or failed) is on the disk before the call
+        // returns, so a power loss never loses a committed row, never leaves a row half-written and
+        // never corrupts the file; the write under way when the power goes is lost whole, and the
+        // disk change that follows a "started" row is only attempted once that row is committed.
+        // What a power loss can still cost: a step whose "done" update was not committed stays
+        // "started" (the recovery at the next start sorts it out), and the file system itself may
+        // lose a rename made just before the loss even though its row says done, which the undo
+        // then reports as a conflict instead of finding the file.
+        database->exec("PRAGMA journal_mode = WAL");
+        database->exec("PRAGMA synchronous = FULL");
+        migrate(*database);
+        m_connection->database = std::move(database);
+    } catch (const SQLite::Exception& error) {
+        throw openingError(error);
+    }
+}
+
+Journal::~Journal() = default;
+
+QString Journal::defaultPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+           QStringLiteral("/journal.sqlite");
+}
+
+namespace {
+
+// Runs one operation on the connection under its mutex; SQLite's failures become JournalError.
+template <typename Operation>
+auto serialized(std::mutex& mutex, SQLite::Database& database, Operation operation)
+{
+    std::lock_guard guard(mutex);
+    try {
+        return operation(database);
+    } catch (const SQLite::Exception& error) {
+        throw JournalError(JournalError::Reason::statementFailed, error.getExtendedErrorCode());
+    }
+}
+
+} // namespace
+
+std::optional<Run> Journal::latestRun() const
+{
+    return serialized(m_connection->mutex, *m_connection->database,
+                      [](SQLite::Database& db) -> std::optional<Run> {
+                          SQLite::Statement query(db, "SELECT * FROM run ORDER BY id DESC LIMIT 1");
+                          if (!query.executeStep())
+                              return std::nullopt;
+                          return runFrom(query);
+                      });
+}
+
+std::optional<Run> Journal::run(std::int64_t id) const
+{
+    return serialized(m_connection->mutex, *m_connection->database,
+                      [id](SQLite::Database& db) -> std::optional<Run> {
+                          SQLite::Statement query(db, "SELECT * FROM run WHERE id = ?");
+                          query.bind(1, id);
+                          if (!query.executeStep())
+                              return std::nullopt;
+                          return runFrom(query);
+                      });
+}
+
+QList<RunSummary> Journal::summaries(int limit) const
+{
+    return serialized(m_connection->mutex, *m_connection->database, [limit](SQLite::Database& db) {
+        SQLite::Statement query(
+            db, "SELECT run.id, run.startedAt, run.undoneAt, run.title,\n"
+                "  SUM(step.kind IN ('move', 'convert')) AS moved, SUM(step.kind = 'trash') AS "
+                "trashed\n"
+                "FROM run JOIN step ON step.runId = run.id\n"
+                "WHERE step.kind IN ('move', 'trash', 'convert') AND step.state != 'failed'\n"
+                "GROUP BY run.id\n"
+                "ORDER BY run.id DESC\n"
+                "LIMIT ?");
+        query.bind(1, limit);
+        QList<RunSummary> summaries;
+        while (query.executeStep()) {
+            RunSummary summary;
+            summary.id = query.getColumn("id").getInt64();
+            summary.startedAt = dateOf(query.getColumn("startedAt"));
+            summary.undoneAt = optionalDateOf(query.getColumn("undoneAt"));
+            if (const auto title = query.getColumn("title"); !title.isNull())
+                summary.title = textOf(title);
+            summary.moved = query.getColumn("moved").getInt();
+            summary.trashed = query.getColumn("trashed").getInt();
+            summaries.append(summary);
+        }
+        return summaries;
+    });
+}
+
+QList<RunItem> Journal::items(std::int64_t runId) const
+{
+    QList<RunItem> items;
+    for (const Step& step : steps(runId)) {
+        if (step.kind == Step::Kind::createDirectory || step.state == Step::State::failed)
+            continue;
+        RunItem item{step.source, std::nullopt};
+        if (step.kind != Step::Kind::trash)
+            item.destination = step.destination;
+        items.append(item);
+    }
+    return items;
+}
+
+std::int64_t Journal::insertRun(const std::optional<QString>& title)
+{
+    return serialized(m_connection->mutex, *m_connection->database, [&title](SQLite::Database& db) {
+        SQLite::Statement insert(db, "INSERT INTO run (startedAt, title) VALUES (?, ?)");
+        insert.bind(1, nowText());
+        if (title)
+            insert.bind(2, text(*title));
+        else
+            insert.bind(2);
+        insert.exec();
+        return static_cast<std::int64_t>(db.getLastInsertRowid());
+    });
+}
+
+void Journal::insertStep(Step& step)
+{
+    step.id = serialized(m_connection->mutex, *m_connection->database, [&step](SQLite::Database& db) {
+        SQLite::Statement insert(db, "INSERT INTO step (id, runId, kind, source, destination, fileID, state)"
+                                     " VALUES (NULL, ?, ?, ?, ?, ?, ?)");
+        bindStepColumns(insert, step);
+        insert.exec();
+        return static_cast<std::int64_t>(db.getLastInsertRowid());
+    });
+}
+
+void Journal::updateStep(const Step& step)
+{
+    if (!step.id)
+        throw JournalError(JournalError::Reason::stepNotFound);
+    const int changed =
+        serialized(m_connection->mutex, *m_connection->database, [&step](SQLite::Database& db) {
+            SQLite::Statement update(
+                db, "UPDATE step SET runId = ?, kind = ?, source = ?, destination = ?, fileID = ?,"
+                    " state = ? WHERE id = ?");
+            bindStepColumns(update, step);
+            update.bind(7, *step.id);
+            return update.exec();
+        });
+    if (changed == 0)
+        throw JournalError(JournalError::Reason::stepNotFound);
+}
+
+QList<Step> Journal::steps(std::int64_t runId) const
+{
+    return serialized(m_connection->mutex, *m_connection->database, [runId](SQLite::Database& db) {
+        SQLite::Statement query(db, "SELECT * FROM step WHERE runId = ? ORDER BY id");
+        query.bind(1, runId);
+        return stepsFrom(query);
+    });
+}
+
+QList<Step> Journal::startedSteps() const
+{
+    return serialized(m_connection->mutex, *m_connection->database, [](SQLite::Database& db) {
+        SQLite::Statement query(db,
+                                "SELECT * FROM step WHERE state = 'started' AND kind IN ('move', 'convert')");
+        return stepsFrom(query);
+    });
+}
+
+bool Journal::hasOtherLiveStep(std::int64_t excluding, const QList<std::int64_t>& fileIDs) const
+{
+    return serialized(m_connection->mutex, *m_connection->database, [&](SQLite::Database& db) {
+        QStringList marks;
+        for (qsizetype i = 0; i < fileIDs.size(); ++i)
+            marks.append(QStringLiteral("?"));
+        const QString sql = QStringLiteral("SELECT EXISTS (SELECT 1 FROM step WHERE id != ?\n"
+                                           "  AND state IN ('started', 'done', 'conflict') AND fileID IN (") +
+                            marks.join(QStringLiteral(", ")) + QStringLiteral("))");
+        SQLite::Statement query(db, text(sql));
+        query.bind(1, excluding);
+        for (qsizetype i = 0; i < fileIDs.size(); ++i)
+            query.bind(static_cast<int>(i) + 2, fileIDs[i]);
+        query.executeStep();
+        return query.getColumn(0).getInt() != 0;
+    });
+}
+
+void Journal::markUndone(std::int64_t runID)
+{
+    serialized(m_connection->mutex, *m_connection->database, [runID](SQLite::Database& db) {
+        SQLite::Statement update(db, "UPDATE run SET undoneAt = ? WHERE id = ?");
+        update.bind(1, nowText());
+        update.bind(2, runID);
+        update.exec();
+    });
+}
+
+} // namespace quorvane

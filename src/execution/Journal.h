@@ -1,0 +1,71 @@
+#pragma once
+
+#include "execution/JournalError.h"
+#include "execution/Run.h"
+#include "execution/RunItem.h"
+#include "execution/RunSummary.h"
+#include "execution/Step.h"
+
+#include <QList>
+#include <QString>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace quorvane {
+
+// The durable record of what runs do to the user's files: one row of table "run" per executed plan,
+// one row of table "step" per file-system step, each written in its own transaction before the step
+// touches the disk and updated once right after it.
+//
+// One SQLite connection, reached only here. Every operation is one statement (a write is one
+// transaction) and runs under the journal's own mutex, so calls from any thread run one at a time.
+// Failures throw JournalError. No operation takes lock().
+class Journal
+{
+public:
+    // Opens (or creates) the database at `path`, creating its folder when missing, then brings the
+    // schema up to date: migration "v1" (tables run and step), then "v2" (run.title), each applied
+    // once and recorded in the table "migration". A file that is not a journal, or a journal with a
+    // migration this version does not know, is refused (notAJournal, newerSchema) and left as it was.
+    explicit Journal(const QString& path);
+    ~Journal();
+    Journal(const Journal&) = delete;
+    Journal& operator=(const Journal&) = delete;
+
+    // "journal.sqlite" in the application's folder (QStandardPaths::AppDataLocation).
+    static QString defaultPath();
+
+    // Not used by the journal itself: held for the whole of a run, an undo and the start-up recovery
+    // so that these never interleave. Recursive, so that a run may call the undo while holding it.
+    std::recursive_mutex& lock() const { return m_lock; }
+
+    // The run with the highest id, undone or not; none on an empty journal.
+    std::optional<Run> latestRun() const;
+    std::optional<Run> run(std::int64_t id) const;
+    // The newest runs that have at least one move, trash or convert step that did not fail.
+    QList<RunSummary> summaries(int limit) const;
+    // The run's steps in id order without created folders and failed steps.
+    QList<RunItem> items(std::int64_t runId) const;
+    // Inserts a run started now with the title (NULL when none); returns its id.
+    std::int64_t insertRun(const std::optional<QString>& title);
+    // Inserts the step as a new row (its id is ignored) and sets its id.
+    void insertStep(Step& step);
+    // Writes every column of the step to the row with its id (stepNotFound when there is none).
+    void updateStep(const Step& step);
+    QList<Step> steps(std::int64_t runId) const;
+    // The steps of kind move or convert still in state started: those a crash interrupted.
+    QList<Step> startedSteps() const;
+    // Whether a live step other than `excluding` concerns one of the file ids.
+    bool hasOtherLiveStep(std::int64_t excluding, const QList<std::int64_t>& fileIDs) const;
+    // Sets the run's undoneAt to now.
+    void markUndone(std::int64_t runID);
+
+private:
+    struct Connection;
+    std::unique_ptr<Connection> m_connection;
+    mutable std::recursive_mutex m_lock;
+};
+
+} // namespace quorvane

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <system_error>
+
+// Renaming, copying and removing items of the file system by path, with the kernel's calls. None of
+// these ever replaces an item that already exists. Errors are errno values in the generic category.
+namespace quorvane::platform {
+
+// Gives the item at `from` the name `to` unless something already has that name (EEXIST then).
+// renameat2(RENAME_NOREPLACE); where the file system refuses the flag (EINVAL), a file, link or other
+// non-folder is moved with renameByLink, and a folder fails with EINVAL. Never a plain rename(2),
+// which replaces its target silently.
+std::error_code exclusiveRename(const QString& from, const QString& to);
+
+// link(2) then unlink(2): the exclusive move for file systems without RENAME_NOREPLACE. A folder
+// cannot be moved this way (EISDIR). When the old name cannot be removed, the new link is removed
+// again so that the item stays only at its old place, and the error of the first unlink is returned.
+std::error_code renameByLink(const QString& from, const QString& to);
+
+// Copies the item at `from` to the new name `to`, which must not exist: a regular file's data, a
+// folder with everything below it, a symbolic link as a link (never followed), a named pipe as a
+// named pipe. Permission bits and times are copied; the owner and the extended attributes where the
+// target file system and our rights allow. Each copied file and folder is flushed to the disk before
+// the copy returns, so a caller may remove the source once the copy is renamed into place. Sockets
+// and device nodes are not copied (EOPNOTSUPP). On failure a partial copy may remain at `to`.
+std::error_code copyTree(const QString& from, const QString& to);
+
+// Removes the item at `path` and, for a folder, everything below it; symbolic links are removed,
+// never followed. Goes on past errors and returns the first one.
+std::error_code removeTree(const QString& path);
+// The same for a path given as the kernel's bytes (a name read from a folder listing).
+std::error_code removeTree(const QByteArray& encodedPath);
+
+// Flushes a folder's entries (names created, renamed or removed in it) to the disk.
+std::error_code syncFolder(const QString& folder);
+
+} // namespace quorvane::platform

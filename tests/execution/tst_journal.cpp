@@ -1,0 +1,417 @@
+#include "OptionalPrinting.h"
+#include "TempTree.h"
+#include "WithoutAdminRights.h"
+#include "execution/Journal.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QtTest>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
+#include <thread>
+
+using namespace quorvane;
+using test::TempTree;
+using test::WithoutAdminRights;
+
+namespace {
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+QStringList column(const QString& database, const char* sql)
+{
+    SQLite::Database db(database.toStdString(), SQLite::OPEN_READONLY);
+    SQLite::Statement query(db, sql);
+    QStringList values;
+    while (query.executeStep())
+        values.append(QString::fromStdString(query.getColumn(0).getString()));
+    return values;
+}
+
+Step makeStep(std::int64_t runId, Step::Kind kind, Step::State state, const QString& source,
+              std::optional<QString> destination = std::nullopt,
+              std::optional<std::int64_t> fileID = std::nullopt)
+{
+    Step step;
+    step.runId = runId;
+    step.kind = kind;
+    step.state = state;
+    step.source = source;
+    step.destination = std::move(destination);
+    step.fileID = fileID;
+    return step;
+}
+
+// Inserts a step already in its final state (as the executor leaves it after the update).
+Step add(Journal& journal, Step step)
+{
+    journal.insertStep(step);
+    return step;
+}
+
+JournalError::Reason openingFailure(const QString& path)
+{
+    try {
+        Journal journal(path);
+    } catch (const JournalError& error) {
+        return error.reason;
+    }
+    return JournalError::Reason::invalidRow; // stands for "opened"
+}
+
+} // namespace
+
+class JournalTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void freshFileGetsBothMigrationsOnce()
+    {
+        TempTree tree;
+        const QString path = tree.path("deep/folder/journal.sqlite");
+        {
+            Journal journal(path);
+        }
+        QCOMPARE(column(path, "SELECT identifier FROM migration ORDER BY rowid"), (QStringList{"v1", "v2"}));
+        QCOMPARE(column(path, "SELECT name FROM pragma_table_info('run')"),
+                 (QStringList{"id", "startedAt", "undoneAt", "title"}));
+        QCOMPARE(column(path, "SELECT name FROM pragma_table_info('step')"),
+                 (QStringList{"id", "runId", "kind", "source", "destination", "fileID", "state"}));
+        QCOMPARE(column(path, "PRAGMA journal_mode"), QStringList{"wal"});
+        const QStringList applied = column(path, "SELECT appliedAt FROM migration ORDER BY rowid");
+
+        // Reopening applies nothing again and keeps the rows.
+        {
+            Journal journal(path);
+            const auto id = journal.insertRun(QStringLiteral("Ranger"));
+            QCOMPARE(journal.latestRun()->id, id);
+        }
+        Journal journal(path);
+        QCOMPARE(column(path, "SELECT appliedAt FROM migration ORDER BY rowid"), applied);
+        QCOMPARE(journal.summaries(10).size(), 0);
+        QVERIFY(journal.latestRun().has_value());
+    }
+
+    void fileOfFirstVersionGainsTitle()
+    {
+        TempTree tree;
+        const QString path = tree.path("journal.sqlite");
+        {
+            SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            db.exec(
+                "CREATE TABLE migration (identifier TEXT NOT NULL PRIMARY KEY, appliedAt DATETIME NOT NULL);"
+                "INSERT INTO migration VALUES ('v1', '2024-01-01 00:00:00.000');"
+                "CREATE TABLE run (id INTEGER PRIMARY KEY AUTOINCREMENT, startedAt DATETIME NOT NULL,"
+                " undoneAt DATETIME);"
+                "CREATE TABLE step (id INTEGER PRIMARY KEY AUTOINCREMENT, runId INTEGER NOT NULL REFERENCES"
+                " run(id) ON DELETE CASCADE, kind TEXT NOT NULL, source TEXT NOT NULL, destination TEXT,"
+                " fileID INTEGER, state TEXT NOT NULL);"
+                "INSERT INTO run (startedAt) VALUES ('2024-03-31 01:30:00.250');"
+                "INSERT INTO step (runId, kind, source, destination, state)"
+                " VALUES (1, 'move', '/a/x', '/b/x', 'done');");
+        }
+        Journal journal(path);
+        QCOMPARE(column(path, "SELECT identifier FROM migration ORDER BY rowid"), (QStringList{"v1", "v2"}));
+        const QList<RunSummary> summaries = journal.summaries(200);
+        QCOMPARE(summaries.size(), 1);
+        QCOMPARE(summaries[0].title, std::nullopt);
+        QCOMPARE(summaries[0].startedAt, QDateTime(QDate(2024, 3, 31), QTime(1, 30, 0, 250), Qt::UTC));
+    }
+
+    // Files that are not our journal are refused with a reason and left byte for byte as they were.
+    void foreignFilesAreRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("reason");
+        QTest::newRow("text file") << "text" << int(JournalError::Reason::notAJournal);
+        QTest::newRow("other database") << "other" << int(JournalError::Reason::notAJournal);
+        QTest::newRow("newer journal") << "newer" << int(JournalError::Reason::newerSchema);
+    }
+    void foreignFilesAreRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, reason);
+        TempTree tree;
+        const QString path = tree.path("journal.sqlite");
+        if (kind == "text") {
+            tree.file("journal.sqlite", QByteArray("Liste de courses\n").repeated(300));
+        } else {
+            SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            if (kind == "other")
+                db.exec("CREATE TABLE folder (path TEXT); INSERT INTO folder VALUES ('/home/u/Documents');");
+            else
+                db.exec("CREATE TABLE migration (identifier TEXT NOT NULL PRIMARY KEY, appliedAt DATETIME "
+                        "NOT NULL);"
+                        "INSERT INTO migration VALUES ('v1', 'x'), ('v2', 'x'), ('v3', 'x');");
+        }
+        const QByteArray before = contents(path);
+        QCOMPARE(int(openingFailure(path)), reason);
+        QCOMPARE(contents(path), before);
+        QVERIFY(!QFile::exists(path + "-wal"));
+    }
+
+    void unopenableFileIsRefused()
+    {
+        TempTree tree;
+        tree.file("plain");
+        // The folder that should hold the journal is a file.
+        QCOMPARE(openingFailure(tree.path("plain/journal.sqlite")), JournalError::Reason::cannotOpen);
+        tree.folder("journal.sqlite");
+        QCOMPARE(openingFailure(tree.path("journal.sqlite")), JournalError::Reason::cannotOpen);
+
+        // A write-protected journal, and a read-only folder without one.
+        const QString existing = tree.path("ro/journal.sqlite");
+        {
+            Journal journal(existing);
+        }
+        QVERIFY(QFile::setPermissions(existing, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+        QVERIFY(QFile::setPermissions(tree.path("ro"), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        tree.folder("empty");
+        QVERIFY(QFile::setPermissions(tree.path("empty"), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        {
+            WithoutAdminRights rights;
+            if (!rights.permissionsApply())
+                QSKIP("cannot drop the rights that let root ignore permission bits");
+            QCOMPARE(openingFailure(existing), JournalError::Reason::cannotOpen);
+            QCOMPARE(openingFailure(tree.path("empty/journal.sqlite")), JournalError::Reason::cannotOpen);
+        }
+        QFile::setPermissions(tree.path("ro"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(tree.path("empty"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    void defaultPathIsInTheApplicationFolder()
+    {
+        TempTree tree;
+        qputenv("XDG_DATA_HOME", tree.path("data").toUtf8());
+        QCoreApplication::setApplicationName(QStringLiteral("Quorvane"));
+        QCOMPARE(Journal::defaultPath(), tree.path("data/Quorvane/journal.sqlite"));
+        Journal journal(Journal::defaultPath());
+        QVERIFY(QFile::exists(tree.path("data/Quorvane/journal.sqlite")));
+    }
+
+    void runsAndDates()
+    {
+        TempTree tree;
+        const QString path = tree.path("journal.sqlite");
+        Journal journal(path);
+        QCOMPARE(journal.latestRun(), std::nullopt);
+        QCOMPARE(journal.run(1), std::nullopt);
+
+        const QDateTime before = QDateTime::currentDateTimeUtc().addMSecs(-1);
+        const auto first = journal.insertRun(std::nullopt);
+        const auto second = journal.insertRun(QStringLiteral("Trier par type"));
+        const QDateTime after = QDateTime::currentDateTimeUtc().addMSecs(1);
+        QVERIFY(second > first);
+        journal.markUndone(second);
+
+        const auto latest = journal.latestRun();
+        QVERIFY(latest);
+        QCOMPARE(latest->id, second); // undone or not, the highest id
+        QVERIFY(latest->undoneAt);
+        QVERIFY(latest->startedAt >= before && latest->startedAt <= after);
+        QCOMPARE(latest->startedAt.timeSpec(), Qt::UTC);
+        QCOMPARE(journal.run(first)->undoneAt, std::nullopt);
+
+        // Stored as UTC text with milliseconds, NULL for no title.
+        const QRegularExpression form(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}$"));
+        const QStringList stored = column(path, "SELECT startedAt FROM run ORDER BY id");
+        for (const QString& text : stored)
+            QVERIFY2(form.match(text).hasMatch(), qPrintable(text));
+        QCOMPARE(QDateTime::fromString(stored[0], "yyyy-MM-dd HH:mm:ss.zzz").date(), before.date());
+        QCOMPARE(column(path, "SELECT typeof(title) FROM run ORDER BY id"), (QStringList{"null", "text"}));
+    }
+
+    void stepsRoundTrip()
+    {
+        TempTree tree;
+        Journal journal(tree.path("journal.sqlite"));
+        const auto run = journal.insertRun(std::nullopt);
+        Step step =
+            makeStep(run, Step::Kind::move, Step::State::started, QString("/home/u/r\u00e9sum\u00e9.pdf"));
+        step.id = 999; // ignored: the row gets a new id
+        journal.insertStep(step);
+        QVERIFY(step.id && *step.id != 999);
+        QCOMPARE(journal.steps(run), QList<Step>{step});
+        QCOMPARE(journal.startedSteps(), QList<Step>{step});
+
+        step.state = Step::State::done;
+        step.destination = QStringLiteral("/home/u/Documents/r\u00e9sum\u00e9.pdf");
+        step.fileID = 1234567890123;
+        journal.updateStep(step);
+        QCOMPARE(journal.steps(run), QList<Step>{step});
+        QVERIFY(journal.startedSteps().isEmpty());
+
+        // Started steps are those of kind move or convert only.
+        const Step convert = add(journal, makeStep(run, Step::Kind::convert, Step::State::started, "/a"));
+        add(journal, makeStep(run, Step::Kind::trash, Step::State::started, "/b"));
+        add(journal, makeStep(run, Step::Kind::createDirectory, Step::State::started, "/c"));
+        QCOMPARE(journal.startedSteps(), QList<Step>{convert});
+
+        Step ghost = step;
+        ghost.id = 424242;
+        QVERIFY_THROWS_EXCEPTION(JournalError, journal.updateStep(ghost));
+        try {
+            journal.updateStep(ghost);
+        } catch (const JournalError& error) {
+            QCOMPARE(error.reason, JournalError::Reason::stepNotFound);
+        }
+    }
+
+    void failedStatementsAreTyped()
+    {
+        TempTree tree;
+        Journal journal(tree.path("journal.sqlite"));
+        Step orphan = makeStep(77, Step::Kind::move, Step::State::started, "/a");
+        try {
+            journal.insertStep(orphan);
+            QFAIL("a step of a run that does not exist was inserted");
+        } catch (const JournalError& error) {
+            QCOMPARE(error.reason, JournalError::Reason::statementFailed);
+            QCOMPARE(error.sqliteCode, SQLITE_CONSTRAINT_FOREIGNKEY);
+        }
+        QCOMPARE(orphan.id, std::nullopt);
+    }
+
+    void unreadableRowsAreTyped_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("unknown kind")
+            << "INSERT INTO step (runId, kind, source, state) VALUES (1, 'copy', '/a', 'done')";
+        QTest::newRow("unknown state")
+            << "INSERT INTO step (runId, kind, source, state) VALUES (1, 'move', '/a', 'gone')";
+        QTest::newRow("bad date") << "UPDATE run SET startedAt = '31/12/2024'";
+    }
+    void unreadableRowsAreTyped()
+    {
+        QFETCH(QString, sql);
+        TempTree tree;
+        const QString path = tree.path("journal.sqlite");
+        Journal journal(path);
+        const auto run = journal.insertRun(std::nullopt);
+        add(journal, makeStep(run, Step::Kind::move, Step::State::done, "/x", "/y"));
+        {
+            SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
+            db.exec(sql.toStdString());
+        }
+        try {
+            journal.steps(run);
+            journal.summaries(10);
+            QFAIL("an unreadable row was read");
+        } catch (const JournalError& error) {
+            QCOMPARE(error.reason, JournalError::Reason::invalidRow);
+        }
+    }
+
+    void summariesCountWhatTheHistoryShows()
+    {
+        TempTree tree;
+        Journal journal(tree.path("journal.sqlite"));
+        using K = Step::Kind;
+        using S = Step::State;
+
+        const auto mixed = journal.insertRun(QStringLiteral("Nettoyer"));
+        add(journal, makeStep(mixed, K::createDirectory, S::done, "/d"));
+        add(journal, makeStep(mixed, K::trash, S::done, "/t", "/trash/t"));
+        add(journal, makeStep(mixed, K::move, S::undone, "/m1", "/d/m1"));
+        add(journal, makeStep(mixed, K::convert, S::conflict, "/c1", "/c1.png"));
+        add(journal, makeStep(mixed, K::move, S::failed, "/m2", "/d/m2"));
+
+        const auto allFailed = journal.insertRun(QStringLiteral("Rien"));
+        add(journal, makeStep(allFailed, K::move, S::failed, "/f", "/g"));
+        add(journal, makeStep(allFailed, K::trash, S::failed, "/h"));
+
+        const auto onlyFolders = journal.insertRun(std::nullopt);
+        add(journal, makeStep(onlyFolders, K::createDirectory, S::done, "/e"));
+
+        const auto untitled = journal.insertRun(std::nullopt);
+        add(journal, makeStep(untitled, K::move, S::started, "/s", "/t/s"));
+
+        const QList<RunSummary> summaries = journal.summaries(200);
+        QCOMPARE(summaries.size(), 2);
+        QCOMPARE(summaries[0].id, untitled);
+        QCOMPARE(summaries[0].title, std::nullopt);
+        QCOMPARE(summaries[0].moved, 1);
+        QCOMPARE(summaries[1].id, mixed);
+        QCOMPARE(summaries[1].title, QStringLiteral("Nettoyer"));
+        QCOMPARE(summaries[1].moved, 2);
+        QCOMPARE(summaries[1].trashed, 1);
+        QCOMPARE(summaries[1].startedAt, journal.run(mixed)->startedAt);
+        QCOMPARE(journal.summaries(1).size(), 1);
+
+        // Items keep undone and conflict steps, drop failed ones and created folders, and give
+        // trashed files no destination.
+        const QList<RunItem> items = journal.items(mixed);
+        const QList<RunItem> expected{
+            {"/t", std::nullopt}, {"/m1", QString("/d/m1")}, {"/c1", QString("/c1.png")}};
+        QCOMPARE(items, expected);
+        QVERIFY(journal.items(allFailed).isEmpty());
+    }
+
+    void otherLiveStepsOnTheSameFiles()
+    {
+        TempTree tree;
+        Journal journal(tree.path("journal.sqlite"));
+        using K = Step::Kind;
+        using S = Step::State;
+        const auto run = journal.insertRun(std::nullopt);
+        const Step own = add(journal, makeStep(run, K::move, S::done, "/a", "/b", 10));
+        add(journal, makeStep(run, K::move, S::failed, "/c", "/d", 20));
+        add(journal, makeStep(run, K::move, S::undone, "/e", "/f", 30));
+        QVERIFY(!journal.hasOtherLiveStep(*own.id, {10}));
+        QVERIFY(!journal.hasOtherLiveStep(*own.id, {10, 20}));
+        QVERIFY(!journal.hasOtherLiveStep(*own.id, {30, 40}));
+        QVERIFY(!journal.hasOtherLiveStep(*own.id, {}));
+        QVERIFY(journal.hasOtherLiveStep(-1, {10}));
+
+        for (const S state : {S::started, S::done, S::conflict}) {
+            const Step other = add(journal, makeStep(run, K::trash, state, "/g", std::nullopt, 50));
+            QVERIFY(journal.hasOtherLiveStep(*own.id, {10, 50}));
+            Step finished = other;
+            finished.state = S::undone;
+            journal.updateStep(finished);
+            QVERIFY(!journal.hasOtherLiveStep(*own.id, {10, 50}));
+        }
+    }
+
+    // One connection shared by threads: every insert gets its own id, none is lost.
+    void concurrentWritersAreSerialised()
+    {
+        TempTree tree;
+        Journal journal(tree.path("journal.sqlite"));
+        const auto run = journal.insertRun(std::nullopt);
+        std::vector<std::thread> threads;
+        std::vector<QList<std::int64_t>> ids(4);
+        for (int t = 0; t < 4; ++t) {
+            threads.emplace_back([&, t] {
+                for (int i = 0; i < 25; ++i) {
+                    Step step = makeStep(run, Step::Kind::move, Step::State::started, QString::number(t));
+                    journal.insertStep(step);
+                    ids[t].append(*step.id);
+                    journal.summaries(5);
+                }
+            });
+        }
+        for (auto& thread : threads)
+            thread.join();
+        QSet<std::int64_t> distinct;
+        for (const auto& list : ids)
+            for (const auto id : list)
+                distinct.insert(id);
+        QCOMPARE(distinct.size(), 100);
+        QCOMPARE(journal.steps(run).size(), 100);
+    }
+};
+
+QTEST_GUILESS_MAIN(JournalTest)
+#include "tst_journal.moc"
