@@ -1,3 +1,5 @@
+#include "ui/foundation/Translations.h"
+
 #include <QCoreApplication>
 #include <QTextStream>
 
@@ -6,6 +8,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Quorvane"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUORVANE_VERSION));
+    // The interface language is chosen once, before anything is shown.
+    quorvane::Translations::installPreferred();
     QTextStream(stdout) << QStringLiteral("Quorvane %1 — assistant de rangement de dossiers. "
                                           "L'interface arrive bientôt : pour l'instant, le moteur "
                                           "de plans est prêt.\n")
