@@ -46,6 +46,9 @@ public:
     // Whether the desktop shows a folder as one document (a package). Linux has no package
     // folders, so the Linux reader always answers false.
     virtual bool isPackage(const QString& /*folder*/) const { return false; }
+    // When the item was put into its folder. No Linux file system records it, so the Linux reader
+    // always answers none and callers fall back on the modification time.
+    virtual std::optional<QDateTime> dateAdded(const QString& /*path*/) const { return std::nullopt; }
 
     // The reader in use: the Linux one unless a test installed another.
     static const FileStatusReader& current();

@@ -8,7 +8,8 @@
 namespace quorvane::test {
 
 // Reads the real file system, then changes what a test cannot set for real: locked and dataless
-// flags, birth times, package folders. Installed for the lifetime of the object.
+// flags, birth times, package folders, dates added to a folder. Installed for the lifetime of the
+// object.
 class FakeFileStatusReader final : public platform::FileStatusReader
 {
 public:
@@ -19,6 +20,11 @@ public:
 
     std::optional<platform::FileStatus> status(const QString& path) const override;
     bool isPackage(const QString& folder) const override { return packages.contains(folder); }
+    std::optional<QDateTime> dateAdded(const QString& path) const override
+    {
+        const auto it = datesAdded.constFind(path);
+        return it == datesAdded.constEnd() ? std::nullopt : std::optional<QDateTime>(*it);
+    }
 
     QSet<QString> locked;
     QSet<QString> dataless;
@@ -26,6 +32,7 @@ public:
     QHash<QString, qint64> birthSeconds;
     // Statuses answered whatever the disk holds, also for paths that do not exist.
     QHash<QString, platform::FileStatus> replaced;
+    QHash<QString, QDateTime> datesAdded;
 
 private:
     platform::LinuxFileStatusReader m_real;
