@@ -4,7 +4,9 @@
 
 #include <QFile>
 #include <QtTest>
+#include <cmath>
 #include <limits>
+#include <tuple>
 
 using namespace quorvane;
 
@@ -288,6 +290,454 @@ private slots:
         Translations::install(QStringLiteral("en"));
         QCOMPARE(Wording::fileDetail(file, paris(2024, 3, 15, 10, 0)), fr("Factures · Jan 3"));
     }
+
+    // ---- Plan, run and history sentences --------------------------------------------------------
+
+    void scopeAndPreview_data()
+    {
+        const QString thousand = QStringLiteral("1") + kNarrowSpace + QStringLiteral("000");
+        addSentences({
+            {"selectedItems 0", [] { return Wording::selectedItems(0); }, fr("0 éléments sélectionnés"),
+             "0 selected items"},
+            {"selectedItems 1", [] { return Wording::selectedItems(1); }, fr("1 élément sélectionné"),
+             "1 selected item"},
+            {"selectedItems 2", [] { return Wording::selectedItems(2); }, fr("2 éléments sélectionnés"),
+             "2 selected items"},
+            {"readingContent", [] { return Wording::readingContent(3, 1000); },
+             "Lecture du contenu, 3 sur " + thousand, "Reading content, 3 of 1,000"},
+            {"moves 0", [] { return Wording::moves(0); }, fr("0 déplacements"), "0 moves"},
+            {"moves 1", [] { return Wording::moves(1); }, fr("1 déplacement"), "1 move"},
+            {"moves 1000", [] { return Wording::moves(1000); }, thousand + fr(" déplacements"),
+             "1,000 moves"},
+            {"renames 2", [] { return Wording::renames(2); }, "2 renommages", "2 renames"},
+            {"copies 1", [] { return Wording::copies(1); }, "1 copie", "1 copy"},
+            {"copies 2", [] { return Wording::copies(2); }, "2 copies", "2 copies"},
+            {"binned 0", [] { return Wording::binned(0); }, fr("0 à la corbeille"), "0 to the Trash"},
+            {"binned 1", [] { return Wording::binned(1); }, fr("1 à la corbeille"), "1 to the Trash"},
+            {"binned 1000", [] { return Wording::binned(1000); }, thousand + fr(" à la corbeille"),
+             "1,000 to the Trash"},
+            {"toDownload", [] { return Wording::toDownload(2, 12'345'678); }, fr("2 à télécharger, 12,3 Mo"),
+             "2 to download, 12.3 MB"},
+            {"toDownload 1 of nothing", [] { return Wording::toDownload(1, 0); },
+             fr("1 à télécharger, Zéro Ko"), "1 to download, Zero kB"},
+            {"ignored 0", [] { return Wording::ignored(0); }, fr("0 ignorés"), "0 skipped"},
+            {"ignored 1", [] { return Wording::ignored(1); }, fr("1 ignoré"), "1 skipped"},
+            {"toCheck 1", [] { return Wording::toCheck(1); }, fr("1 à vérifier"), "1 to check"},
+            {"toCheck 2", [] { return Wording::toCheck(2); }, fr("2 à vérifier"), "2 to check"},
+            {"willDownload", [] { return Wording::willDownload(999'500); }, fr("Sera téléchargé · 1 Mo"),
+             "Will be downloaded · 1 MB"},
+            {"willDownloadFromCloud", [] { return Wording::willDownloadFromCloud(1500, std::nullopt); },
+             fr("Sera téléchargé (2 Ko) et ne sera plus dans le cloud."),
+             "Will be downloaded (2 kB) and will no longer be in the cloud."},
+            {"willDownloadFromCloud named",
+             [] { return Wording::willDownloadFromCloud(1500, QStringLiteral("Nextcloud")); },
+             fr("Sera téléchargé (2 Ko) et ne sera plus dans Nextcloud."),
+             "Will be downloaded (2 kB) and will no longer be in Nextcloud."},
+            {"planCap 1 remaining", [] { return Wording::planCap(1000, 1); },
+             "Un plan range " + thousand + " fichiers au plus. Le suivant reste en place.",
+             "A plan tidies 1,000 files at most. The next one stays where it is."},
+            {"planCap 25 remaining", [] { return Wording::planCap(1000, 25); },
+             "Un plan range " + thousand + " fichiers au plus. Les 25 suivants restent en place.",
+             "A plan tidies 1,000 files at most. The next 25 stay where they are."},
+            {"planCap 0 remaining", [] { return Wording::planCap(1000, 0); },
+             "Un plan range " + thousand + " fichiers au plus. Les 0 suivants restent en place.",
+             "A plan tidies 1,000 files at most. The next 0 stay where they are."},
+            {"confidence sure", [] { return Wording::confidence(Confidence::sure); }, fr("Sûr"), "Sure"},
+            {"confidence likely", [] { return Wording::confidence(Confidence::likely); }, "Probable",
+             "Likely"},
+            {"confidence toCheck", [] { return Wording::confidence(Confidence::toCheck); }, fr("À vérifier"),
+             "To check"},
+        });
+    }
+    void scopeAndPreview() { checkSentence(); }
+
+    void packOffers_data()
+    {
+        const QString start = fr("L'option photos et sons de Quorvane AI peut nommer ");
+        const QString en = QStringLiteral("The Quorvane AI photos and sounds option can name ");
+        addSentences({
+            {"one photo", [] { return Wording::packOffer(1, 0); }, start + "cette photo.",
+             en + "this photo."},
+            {"one sound", [] { return Wording::packOffer(0, 1); }, start + "ce son.", en + "this sound."},
+            {"photos and sounds", [] { return Wording::packOffer(1, 1); }, start + "ces 2 fichiers.",
+             en + "these 2 files."},
+            {"photos", [] { return Wording::packOffer(3, 0); }, start + "ces 3 photos.",
+             en + "these 3 photos."},
+            {"nothing", [] { return Wording::packOffer(0, 0); }, start + "ces 0 photos.",
+             en + "these 0 photos."},
+            {"sounds", [] { return Wording::packOffer(0, 2); }, start + "ces 2 sons.",
+             en + "these 2 sounds."},
+            {"many", [] { return Wording::packOffer(1000, 0); },
+             start + "ces 1" + kNarrowSpace + "000 photos.", en + "these 1,000 photos."},
+        });
+    }
+    void packOffers() { checkSentence(); }
+
+    void toasts_data()
+    {
+        addSentences({
+            {"tidying", [] { return Wording::tidying(2, 5); }, "Rangement en cours, 2 sur 5",
+             "Tidying, 2 of 5"},
+            {"tidied 0", [] { return Wording::tidied(0); }, fr("0 éléments rangés"), "0 items tidied"},
+            {"tidied 1", [] { return Wording::tidied(1); }, fr("1 élément rangé"), "1 item tidied"},
+            {"tidied 2", [] { return Wording::tidied(2); }, fr("2 éléments rangés"), "2 items tidied"},
+            {"trashed 1", [] { return Wording::trashed(1); }, fr("1 élément mis à la corbeille"),
+             "1 item moved to the Trash"},
+            {"trashed 2", [] { return Wording::trashed(2); }, fr("2 éléments mis à la corbeille"),
+             "2 items moved to the Trash"},
+            {"putBack 1", [] { return Wording::putBack(1); }, fr("1 élément remis en place"),
+             "1 item put back"},
+            {"putBack 0", [] { return Wording::putBack(0); }, fr("0 éléments remis en place"),
+             "0 items put back"},
+            {"copiesCreated 1", [] { return Wording::copiesCreated(1); }, fr("1 copie créée"),
+             "1 copy created"},
+            {"copiesCreated 2", [] { return Wording::copiesCreated(2); }, fr("2 copies créées"),
+             "2 copies created"},
+            {"alreadyLightKept 1", [] { return Wording::alreadyLightKept(1); },
+             fr("1 fichier déjà assez léger laissé tel quel"), "1 file already light enough, left as it was"},
+            {"alreadyLightKept 2", [] { return Wording::alreadyLightKept(2); },
+             fr("2 fichiers déjà assez légers laissés tels quels"),
+             "2 files already light enough, left as they were"},
+            {"renamedFiles 1", [] { return Wording::renamedFiles(1); }, fr("1 fichier renommé"),
+             "1 file renamed"},
+            {"renamedFiles 0", [] { return Wording::renamedFiles(0); }, fr("0 fichiers renommés"),
+             "0 files renamed"},
+            {"notMovedShort 1", [] { return Wording::notMovedShort(1); }, fr("1 n'a pas pu être déplacé"),
+             "1 could not be moved"},
+            {"notMovedShort 2", [] { return Wording::notMovedShort(2); }, fr("2 n'ont pas pu être déplacés"),
+             "2 could not be moved"},
+            {"couldNotReturn 1", [] { return Wording::couldNotReturn(1); }, fr("1 n'a pas pu revenir"),
+             "1 could not come back"},
+            {"couldNotReturn 3", [] { return Wording::couldNotReturn(3); }, fr("3 n'ont pas pu revenir"),
+             "3 could not come back"},
+            {"stopped 1", [] { return Wording::stopped(1, 10); },
+             fr("Rangement arrêté, 1 élément rangé sur 10"), "Tidying stopped, 1 item tidied of 10"},
+            {"stopped 0", [] { return Wording::stopped(0, 10); },
+             fr("Rangement arrêté, 0 éléments rangés sur 10"), "Tidying stopped, 0 items tidied of 10"},
+            {"stopped 2", [] { return Wording::stopped(2, 1000); },
+             fr("Rangement arrêté, 2 éléments rangés sur 1") + kNarrowSpace + "000",
+             "Tidying stopped, 2 items tidied of 1,000"},
+            {"notMoved 1, 1", [] { return Wording::notMoved(1, 1); },
+             fr("1 élément n'a pas pu être déplacé. L'autre est rangé."),
+             "1 item could not be moved. The other one is tidied."},
+            {"notMoved 2, 0", [] { return Wording::notMoved(2, 0); },
+             fr("2 éléments n'ont pas pu être déplacés. Les 0 autres sont rangés."),
+             "2 items could not be moved. The other 0 are tidied."},
+            {"notMoved 1, 5", [] { return Wording::notMoved(1, 5); },
+             fr("1 élément n'a pas pu être déplacé. Les 5 autres sont rangés."),
+             "1 item could not be moved. The other 5 are tidied."},
+        });
+    }
+    void toasts() { checkSentence(); }
+
+    void history_data()
+    {
+        addSentences({
+            {"tidyRuns 1000", [] { return Wording::tidyRuns(1000); },
+             "1" + QString(kNarrowSpace) + "000 rangements", "1,000 tidy-ups"},
+            {"filesMoved 1", [] { return Wording::filesMoved(1); }, fr("1 fichier a bougé depuis"),
+             "1 file has moved since"},
+            {"filesMoved 2", [] { return Wording::filesMoved(2); }, fr("2 fichiers ont bougé depuis"),
+             "2 files have moved since"},
+            {"filesModified one", [] { return Wording::filesModified({QStringLiteral("Devis %1.pdf")}); },
+             fr("« Devis %1.pdf » a été modifié depuis le rangement."),
+             "“Devis %1.pdf” has been modified since the tidy-up."},
+            {"filesModified none", [] { return Wording::filesModified({}); },
+             fr("0 fichiers ont été modifiés depuis le rangement."),
+             "0 files have been modified since the tidy-up."},
+            {"filesModified two",
+             [] {
+                 return Wording::filesModified({QStringLiteral("a"), QStringLiteral("b")});
+             },
+             fr("2 fichiers ont été modifiés depuis le rangement."),
+             "2 files have been modified since the tidy-up."},
+            {"runSummary nothing", [] { return Wording::runSummary(0, 0); }, "", ""},
+            {"runSummary both", [] { return Wording::runSummary(3, 2); }, fr("3 éléments · 2 à la corbeille"),
+             "3 items · 2 to the Trash"},
+            {"runSummary moved", [] { return Wording::runSummary(1, 0); }, fr("1 élément"), "1 item"},
+            {"runSummary trashed", [] { return Wording::runSummary(-1, 1); }, fr("1 à la corbeille"),
+             "1 to the Trash"},
+        });
+    }
+    void history() { checkSentence(); }
+
+    // ---- Skip reasons ---------------------------------------------------------------------------
+
+    // Every reason a file is left out, refusals of the validator included, has its sentence.
+    void skipReasons_data()
+    {
+        using Kind = SkippedFile::Reason::Kind;
+        using V = Violation::Reason::Kind;
+        const auto refused = [](Violation::Reason violation) {
+            return SkippedFile::Reason::refusedFor(violation);
+        };
+        const std::vector<std::tuple<const char*, SkippedFile::Reason, const char*, const char*>> rows = {
+            {"app bundle", refused(Violation::Reason::forbidden(ForbiddenZone::appBundle)),
+             "Dans une application", "Inside an application"},
+            {"git", refused(Violation::Reason::forbidden(ForbiddenZone::gitRepository)), "Dans un dépôt Git",
+             "Inside a Git repository"},
+            {"package", refused(Violation::Reason::forbidden(ForbiddenZone::package)), "Dans un paquet",
+             "Inside a package"},
+            {"too many", refused(V::tooManyOperations), "Ne peut pas être rangé", "Cannot be tidied"},
+            {"invalid scope", refused(V::invalidScope), "Ne peut pas être rangé", "Cannot be tidied"},
+            {"outside scope", refused(V::outsideScope), "Hors du dossier de départ",
+             "Outside the starting folder"},
+            {"source missing", refused(V::sourceMissing), "Introuvable", "Not found"},
+            {"source locked", refused(V::sourceLocked), "Verrouillé", "Locked"},
+            {"duplicate source", refused(V::duplicateSource), "Sélectionné deux fois", "Selected twice"},
+            {"inside another", refused(V::insideAnotherSource), "Dans un dossier déjà déplacé",
+             "Inside a folder already moved"},
+            {"rename leaves", refused(V::renameLeavesDirectory), "Ne peut pas être rangé",
+             "Cannot be tidied"},
+            {"destination exists", refused(V::destinationExists), "Un élément porte déjà ce nom",
+             "An item already has this name"},
+            {"duplicate destination", refused(V::duplicateDestination),
+             "Même destination qu'un autre élément", "Same destination as another item"},
+            {"parent not folder", refused(V::destinationParentIsNotDirectory),
+             "La destination n'est pas un dossier", "The destination is not a folder"},
+            {"link would break", refused(V::relativeLinkWouldBreak), "Lien qui ne mènerait plus à rien",
+             "Link that would lead nowhere"},
+            {"isFolder", Kind::isFolder, "Les dossiers ne sont pas rangés", "Folders are not tidied"},
+            {"alreadyInPlace", Kind::alreadyInPlace, "Déjà à sa place", "Already in place"},
+            {"missing", Kind::missing, "Introuvable", "Not found"},
+            {"noSuggestion", Kind::noSuggestion, "Aucun dossier proposé", "No folder suggested"},
+            {"outsideFilter", Kind::outsideFilter, "Ne correspond pas à l'action",
+             "Does not match the action"},
+            {"destinationMissing", Kind::destinationMissing, "Dossier de l'action introuvable",
+             "Action's folder not found"},
+            {"noText", Kind::noText, "Aucun nom trouvé", "No name found"},
+            {"notAnImage", Kind::notAnImage, "Pas une image", "Not an image"},
+            {"alreadyJPEG", Kind::alreadyJPEG, "Déjà en JPG", "Already JPG"},
+            {"alreadyInFormat", Kind::alreadyInFormat, "Déjà dans ce format", "Already in this format"},
+            {"notADocument", Kind::notADocument, "Pas un document texte", "Not a text document"},
+            {"notAPDF", Kind::notAPDF, "Pas un PDF", "Not a PDF"},
+            {"notAVideo", Kind::notAVideo, "Pas une vidéo", "Not a video"},
+            {"notASpreadsheet", Kind::notASpreadsheet, "Pas un classeur Excel", "Not an Excel workbook"},
+            {"alreadySmall", Kind::alreadySmall, "Déjà assez petite", "Already small enough"},
+            {"severalImages", Kind::severalImages, "Animée ou à plusieurs pages",
+             "Animated or with several pages"},
+            {"inCloud", Kind::inCloud, "Resté dans le cloud", "Left in the cloud"},
+            {"offline", Kind::offline, "Resté dans le cloud, hors ligne", "Left in the cloud, offline"},
+        };
+        QCOMPARE(rows.size(), size_t(33)); // 3 zones, 12 other refusals, 18 other reasons
+        std::vector<Sentence> sentences;
+        for (const auto& [name, reason, french, english] : rows)
+            sentences.push_back(
+                {name, [reason] { return Wording::skipReason(reason); }, fr(french), fr(english)});
+        addSentences(sentences);
+    }
+    void skipReasons() { checkSentence(); }
+
+    // ---- Search and command bar -----------------------------------------------------------------
+
+    void search_data()
+    {
+        const QStringList words{QStringLiteral("facture"), QStringLiteral("edf")};
+        addSentences({
+            {"searchPrompt", [] { return Wording::searchPrompt(); },
+             "Cherche des fichiers, puis choisis quoi en faire",
+             "Search for files, then choose what to do with them"},
+            {"foundFiles 0", [] { return Wording::foundFiles(0); }, fr("0 fichiers trouvés"),
+             "0 files found"},
+            {"foundFiles 1", [] { return Wording::foundFiles(1); }, fr("1 fichier trouvé"), "1 file found"},
+            {"foundFiles 4 in 1 folder", [] { return Wording::foundFiles(4, 1); }, fr("4 fichiers trouvés"),
+             "4 files found"},
+            {"foundFiles 4 in 3 folders", [] { return Wording::foundFiles(4, 3); },
+             fr("4 fichiers trouvés dans 3 dossiers"), "4 files found in 3 folders"},
+            {"foundFiles 1 in 2 folders", [] { return Wording::foundFiles(1, 2); },
+             fr("1 fichier trouvé dans 2 dossiers"), "1 file found in 2 folders"},
+            {"showAllResults 1", [] { return Wording::showAllResults(1); }, fr("Voir les 1 résultats"),
+             "See the 1 results"},
+            {"showAllResults 1000", [] { return Wording::showAllResults(1000); },
+             fr("Voir les 1") + kNarrowSpace + fr("000 résultats"), "See the 1,000 results"},
+            {"actOnFiles 1", [] { return Wording::actOnFiles(1); }, "Agir sur le fichier", "Act on the file"},
+            {"actOnFiles 0", [] { return Wording::actOnFiles(0); }, "Agir sur les 0 fichiers",
+             "Act on the 0 files"},
+            {"actOnFiles all", [=] { return Wording::actOnFiles(ActGroup::all, 2, words); },
+             "Agir sur les 2 fichiers", "Act on the 2 files"},
+            {"actOnFiles byName 1", [=] { return Wording::actOnFiles(ActGroup::byName, 1, words); },
+             fr("Agir sur le fichier dont le nom contient « facture edf »"),
+             "Act on the file whose name contains “facture edf”"},
+            {"actOnFiles byName 2", [=] { return Wording::actOnFiles(ActGroup::byName, 2, words); },
+             fr("Agir sur les 2 fichiers dont le nom contient « facture edf »"),
+             "Act on the 2 files whose name contains “facture edf”"},
+            {"actOnFiles inText 1", [=] { return Wording::actOnFiles(ActGroup::inText, 1, words); },
+             fr("Agir sur le fichier où « facture edf » est dans le texte"),
+             "Act on the file with “facture edf” in its text"},
+            {"actOnFiles inText 2",
+             [=] { return Wording::actOnFiles(ActGroup::inText, 2, {QStringLiteral("%2")}); },
+             fr("Agir sur les 2 fichiers où « %2 » est dans le texte"),
+             "Act on the 2 files with “%2” in their text"},
+            {"matchPlace text", [] { return Wording::matchPlace(true); }, "dans le texte", "in the text"},
+            {"matchPlace name", [] { return Wording::matchPlace(false); }, "dans le nom", "in the name"},
+            {"whatToDo 0", [] { return Wording::whatToDo(0); }, "Coche des fichiers pour agir",
+             "Check files to act"},
+            {"whatToDo 1", [] { return Wording::whatToDo(1); }, "Que faire du fichier choisi ?",
+             "What to do with the chosen file?"},
+            {"whatToDo 2", [] { return Wording::whatToDo(2); }, "Que faire des 2 fichiers choisis ?",
+             "What to do with the 2 chosen files?"},
+            {"outOfFound", [] { return Wording::outOfFound(1); }, fr("sur 1 trouvés"), "of 1 found"},
+            {"folders 0", [] { return Wording::folders(0); }, "Aucun dossier", "No folder"},
+            {"folders 1", [] { return Wording::folders(1); }, "1 dossier", "1 folder"},
+            {"folders 2", [] { return Wording::folders(2); }, "2 dossiers", "2 folders"},
+        });
+    }
+    void search() { checkSentence(); }
+
+    // ---- Settings, permission and downloads -----------------------------------------------------
+
+    void settings_data()
+    {
+        const QString shortcut = QStringLiteral("Ctrl+Alt+Espace");
+        addSentences({
+            {"rosace hint", [] { return Wording::rosaceShortcutHint(); },
+             "Clique sur la touche pour en choisir un autre. Marche depuis n'importe quelle app.",
+             "Click the key to choose another one. Works from any app."},
+            {"search hint", [] { return Wording::searchShortcutHint(); },
+             fr("Ouvre la fenêtre de recherche, depuis n'importe quelle app. Clique sur la touche pour la "
+                "changer."),
+             "Opens the search window, from any app. Click the key to change it."},
+            {"usage hint", [] { return Wording::usageStatisticsHint(); },
+             "Les actions que tu utilises, jamais tes fichiers.", "The actions you use, never your files."},
+            {"error reports hint", [] { return Wording::errorReportsHint(); },
+             "Les erreurs de Quorvane, pour les corriger vite.", "Quorvane's errors, to fix them quickly."},
+            {"verifying", [] { return Wording::verifyingFile(); }, fr("Vérification du fichier"),
+             "Checking the file"},
+            {"taken", [=] { return Wording::shortcutTaken(shortcut); },
+             fr("Ctrl+Alt+Espace est déjà pris par une autre app. Choisis-en un autre."),
+             "Ctrl+Alt+Espace is already taken by another app. Choose another one."},
+            {"used by search", [=] { return Wording::shortcutUsedByOther(shortcut, true); },
+             fr("Ctrl+Alt+Espace ouvre déjà « Chercher des fichiers ». Choisis-en un autre."),
+             "Ctrl+Alt+Espace already opens “Search for files”. Choose another one."},
+            {"used by rosette", [=] { return Wording::shortcutUsedByOther(shortcut, false); },
+             fr("Ctrl+Alt+Espace ouvre déjà la rosace. Choisis-en un autre."),
+             "Ctrl+Alt+Espace already opens the rosette. Choose another one."},
+            {"fallback", [=] { return Wording::shortcutFallback(shortcut, QStringLiteral("Ctrl+Alt+R")); },
+             fr("Ctrl+Alt+Espace est déjà pris par une autre app : Quorvane utilise Ctrl+Alt+R. Tu peux en "
+                "choisir un autre."),
+             "Ctrl+Alt+Espace is already taken by another app: Quorvane uses Ctrl+Alt+R. You can choose "
+             "another one."},
+            {"needs Ctrl or Alt", [] { return Wording::shortcutNeedsControlOrOption(); },
+             "Ajoute Ctrl ou Alt : sans eux, la combinaison prendrait celle d'une app.",
+             "Add Ctrl or Alt: without them, the combination would take an app's."},
+            {"reserved by system", [] { return Wording::shortcutReservedBySystem(); },
+             fr("Le système se sert déjà de cette combinaison. Choisis-en une autre."),
+             "The system already uses this combination. Choose another one."},
+            {"reserved key", [] { return Wording::shortcutReservedKey(); },
+             fr("Cette touche sert déjà partout. Choisis-en une autre."),
+             "This key is already used everywhere. Choose another one."},
+            {"launch note", [] { return Wording::launchAtLoginNote(false, false); },
+             "L'app reste dans la zone de notification.", "The app stays in the notification area."},
+            {"launch needs approval", [] { return Wording::launchAtLoginNote(true, false); },
+             fr("Le système le bloque : autorise Quorvane dans les Paramètres."),
+             "The system blocks it: allow Quorvane in Settings."},
+            {"launch could not change", [] { return Wording::launchAtLoginNote(true, true); },
+             fr("Le système n'a pas pu changer ce réglage."), "The system could not change this setting."},
+            {"automation", [] { return Wording::automationHint(); }, "Pour savoir sur quels fichiers agir.",
+             "To know which files to act on."},
+            {"automation denied", [] { return Wording::automationDeniedHint(); },
+             fr("Refusé. La rosace ne voit pas ta sélection ; tu peux changer d'avis."),
+             "Refused. The rosette cannot see your selection; you can change your mind."},
+            {"file manager unavailable", [] { return Wording::fileManagerUnavailableHint(); },
+             fr("Ouvre le gestionnaire de fichiers, puis réessaie."),
+             "Open the file manager, then try again."},
+        });
+    }
+    void settings() { checkSentence(); }
+
+    void languageSentences_data()
+    {
+        addSentences({
+            {"name of fr", [] { return Wording::languageDisplayName(QStringLiteral("fr")); }, fr("Français"),
+             fr("Français")},
+            {"name of en", [] { return Wording::languageDisplayName(QStringLiteral("en")); }, "English",
+             "English"},
+            {"name of pt-BR", [] { return Wording::languageDisplayName(QStringLiteral("pt-BR")); },
+             fr("Português (Brasil)"), fr("Português (Brasil)")},
+            {"name of unknown", [] { return Wording::languageDisplayName(QStringLiteral("zz")); }, "zz",
+             "zz"},
+            {"choice chosen", [] { return Wording::languageChoice(QStringLiteral("en")); }, "English",
+             "English"},
+            {"choice following", [] { return Wording::languageChoice(std::nullopt); },
+             "Langue de l'ordinateur", "Computer's language"},
+            {"computer's language", [] { return Wording::macLanguageChoice(QStringLiteral("fr")); },
+             fr("Langue de l'ordinateur (Français)"), fr("Computer's language (Français)")},
+            {"stays in chosen", [] { return Wording::languageNote(QStringLiteral("en"), "fr", "en"); },
+             "Quorvane reste en English, quelle que soit la langue de l'ordinateur.",
+             "Quorvane stays in English, whatever the computer's language."},
+            {"follows the computer", [] { return Wording::languageNote(std::nullopt, "fr", "fr"); },
+             "Quorvane suit la langue de ton ordinateur.", "Quorvane follows your computer's language."},
+            {"will switch", [] { return Wording::languageNote(QStringLiteral("en"), "fr", "fr"); },
+             "Quorvane passera en English au prochain lancement.",
+             "Quorvane will switch to English the next time it starts."},
+            {"will follow", [] { return Wording::languageNote(std::nullopt, "en", "fr"); },
+             "Quorvane suivra la langue de ton ordinateur, English, au prochain lancement.",
+             "Quorvane will follow your computer's language, English, the next time it starts."},
+        });
+    }
+    void languageSentences() { checkSentence(); }
+
+    void downloads_data()
+    {
+        const QString nbsp(kNoBreakSpace);
+        const QString lacks = fr("Il manque %1 sur ton disque. Libère de la place, puis réessaie.");
+        const QString lacksEn = QStringLiteral("Your disk lacks %1. Free some space, then try again.");
+        const auto full = [](qint64 missing) {
+            return [missing] { return Wording::downloadDiskFull(missing); };
+        };
+        const QString description =
+            fr("Nomme tes photos d'après ce qu'elles montrent, comprend les sons et les "
+               "vidéos dans plus de 35 langues, et renomme tes fichiers d'après leur contenu.");
+        const QString descriptionEn =
+            QStringLiteral("Names your photos after what they show, understands sounds and "
+                           "videos in more than 35 languages, and renames your files after "
+                           "their content.");
+        addSentences({
+            {"progress half", [] { return Wording::downloadProgress(2'000'000'000, 0.5); },
+             "50 % · 1,0 sur 2,0" + nbsp + "Go", "50% · 1.0 of 2.0" + nbsp + "GB"},
+            {"progress above 1", [] { return Wording::downloadProgress(2'000'000'000, 1.7); },
+             "100 % · 2,0 sur 2,0" + nbsp + "Go", "100% · 2.0 of 2.0" + nbsp + "GB"},
+            {"progress below 0", [] { return Wording::downloadProgress(2'000'000'000, -0.2); },
+             "0 % · 0,0 sur 2,0" + nbsp + "Go", "0% · 0.0 of 2.0" + nbsp + "GB"},
+            {"progress truncated", [] { return Wording::downloadProgress(2'000'000'000, 0.999); },
+             "99 % · 2,0 sur 2,0" + nbsp + "Go", "99% · 2.0 of 2.0" + nbsp + "GB"},
+            {"progress unknown", [] { return Wording::downloadProgress(2'000'000'000, std::nan("")); },
+             "0 % · 0,0 sur 2,0" + nbsp + "Go", "0% · 0.0 of 2.0" + nbsp + "GB"},
+            {"progress in megabytes", [] { return Wording::downloadProgressMegabytes(300'000'000, 0.255); },
+             "25 % · 77 sur 300 Mo", "25% · 77 of 300 MB"},
+            {"progress in megabytes, done",
+             [] { return Wording::downloadProgressMegabytes(1'234'567'890, 1); },
+             "100 % · 1" + QString(kNarrowSpace) + "235 sur 1" + QString(kNarrowSpace) + "235 Mo",
+             "100% · 1,235 of 1,235 MB"},
+            {"lacking nothing", full(0), lacks.arg("1 Mo"), lacksEn.arg("1 MB")},
+            {"lacking 1 byte", full(1), lacks.arg("1 Mo"), lacksEn.arg("1 MB")},
+            {"lacking 1 000 000 bytes", full(1'000'000), lacks.arg("1 Mo"), lacksEn.arg("1 MB")},
+            {"lacking 1 000 001 bytes", full(1'000'001), lacks.arg("2 Mo"), lacksEn.arg("2 MB")},
+            {"lacking 998 999 999 bytes", full(998'999'999), lacks.arg("999 Mo"), lacksEn.arg("999 MB")},
+            {"lacking 999 000 001 bytes", full(999'000'001), lacks.arg("1,0" + nbsp + "Go"),
+             lacksEn.arg("1.0" + nbsp + "GB")},
+            {"lacking 1 234 567 890 bytes", full(1'234'567'890), lacks.arg("1,3" + nbsp + "Go"),
+             lacksEn.arg("1.3" + nbsp + "GB")},
+            {"lacking a negative count", full(-5), lacks.arg("1 Mo"), lacksEn.arg("1 MB")},
+            {"lacking nearly everything", full(std::numeric_limits<qint64>::max()),
+             lacks.arg("9" + QString(kNarrowSpace) + "223" + QString(kNarrowSpace) + "372" +
+                       QString(kNarrowSpace) + "036,9" + nbsp + "Go"),
+             lacksEn.arg("9,223,372,036.9" + nbsp + "GB")},
+            {"interrupted", [] { return Wording::downloadInterrupted(); },
+             fr("Le téléchargement s'est arrêté. Il reprendra où il en était."),
+             "The download stopped. It will resume where it left off."},
+            {"corrupted", [] { return Wording::downloadCorrupted(); },
+             fr("Le fichier reçu était abîmé : il sera téléchargé de nouveau."),
+             "The file received was damaged: it will be downloaded again."},
+            {"pack missing", [] { return Wording::packMissing(1'800'000'000); },
+             fr("Non installé · 1,8") + nbsp + "Go. " + description,
+             "Not installed · 1.8" + nbsp + "GB. " + descriptionEn},
+            {"pack installed", [] { return Wording::packInstalled(1'800'000'000); },
+             fr("Installé · 1,8") + nbsp + "Go. " + description,
+             "Installed · 1.8" + nbsp + "GB. " + descriptionEn},
+        });
+    }
+    void downloads() { checkSentence(); }
 
     // ---- Paths and capitals ---------------------------------------------------------------------
 

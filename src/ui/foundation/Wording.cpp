@@ -134,8 +134,13 @@ QString Wording::gigabyteNumber(qint64 bytes)
 
 QString Wording::gigabytes(qint64 bytes)
 {
+    return gigabytesText(double(bytes) / 1e9);
+}
+
+QString Wording::gigabytesText(double gigabytes)
+{
     // The space before "Go" is a no-break space (U+00A0).
-    return tr("%1 Go").arg(gigabyteNumber(bytes));
+    return tr("%1 Go").arg(locale().toString(gigabytes, 'f', 1));
 }
 
 QString Wording::capitalizedFirst(const QString& text)

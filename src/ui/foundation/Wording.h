@@ -1,10 +1,17 @@
 #pragma once
 
+#include "core/FileCategory.h"
+#include "core/SkippedFile.h"
+#include "ui/foundation/ActGroup.h"
+#include "ui/foundation/Confidence.h"
+#include "ui/foundation/EmptyMessage.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
 #include <QTimeZone>
+#include <optional>
 
 namespace quorvane {
 
@@ -61,6 +68,160 @@ public:
     static QString tidyRuns(qint64 count);
     static QString renames(qint64 count);
 
+    // ---- Scope of the rosette -----------------------------------------------------------------
+
+    // Items of the file manager's selection: "1 élément sélectionné", "3 éléments sélectionnés".
+    static QString selectedItems(qint64 count);
+    // "Lecture du contenu, <done> sur <total>" while the selection's content is read.
+    static QString readingContent(qint64 done, qint64 total);
+
+    // ---- Footer, rows and banners of the plan preview -----------------------------------------
+
+    static QString moves(qint64 count);
+    static QString copies(qint64 count);
+    // "<n> à la corbeille", 1 included.
+    static QString binned(qint64 count);
+    // "<n> à télécharger, <size>".
+    static QString toDownload(qint64 count, qint64 bytes);
+    static QString ignored(qint64 count);
+    // "<n> à vérifier", 1 included.
+    static QString toCheck(qint64 count);
+    // "Sera téléchargé · <size>".
+    static QString willDownload(qint64 bytes);
+    // "Sera téléchargé (<size>) et ne sera plus dans le cloud." or "… dans <service>.".
+    static QString willDownloadFromCloud(qint64 bytes, const std::optional<QString>& service);
+    // "Un plan range <cap> fichiers au plus." and, one space after, "Le suivant reste en place."
+    // or "Les <remaining> suivants restent en place.".
+    static QString planCap(qint64 cap, qint64 remaining);
+    // "Sûr", "Probable", "À vérifier".
+    static QString confidence(Confidence confidence);
+    // The offer of the photos-and-sounds option for the photos and sounds of a plan it could name.
+    static QString packOffer(qint64 photos, qint64 sounds);
+
+    // ---- Toasts during and after a run --------------------------------------------------------
+
+    // "Rangement en cours, <done> sur <total>".
+    static QString tidying(qint64 done, qint64 total);
+    static QString tidied(qint64 count);
+    static QString trashed(qint64 count);
+    static QString putBack(qint64 count);
+    static QString copiesCreated(qint64 count);
+    static QString alreadyLightKept(qint64 count);
+    static QString renamedFiles(qint64 count);
+    static QString notMovedShort(qint64 count);
+    static QString couldNotReturn(qint64 count);
+    // "Rangement arrêté, 1 élément rangé sur <total>", "… <done> éléments rangés sur <total>".
+    static QString stopped(qint64 done, qint64 total);
+    // How many items could not be moved, then how many others were tidied, one space between.
+    static QString notMoved(qint64 failed, qint64 tidied);
+
+    // ---- History ------------------------------------------------------------------------------
+
+    // "1 fichier a bougé depuis", "<n> fichiers ont bougé depuis".
+    static QString filesMoved(qint64 count);
+    // One name: "« <name> » a été modifié depuis le rangement."; any other number of names: "<n>
+    // fichiers ont été modifiés depuis le rangement.".
+    static QString filesModified(const QStringList& names);
+    // The moved items and the trashed ones of a run, those above 0, joined with " · "; empty when
+    // neither is.
+    static QString runSummary(qint64 moved, qint64 trashed);
+
+    // ---- Skipped files and empty results ------------------------------------------------------
+
+    // The short reason shown beside a file a plan leaves out.
+    static QString skipReason(const SkippedFile::Reason& reason);
+
+    // ---- Search and command bar ---------------------------------------------------------------
+
+    // "Cherche des fichiers, puis choisis quoi en faire".
+    static QString searchPrompt();
+    static QString foundFiles(qint64 count);
+    // With the number of folders holding them, named from 2 folders on.
+    static QString foundFiles(qint64 count, qint64 folders);
+    // "Voir les <n> résultats".
+    static QString showAllResults(qint64 count);
+    // "Agir sur le fichier", "Agir sur les <n> fichiers".
+    static QString actOnFiles(qint64 count);
+    // The title of an act row: all found files, those whose name holds the words, or those whose
+    // text does (the words joined with spaces).
+    static QString actOnFiles(ActGroup group, qint64 count, const QStringList& words);
+    // "dans le texte" or "dans le nom".
+    static QString matchPlace(bool inText);
+    // The action bar's header for the checked files: 1, none, or several.
+    static QString whatToDo(qint64 checked);
+    // "sur <n> trouvés".
+    static QString outOfFound(qint64 count);
+    // "Aucun dossier", "1 dossier", "<n> dossiers".
+    static QString folders(qint64 count);
+
+    // ---- Custom actions -----------------------------------------------------------------------
+
+    // The subject of a sentence about a category: "Les documents", "Les captures", …
+    static QString categorySubject(FileCategory category);
+
+    // ---- Settings, permission and downloads ---------------------------------------------------
+
+    static QString rosaceShortcutHint();
+    static QString searchShortcutHint();
+    static QString usageStatisticsHint();
+    static QString errorReportsHint();
+    // What the photos-and-sounds option does; completes the option's status line.
+    static QString packDescription();
+    static QString verifyingFile();
+
+    // The shortcut sentences take the shortcut as it is shown ("Ctrl+Alt+Espace").
+    // A shortcut another application holds.
+    static QString shortcutTaken(const QString& shortcut);
+    // A shortcut the other role already opens: the search (`isSearch`) or the rosette.
+    static QString shortcutUsedByOther(const QString& shortcut, bool isSearch);
+    // The wanted shortcut was taken and `used` serves instead.
+    static QString shortcutFallback(const QString& wanted, const QString& used);
+    // Why a recorded combination is refused: it lacks Ctrl or Alt, the desktop uses it, or the key
+    // is used everywhere.
+    static QString shortcutNeedsControlOrOption();
+    static QString shortcutReservedBySystem();
+    static QString shortcutReservedKey();
+
+    // A language's name in that language itself, first letter uppercased ("Français", "English");
+    // the identifier itself when no name is known for it.
+    static QString languageDisplayName(const QString& identifier);
+    // The language row's choice: the chosen language's name, or following the computer.
+    static QString languageChoice(const std::optional<QString>& chosen);
+    // "Langue de l'ordinateur (<name of the computer's language>)".
+    static QString macLanguageChoice(const QString& systemLanguage);
+    // The note under the language row: what language the interface keeps or will take, with
+    // `chosen` the user's choice (none: follow the computer), `systemLanguage` the computer's
+    // language and `running` the language the interface runs in.
+    static QString languageNote(const std::optional<QString>& chosen, const QString& systemLanguage,
+                                const QString& running);
+    // The note under the launch-at-login switch: the last change failed, or the desktop needs the
+    // user's approval, or the usual reminder.
+    static QString launchAtLoginNote(bool needsApproval, bool couldNotChange);
+    // The hint under the file-manager selection permission: not asked, being asked or granted;
+    // refused; the file manager not running.
+    static QString automationHint();
+    static QString automationDeniedHint();
+    static QString fileManagerUnavailableHint();
+
+    // "<p> % · <done> sur <total> Go" for a download of `total` bytes, `fraction` done (clamped to
+    // 0…1; the percentage truncated).
+    static QString downloadProgress(qint64 total, double fraction);
+    // The same in megabytes: "<p> % · <done> sur <total> Mo".
+    static QString downloadProgressMegabytes(qint64 total, double fraction);
+    // The space a download lacks, rounded up: at least "1 Mo", whole megabytes below 1 Go, tenths
+    // of a gigabyte above.
+    static QString missingSpace(qint64 missingBytes);
+    // Why a download failed: the disk lacks `missingBytes`, the transfer stopped, the file was
+    // damaged.
+    static QString downloadDiskFull(qint64 missingBytes);
+    static QString downloadInterrupted();
+    static QString downloadCorrupted();
+    // The status line of the photos-and-sounds option of `size` bytes, not installed or installed.
+    // (While it downloads, is verified or has failed, the line is `downloadProgress`,
+    // `verifyingFile` or the failure's sentence.)
+    static QString packMissing(qint64 size);
+    static QString packInstalled(qint64 size);
+
     // ---- Dates and places ---------------------------------------------------------------------
 
     // The date line of a history entry, in the time zone: "Aujourd'hui, 09:05", "Hier, 23:59", or
@@ -85,6 +246,8 @@ private:
     // The ICU name of `locale()` for dates: its language with the region of the user's settings,
     // which Qt cannot always pair (English dates on a French system keep a 24-hour clock).
     static QString dateLocale();
+    // A number of gigabytes with one fraction digit, a no-break space and "Go".
+    static QString gigabytesText(double gigabytes);
     static QString dayText(const QDateTime& date, const QDateTime& now, const QTimeZone& zone);
 };
 

@@ -2,6 +2,139 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="fr">
 <context>
+    <name>PetalAction</name>
+    <message>
+        <source>Par catégorie</source>
+        <translation>By category</translation>
+    </message>
+    <message>
+        <source>Images, documents, vidéos…</source>
+        <translation>Images, documents, videos…</translation>
+    </message>
+    <message>
+        <source>Par date</source>
+        <translation>By date</translation>
+    </message>
+    <message>
+        <source>Un dossier par mois</source>
+        <translation>One folder per month</translation>
+    </message>
+    <message>
+        <source>À trier</source>
+        <translation>To sort</translation>
+    </message>
+    <message>
+        <source>Ce qui dort depuis 30 jours</source>
+        <translation>Untouched for 30 days</translation>
+    </message>
+    <message>
+        <source>Par sujet</source>
+        <translation>By subject</translation>
+    </message>
+    <message>
+        <source>Après la V1 : son pétale reste grisé</source>
+        <translation>After V1: its petal stays greyed</translation>
+    </message>
+    <message>
+        <source>Comme d'habitude</source>
+        <translation>As usual</translation>
+    </message>
+    <message>
+        <source>Dans tes dossiers</source>
+        <translation>Into your folders</translation>
+    </message>
+    <message>
+        <source>Doublons</source>
+        <translation>Duplicates</translation>
+    </message>
+    <message>
+        <source>Fichiers identiques</source>
+        <translation>Identical files</translation>
+    </message>
+    <message>
+        <source>Nettoyer</source>
+        <translation>Clean up</translation>
+    </message>
+    <message>
+        <source>Installeurs, doublons</source>
+        <translation>Installers, duplicates</translation>
+    </message>
+    <message>
+        <source>Renommer</source>
+        <translation>Rename</translation>
+    </message>
+    <message>
+        <source>D'après le contenu</source>
+        <translation>From the content</translation>
+    </message>
+    <message>
+        <source>Extensions</source>
+        <translation>Extensions</translation>
+    </message>
+    <message>
+        <source>Convertir, compresser</source>
+        <translation>Convert, compress</translation>
+    </message>
+</context>
+<context>
+    <name>PetalColor</name>
+    <message>
+        <source>Lagon</source>
+        <translation>Lagoon</translation>
+    </message>
+    <message>
+        <source>Bleu</source>
+        <translation>Blue</translation>
+    </message>
+    <message>
+        <source>Violet</source>
+        <translation>Violet</translation>
+    </message>
+    <message>
+        <source>Rose</source>
+        <translation>Pink</translation>
+    </message>
+    <message>
+        <source>Rouge</source>
+        <translation>Red</translation>
+    </message>
+    <message>
+        <source>Orange</source>
+        <translation>Orange</translation>
+    </message>
+    <message>
+        <source>Jaune</source>
+        <translation>Yellow</translation>
+    </message>
+    <message>
+        <source>Vert</source>
+        <translation>Green</translation>
+    </message>
+</context>
+<context>
+    <name>PetalSymbols</name>
+    <message>
+        <source>Dossiers et documents</source>
+        <translation>Folders and documents</translation>
+    </message>
+    <message>
+        <source>Travail et argent</source>
+        <translation>Work and money</translation>
+    </message>
+    <message>
+        <source>Photos, musique et vidéo</source>
+        <translation>Photos, music and video</translation>
+    </message>
+    <message>
+        <source>Maison et voyage</source>
+        <translation>Home and travel</translation>
+    </message>
+    <message>
+        <source>Rangement</source>
+        <translation>Tidying</translation>
+    </message>
+</context>
+<context>
     <name>Wording</name>
     <message>
         <source>Zéro Ko</source>
@@ -36,8 +169,8 @@
         <translation>%1 PB</translation>
     </message>
     <message>
-        <source>%1&#xa0;Go</source>
-        <translation>%1&#xa0;GB</translation>
+        <source>%1 Go</source>
+        <translation>%1 GB</translation>
     </message>
     <message>
         <source>1 élément</source>
@@ -64,7 +197,7 @@
         <translation>%1 renames</translation>
     </message>
     <message>
-        <source>Aujourd&apos;hui, %1</source>
+        <source>Aujourd'hui, %1</source>
         <translation>Today, %1</translation>
     </message>
     <message>
@@ -78,6 +211,613 @@
     <message>
         <source>Arrivé %1</source>
         <translation>Arrived %1</translation>
+    </message>
+    <message>
+        <source>Les documents</source>
+        <translation>Documents</translation>
+    </message>
+    <message>
+        <source>Les captures</source>
+        <translation>Screenshots</translation>
+    </message>
+    <message>
+        <source>Les images</source>
+        <translation>Images</translation>
+    </message>
+    <message>
+        <source>Les vidéos</source>
+        <translation>Videos</translation>
+    </message>
+    <message>
+        <source>Les fichiers audio</source>
+        <translation>Audio files</translation>
+    </message>
+    <message>
+        <source>Les archives</source>
+        <translation>Archives</translation>
+    </message>
+    <message>
+        <source>Les installeurs</source>
+        <translation>Installers</translation>
+    </message>
+    <message>
+        <source>Les autres fichiers</source>
+        <translation>Other files</translation>
+    </message>
+    <message>
+        <source>1 élément sélectionné</source>
+        <translation>1 selected item</translation>
+    </message>
+    <message>
+        <source>%1 éléments sélectionnés</source>
+        <translation>%1 selected items</translation>
+    </message>
+    <message>
+        <source>Lecture du contenu, %1 sur %2</source>
+        <translation>Reading content, %1 of %2</translation>
+    </message>
+    <message>
+        <source>1 déplacement</source>
+        <translation>1 move</translation>
+    </message>
+    <message>
+        <source>%1 déplacements</source>
+        <translation>%1 moves</translation>
+    </message>
+    <message>
+        <source>1 copie</source>
+        <translation>1 copy</translation>
+    </message>
+    <message>
+        <source>%1 copies</source>
+        <translation>%1 copies</translation>
+    </message>
+    <message>
+        <source>%1 à la corbeille</source>
+        <translation>%1 to the Trash</translation>
+    </message>
+    <message>
+        <source>%1 à télécharger, %2</source>
+        <translation>%1 to download, %2</translation>
+    </message>
+    <message>
+        <source>1 ignoré</source>
+        <translation>1 skipped</translation>
+    </message>
+    <message>
+        <source>%1 ignorés</source>
+        <translation>%1 skipped</translation>
+    </message>
+    <message>
+        <source>%1 à vérifier</source>
+        <translation>%1 to check</translation>
+    </message>
+    <message>
+        <source>Sera téléchargé · %1</source>
+        <translation>Will be downloaded · %1</translation>
+    </message>
+    <message>
+        <source>Sera téléchargé (%1) et ne sera plus dans le cloud.</source>
+        <translation>Will be downloaded (%1) and will no longer be in the cloud.</translation>
+    </message>
+    <message>
+        <source>Sera téléchargé (%1) et ne sera plus dans %2.</source>
+        <translation>Will be downloaded (%1) and will no longer be in %2.</translation>
+    </message>
+    <message>
+        <source>Un plan range %1 fichiers au plus.</source>
+        <translation>A plan tidies %1 files at most.</translation>
+    </message>
+    <message>
+        <source>Le suivant reste en place.</source>
+        <translation>The next one stays where it is.</translation>
+    </message>
+    <message>
+        <source>Les %1 suivants restent en place.</source>
+        <translation>The next %1 stay where they are.</translation>
+    </message>
+    <message>
+        <source>Sûr</source>
+        <translation>Sure</translation>
+    </message>
+    <message>
+        <source>Probable</source>
+        <translation>Likely</translation>
+    </message>
+    <message>
+        <source>À vérifier</source>
+        <translation>To check</translation>
+    </message>
+    <message>
+        <source>L'option photos et sons de Quorvane AI peut nommer cette photo.</source>
+        <translation>The Quorvane AI photos and sounds option can name this photo.</translation>
+    </message>
+    <message>
+        <source>L'option photos et sons de Quorvane AI peut nommer ce son.</source>
+        <translation>The Quorvane AI photos and sounds option can name this sound.</translation>
+    </message>
+    <message>
+        <source>L'option photos et sons de Quorvane AI peut nommer ces %1 photos.</source>
+        <translation>The Quorvane AI photos and sounds option can name these %1 photos.</translation>
+    </message>
+    <message>
+        <source>L'option photos et sons de Quorvane AI peut nommer ces %1 sons.</source>
+        <translation>The Quorvane AI photos and sounds option can name these %1 sounds.</translation>
+    </message>
+    <message>
+        <source>L'option photos et sons de Quorvane AI peut nommer ces %1 fichiers.</source>
+        <translation>The Quorvane AI photos and sounds option can name these %1 files.</translation>
+    </message>
+    <message>
+        <source>Rangement en cours, %1 sur %2</source>
+        <translation>Tidying, %1 of %2</translation>
+    </message>
+    <message>
+        <source>1 élément rangé</source>
+        <translation>1 item tidied</translation>
+    </message>
+    <message>
+        <source>%1 éléments rangés</source>
+        <translation>%1 items tidied</translation>
+    </message>
+    <message>
+        <source>1 élément mis à la corbeille</source>
+        <translation>1 item moved to the Trash</translation>
+    </message>
+    <message>
+        <source>%1 éléments mis à la corbeille</source>
+        <translation>%1 items moved to the Trash</translation>
+    </message>
+    <message>
+        <source>1 élément remis en place</source>
+        <translation>1 item put back</translation>
+    </message>
+    <message>
+        <source>%1 éléments remis en place</source>
+        <translation>%1 items put back</translation>
+    </message>
+    <message>
+        <source>1 copie créée</source>
+        <translation>1 copy created</translation>
+    </message>
+    <message>
+        <source>%1 copies créées</source>
+        <translation>%1 copies created</translation>
+    </message>
+    <message>
+        <source>1 fichier déjà assez léger laissé tel quel</source>
+        <translation>1 file already light enough, left as it was</translation>
+    </message>
+    <message>
+        <source>%1 fichiers déjà assez légers laissés tels quels</source>
+        <translation>%1 files already light enough, left as they were</translation>
+    </message>
+    <message>
+        <source>1 fichier renommé</source>
+        <translation>1 file renamed</translation>
+    </message>
+    <message>
+        <source>%1 fichiers renommés</source>
+        <translation>%1 files renamed</translation>
+    </message>
+    <message>
+        <source>1 n'a pas pu être déplacé</source>
+        <translation>1 could not be moved</translation>
+    </message>
+    <message>
+        <source>%1 n'ont pas pu être déplacés</source>
+        <translation>%1 could not be moved</translation>
+    </message>
+    <message>
+        <source>1 n'a pas pu revenir</source>
+        <translation>1 could not come back</translation>
+    </message>
+    <message>
+        <source>%1 n'ont pas pu revenir</source>
+        <translation>%1 could not come back</translation>
+    </message>
+    <message>
+        <source>Rangement arrêté, 1 élément rangé sur %1</source>
+        <translation>Tidying stopped, 1 item tidied of %1</translation>
+    </message>
+    <message>
+        <source>Rangement arrêté, %1 éléments rangés sur %2</source>
+        <translation>Tidying stopped, %1 items tidied of %2</translation>
+    </message>
+    <message>
+        <source>1 élément n'a pas pu être déplacé.</source>
+        <translation>1 item could not be moved.</translation>
+    </message>
+    <message>
+        <source>%1 éléments n'ont pas pu être déplacés.</source>
+        <translation>%1 items could not be moved.</translation>
+    </message>
+    <message>
+        <source>L'autre est rangé.</source>
+        <translation>The other one is tidied.</translation>
+    </message>
+    <message>
+        <source>Les %1 autres sont rangés.</source>
+        <translation>The other %1 are tidied.</translation>
+    </message>
+    <message>
+        <source>1 fichier a bougé depuis</source>
+        <translation>1 file has moved since</translation>
+    </message>
+    <message>
+        <source>%1 fichiers ont bougé depuis</source>
+        <translation>%1 files have moved since</translation>
+    </message>
+    <message>
+        <source>« %1 » a été modifié depuis le rangement.</source>
+        <translation>“%1” has been modified since the tidy-up.</translation>
+    </message>
+    <message>
+        <source>%1 fichiers ont été modifiés depuis le rangement.</source>
+        <translation>%1 files have been modified since the tidy-up.</translation>
+    </message>
+    <message>
+        <source>Cherche des fichiers, puis choisis quoi en faire</source>
+        <translation>Search for files, then choose what to do with them</translation>
+    </message>
+    <message>
+        <source>1 fichier trouvé</source>
+        <translation>1 file found</translation>
+    </message>
+    <message>
+        <source>%1 fichiers trouvés</source>
+        <translation>%1 files found</translation>
+    </message>
+    <message>
+        <source>1 fichier trouvé dans %1 dossiers</source>
+        <translation>1 file found in %1 folders</translation>
+    </message>
+    <message>
+        <source>%1 fichiers trouvés dans %2 dossiers</source>
+        <translation>%1 files found in %2 folders</translation>
+    </message>
+    <message>
+        <source>Voir les %1 résultats</source>
+        <translation>See the %1 results</translation>
+    </message>
+    <message>
+        <source>Agir sur le fichier</source>
+        <translation>Act on the file</translation>
+    </message>
+    <message>
+        <source>Agir sur les %1 fichiers</source>
+        <translation>Act on the %1 files</translation>
+    </message>
+    <message>
+        <source>Agir sur le fichier dont le nom contient « %1 »</source>
+        <translation>Act on the file whose name contains “%1”</translation>
+    </message>
+    <message>
+        <source>Agir sur les %1 fichiers dont le nom contient « %2 »</source>
+        <translation>Act on the %1 files whose name contains “%2”</translation>
+    </message>
+    <message>
+        <source>Agir sur le fichier où « %1 » est dans le texte</source>
+        <translation>Act on the file with “%1” in its text</translation>
+    </message>
+    <message>
+        <source>Agir sur les %1 fichiers où « %2 » est dans le texte</source>
+        <translation>Act on the %1 files with “%2” in their text</translation>
+    </message>
+    <message>
+        <source>dans le texte</source>
+        <translation>in the text</translation>
+    </message>
+    <message>
+        <source>dans le nom</source>
+        <translation>in the name</translation>
+    </message>
+    <message>
+        <source>Que faire du fichier choisi ?</source>
+        <translation>What to do with the chosen file?</translation>
+    </message>
+    <message>
+        <source>Coche des fichiers pour agir</source>
+        <translation>Check files to act</translation>
+    </message>
+    <message>
+        <source>Que faire des %1 fichiers choisis ?</source>
+        <translation>What to do with the %1 chosen files?</translation>
+    </message>
+    <message>
+        <source>sur %1 trouvés</source>
+        <translation>of %1 found</translation>
+    </message>
+    <message>
+        <source>Aucun dossier</source>
+        <translation>No folder</translation>
+    </message>
+    <message>
+        <source>1 dossier</source>
+        <translation>1 folder</translation>
+    </message>
+    <message>
+        <source>%1 dossiers</source>
+        <translation>%1 folders</translation>
+    </message>
+    <message>
+        <source>Clique sur la touche pour en choisir un autre. Marche depuis n'importe quelle app.</source>
+        <translation>Click the key to choose another one. Works from any app.</translation>
+    </message>
+    <message>
+        <source>Ouvre la fenêtre de recherche, depuis n'importe quelle app. Clique sur la touche pour la changer.</source>
+        <translation>Opens the search window, from any app. Click the key to change it.</translation>
+    </message>
+    <message>
+        <source>Les actions que tu utilises, jamais tes fichiers.</source>
+        <translation>The actions you use, never your files.</translation>
+    </message>
+    <message>
+        <source>Les erreurs de Quorvane, pour les corriger vite.</source>
+        <translation>Quorvane's errors, to fix them quickly.</translation>
+    </message>
+    <message>
+        <source>Nomme tes photos d'après ce qu'elles montrent, comprend les sons et les vidéos dans plus de 35 langues, et renomme tes fichiers d'après leur contenu.</source>
+        <translation>Names your photos after what they show, understands sounds and videos in more than 35 languages, and renames your files after their content.</translation>
+    </message>
+    <message>
+        <source>Vérification du fichier</source>
+        <translation>Checking the file</translation>
+    </message>
+    <message>
+        <source>%1 est déjà pris par une autre app. Choisis-en un autre.</source>
+        <translation>%1 is already taken by another app. Choose another one.</translation>
+    </message>
+    <message>
+        <source>%1 ouvre déjà « Chercher des fichiers ». Choisis-en un autre.</source>
+        <translation>%1 already opens “Search for files”. Choose another one.</translation>
+    </message>
+    <message>
+        <source>%1 ouvre déjà la rosace. Choisis-en un autre.</source>
+        <translation>%1 already opens the rosette. Choose another one.</translation>
+    </message>
+    <message>
+        <source>%1 est déjà pris par une autre app : Quorvane utilise %2. Tu peux en choisir un autre.</source>
+        <translation>%1 is already taken by another app: Quorvane uses %2. You can choose another one.</translation>
+    </message>
+    <message>
+        <source>Ajoute Ctrl ou Alt : sans eux, la combinaison prendrait celle d'une app.</source>
+        <translation>Add Ctrl or Alt: without them, the combination would take an app's.</translation>
+    </message>
+    <message>
+        <source>Le système se sert déjà de cette combinaison. Choisis-en une autre.</source>
+        <translation>The system already uses this combination. Choose another one.</translation>
+    </message>
+    <message>
+        <source>Cette touche sert déjà partout. Choisis-en une autre.</source>
+        <translation>This key is already used everywhere. Choose another one.</translation>
+    </message>
+    <message>
+        <source>Langue de l'ordinateur</source>
+        <translation>Computer's language</translation>
+    </message>
+    <message>
+        <source>Langue de l'ordinateur (%1)</source>
+        <translation>Computer's language (%1)</translation>
+    </message>
+    <message>
+        <source>Quorvane reste en %1, quelle que soit la langue de l'ordinateur.</source>
+        <translation>Quorvane stays in %1, whatever the computer's language.</translation>
+    </message>
+    <message>
+        <source>Quorvane suit la langue de ton ordinateur.</source>
+        <translation>Quorvane follows your computer's language.</translation>
+    </message>
+    <message>
+        <source>Quorvane passera en %1 au prochain lancement.</source>
+        <translation>Quorvane will switch to %1 the next time it starts.</translation>
+    </message>
+    <message>
+        <source>Quorvane suivra la langue de ton ordinateur, %1, au prochain lancement.</source>
+        <translation>Quorvane will follow your computer's language, %1, the next time it starts.</translation>
+    </message>
+    <message>
+        <source>Le système n'a pas pu changer ce réglage.</source>
+        <translation>The system could not change this setting.</translation>
+    </message>
+    <message>
+        <source>Le système le bloque : autorise Quorvane dans les Paramètres.</source>
+        <translation>The system blocks it: allow Quorvane in Settings.</translation>
+    </message>
+    <message>
+        <source>L'app reste dans la zone de notification.</source>
+        <translation>The app stays in the notification area.</translation>
+    </message>
+    <message>
+        <source>Pour savoir sur quels fichiers agir.</source>
+        <translation>To know which files to act on.</translation>
+    </message>
+    <message>
+        <source>Refusé. La rosace ne voit pas ta sélection ; tu peux changer d'avis.</source>
+        <translation>Refused. The rosette cannot see your selection; you can change your mind.</translation>
+    </message>
+    <message>
+        <source>Ouvre le gestionnaire de fichiers, puis réessaie.</source>
+        <translation>Open the file manager, then try again.</translation>
+    </message>
+    <message>
+        <source>%1 % · %2 sur %3</source>
+        <translation>%1% · %2 of %3</translation>
+    </message>
+    <message>
+        <source>Il manque %1 sur ton disque. Libère de la place, puis réessaie.</source>
+        <translation>Your disk lacks %1. Free some space, then try again.</translation>
+    </message>
+    <message>
+        <source>Le téléchargement s'est arrêté. Il reprendra où il en était.</source>
+        <translation>The download stopped. It will resume where it left off.</translation>
+    </message>
+    <message>
+        <source>Le fichier reçu était abîmé : il sera téléchargé de nouveau.</source>
+        <translation>The file received was damaged: it will be downloaded again.</translation>
+    </message>
+    <message>
+        <source>Non installé · %1. %2</source>
+        <translation>Not installed · %1. %2</translation>
+    </message>
+    <message>
+        <source>Installé · %1. %2</source>
+        <translation>Installed · %1. %2</translation>
+    </message>
+    <message>
+        <source>Dans une application</source>
+        <translation>Inside an application</translation>
+    </message>
+    <message>
+        <source>Dans un dépôt Git</source>
+        <translation>Inside a Git repository</translation>
+    </message>
+    <message>
+        <source>Dans un paquet</source>
+        <translation>Inside a package</translation>
+    </message>
+    <message>
+        <source>Ne peut pas être rangé</source>
+        <translation>Cannot be tidied</translation>
+    </message>
+    <message>
+        <source>Hors du dossier de départ</source>
+        <translation>Outside the starting folder</translation>
+    </message>
+    <message>
+        <source>Introuvable</source>
+        <translation>Not found</translation>
+    </message>
+    <message>
+        <source>Verrouillé</source>
+        <translation>Locked</translation>
+    </message>
+    <message>
+        <source>Sélectionné deux fois</source>
+        <translation>Selected twice</translation>
+    </message>
+    <message>
+        <source>Dans un dossier déjà déplacé</source>
+        <translation>Inside a folder already moved</translation>
+    </message>
+    <message>
+        <source>Un élément porte déjà ce nom</source>
+        <translation>An item already has this name</translation>
+    </message>
+    <message>
+        <source>Même destination qu'un autre élément</source>
+        <translation>Same destination as another item</translation>
+    </message>
+    <message>
+        <source>La destination n'est pas un dossier</source>
+        <translation>The destination is not a folder</translation>
+    </message>
+    <message>
+        <source>Lien qui ne mènerait plus à rien</source>
+        <translation>Link that would lead nowhere</translation>
+    </message>
+    <message>
+        <source>Les dossiers ne sont pas rangés</source>
+        <translation>Folders are not tidied</translation>
+    </message>
+    <message>
+        <source>Déjà à sa place</source>
+        <translation>Already in place</translation>
+    </message>
+    <message>
+        <source>Aucun dossier proposé</source>
+        <translation>No folder suggested</translation>
+    </message>
+    <message>
+        <source>Ne correspond pas à l'action</source>
+        <translation>Does not match the action</translation>
+    </message>
+    <message>
+        <source>Dossier de l'action introuvable</source>
+        <translation>Action's folder not found</translation>
+    </message>
+    <message>
+        <source>Aucun nom trouvé</source>
+        <translation>No name found</translation>
+    </message>
+    <message>
+        <source>Pas une image</source>
+        <translation>Not an image</translation>
+    </message>
+    <message>
+        <source>Déjà en JPG</source>
+        <translation>Already JPG</translation>
+    </message>
+    <message>
+        <source>Déjà dans ce format</source>
+        <translation>Already in this format</translation>
+    </message>
+    <message>
+        <source>Pas un document texte</source>
+        <translation>Not a text document</translation>
+    </message>
+    <message>
+        <source>Pas un PDF</source>
+        <translation>Not a PDF</translation>
+    </message>
+    <message>
+        <source>Pas une vidéo</source>
+        <translation>Not a video</translation>
+    </message>
+    <message>
+        <source>Pas un classeur Excel</source>
+        <translation>Not an Excel workbook</translation>
+    </message>
+    <message>
+        <source>Déjà assez petite</source>
+        <translation>Already small enough</translation>
+    </message>
+    <message>
+        <source>Animée ou à plusieurs pages</source>
+        <translation>Animated or with several pages</translation>
+    </message>
+    <message>
+        <source>Resté dans le cloud</source>
+        <translation>Left in the cloud</translation>
+    </message>
+    <message>
+        <source>Resté dans le cloud, hors ligne</source>
+        <translation>Left in the cloud, offline</translation>
+    </message>
+</context>
+<context>
+    <name>quorvane::FileCategory</name>
+    <message>
+        <source>Documents</source>
+        <translation>Documents</translation>
+    </message>
+    <message>
+        <source>Captures</source>
+        <translation>Screenshots</translation>
+    </message>
+    <message>
+        <source>Images</source>
+        <translation>Images</translation>
+    </message>
+    <message>
+        <source>Vidéos</source>
+        <translation>Videos</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>Audio</translation>
+    </message>
+    <message>
+        <source>Archives</source>
+        <translation>Archives</translation>
+    </message>
+    <message>
+        <source>Installeurs</source>
+        <translation>Installers</translation>
+    </message>
+    <message>
+        <source>Autres</source>
+        <translation>Other</translation>
     </message>
 </context>
 </TS>
