@@ -34,6 +34,16 @@ QDateTime paris(int year, int month, int day, int hour, int minute)
     return QDateTime(QDate(year, month, day), QTime(hour, minute), QTimeZone("Europe/Paris"));
 }
 
+ToSort::Activity arrived(const QDateTime& date)
+{
+    return {ToSort::Activity::Kind::arrived, date};
+}
+
+ToSort::Activity opened(const QDateTime& date)
+{
+    return {ToSort::Activity::Kind::opened, date};
+}
+
 } // namespace
 
 class WordingTest : public QObject
@@ -253,17 +263,18 @@ private slots:
     {
         const QDateTime now = paris(2024, 3, 15, 10, 0);
         addSentences({
-            {"arrived yesterday", [=] { return Wording::activity(false, paris(2024, 3, 14, 9, 0), now); },
+            {"arrived yesterday", [=] { return Wording::activity(arrived(paris(2024, 3, 14, 9, 0)), now); },
              fr("Arrivé hier"), "Arrived yesterday"},
-            {"opened 3 days ago", [=] { return Wording::activity(true, paris(2024, 3, 12, 9, 0), now); },
+            {"opened 3 days ago", [=] { return Wording::activity(opened(paris(2024, 3, 12, 9, 0)), now); },
              fr("Ouvert il y a 3 jours"), "Opened 3 days ago"},
-            {"arrived 2 hours ago", [=] { return Wording::activity(false, paris(2024, 3, 15, 8, 0), now); },
+            {"arrived 2 hours ago", [=] { return Wording::activity(arrived(paris(2024, 3, 15, 8, 0)), now); },
              fr("Arrivé il y a 2 heures"), "Arrived 2 hours ago"},
-            {"arrived 10 days ago", [=] { return Wording::activity(false, paris(2024, 3, 5, 10, 0), now); },
+            {"arrived 10 days ago", [=] { return Wording::activity(arrived(paris(2024, 3, 5, 10, 0)), now); },
              fr("Arrivé la semaine dernière"), "Arrived last week"},
-            {"opened 14 months ago", [=] { return Wording::activity(true, paris(2023, 1, 10, 10, 0), now); },
+            {"opened 14 months ago",
+             [=] { return Wording::activity(opened(paris(2023, 1, 10, 10, 0)), now); },
              fr("Ouvert l’année dernière"), "Opened last year"},
-            {"arrived now", [=] { return Wording::activity(false, now, now); }, fr("Arrivé maintenant"),
+            {"arrived now", [=] { return Wording::activity(arrived(now), now); }, fr("Arrivé maintenant"),
              "Arrived now"},
         });
     }

@@ -209,10 +209,11 @@ QString Wording::fileDetail(const QString& path, const QDateTime& now)
     return date.isEmpty() ? folder : folder + kDot + date;
 }
 
-QString Wording::activity(bool opened, const QDateTime& date, const QDateTime& now)
+QString Wording::activity(const ToSort::Activity& activity, const QDateTime& now)
 {
-    const QString when = DateText::relative(date, now, dateLocale(), QTimeZone::systemTimeZone());
-    return opened ? tr("Ouvert %1").arg(when) : tr("Arrivé %1").arg(when);
+    const QString when = DateText::relative(activity.date, now, dateLocale(), QTimeZone::systemTimeZone());
+    return activity.kind == ToSort::Activity::Kind::opened ? tr("Ouvert %1").arg(when)
+                                                           : tr("Arrivé %1").arg(when);
 }
 
 QString Wording::pathLabel(const QString& path)

@@ -2,6 +2,7 @@
 
 #include "core/FileCategory.h"
 #include "core/SkippedFile.h"
+#include "core/ToSort.h"
 #include "ui/foundation/ActGroup.h"
 #include "ui/foundation/Confidence.h"
 #include "ui/foundation/EmptyMessage.h"
@@ -238,7 +239,7 @@ public:
     // The reason line of a file to sort: "Arrivé <when>" for a file that arrived in its folder,
     // "Ouvert <when>" for one last opened, `when` being the date relative to `now` ("hier", "il y a
     // 3 jours").
-    static QString activity(bool opened, const QDateTime& date, const QDateTime& now);
+    static QString activity(const ToSort::Activity& activity, const QDateTime& now);
     // The last two components of a path joined with " › " (all of them when there are fewer).
     static QString pathLabel(const QString& path);
 

@@ -820,4 +820,11 @@
         <translation>Other</translation>
     </message>
 </context>
+<context>
+    <name>quorvane::ToSort</name>
+    <message>
+        <source>À trier</source>
+        <translation>To sort</translation>
+    </message>
+</context>
 </TS>
