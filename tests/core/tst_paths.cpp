@@ -115,6 +115,11 @@ private slots:
         }
         QCOMPARE(unique.operations[9].maxPixelSide, std::optional<int>(2048));
         QCOMPARE(uniqueDestinations(Plan{}), Plan{});
+
+        // An existing decomposed name takes its composed twin.
+        tree.file(QString("R\u00e9sume\u0301.txt"));
+        const Plan composed{{d}, {FileOperation::move(d + "/s11", d + QString("/R\u00e9sum\u00e9.txt"))}};
+        QCOMPARE(uniqueDestinations(composed).operations[0].destination, d + QString("/R\u00e9sum\u00e9 (2).txt"));
     }
 };
 
