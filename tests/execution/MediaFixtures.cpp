@@ -89,7 +89,7 @@ void writeClip(const QString& path, const Clip& clip)
             video.context->bit_rate = clip.bitRate;
         if (output->oformat->flags & AVFMT_GLOBALHEADER)
             video.context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        av_opt_set(video.context->priv_data, "preset", "ultrafast", 0);
+        av_opt_set(video.context->priv_data, "preset", "veryfast", 0); // with B-frames, as cameras write
         check(avcodec_open2(video.context, codec, nullptr) >= 0, "open libx264");
         video.stream = avformat_new_stream(output, nullptr);
         avcodec_parameters_from_context(video.stream->codecpar, video.context);
