@@ -3,6 +3,7 @@
 #include "core/Paths.h"
 
 #include <QFile>
+#include <QHashFunctions>
 #include <QTextBoundaryFinder>
 #include <algorithm>
 #include <array>
@@ -111,12 +112,20 @@ public:
         }
     }
 
-    // Reads until length bytes are in or the file ends: the count, or -1 on an error.
-    ssize_t readUpTo(char* buffer, size_t length) const
+    // Reads until length bytes are in or the file ends, from the current offset or from the offset
+    // given: the count, or -1 on an error.
+    ssize_t readUpTo(char* buffer, size_t length, std::int64_t offset = -1) const
     {
         size_t total = 0;
         while (total < length) {
-            const ssize_t count = readSome(buffer + total, length - total);
+            ssize_t count;
+            if (offset < 0)
+                count = readSome(buffer + total, length - total);
+            else
+                do
+                    count = ::pread(m_fd, buffer + total, length - total,
+                                    static_cast<off_t>(offset + static_cast<std::int64_t>(total)));
+                while (count < 0 && errno == EINTR);
             if (count < 0)
                 return -1;
             if (count == 0)
@@ -150,7 +159,14 @@ std::optional<Digest> hashToEnd(const InputFile& input, Sha256& hasher, char* bu
     return hasher.finish();
 }
 
-// What reading one candidate's first block taught.
+// One reader's tools: a buffer and a hasher, never shared between threads.
+struct Slot
+{
+    std::unique_ptr<char[]> buffer;
+    Sha256 hasher;
+};
+
+// What reading the first and last blocks of one candidate taught.
 struct Probe
 {
     enum class State
@@ -160,15 +176,91 @@ struct Probe
         complete
     };
     State state = State::unreadable;
-    Digest digest{}; // of the first block; of the whole content when complete
+    Digest head{}; // key of the first block; the content's digest when complete
+    Digest tail{}; // key of the last block, when read
 };
 
-// One reader's tools: a buffer and a hasher, never shared between threads.
-struct Slot
+// A key that tells blocks apart: a SHA-256 digest when the block is the whole file (it is then the
+// file's digest), else two independent 64-bit hashes, which only decide which files are read further.
+std::optional<Digest> blockKey(Slot& slot, size_t count, bool wholeFile)
 {
-    std::unique_ptr<char[]> buffer;
-    Sha256 hasher;
-};
+    const char* data = slot.buffer.get();
+    if (wholeFile) {
+        if (!slot.hasher.reset() || !slot.hasher.update(data, count))
+            return std::nullopt;
+        return slot.hasher.finish();
+    }
+    Digest key{};
+    const size_t first = qHashBits(data, count, 0x51ed270b);
+    const size_t second = qHashBits(data, count, 0x2545f491);
+    std::memcpy(key.data(), &first, sizeof first);
+    std::memcpy(key.data() + sizeof first, &second, sizeof second);
+    return key;
+}
+
+Probe probeFile(const Path& file, Slot& slot, size_t block)
+{
+    const InputFile input(file, O_NOFOLLOW);
+    if (!input.isOpen())
+        return {};
+    const ssize_t count = input.readUpTo(slot.buffer.get(), block);
+    if (count < 0)
+        return {};
+    const bool complete = static_cast<size_t>(count) < block;
+    const auto key = blockKey(slot, static_cast<size_t>(count), complete);
+    if (!key)
+        return {};
+    return {complete ? Probe::State::complete : Probe::State::partial, *key, {}};
+}
+
+// The last block: at most block bytes at the end of the file, after its first block.
+void probeTail(const Path& file, std::int64_t size, Slot& slot, size_t block, Probe& probe)
+{
+    probe.state = Probe::State::unreadable;
+    const InputFile input(file, O_NOFOLLOW);
+    if (!input.isOpen())
+        return;
+    const std::int64_t offset =
+        std::max<std::int64_t>(static_cast<std::int64_t>(block), size - static_cast<std::int64_t>(block));
+    const ssize_t count = input.readUpTo(slot.buffer.get(), static_cast<size_t>(size - offset), offset);
+    if (count < 0)
+        return;
+    probe.tail = *blockKey(slot, static_cast<size_t>(count), false);
+    probe.state = Probe::State::partial;
+}
+
+// The members whose probe another member shares (the first block, or both blocks), in their
+// order; unreadable members are left out.
+std::vector<int> keepTwins(const std::vector<int>& members, const std::vector<Probe>& probes, bool withTail)
+{
+    using Key = std::array<unsigned char, 64>;
+    struct KeyHash
+    {
+        size_t operator()(const Key& key) const noexcept
+        {
+            size_t a, b;
+            std::memcpy(&a, key.data(), sizeof a);
+            std::memcpy(&b, key.data() + 32, sizeof b);
+            return a ^ (b * 0x9E3779B97F4A7C15ull);
+        }
+    };
+    const auto keyOf = [&](int c) {
+        Key key{};
+        std::copy(probes[c].head.begin(), probes[c].head.end(), key.begin());
+        if (withTail)
+            std::copy(probes[c].tail.begin(), probes[c].tail.end(), key.begin() + 32);
+        return key;
+    };
+    std::unordered_map<Key, int, KeyHash> counts;
+    for (int c : members)
+        if (probes[c].state != Probe::State::unreadable)
+            ++counts[keyOf(c)];
+    std::vector<int> twins;
+    for (int c : members)
+        if (probes[c].state != Probe::State::unreadable && counts[keyOf(c)] >= 2)
+            twins.push_back(c);
+    return twins;
+}
 
 // Runs work(index, slot, stop) for every index below count on up to `threads` threads, the calling
 // thread among them. Only the calling thread asks isCancelled (before every item it takes, whenever
@@ -297,13 +389,25 @@ QList<DuplicateFinder::Group> DuplicateFinder::groups(const QList<Path>& files,
 QList<DuplicateFinder::Group> DuplicateFinder::groups(const QList<Path>& files,
                                                       const IsCancelled& isCancelled, const Tuning& tuning)
 {
+    const int threads = tuning.threads > 0 ? tuning.threads : defaultThreadCount();
+    const size_t block = static_cast<size_t>(std::max<qsizetype>(1, tuning.firstBlock));
+
+    // Statuses, read on several threads for a large selection (the cancellation test is not asked
+    // while files are examined).
+    std::vector<std::optional<platform::FileStatus>> statuses(static_cast<size_t>(files.size()));
+    runAll(statuses.size(), std::min<int>(threads, 1 + static_cast<int>(statuses.size() / 512)), 0, nullptr,
+           [&](size_t index, Slot&, const std::function<bool()>&) {
+               statuses[index] = fileStat(files.at(static_cast<qsizetype>(index)));
+           });
+
     // Candidates: regular, non-empty, not cloud-only, each file on disk once (hard links and
     // repeated selections keep their first occurrence), listed by size in selection order.
     std::vector<Candidate> candidates;
+    candidates.reserve(statuses.size());
     std::unordered_set<std::pair<std::uint64_t, std::uint64_t>, IdentityHash> seen;
     std::unordered_map<std::int64_t, std::vector<int>> bySize;
-    for (int i = 0; i < files.size(); ++i) {
-        const auto st = fileStat(files.at(i));
+    for (size_t i = 0; i < statuses.size(); ++i) {
+        const auto& st = statuses[i];
         if (!st || !st->isRegularFile() || st->size < 1 || st->dataless)
             continue;
         if (!seen.insert({st->device, st->inode}).second)
@@ -311,72 +415,68 @@ QList<DuplicateFinder::Group> DuplicateFinder::groups(const QList<Path>& files,
         const double created =
             static_cast<double>(st->birthSeconds) + static_cast<double>(st->birthNanoseconds) / 1e9;
         bySize[st->size].push_back(static_cast<int>(candidates.size()));
-        candidates.push_back({files.at(i), i, created, st->size, st->device, st->inode});
+        candidates.push_back({files.at(static_cast<qsizetype>(i)), static_cast<int>(i), created, st->size,
+                              st->device, st->inode});
     }
 
     // Files whose size no other candidate shares are never opened.
-    std::vector<const std::vector<int>*> buckets;
-    std::vector<int> toProbe;
-    for (const auto& [size, members] : bySize) {
-        if (members.size() < 2)
-            continue;
-        buckets.push_back(&members);
-        toProbe.insert(toProbe.end(), members.begin(), members.end());
-    }
-    if (toProbe.empty())
+    std::vector<std::vector<int>> buckets;
+    for (const auto& [size, members] : bySize)
+        if (members.size() >= 2)
+            buckets.push_back(members);
+    if (buckets.empty())
         return {};
 
-    const int threads = tuning.threads > 0 ? tuning.threads : defaultThreadCount();
-    const size_t firstBlock = static_cast<size_t>(std::max<qsizetype>(1, tuning.firstBlock));
+    std::vector<Probe> probes(candidates.size());
+    std::vector<std::optional<Digest>> digests(candidates.size());
 
-    // First blocks, read in the order of the files on disk.
+    // The first block of every candidate, read in the order of the files on disk. A file that ends
+    // within its first block has its digest complete.
+    std::vector<int> toProbe;
+    for (const std::vector<int>& members : buckets)
+        toProbe.insert(toProbe.end(), members.begin(), members.end());
     std::sort(toProbe.begin(), toProbe.end(), [&](int a, int b) {
         const Candidate& x = candidates[a];
         const Candidate& y = candidates[b];
         return std::tie(x.device, x.inode) < std::tie(y.device, y.inode);
     });
-    std::vector<Probe> probes(candidates.size());
-    const bool probed = runAll(toProbe.size(), threads, firstBlock, isCancelled,
+    const bool probed = runAll(toProbe.size(), threads, block, isCancelled,
                                [&](size_t index, Slot& slot, const std::function<bool()>&) {
                                    const int c = toProbe[index];
-                                   Probe& probe = probes[c];
-                                   const InputFile input(candidates[c].file, O_NOFOLLOW);
-                                   if (!input.isOpen())
-                                       return;
-                                   const ssize_t count = input.readUpTo(slot.buffer.get(), firstBlock);
-                                   if (count < 0 || !slot.hasher.reset() ||
-                                       !slot.hasher.update(slot.buffer.get(), static_cast<size_t>(count)))
-                                       return;
-                                   const auto digest = slot.hasher.finish();
-                                   if (!digest)
-                                       return;
-                                   probe.digest = *digest;
-                                   probe.state = static_cast<size_t>(count) < firstBlock
-                                                     ? Probe::State::complete
-                                                     : Probe::State::partial;
+                                   probes[c] = probeFile(candidates[c].file, slot, block);
                                });
     if (!probed)
         return {};
 
-    // Within a size, files whose first blocks differ cannot be twins; the others that did not end
-    // within their first block are hashed to their end.
-    std::vector<std::optional<Digest>> digests(candidates.size());
-    std::vector<int> toHash;
-    for (const std::vector<int>* members : buckets) {
-        std::unordered_map<Digest, std::vector<int>, DigestHash> byFirstBlock;
-        for (int c : *members)
-            if (probes[c].state != Probe::State::unreadable)
-                byFirstBlock[probes[c].digest].push_back(c);
-        for (const auto& [digest, alike] : byFirstBlock) {
-            if (alike.size() < 2)
-                continue;
-            for (int c : alike) {
-                if (probes[c].state == Probe::State::complete)
-                    digests[c] = probes[c].digest;
-                else
-                    toHash.push_back(c);
-            }
+    // Files whose first blocks differ cannot be twins; among those that go on past their first
+    // block, neither can files whose last blocks differ. Files that still have a twin after both
+    // are hashed to their end.
+    std::vector<int> toTail;
+    for (std::vector<int>& members : buckets) {
+        std::vector<int> partial;
+        for (int c : keepTwins(members, probes, false)) {
+            if (probes[c].state == Probe::State::complete)
+                digests[c] = probes[c].head;
+            else
+                partial.push_back(c);
         }
+        members = std::move(partial);
+        if (!members.empty() && static_cast<size_t>(candidates[members.front()].size) > block)
+            toTail.insert(toTail.end(), members.begin(), members.end());
+    }
+    const bool tailed = toTail.empty() ||
+                        runAll(toTail.size(), threads, block, isCancelled,
+                               [&](size_t index, Slot& slot, const std::function<bool()>&) {
+                                   const int c = toTail[index];
+                                   probeTail(candidates[c].file, candidates[c].size, slot, block, probes[c]);
+                               });
+    if (!tailed)
+        return {};
+
+    std::vector<int> toHash;
+    for (const std::vector<int>& members : buckets) {
+        for (int c : keepTwins(members, probes, true))
+            toHash.push_back(c);
     }
     std::sort(toHash.begin(), toHash.end(),
               [&](int a, int b) { return candidates[a].size > candidates[b].size; });
@@ -401,9 +501,11 @@ QList<DuplicateFinder::Group> DuplicateFinder::groups(const QList<Path>& files,
         std::vector<int> members;
     };
     std::vector<Found> found;
-    for (const std::vector<int>* members : buckets) {
+    for (const auto& [size, members] : bySize) {
+        if (members.size() < 2)
+            continue;
         std::unordered_map<Digest, std::vector<int>, DigestHash> byDigest;
-        for (int c : *members)
+        for (int c : members)
             if (digests[c])
                 byDigest[*digests[c]].push_back(c);
         for (auto& [digest, alike] : byDigest)

@@ -14,9 +14,9 @@ namespace quorvane {
 // their cancellation test.
 //
 // Only regular, non-empty files that share their size with another candidate are ever opened. Within
-// a size, a digest of each file's first block sets apart the files that differ early; only files
-// that still have a twin are hashed to the end, several at once. Contents are compared through
-// SHA-256 digests, read in chunks of 1 MiB.
+// a size, digests of each file's first block, then of its last block, set apart the files that
+// differ there; only files that still have a twin are hashed whole, several at once. Contents are
+// compared through SHA-256 digests, read in chunks of 1 MiB.
 class DuplicateFinder
 {
 public:
