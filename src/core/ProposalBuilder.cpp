@@ -26,12 +26,16 @@ void ProposalBuilder::skip(const Path& file, SkippedFile::Reason reason)
 
 void ProposalBuilder::add(const FileOperation& operation)
 {
-    const Path folder = parentPath(operation.source);
+    addToScope(parentPath(operation.source));
+    m_operations.append(operation);
+}
+
+void ProposalBuilder::addToScope(const Path& folder)
+{
     if (!m_inScope.contains(folder)) {
         m_inScope.insert(folder);
         m_scope.append(folder);
     }
-    m_operations.append(operation);
 }
 
 Proposal ProposalBuilder::finish() const

@@ -23,6 +23,9 @@ public:
     // Appends the operation; the folder of its source joins the scope.
     void add(const FileOperation& operation);
 
+    // A folder joins the scope unless it is already there.
+    void addToScope(const Path& folder);
+
     // The plan through uniqueDestinations, the skipped files, an overflow count of 0.
     Proposal finish() const;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/UuidText.h"
 #include "ui/rosette/PetalAction.h"
 
 #include <QJsonObject>
@@ -49,11 +50,5 @@ struct PetalItem
 
 // Combines the case (0 action, 1 custom) with the payload.
 size_t qHash(const PetalItem& item, size_t seed = 0);
-
-// The upper-case canonical text of a UUID: hexadecimal groups of 8-4-4-4-12 joined by hyphens.
-QString uuidText(const QUuid& id);
-// Reads exactly 36 characters in groups 8-4-4-4-12 joined by hyphens, hexadecimal digits in either
-// case; anything else (braces, missing hyphens, other lengths) is none.
-std::optional<QUuid> uuidFromText(const QString& text);
 
 } // namespace quorvane
