@@ -110,9 +110,11 @@ bool FileFilter::matches(const Path& file, const QDateTime& now) const
     }
 
     if (olderThanDays) {
-        // No Linux file system records when an item entered its folder: the modification time, in
-        // whole seconds, stands for it.
-        const double reference = static_cast<double>(st->modificationSeconds);
+        // When the item entered its folder, where that is known (never on Linux file systems);
+        // else its modification time in whole seconds.
+        const auto added = platform::FileStatusReader::current().dateAdded(file);
+        const double reference = added ? static_cast<double>(added->toMSecsSinceEpoch()) / 1000.0
+                                       : static_cast<double>(st->modificationSeconds);
         const double age = static_cast<double>(now.toMSecsSinceEpoch()) / 1000.0 - reference;
         if (age <= static_cast<double>(*olderThanDays) * 86400.0)
             return false;

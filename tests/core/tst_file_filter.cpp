@@ -1,3 +1,4 @@
+#include "FakeFileStatusReader.h"
 #include "TempTree.h"
 #include "core/DecodingError.h"
 #include "core/FileFilter.h"
@@ -172,6 +173,15 @@ private slots:
         QVERIFY(filter.matches(file, now));
         filter.olderThanDays = 41;
         QVERIFY(!filter.matches(file, now));
+        // The date the file entered its folder wins over its modification time when it is known.
+        {
+            test::FakeFileStatusReader fake;
+            fake.datesAdded.insert(file, now.addDays(-1));
+            filter.olderThanDays = 30;
+            QVERIFY(!filter.matches(file, now));
+            fake.datesAdded.insert(file, now.addDays(-31));
+            QVERIFY(filter.matches(file, now));
+        }
         // Days 0: anything dated before now; a date in the future never.
         filter.olderThanDays = 0;
         QVERIFY(filter.matches(file, now));
