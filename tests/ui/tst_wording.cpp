@@ -595,6 +595,171 @@ private slots:
     }
     void search() { checkSentence(); }
 
+    // A search's title from its filter: parts in order, agreement with a single feminine category.
+    void searchTitles_data()
+    {
+        const auto title = [](FileFilter filter, qint64 count) {
+            return [filter, count] { return Wording::searchTitle(filter, count); };
+        };
+        FileFilter images;
+        images.categories = {FileCategory::images};
+        images.olderThanDays = 1;
+        images.largerThanMegabytes = 5;
+        images.origin = QStringLiteral("  mail.example.org\t");
+        images.nameContains = QStringLiteral("facture");
+        FileFilter twoCategories = images;
+        twoCategories.categories = {FileCategory::images, FileCategory::documents};
+        FileFilter ageOnly;
+        ageOnly.olderThanDays = 30;
+        FileFilter blankOrigin;
+        blankOrigin.categories = {FileCategory::documents};
+        blankOrigin.origin = QStringLiteral("   ");
+        FileFilter wordsOnly;
+        wordsOnly.nameContains = QStringLiteral("  ");
+        FileFilter oneDayDocuments;
+        oneDayDocuments.categories = {FileCategory::videos};
+        oneDayDocuments.olderThanDays = 2;
+        addSentences({
+            {"words only", title(wordsOnly, 12), fr("Fichiers trouvés · 12"), "Files found · 12"},
+            {"no filter, 1000 results", title(FileFilter{}, 1000),
+             fr("Fichiers trouvés · 1") + kNarrowSpace + "000", "Files found · 1,000"},
+            {"feminine", title(images, 3),
+             fr("Images · arrivées depuis plus d'un jour · plus de 5 Mo · venues de mail.example.org · 3 "
+                "fichiers"),
+             "Images · arrived more than a day ago · over 5 MB · from mail.example.org · 3 files"},
+            {"two categories", title(twoCategories, 1),
+             fr("Arrivés depuis plus d'un jour · plus de 5 Mo · venus de mail.example.org · 1 fichier"),
+             "Arrived more than a day ago · over 5 MB · from mail.example.org · 1 file"},
+            {"age first, capitalised", title(ageOnly, 0), fr("Arrivés depuis plus de 30 jours · 0 fichiers"),
+             "Arrived more than 30 days ago · 0 files"},
+            {"blank origin", title(blankOrigin, 2), "Documents · 2 fichiers", "Documents · 2 files"},
+            {"videos two days", title(oneDayDocuments, 2),
+             fr("Vidéos · arrivées depuis plus de 2 jours · 2 fichiers"),
+             "Videos · arrived more than 2 days ago · 2 files"},
+        });
+    }
+    void searchTitles() { checkSentence(); }
+
+    // ---- Custom actions -------------------------------------------------------------------------
+
+    void categorySubjects_data()
+    {
+        const char* french[] = {"Les documents",   "Les captures",       "Les images",
+                                "Les vidéos",      "Les fichiers audio", "Les archives",
+                                "Les installeurs", "Les autres fichiers"};
+        const char* english[] = {"Documents",   "Screenshots", "Images",     "Videos",
+                                 "Audio files", "Archives",    "Installers", "Other files"};
+        std::vector<Sentence> sentences;
+        for (int i = 0; i < 8; ++i) {
+            const FileCategory category = FileCategory::allCases().at(i);
+            sentences.push_back({english[i], [category] { return Wording::categorySubject(category); },
+                                 fr(french[i]), fr(english[i])});
+        }
+        addSentences(sentences);
+    }
+    void categorySubjects() { checkSentence(); }
+
+    void actionSentences_data()
+    {
+        const auto sentence = [](FileFilter filter, std::optional<QString> destination) {
+            return [filter, destination] { return Wording::actionSentence(filter, destination); };
+        };
+        const QString factures = QStringLiteral("/home/ana/Documents/Factures");
+        FileFilter images;
+        images.categories = {FileCategory::images};
+        images.nameContains = QStringLiteral(" facture ");
+        images.olderThanDays = 30;
+        FileFilter downloaded;
+        downloaded.categories = {FileCategory::documents, FileCategory::images};
+        downloaded.origin = QStringLiteral("example.org");
+        FileFilter screenshots;
+        screenshots.categories = {FileCategory::screenshots};
+        screenshots.origin = QStringLiteral("\tchat.example.org ");
+        screenshots.olderThanDays = 1;
+        screenshots.largerThanMegabytes = 1.5;
+        FileFilter blanks;
+        blanks.nameContains = QStringLiteral("   ");
+        blanks.origin = QStringLiteral(" ");
+        FileFilter audio;
+        audio.categories = {FileCategory::audio};
+        audio.olderThanDays = 1;
+        addSentences({
+            {"empty filter to a folder", sentence(FileFilter{}, factures),
+             fr("Tous les fichiers de la sélection iront dans Documents › Factures."),
+             fr("All the selected files will go to Documents › Factures.")},
+            {"empty filter without folder", sentence(FileFilter{}, std::nullopt),
+             fr("Tous les fichiers de la sélection…"), fr("All the selected files…")},
+            {"images, name and age", sentence(images, factures),
+             fr("Les images dont le nom contient « facture » et arrivées il y a plus de 30 jours iront dans "
+                "Documents "
+                "› Factures."),
+             fr("Images whose name contains “facture” and that arrived more than 30 days ago will go to "
+                "Documents › "
+                "Factures.")},
+            {"two categories with an origin", sentence(downloaded, std::nullopt),
+             fr("Les fichiers téléchargés depuis example.org…"), fr("Files downloaded from example.org…")},
+            {"three conditions, feminine", sentence(screenshots, QStringLiteral("/Captures")),
+             fr("Les captures téléchargées depuis chat.example.org, arrivées il y a plus d'un jour et de "
+                "plus de 1,5 Mo "
+                "iront dans Captures."),
+             fr("Screenshots downloaded from chat.example.org, that arrived more than a day ago, and larger "
+                "than 1.5 MB "
+                "will go to Captures.")},
+            {"spaces only", sentence(blanks, std::nullopt), fr("Tous les fichiers de la sélection…"),
+             fr("All the selected files…")},
+            {"masculine category", sentence(audio, std::nullopt),
+             fr("Les fichiers audio arrivés il y a plus d'un jour…"),
+             fr("Audio files that arrived more than a day ago…")},
+        });
+    }
+    void actionSentences() { checkSentence(); }
+
+    void suggestedNames()
+    {
+        Translations::install(QStringLiteral("fr"));
+        FileFilter filter;
+        filter.nameContains = QStringLiteral("  relevés");
+        filter.categories = {FileCategory::documents};
+        QCOMPARE(Wording::suggestedActionName(filter, QStringLiteral("/a/Banque")), fr("Relevés"));
+        filter.nameContains = QStringLiteral(" \t ");
+        QCOMPARE(Wording::suggestedActionName(filter, QStringLiteral("/a/Banque")),
+                 QStringLiteral("Documents"));
+        filter.categories = {FileCategory::images};
+        Translations::install(QStringLiteral("en"));
+        QCOMPARE(Wording::suggestedActionName(filter, std::nullopt), QStringLiteral("Images"));
+        filter.categories.clear();
+        QCOMPARE(Wording::suggestedActionName(filter, QStringLiteral("/a/Banque")), QStringLiteral("Banque"));
+        QCOMPARE(Wording::suggestedActionName(FileFilter{}, std::nullopt), QString());
+    }
+
+    void destinationLabels()
+    {
+        test::TempTree tree;
+        CustomAction action;
+        action.name = QStringLiteral("Factures");
+        action.destination = tree.folder(QStringLiteral("Documents/Factures"));
+        Translations::install(QStringLiteral("fr"));
+        QCOMPARE(Wording::destinationLabel(action), fr("→ Documents › Factures"));
+        // Not there yet: created by the first run when its parent exists, otherwise not found.
+        action.destination = tree.path(QStringLiteral("Documents/Banque"));
+        action.createsDestination = true;
+        QCOMPARE(Wording::destinationLabel(action), fr("→ Documents › Banque · créé au premier rangement"));
+        action.createsDestination = false;
+        QCOMPARE(Wording::destinationLabel(action), fr("Dossier introuvable : Documents › Banque"));
+        action.destination = tree.path(QStringLiteral("Parti/Banque"));
+        action.createsDestination = true;
+        QCOMPARE(Wording::destinationLabel(action), fr("Dossier introuvable : Parti › Banque"));
+        // A file where the folder should be is no folder.
+        action.destination = tree.file(QStringLiteral("Documents/note.txt"));
+        action.createsDestination = false;
+        QCOMPARE(Wording::destinationLabel(action), fr("Dossier introuvable : Documents › note.txt"));
+        Translations::install(QStringLiteral("en"));
+        action.destination = tree.path(QStringLiteral("Documents/Banque"));
+        action.createsDestination = true;
+        QCOMPARE(Wording::destinationLabel(action),
+                 fr("→ Documents › Banque · created at the first tidy-up"));
+    }
+
     // ---- Settings, permission and downloads -----------------------------------------------------
 
     void settings_data()

@@ -8,6 +8,7 @@
 #include <QMutex>
 #include <QTextBoundaryFinder>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace quorvane {
@@ -141,6 +142,48 @@ QString Wording::gigabytesText(double gigabytes)
 {
     // The space before "Go" is a no-break space (U+00A0).
     return tr("%1 Go").arg(locale().toString(gigabytes, 'f', 1));
+}
+
+QString Wording::trimmedSpaces(const QString& text)
+{
+    // Spaces and tabs only: a line break is not trimmed.
+    const auto isBlank = [](QChar c) {
+        return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
+    };
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && isBlank(text.at(start)))
+        ++start;
+    while (end > start && isBlank(text.at(end - 1)))
+        --end;
+    return text.mid(start, end - start);
+}
+
+bool Wording::isFeminine(const FileFilter& filter)
+{
+    if (filter.categories.size() != 1)
+        return false;
+    switch (filter.categories.begin()->value) {
+    case FileCategory::screenshots:
+    case FileCategory::images:
+    case FileCategory::videos:
+    case FileCategory::archives:
+        return true;
+    default:
+        return false;
+    }
+}
+
+qint64 Wording::thresholdBytes(double megabytes)
+{
+    const double bytes = std::round(megabytes * 1e6);
+    if (std::isnan(bytes))
+        return 0;
+    if (bytes >= 9.2e18)
+        return std::numeric_limits<qint64>::max();
+    if (bytes <= -9.2e18)
+        return std::numeric_limits<qint64>::min();
+    return qint64(bytes);
 }
 
 QString Wording::capitalizedFirst(const QString& text)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "core/CustomAction.h"
 #include "core/FileCategory.h"
+#include "core/FileFilter.h"
 #include "core/SkippedFile.h"
 #include "core/ToSort.h"
 #include "ui/foundation/ActGroup.h"
@@ -136,6 +138,11 @@ public:
 
     // "Cherche des fichiers, puis choisis quoi en faire".
     static QString searchPrompt();
+    // The title of a search from its filter (the searched words never appear in it): "Fichiers
+    // trouvés · <count>" without conditions, otherwise the single category, the age, the size, the
+    // origin and the count, joined with " · ", the first letter uppercased. Participles agree with
+    // a single feminine category.
+    static QString searchTitle(const FileFilter& filter, qint64 count);
     static QString foundFiles(qint64 count);
     // With the number of folders holding them, named from 2 folders on.
     static QString foundFiles(qint64 count, qint64 folders);
@@ -159,6 +166,17 @@ public:
 
     // The subject of a sentence about a category: "Les documents", "Les captures", …
     static QString categorySubject(FileCategory category);
+    // Where the action sends files: "→ <path>" for an existing folder, "→ <path> · créé au premier
+    // rangement" for one the first run creates, "Dossier introuvable : <path>" otherwise, <path>
+    // being the destination's last two components.
+    static QString destinationLabel(const CustomAction& action);
+    // A name for a new action: its name words, else its single category's name, else its
+    // destination folder's name, else nothing.
+    static QString suggestedActionName(const FileFilter& filter, const std::optional<QString>& destination);
+    // The action read back to the user: "Les images dont le nom contient « facture » et arrivées il
+    // y a plus de 30 jours iront dans Documents › Factures.", or the description followed by "…"
+    // while no destination is chosen.
+    static QString actionSentence(const FileFilter& filter, const std::optional<QString>& destination);
 
     // ---- Settings, permission and downloads ---------------------------------------------------
 
@@ -247,6 +265,13 @@ private:
     // The ICU name of `locale()` for dates: its language with the region of the user's settings,
     // which Qt cannot always pair (English dates on a French system keep a 24-hour clock).
     static QString dateLocale();
+    // The text of a filter's words or origin without surrounding spaces and tabs (line breaks kept).
+    static QString trimmedSpaces(const QString& text);
+    // Whether a filter's participles take the feminine: a single category among screenshots,
+    // images, videos and archives.
+    static bool isFeminine(const FileFilter& filter);
+    // A filter's size threshold in bytes, rounded half away from zero and saturated.
+    static qint64 thresholdBytes(double megabytes);
     // A number of gigabytes with one fraction digit, a no-break space and "Go".
     static QString gigabytesText(double gigabytes);
     static QString dayText(const QDateTime& date, const QDateTime& now, const QTimeZone& zone);

@@ -9,6 +9,33 @@ QString Wording::searchPrompt()
     return tr("Cherche des fichiers, puis choisis quoi en faire");
 }
 
+QString Wording::searchTitle(const FileFilter& filter, qint64 count)
+{
+    if (filter.isEmpty())
+        return tr("Fichiers trouvés · %1").arg(number(count));
+    const bool feminine = isFeminine(filter);
+    QStringList parts;
+    if (filter.categories.size() == 1)
+        parts.append(filter.categories.begin()->localizedName());
+    if (filter.olderThanDays) {
+        const qint64 days = *filter.olderThanDays;
+        if (days == 1)
+            parts.append(feminine ? tr("arrivées depuis plus d'un jour")
+                                  : tr("arrivés depuis plus d'un jour"));
+        else
+            parts.append(
+                (feminine ? tr("arrivées depuis plus de %1 jours") : tr("arrivés depuis plus de %1 jours"))
+                    .arg(number(days)));
+    }
+    if (filter.largerThanMegabytes)
+        parts.append(tr("plus de %1").arg(byteSize(thresholdBytes(*filter.largerThanMegabytes))));
+    const QString origin = trimmedSpaces(filter.origin);
+    if (!origin.isEmpty())
+        parts.append((feminine ? tr("venues de %1") : tr("venus de %1")).arg(origin));
+    parts.append(countPhrase(count, tr("1 fichier"), tr("%1 fichiers")));
+    return capitalizedFirst(parts.join(QStringLiteral(" · ")));
+}
+
 QString Wording::foundFiles(qint64 count)
 {
     return countPhrase(count, tr("1 fichier trouvé"), tr("%1 fichiers trouvés"));

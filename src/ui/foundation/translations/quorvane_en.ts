@@ -784,6 +784,98 @@
         <source>Resté dans le cloud, hors ligne</source>
         <translation>Left in the cloud, offline</translation>
     </message>
+    <message>
+        <source>→ %1 · créé au premier rangement</source>
+        <translation>→ %1 · created at the first tidy-up</translation>
+    </message>
+    <message>
+        <source>Dossier introuvable : %1</source>
+        <translation>Folder not found: %1</translation>
+    </message>
+    <message>
+        <source>Tous les fichiers de la sélection</source>
+        <translation>All the selected files</translation>
+    </message>
+    <message>
+        <source>Les fichiers</source>
+        <translation>Files</translation>
+    </message>
+    <message>
+        <source>dont le nom contient « %1 »</source>
+        <translation>whose name contains “%1”</translation>
+    </message>
+    <message>
+        <source>téléchargées depuis %1</source>
+        <translation>downloaded from %1</translation>
+    </message>
+    <message>
+        <source>téléchargés depuis %1</source>
+        <translation>downloaded from %1</translation>
+    </message>
+    <message>
+        <source>arrivées il y a plus d'un jour</source>
+        <translation>that arrived more than a day ago</translation>
+    </message>
+    <message>
+        <source>arrivés il y a plus d'un jour</source>
+        <translation>that arrived more than a day ago</translation>
+    </message>
+    <message>
+        <source>arrivées il y a plus de %1 jours</source>
+        <translation>that arrived more than %1 days ago</translation>
+    </message>
+    <message>
+        <source>arrivés il y a plus de %1 jours</source>
+        <translation>that arrived more than %1 days ago</translation>
+    </message>
+    <message>
+        <source>de plus de %1</source>
+        <translation>larger than %1</translation>
+    </message>
+    <message>
+        <source>%1 iront dans %2.</source>
+        <translation>%1 will go to %2.</translation>
+    </message>
+    <message>
+        <source>Fichiers trouvés · %1</source>
+        <translation>Files found · %1</translation>
+    </message>
+    <message>
+        <source>arrivées depuis plus d'un jour</source>
+        <translation>arrived more than a day ago</translation>
+    </message>
+    <message>
+        <source>arrivés depuis plus d'un jour</source>
+        <translation>arrived more than a day ago</translation>
+    </message>
+    <message>
+        <source>arrivées depuis plus de %1 jours</source>
+        <translation>arrived more than %1 days ago</translation>
+    </message>
+    <message>
+        <source>arrivés depuis plus de %1 jours</source>
+        <translation>arrived more than %1 days ago</translation>
+    </message>
+    <message>
+        <source>plus de %1</source>
+        <translation>over %1</translation>
+    </message>
+    <message>
+        <source>venues de %1</source>
+        <translation>from %1</translation>
+    </message>
+    <message>
+        <source>venus de %1</source>
+        <translation>from %1</translation>
+    </message>
+    <message>
+        <source>1 fichier</source>
+        <translation>1 file</translation>
+    </message>
+    <message>
+        <source>%1 fichiers</source>
+        <translation>%1 files</translation>
+    </message>
 </context>
 <context>
     <name>quorvane::FileCategory</name>
