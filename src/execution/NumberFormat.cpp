@@ -1,0 +1,222 @@
+#include "execution/NumberFormat.h"
+
+#include <cmath>
+
+namespace quorvane {
+
+namespace {
+
+// Days from 1 January 1970 to a date of the proleptic Gregorian calendar.
+constexpr qint64 daysFromCivil(qint64 year, unsigned month, unsigned day)
+{
+    year -= month <= 2;
+    const qint64 era = (year >= 0 ? year : year - 399) / 400;
+    const unsigned yearOfEra = unsigned(year - era * 400);
+    const unsigned dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+    const unsigned dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + qint64(dayOfEra) - 719468;
+}
+
+struct CivilDate
+{
+    qint64 year;
+    unsigned month;
+    unsigned day;
+};
+
+constexpr CivilDate civilFromDays(qint64 days)
+{
+    days += 719468;
+    const qint64 era = (days >= 0 ? days : days - 146096) / 146097;
+    const unsigned dayOfEra = unsigned(days - era * 146097);
+    const unsigned yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const unsigned dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const unsigned shiftedMonth = (5 * dayOfYear + 2) / 153;
+    const unsigned day = dayOfYear - (153 * shiftedMonth + 2) / 5 + 1;
+    const unsigned month = shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9;
+    return {qint64(yearOfEra) + era * 400 + (month <= 2), month, day};
+}
+
+qint64 floorDivide(qint64 a, qint64 b)
+{
+    const qint64 q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+bool isRunOf(QStringView text, QChar letter)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text) {
+        if (c.toLower() != letter)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool NumberFormat::isBuiltInDateOrTime(qint64 id)
+{
+    return (id >= 14 && id <= 22) || (id >= 45 && id <= 47);
+}
+
+NumberFormat NumberFormat::builtIn(qint64 id)
+{
+    switch (id) {
+    case 14:
+        return fromCode(u"mm-dd-yy");
+    case 15:
+        return fromCode(u"d-mmm-yy");
+    case 16:
+        return fromCode(u"d-mmm");
+    case 17:
+        return fromCode(u"mmm-yy");
+    case 18:
+        return fromCode(u"h:mm AM/PM");
+    case 19:
+        return fromCode(u"h:mm:ss AM/PM");
+    case 20:
+        return fromCode(u"h:mm");
+    case 21:
+        return fromCode(u"h:mm:ss");
+    case 22:
+        return fromCode(u"m/d/yy h:mm");
+    case 45:
+        return fromCode(u"mm:ss");
+    case 46:
+        return fromCode(u"[h]:mm:ss");
+    case 47:
+        return fromCode(u"mmss.0");
+    default:
+        return {};
+    }
+}
+
+NumberFormat NumberFormat::fromCode(QStringView code)
+{
+    bool date = false;
+    bool month = false; // "m" alone is a month; beside hours or seconds it is taken for minutes
+    bool hours = false;
+    bool seconds = false;
+    Kind elapsed = Kind::number;
+    const qsizetype size = code.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = code[i];
+        if (c == QLatin1Char('"')) {
+            const qsizetype close = code.indexOf(QLatin1Char('"'), i + 1);
+            i = close < 0 ? size : close;
+        } else if (c == QLatin1Char('\\') || c == QLatin1Char('_') || c == QLatin1Char('*')) {
+            ++i; // an escaped character, a space as wide as a character, a fill character
+        } else if (c == QLatin1Char('[')) {
+            const qsizetype close = code.indexOf(QLatin1Char(']'), i + 1);
+            const QStringView inside = close < 0 ? code.sliced(i + 1) : code.sliced(i + 1, close - i - 1);
+            if (elapsed == Kind::number) {
+                if (isRunOf(inside, QLatin1Char('h')))
+                    elapsed = Kind::elapsedHours;
+                else if (isRunOf(inside, QLatin1Char('m')))
+                    elapsed = Kind::elapsedMinutes;
+                else if (isRunOf(inside, QLatin1Char('s')))
+                    elapsed = Kind::elapsedSeconds;
+            }
+            // Colours, conditions, currencies and locales are not date parts.
+            if (isRunOf(inside, QLatin1Char('s')))
+                seconds = true;
+            i = close < 0 ? size : close;
+        } else if (code.sliced(i).startsWith(u"am/pm", Qt::CaseInsensitive)) {
+            i += 4;
+        } else if (code.sliced(i).startsWith(u"a/p", Qt::CaseInsensitive)) {
+            i += 2;
+        } else {
+            switch (c.toLower().unicode()) {
+            case 'd':
+            case 'y':
+                date = true;
+                break;
+            case 'm':
+                month = true;
+                break;
+            case 'h':
+                hours = true;
+                break;
+            case 's':
+                seconds = true;
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    NumberFormat format;
+    format.showsSeconds = seconds;
+    if (elapsed != Kind::number)
+        format.kind = elapsed;
+    else if (date)
+        format.kind = Kind::date;
+    else if (hours || seconds)
+        format.kind = Kind::timeOfDay;
+    else if (month)
+        format.kind = Kind::date;
+    return format;
+}
+
+std::optional<QString> NumberFormat::text(double serial, bool uses1904) const
+{
+    // Beyond a few million days no four-digit year is reached; this also keeps the arithmetic exact.
+    if (kind == Kind::number || !std::isfinite(serial) || std::fabs(serial) > 1e8)
+        return std::nullopt;
+    const qint64 totalSeconds = std::llround(serial * 86400.0); // halves away from zero
+    const qint64 day = floorDivide(totalSeconds, 86400);
+    const qint64 secondOfDay = totalSeconds - day * 86400;
+    const int hour = int(secondOfDay / 3600);
+    const int minute = int(secondOfDay / 60 % 60);
+    const int second = int(secondOfDay % 60);
+
+    switch (kind) {
+    case Kind::date: {
+        CivilDate date;
+        if (uses1904) {
+            date = civilFromDays(daysFromCivil(1904, 1, 1) + day);
+        } else if (day < 60) {
+            date = civilFromDays(daysFromCivil(1899, 12, 31) + day);
+        } else if (day == 60) {
+            date = {1900, 2, 29}; // the day that the 1900 date system counts and the calendar has not
+        } else {
+            date = civilFromDays(daysFromCivil(1899, 12, 30) + day);
+        }
+        if (date.year < 0 || date.year > 9999)
+            return std::nullopt;
+        QString text = QString::asprintf("%04d-%02u-%02u", int(date.year), date.month, date.day);
+        if (serial != std::trunc(serial)) {
+            text += QString::asprintf(" %02d:%02d", hour, minute);
+            if (showsSeconds)
+                text += QString::asprintf(":%02d", second);
+        }
+        return text;
+    }
+    case Kind::timeOfDay:
+        return showsSeconds ? QString::asprintf("%02d:%02d:%02d", hour, minute, second)
+                            : QString::asprintf("%02d:%02d", hour, minute);
+    default:
+        break;
+    }
+
+    const char* sign = totalSeconds < 0 ? "-" : "";
+    const qint64 magnitude = totalSeconds < 0 ? -totalSeconds : totalSeconds;
+    switch (kind) {
+    case Kind::elapsedHours:
+        return showsSeconds
+                   ? QString::asprintf("%s%lld:%02d:%02d", sign, magnitude / 3600, int(magnitude / 60 % 60),
+                                       int(magnitude % 60))
+                   : QString::asprintf("%s%lld:%02d", sign, magnitude / 3600, int(magnitude / 60 % 60));
+    case Kind::elapsedMinutes:
+        return showsSeconds ? QString::asprintf("%s%lld:%02d", sign, magnitude / 60, int(magnitude % 60))
+                            : QString::asprintf("%s%lld", sign, magnitude / 60);
+    case Kind::elapsedSeconds:
+        return QString::asprintf("%s%lld", sign, magnitude);
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace quorvane

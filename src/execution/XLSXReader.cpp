@@ -1,0 +1,581 @@
+#include "execution/XLSXReader.h"
+
+#include "execution/NumberFormat.h"
+#include "execution/XmlEvents.h"
+#include "execution/ZipArchive.h"
+
+#include <QHash>
+#include <charconv>
+#include <future>
+#include <limits>
+#include <vector>
+
+namespace quorvane::XLSXReader {
+
+namespace {
+
+using Attributes = std::span<const XmlAttribute>;
+
+const QString workbookPart = QStringLiteral("xl/workbook.xml");
+const QString relationshipsPart = QStringLiteral("xl/_rels/workbook.xml.rels");
+const QString sharedStringsPart = QStringLiteral("xl/sharedStrings.xml");
+const QString stylesPart = QStringLiteral("xl/styles.xml");
+
+// A decimal integer with an optional sign and nothing else; none when it does not fit.
+std::optional<qint64> parseInteger(QByteArrayView text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if (*begin == '+') {
+        ++begin;
+        if (begin == end || *begin == '-')
+            return std::nullopt;
+    }
+    qint64 value = 0;
+    const auto [stop, error] = std::from_chars(begin, end, value);
+    if (error != std::errc() || stop != end)
+        return std::nullopt;
+    return value;
+}
+
+// A floating-point number in the C locale's form, the whole text.
+std::optional<double> parseNumber(QByteArrayView text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    if (*begin == '+') {
+        ++begin;
+        if (begin == end || *begin == '-' || *begin == '+')
+            return std::nullopt;
+    }
+    double value = 0;
+    const auto [stop, error] = std::from_chars(begin, end, value);
+    if (stop != end || (error != std::errc() && error != std::errc::result_out_of_range))
+        return std::nullopt;
+    return value;
+}
+
+// The attributes of every element with one of the wanted names, in document order.
+class XmlNodes : public XmlEventHandler
+{
+public:
+    using Element = QHash<QByteArray, QByteArray>;
+
+    explicit XmlNodes(QList<QByteArray> wanted)
+        : m_wanted(std::move(wanted))
+    {
+    }
+    void startElement(QByteArrayView name, Attributes attributes) override
+    {
+        for (const QByteArray& wanted : m_wanted) {
+            if (name == wanted) {
+                Element element;
+                for (const XmlAttribute& attribute : attributes) {
+                    const QByteArray key = attribute.name.toByteArray();
+                    if (!element.contains(key))
+                        element.insert(key, attribute.value.toByteArray());
+                }
+                found[wanted].append(element);
+                return;
+            }
+        }
+    }
+
+    QHash<QByteArray, QList<Element>> found;
+
+private:
+    QList<QByteArray> m_wanted;
+};
+
+// The shared-string table: a rich-text string is the concatenation of its runs, phonetic guides left
+// out.
+class SharedStrings : public XmlEventHandler
+{
+public:
+    void startElement(QByteArrayView name, Attributes) override
+    {
+        if (name == "si")
+            m_current.clear();
+        else if (name == "t")
+            m_inText = !m_inPhonetic;
+        else if (name == "rPh")
+            m_inPhonetic = true;
+    }
+    void characters(QByteArrayView text) override
+    {
+        if (m_inText)
+            m_current.append(text);
+    }
+    void endElement(QByteArrayView name) override
+    {
+        if (name == "si")
+            strings.append(QString::fromUtf8(m_current));
+        else if (name == "t")
+            m_inText = false;
+        else if (name == "rPh")
+            m_inPhonetic = false;
+    }
+
+    QStringList strings;
+
+private:
+    QByteArray m_current;
+    bool m_inText = false;
+    bool m_inPhonetic = false;
+};
+
+// The number format of every cell style.
+class CellStyles : public XmlEventHandler
+{
+public:
+    void startElement(QByteArrayView name, Attributes attributes) override
+    {
+        if (name == "numFmt") {
+            const auto id = attributeValue(attributes, "numFmtId");
+            const auto code = attributeValue(attributes, "formatCode");
+            if (id && code) {
+                if (const auto number = parseInteger(*id))
+                    m_customFormats.insert(*number, QString::fromUtf8(*code));
+            }
+        } else if (name == "cellXfs") {
+            m_inCellStyles = true;
+        } else if (name == "xf" && m_inCellStyles) {
+            const auto id = attributeValue(attributes, "numFmtId");
+            m_styles.push_back(id ? parseInteger(*id).value_or(0) : 0);
+        }
+    }
+    void endElement(QByteArrayView name) override
+    {
+        if (name == "cellXfs")
+            m_inCellStyles = false;
+    }
+
+    std::vector<NumberFormat> formats() const
+    {
+        std::vector<NumberFormat> formats;
+        formats.reserve(m_styles.size());
+        for (const qint64 id : m_styles) {
+            if (NumberFormat::isBuiltInDateOrTime(id))
+                formats.push_back(NumberFormat::builtIn(id));
+            else if (const auto code = m_customFormats.constFind(id); code != m_customFormats.cend())
+                formats.push_back(NumberFormat::fromCode(*code));
+            else
+                formats.push_back({});
+        }
+        return formats;
+    }
+
+private:
+    QHash<qint64, QString> m_customFormats;
+    std::vector<qint64> m_styles;
+    bool m_inCellStyles = false;
+};
+
+enum class CellType : quint8
+{
+    number,
+    sharedString,
+    text,
+    boolean
+};
+
+struct Cell
+{
+    int row;
+    int column;
+    qint64 style; // -1 when absent
+    CellType type;
+    qsizetype valueStart; // in SheetCells::values
+    qsizetype valueLength;
+};
+
+struct CellPosition
+{
+    qint64 row;
+    qint64 column;
+};
+
+// A reference such as AB12: the leading letters give the column (A is 0, AA is 26), the integer after
+// them the row counted from 1.
+std::optional<CellPosition> cellPosition(QByteArrayView reference)
+{
+    constexpr qint64 largest = std::numeric_limits<qint64>::max();
+    qint64 column = 0;
+    qsizetype i = 0;
+    const qsizetype size = reference.size();
+    for (; i < size; ++i) {
+        const uchar c = uchar(reference[i]);
+        qint64 digit;
+        if (c >= 'A' && c <= 'Z') {
+            digit = c - 'A' + 1;
+        } else if (c >= 'a' && c <= 'z') {
+            digit = c - 'a' + 1;
+        } else if (c >= 0x80) {
+            // A letter outside A to Z counts as a column too large to count; any other character
+            // ends the letters.
+            const QString rest = QString::fromUtf8(reference.sliced(i));
+            if (rest.isEmpty() || !rest.at(0).isLetter())
+                break;
+            column = largest;
+            const qsizetype length = rest.at(0).isHighSurrogate() ? 2 : 1;
+            i += QStringView(rest).first(length).toUtf8().size() - 1;
+            continue;
+        } else {
+            break;
+        }
+        column = column > (largest - digit) / 26 ? largest : column * 26 + digit;
+    }
+    if (i == 0 || i == size)
+        return std::nullopt;
+    const auto number = parseInteger(reference.sliced(i));
+    if (!number)
+        return std::nullopt;
+    return CellPosition{*number - 1, column - 1};
+}
+
+// The rows and cells of one sheet part, the values collected in one buffer.
+class SheetCells : public XmlEventHandler
+{
+public:
+    void startElement(QByteArrayView name, Attributes attributes) override
+    {
+        if (name == "c") {
+            startCell(attributes);
+        } else if (name == "v" || name == "t") {
+            m_inValue = m_hasCurrent;
+        } else if (name == "row") {
+            const auto r = attributeValue(attributes, "r");
+            const auto number = r ? parseInteger(*r) : std::nullopt;
+            const qint64 index = number ? *number - 1 : m_nextRow;
+            // More row elements than a sheet has rows cannot give a grid within the limits.
+            if (index < 0 || index >= maximumRows || qint64(rowStarts.size()) >= maximumRows) {
+                abort();
+                return;
+            }
+            m_nextRow = index + 1;
+            rowStarts.push_back(qsizetype(cells.size()));
+        }
+    }
+    void characters(QByteArrayView text) override
+    {
+        if (m_inValue && m_hasCurrent)
+            values.append(text);
+    }
+    void endElement(QByteArrayView name) override
+    {
+        if (name == "c") {
+            if (m_hasCurrent && !rowStarts.empty()) {
+                // Each cell widens the grid by one at least: more cells than the grid may hold
+                // cannot give a grid within the limits.
+                if (qint64(cells.size()) >= maximumCells) {
+                    abort();
+                    return;
+                }
+                m_current.valueLength = values.size() - m_current.valueStart;
+                cells.push_back(m_current);
+            } else if (m_hasCurrent) {
+                values.truncate(m_current.valueStart);
+            }
+            m_hasCurrent = false;
+        } else if (name == "v" || name == "t") {
+            m_inValue = false;
+        }
+    }
+
+    std::vector<Cell> cells;
+    std::vector<qsizetype> rowStarts; // index in cells of each row's first cell
+    QByteArray values;
+
+private:
+    void startCell(Attributes attributes)
+    {
+        std::optional<CellPosition> position;
+        if (const auto r = attributeValue(attributes, "r"))
+            position = cellPosition(*r);
+        if (!position) {
+            const bool lastRowHasCell = !rowStarts.empty() && rowStarts.back() < qsizetype(cells.size());
+            position = CellPosition{m_nextRow - 1, lastRowHasCell ? qint64(cells.back().column) + 1 : 0};
+        }
+        if (position->row < 0 || position->row >= maximumRows || position->column < 0 ||
+            position->column >= maximumColumns) {
+            abort();
+            return;
+        }
+        if (m_hasCurrent)
+            values.truncate(m_current.valueStart);
+        m_current.row = int(position->row);
+        m_current.column = int(position->column);
+        const auto type = attributeValue(attributes, "t");
+        if (!type)
+            m_current.type = CellType::number;
+        else if (*type == "s")
+            m_current.type = CellType::sharedString;
+        else if (*type == "inlineStr" || *type == "str" || *type == "e")
+            m_current.type = CellType::text;
+        else if (*type == "b")
+            m_current.type = CellType::boolean;
+        else
+            m_current.type = CellType::number;
+        const auto style = attributeValue(attributes, "s");
+        const auto styleNumber = style ? parseInteger(*style) : std::nullopt;
+        m_current.style = styleNumber && *styleNumber >= 0 ? *styleNumber : -1;
+        m_current.valueStart = values.size();
+        m_current.valueLength = 0;
+        m_hasCurrent = true;
+    }
+
+    Cell m_current{};
+    bool m_hasCurrent = false;
+    bool m_inValue = false;
+    qint64 m_nextRow = 0;
+};
+
+struct SheetEntry
+{
+    QString name;
+    QString path; // the archive entry of the sheet part
+};
+
+QByteArray readPart(const ZipArchive& archive, const QString& name)
+{
+    for (const ZipArchive::Entry& entry : archive.entries()) {
+        if (entry.name == name) {
+            QByteArray bytes = archive.contents(entry, maximumPartSize + 1);
+            if (bytes.size() > maximumPartSize)
+                throw Unreadable();
+            return bytes;
+        }
+    }
+    throw Unreadable();
+}
+
+bool hasEntry(const ZipArchive& archive, const QString& name)
+{
+    for (const ZipArchive::Entry& entry : archive.entries()) {
+        if (entry.name == name)
+            return true;
+    }
+    return false;
+}
+
+XmlNodes recordPart(const ZipArchive& archive, const QString& part, QList<QByteArray> wanted)
+{
+    XmlNodes nodes(std::move(wanted));
+    if (parseXml(readPart(archive, part), nodes) != XmlParseResult::finished)
+        throw Unreadable();
+    return nodes;
+}
+
+struct SheetList
+{
+    QList<SheetEntry> sheets;
+    bool uses1904 = false;
+};
+
+SheetList sheetList(const ZipArchive& archive)
+{
+    const XmlNodes workbook = recordPart(archive, workbookPart, {"sheet", "workbookPr"});
+    const XmlNodes relationships = recordPart(archive, relationshipsPart, {"Relationship"});
+    QHash<QByteArray, QString> targets;
+    for (const XmlNodes::Element& relationship : relationships.found.value("Relationship")) {
+        const auto id = relationship.constFind("Id");
+        const auto target = relationship.constFind("Target");
+        if (id == relationship.cend() || target == relationship.cend() || targets.contains(*id))
+            continue;
+        const QString text = QString::fromUtf8(*target);
+        targets.insert(*id,
+                       text.startsWith(QLatin1Char('/')) ? text.sliced(1) : QStringLiteral("xl/") + text);
+    }
+    SheetList list;
+    for (const XmlNodes::Element& sheet : workbook.found.value("sheet")) {
+        const auto name = sheet.constFind("name");
+        const auto id = sheet.constFind("r:id");
+        if (name == sheet.cend() || id == sheet.cend() || !targets.contains(*id))
+            continue;
+        list.sheets.append({QString::fromUtf8(*name), targets.value(*id)});
+    }
+    if (list.sheets.isEmpty())
+        throw Unreadable();
+    const QList<XmlNodes::Element> properties = workbook.found.value("workbookPr");
+    if (!properties.isEmpty()) {
+        const QByteArray date1904 = properties.first().value("date1904");
+        list.uses1904 = date1904 == "1" || date1904 == "true";
+    }
+    return list;
+}
+
+// What the grid texts need besides the cells.
+struct CellContext
+{
+    QStringList sharedStrings;
+    std::vector<NumberFormat> formats;
+    bool uses1904 = false;
+    bool decimalComma = false;
+};
+
+QString numberText(QByteArrayView value, bool decimalComma)
+{
+    if (decimalComma && value.contains('.') && parseNumber(value)) {
+        QString text = QString::fromUtf8(value);
+        text.replace(QLatin1Char('.'), QLatin1Char(','));
+        return text;
+    }
+    return QString::fromUtf8(value);
+}
+
+QString cellText(const Cell& cell, const QByteArray& values, const CellContext& context)
+{
+    const QByteArrayView value(values.constData() + cell.valueStart, cell.valueLength);
+    switch (cell.type) {
+    case CellType::sharedString: {
+        const auto index = parseInteger(value);
+        return index && *index >= 0 && *index < context.sharedStrings.size()
+                   ? context.sharedStrings.at(*index)
+                   : QString();
+    }
+    case CellType::text:
+        return QString::fromUtf8(value);
+    case CellType::boolean:
+        return value == "1" ? QStringLiteral("VRAI") : QStringLiteral("FAUX");
+    case CellType::number:
+        break;
+    }
+    if (cell.style >= 0 && cell.style < qint64(context.formats.size())) {
+        const NumberFormat& format = context.formats[size_t(cell.style)];
+        if (format.kind != NumberFormat::Kind::number) {
+            if (const auto number = parseNumber(value)) {
+                if (auto text = format.text(*number, context.uses1904))
+                    return *text;
+            }
+        }
+    }
+    return numberText(value, context.decimalComma);
+}
+
+QList<QStringList> grid(const SheetCells& sheet, const CellContext& context)
+{
+    const size_t rowCount = sheet.rowStarts.size();
+    auto rowEnd = [&](size_t row) {
+        return row + 1 < rowCount ? sheet.rowStarts[row + 1] : qsizetype(sheet.cells.size());
+    };
+
+    // The size comes first, so that nothing is built for a grid beyond the limits.
+    qint64 index = 0;
+    qint64 width = 0;
+    for (size_t row = 0; row < rowCount; ++row) {
+        const qsizetype begin = sheet.rowStarts[row];
+        const qsizetype end = rowEnd(row);
+        if (begin < end && sheet.cells[size_t(begin)].row > index)
+            index = sheet.cells[size_t(begin)].row;
+        ++index;
+        qint64 rowWidth = 0;
+        for (qsizetype i = begin; i < end; ++i)
+            rowWidth = std::max<qint64>(sheet.cells[size_t(i)].column, rowWidth) + 1;
+        width = std::max(width, rowWidth);
+    }
+    if (index > maximumRows || index * width > maximumCells)
+        throw Unreadable();
+
+    QList<QStringList> rows;
+    rows.reserve(index);
+    for (size_t row = 0; row < rowCount; ++row) {
+        const qsizetype begin = sheet.rowStarts[row];
+        const qsizetype end = rowEnd(row);
+        QStringList texts;
+        texts.reserve(width);
+        for (qsizetype i = begin; i < end; ++i) {
+            const Cell& cell = sheet.cells[size_t(i)];
+            while (texts.size() < cell.column)
+                texts.append(QString());
+            texts.append(cellText(cell, sheet.values, context));
+        }
+        if (begin < end) {
+            while (rows.size() < sheet.cells[size_t(begin)].row)
+                rows.append(QStringList());
+        }
+        rows.append(std::move(texts));
+    }
+    qsizetype longest = 0;
+    for (const QStringList& row : rows)
+        longest = std::max(longest, row.size());
+    for (QStringList& row : rows) {
+        while (row.size() < longest)
+            row.append(QString());
+    }
+    return rows;
+}
+
+SheetCells sheetCells(const ZipArchive& archive, const QString& part)
+{
+    SheetCells cells;
+    if (parseXml(readPart(archive, part), cells) != XmlParseResult::finished)
+        throw Unreadable();
+    return cells;
+}
+
+// The shared strings (a table that does not parse is an error: its cells would come out wrong) and
+// the number formats of the cell styles (a missing or damaged style sheet only loses the dates).
+CellContext cellContext(const ZipArchive& archive)
+{
+    CellContext context;
+    if (hasEntry(archive, sharedStringsPart)) {
+        SharedStrings strings;
+        if (parseXml(readPart(archive, sharedStringsPart), strings) != XmlParseResult::finished)
+            throw Unreadable();
+        context.sharedStrings = std::move(strings.strings);
+    }
+    QByteArray styles;
+    try {
+        styles = readPart(archive, stylesPart);
+    } catch (const ZipArchive::Unreadable&) {
+        return context;
+    } catch (const Unreadable&) {
+        return context;
+    }
+    CellStyles cellStyles;
+    parseXml(styles, cellStyles);
+    context.formats = cellStyles.formats();
+    return context;
+}
+
+} // namespace
+
+QStringList sheetNames(const Path& path)
+{
+    const ZipArchive archive = ZipArchive::fromFile(path);
+    QStringList names;
+    for (const SheetEntry& sheet : sheetList(archive).sheets)
+        names.append(sheet.name);
+    return names;
+}
+
+QList<SpreadsheetTable> read(const Path& path, bool decimalComma)
+{
+    const ZipArchive archive = ZipArchive::fromFile(path);
+    const SheetList list = sheetList(archive);
+
+    // The shared strings and styles are read while the sheets are unpacked and parsed.
+    std::future<CellContext> pending =
+        std::async(std::launch::async, [&archive] { return cellContext(archive); });
+    std::vector<SheetCells> sheets;
+    sheets.reserve(size_t(list.sheets.size()));
+    for (const SheetEntry& sheet : list.sheets)
+        sheets.push_back(sheetCells(archive, sheet.path));
+    CellContext context = pending.get();
+    context.uses1904 = list.uses1904;
+    context.decimalComma = decimalComma;
+
+    QList<SpreadsheetTable> tables;
+    tables.reserve(list.sheets.size());
+    for (qsizetype i = 0; i < list.sheets.size(); ++i) {
+        tables.append({list.sheets[i].name, grid(sheets[size_t(i)], context)});
+        sheets[size_t(i)] = SheetCells();
+    }
+    return tables;
+}
+
+} // namespace quorvane::XLSXReader

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "core/Path.h"
+#include "execution/SpreadsheetTable.h"
+
+#include <QList>
+#include <QStringList>
+#include <exception>
+
+namespace quorvane {
+
+// Reads Office Open XML workbooks (.xlsx) as far as listing their sheets and reading every sheet as a
+// grid of texts: the stored value of each cell, dates, times and durations written as text in the
+// workbook's date system (1900 or 1904), booleans as VRAI and FAUX. Formulas, merged cells, hidden
+// sheets and other formats are ignored.
+//
+// Every call opens the file anew and shares nothing, so calls may run on several threads at once.
+// Failures: the file that cannot be read throws FileFailure (errno reason), an archive that cannot
+// be read ZipArchive::Unreadable, and every missing, malformed or oversized part of the workbook and
+// every sheet beyond the limits XLSXReader::Unreadable.
+namespace XLSXReader {
+
+struct Unreadable : std::exception
+{
+    const char* what() const noexcept override { return "unreadable workbook"; }
+};
+
+// At most this many bytes are unpacked from one part of the workbook.
+constexpr qint64 maximumPartSize = 67'108'864;
+constexpr int maximumRows = 1'048'576;
+constexpr int maximumColumns = 16'384;
+constexpr qint64 maximumCells = 10'000'000;
+
+// The sheet names in workbook order. Reads only the workbook and its relationships.
+QStringList sheetNames(const Path& path);
+
+// Every sheet in workbook order. With decimalComma, numbers are written with "," as decimal
+// separator. Any failure fails the whole call.
+QList<SpreadsheetTable> read(const Path& path, bool decimalComma);
+
+} // namespace XLSXReader
+
+} // namespace quorvane

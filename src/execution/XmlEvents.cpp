@@ -1,0 +1,571 @@
+#include "execution/XmlEvents.h"
+
+#include <QByteArray>
+#include <QXmlStreamReader>
+#include <array>
+#include <vector>
+
+namespace quorvane {
+
+std::optional<QByteArrayView> attributeValue(std::span<const XmlAttribute> attributes, QByteArrayView name)
+{
+    for (const XmlAttribute& attribute : attributes) {
+        if (attribute.name == name)
+            return attribute.value;
+    }
+    return std::nullopt;
+}
+
+XmlParseResult parseXmlWithStreamReader(QByteArrayView document, XmlEventHandler& handler)
+{
+    QXmlStreamReader reader(QByteArray::fromRawData(document.data(), document.size()));
+    reader.setNamespaceProcessing(false);
+    std::vector<QByteArray> texts;
+    std::vector<XmlAttribute> attributes;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            const QByteArray name = reader.qualifiedName().toUtf8();
+            const QXmlStreamAttributes found = reader.attributes();
+            texts.clear();
+            texts.reserve(size_t(found.size()) * 2);
+            attributes.clear();
+            for (const QXmlStreamAttribute& attribute : found) {
+                texts.push_back(attribute.qualifiedName().toUtf8());
+                texts.push_back(attribute.value().toUtf8());
+                attributes.push_back({texts[texts.size() - 2], texts.back()});
+            }
+            handler.startElement(name, attributes);
+            break;
+        }
+        case QXmlStreamReader::Characters:
+            handler.characters(reader.text().toUtf8());
+            break;
+        case QXmlStreamReader::EndElement:
+            handler.endElement(reader.qualifiedName().toUtf8());
+            break;
+        default:
+            break;
+        }
+        if (handler.isAborted())
+            return XmlParseResult::aborted;
+    }
+    return reader.hasError() ? XmlParseResult::malformed : XmlParseResult::finished;
+}
+
+namespace {
+
+// What a byte means to the scanner inside text and attribute values.
+enum ByteClass : uchar
+{
+    plain = 0,
+    markup,    // '<'
+    reference, // '&'
+    bracket,   // ']', which may start "]]>"
+    quote,     // '"' or '\''
+    space,     // tab and line feed: kept in text, normalised in attribute values
+    unsure,    // carriage return and the control characters XML refuses
+    multiByte, // the lead of a UTF-8 sequence (or an invalid byte)
+};
+
+constexpr std::array<uchar, 256> byteClasses = [] {
+    std::array<uchar, 256> table{};
+    for (int c = 0; c < 0x20; ++c)
+        table[c] = unsure;
+    table['\t'] = space;
+    table['\n'] = space;
+    table['<'] = markup;
+    table['&'] = reference;
+    table[']'] = bracket;
+    table['"'] = quote;
+    table['\''] = quote;
+    for (int c = 0x80; c < 0x100; ++c)
+        table[c] = multiByte;
+    return table;
+}();
+
+bool isNameStart(uchar c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+}
+bool isNameChar(uchar c)
+{
+    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+bool isSpace(uchar c)
+{
+    return c == ' ' || c == '\t' || c == '\n';
+}
+
+// Whether a code point may stand in an XML 1.0 document.
+bool isXmlChar(char32_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+void appendUtf8(QByteArray& out, char32_t c)
+{
+    if (c < 0x80) {
+        out.append(char(c));
+    } else if (c < 0x800) {
+        out.append(char(0xC0 | (c >> 6)));
+        out.append(char(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.append(char(0xE0 | (c >> 12)));
+        out.append(char(0x80 | ((c >> 6) & 0x3F)));
+        out.append(char(0x80 | (c & 0x3F)));
+    } else {
+        out.append(char(0xF0 | (c >> 18)));
+        out.append(char(0x80 | ((c >> 12) & 0x3F)));
+        out.append(char(0x80 | ((c >> 6) & 0x3F)));
+        out.append(char(0x80 | (c & 0x3F)));
+    }
+}
+
+class Scanner
+{
+public:
+    Scanner(QByteArrayView document, XmlEventHandler& handler)
+        : m_p(reinterpret_cast<const uchar*>(document.data()))
+        , m_end(m_p + document.size())
+        , m_handler(handler)
+    {
+    }
+
+    // False: the scanner gives up.
+    bool run()
+    {
+        if (m_end - m_p >= 3 && m_p[0] == 0xEF && m_p[1] == 0xBB && m_p[2] == 0xBF)
+            m_p += 3;
+        if (startsWith("<?xml") && !declaration())
+            return false;
+        if (!misc())
+            return false;
+        if (m_p == m_end || *m_p != '<' || m_p + 1 == m_end || !isNameStart(m_p[1]))
+            return false;
+        if (!content())
+            return false;
+        if (m_aborted)
+            return true;
+        return misc() && m_p == m_end;
+    }
+    bool aborted() const { return m_aborted; }
+
+private:
+    bool startsWith(const char* text) const
+    {
+        const uchar* p = m_p;
+        for (; *text; ++text, ++p) {
+            if (p == m_end || *p != uchar(*text))
+                return false;
+        }
+        return true;
+    }
+    void skipSpaces()
+    {
+        while (m_p != m_end && isSpace(*m_p))
+            ++m_p;
+    }
+
+    // <?xml version="1.0" encoding="UTF-8" standalone="yes"?>, version 1.0 and UTF-8 only.
+    bool declaration()
+    {
+        m_p += 5;
+        bool first = true;
+        int stage = 0; // 0 version, 1 encoding, 2 standalone
+        for (;;) {
+            const uchar* before = m_p;
+            skipSpaces();
+            if (startsWith("?>")) {
+                m_p += 2;
+                return stage > 0;
+            }
+            if (m_p == before)
+                return false;
+            const uchar* nameStart = m_p;
+            while (m_p != m_end && (*m_p >= 'a' && *m_p <= 'z'))
+                ++m_p;
+            const QByteArrayView name(nameStart, m_p - nameStart);
+            skipSpaces();
+            if (m_p == m_end || *m_p != '=')
+                return false;
+            ++m_p;
+            skipSpaces();
+            if (m_p == m_end || (*m_p != '"' && *m_p != '\''))
+                return false;
+            const uchar delimiter = *m_p++;
+            const uchar* valueStart = m_p;
+            while (m_p != m_end && *m_p != delimiter && *m_p != '<' && *m_p < 0x80 && *m_p >= 0x20)
+                ++m_p;
+            if (m_p == m_end || *m_p != delimiter)
+                return false;
+            const QByteArrayView value(valueStart, m_p - valueStart);
+            ++m_p;
+            if (first) {
+                if (name != "version" || value != "1.0")
+                    return false;
+                first = false;
+                stage = 1;
+            } else if (name == "encoding" && stage == 1) {
+                if (value.compare("utf-8", Qt::CaseInsensitive) != 0)
+                    return false;
+                stage = 2;
+            } else if (name == "standalone" && stage <= 2) {
+                if (value != "yes" && value != "no")
+                    return false;
+                stage = 3;
+            } else {
+                return false;
+            }
+        }
+    }
+
+    // Spaces and comments outside the root element.
+    bool misc()
+    {
+        for (;;) {
+            skipSpaces();
+            if (!startsWith("<!--"))
+                return true;
+            if (!comment())
+                return false;
+        }
+    }
+
+    bool comment()
+    {
+        m_p += 4;
+        for (;;) {
+            if (m_p == m_end)
+                return false;
+            const uchar c = *m_p;
+            if (c == '-') {
+                if (m_end - m_p >= 2 && m_p[1] == '-') {
+                    if (m_end - m_p >= 3 && m_p[2] == '>') {
+                        m_p += 3;
+                        return true;
+                    }
+                    return false;
+                }
+                ++m_p;
+            } else if (c >= 0x80) {
+                if (!multiByteChar())
+                    return false;
+            } else if (c < 0x20 && c != '\t' && c != '\n') {
+                return false;
+            } else {
+                ++m_p;
+            }
+        }
+    }
+
+    // Validates the UTF-8 sequence at m_p and moves past it.
+    bool multiByteChar()
+    {
+        const uchar* p = m_p;
+        const uchar lead = *p;
+        int length;
+        char32_t c;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+            c = lead & 0x1F;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            c = lead & 0x0F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            c = lead & 0x07;
+        } else {
+            return false;
+        }
+        if (m_end - p < length)
+            return false;
+        for (int i = 1; i < length; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            c = (c << 6) | (p[i] & 0x3F);
+        }
+        if ((length == 3 && c < 0x800) || (length == 4 && c < 0x10000) || !isXmlChar(c))
+            return false;
+        m_p += length;
+        return true;
+    }
+
+    // &name; or &#n; or &#xh; at m_p, decoded into out.
+    bool entity(QByteArray& out)
+    {
+        const uchar* start = ++m_p;
+        while (m_p != m_end && *m_p != ';' && m_p - start < 12)
+            ++m_p;
+        if (m_p == m_end || *m_p != ';')
+            return false;
+        const QByteArrayView name(start, m_p - start);
+        ++m_p;
+        if (name == "lt")
+            out.append('<');
+        else if (name == "gt")
+            out.append('>');
+        else if (name == "amp")
+            out.append('&');
+        else if (name == "quot")
+            out.append('"');
+        else if (name == "apos")
+            out.append('\'');
+        else if (name.size() >= 2 && name[0] == '#') {
+            char32_t c = 0;
+            const bool hex = name[1] == 'x';
+            const QByteArrayView digits = name.sliced(hex ? 2 : 1);
+            if (digits.isEmpty() || digits.size() > 7)
+                return false;
+            for (const char d : digits) {
+                int v;
+                if (d >= '0' && d <= '9')
+                    v = d - '0';
+                else if (hex && d >= 'a' && d <= 'f')
+                    v = d - 'a' + 10;
+                else if (hex && d >= 'A' && d <= 'F')
+                    v = d - 'A' + 10;
+                else
+                    return false;
+                c = c * (hex ? 16 : 10) + char32_t(v);
+            }
+            // Control characters, even allowed ones, are left to the parser of record.
+            if (c < 0x20 || !isXmlChar(c))
+                return false;
+            appendUtf8(out, c);
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    // Character data up to the next '<'; delivered when inside the root element.
+    bool text()
+    {
+        const uchar* start = m_p;
+        const uchar* segment = m_p; // first byte not yet copied to m_scratch once a reference was seen
+        bool decoded = false;
+        for (;;) {
+            if (m_p == m_end)
+                return false; // the root element is never closed
+            const uchar kind = byteClasses[*m_p];
+            if (kind == plain || kind == quote || kind == space) {
+                ++m_p;
+            } else if (kind == markup) {
+                break;
+            } else if (kind == bracket) {
+                if (m_end - m_p >= 3 && m_p[1] == ']' && m_p[2] == '>')
+                    return false;
+                ++m_p;
+            } else if (kind == multiByte) {
+                if (!multiByteChar())
+                    return false;
+            } else if (kind == reference) {
+                if (!decoded) {
+                    m_scratch.clear();
+                    decoded = true;
+                }
+                m_scratch.append(reinterpret_cast<const char*>(segment), m_p - segment);
+                if (!entity(m_scratch))
+                    return false;
+                segment = m_p;
+            } else {
+                return false; // carriage returns and control characters
+            }
+        }
+        if (decoded) {
+            m_scratch.append(reinterpret_cast<const char*>(segment), m_p - segment);
+            m_handler.characters(QByteArrayView(m_scratch));
+        } else if (m_p != start) {
+            m_handler.characters(QByteArrayView(start, m_p - start));
+        }
+        return true;
+    }
+
+    // The root element and everything inside it.
+    bool content()
+    {
+        std::vector<QByteArrayView> open;
+        for (;;) {
+            // At '<'.
+            if (m_end - m_p < 2)
+                return false;
+            const uchar next = m_p[1];
+            if (next == '/') {
+                m_p += 2;
+                const uchar* nameStart = m_p;
+                if (!name())
+                    return false;
+                const QByteArrayView closing(nameStart, m_p - nameStart);
+                skipSpaces();
+                if (m_p == m_end || *m_p != '>' || open.empty() || open.back() != closing)
+                    return false;
+                ++m_p;
+                open.pop_back();
+                m_handler.endElement(closing);
+                if (m_handler.isAborted()) {
+                    m_aborted = true;
+                    return true;
+                }
+                if (open.empty())
+                    return true;
+            } else if (next == '!') {
+                if (!startsWith("<!--") || !comment())
+                    return false;
+            } else if (isNameStart(next)) {
+                ++m_p;
+                bool empty = false;
+                const QByteArrayView element = startTag(empty);
+                if (element.isNull())
+                    return false;
+                m_handler.startElement(element, m_attributes);
+                if (m_handler.isAborted()) {
+                    m_aborted = true;
+                    return true;
+                }
+                if (empty) {
+                    m_handler.endElement(element);
+                    if (m_handler.isAborted()) {
+                        m_aborted = true;
+                        return true;
+                    }
+                    if (open.empty())
+                        return true;
+                } else {
+                    open.push_back(element);
+                }
+            } else {
+                return false; // processing instructions and anything else
+            }
+            if (!text())
+                return false;
+            if (m_handler.isAborted()) {
+                m_aborted = true;
+                return true;
+            }
+        }
+    }
+
+    // A name of ASCII letters, digits and "_-.:" with at most one inner colon.
+    bool name()
+    {
+        if (m_p == m_end || !isNameStart(*m_p))
+            return false;
+        const uchar* start = m_p;
+        int colons = 0;
+        while (m_p != m_end && isNameChar(*m_p)) {
+            colons += *m_p == ':';
+            ++m_p;
+        }
+        if (m_p != m_end && *m_p >= 0x80)
+            return false;
+        if (colons > 1 || (colons == 1 && (*start == ':' || m_p[-1] == ':')))
+            return false;
+        return true;
+    }
+
+    // After '<': the element's name and attributes into m_attributes; a null view when unsure.
+    QByteArrayView startTag(bool& empty)
+    {
+        const uchar* nameStart = m_p;
+        if (!name())
+            return {};
+        const QByteArrayView element(nameStart, m_p - nameStart);
+        m_attributes.clear();
+        size_t decodedCount = 0;
+        for (;;) {
+            const uchar* beforeSpace = m_p;
+            skipSpaces();
+            if (m_p == m_end)
+                return {};
+            if (*m_p == '>') {
+                ++m_p;
+                break;
+            }
+            if (*m_p == '/') {
+                if (m_end - m_p < 2 || m_p[1] != '>')
+                    return {};
+                m_p += 2;
+                empty = true;
+                break;
+            }
+            if (m_p == beforeSpace)
+                return {}; // attributes must be separated by spaces
+            const uchar* attributeStart = m_p;
+            if (!name())
+                return {};
+            const QByteArrayView attributeName(attributeStart, m_p - attributeStart);
+            skipSpaces();
+            if (m_p == m_end || *m_p != '=')
+                return {};
+            ++m_p;
+            skipSpaces();
+            if (m_p == m_end || byteClasses[*m_p] != quote)
+                return {};
+            const uchar delimiter = *m_p++;
+            const uchar* valueStart = m_p;
+            const uchar* segment = m_p;
+            QByteArray* buffer = nullptr;
+            for (;;) {
+                if (m_p == m_end)
+                    return {};
+                const uchar c = *m_p;
+                const uchar kind = byteClasses[c];
+                if (kind == plain || kind == bracket || (kind == quote && c != delimiter)) {
+                    ++m_p;
+                } else if (kind == quote) {
+                    break;
+                } else if (kind == multiByte) {
+                    if (!multiByteChar())
+                        return {};
+                } else if (kind == reference) {
+                    if (!buffer) {
+                        if (m_decodedValues.size() <= decodedCount)
+                            m_decodedValues.resize(decodedCount + 1);
+                        buffer = &m_decodedValues[decodedCount++];
+                        buffer->clear();
+                    }
+                    buffer->append(reinterpret_cast<const char*>(segment), m_p - segment);
+                    if (!entity(*buffer))
+                        return {};
+                    segment = m_p;
+                } else {
+                    return {}; // '<', tab, line feed and control characters
+                }
+            }
+            QByteArrayView value(valueStart, m_p - valueStart);
+            if (buffer) {
+                buffer->append(reinterpret_cast<const char*>(segment), m_p - segment);
+                value = QByteArrayView(*buffer);
+            }
+            ++m_p;
+            for (const XmlAttribute& earlier : m_attributes) {
+                if (earlier.name == attributeName)
+                    return {};
+            }
+            m_attributes.push_back({attributeName, value});
+        }
+        return element;
+    }
+
+    const uchar* m_p;
+    const uchar* m_end;
+    XmlEventHandler& m_handler;
+    bool m_aborted = false;
+    QByteArray m_scratch;
+    std::vector<XmlAttribute> m_attributes;
+    std::vector<QByteArray> m_decodedValues;
+};
+
+} // namespace
+
+std::optional<XmlParseResult> scanPlainXml(QByteArrayView document, XmlEventHandler& handler)
+{
+    Scanner scanner(document, handler);
+    if (!scanner.run())
+        return std::nullopt;
+    return scanner.aborted() ? XmlParseResult::aborted : XmlParseResult::finished;
+}
+
+} // namespace quorvane

@@ -1,0 +1,73 @@
+#pragma once
+
+// Event-driven reading of XML documents for the workbook reader.
+//
+// Handlers receive element starts with their attributes, character data and element ends, in
+// document order, with names exactly as written (prefix included: no namespace processing), entity
+// references decoded and text in UTF-8. Two parsers feed them:
+// - QXmlStreamReader, the parser of record: every document it rejects is malformed;
+// - a fast scanner for the plain UTF-8 documents that spreadsheet writers produce, several times
+//   quicker on large sheets. It never judges a document: anything outside the subset it knows
+//   (another encoding, a document type declaration, CDATA, processing instructions, carriage
+//   returns, unusual names or references, any malformation) makes it give up, and the document is
+//   read again from the start by QXmlStreamReader with a fresh handler.
+
+#include <QByteArrayView>
+#include <optional>
+#include <span>
+
+namespace quorvane {
+
+struct XmlAttribute
+{
+    QByteArrayView name;
+    QByteArrayView value;
+};
+
+// Receives the events of one parse. The views are valid during the call only.
+class XmlEventHandler
+{
+public:
+    virtual ~XmlEventHandler() = default;
+    virtual void startElement(QByteArrayView name, std::span<const XmlAttribute> attributes) = 0;
+    virtual void characters(QByteArrayView) {}
+    virtual void endElement(QByteArrayView) {}
+
+    // Tells the parser to stop after the current event; the parse then reports aborted.
+    void abort() { m_aborted = true; }
+    bool isAborted() const { return m_aborted; }
+
+private:
+    bool m_aborted = false;
+};
+
+enum class XmlParseResult
+{
+    finished,
+    malformed,
+    aborted
+};
+
+// The value of the attribute with exactly that name (the first, should there be several).
+std::optional<QByteArrayView> attributeValue(std::span<const XmlAttribute> attributes, QByteArrayView name);
+
+// QXmlStreamReader over the whole document. Text in CDATA sections is delivered as character data.
+XmlParseResult parseXmlWithStreamReader(QByteArrayView document, XmlEventHandler& handler);
+
+// The fast scanner: finished or aborted, or none when it gave up (the handler may then have received
+// some events and must be discarded).
+std::optional<XmlParseResult> scanPlainXml(QByteArrayView document, XmlEventHandler& handler);
+
+// The fast scanner, and QXmlStreamReader with the handler reset to its state at the call when the
+// scanner gives up. The handler type must be copyable.
+template <class Handler>
+XmlParseResult parseXml(QByteArrayView document, Handler& handler)
+{
+    const Handler initial = handler;
+    if (const auto result = scanPlainXml(document, handler))
+        return *result;
+    handler = initial;
+    return parseXmlWithStreamReader(document, handler);
+}
+
+} // namespace quorvane

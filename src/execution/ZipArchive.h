@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/Path.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <exception>
+
+namespace quorvane {
+
+// A read-only ZIP archive held whole in memory: the entries of its central directory and the bytes of
+// one entry at a time, stored or raw DEFLATE, up to a limit the caller chooses. ZIP64 is not read.
+// The value is immutable; any number of threads may read entries of one archive at the same time.
+class ZipArchive
+{
+public:
+    // One record of the central directory.
+    struct Entry
+    {
+        QString name;       // decoded as UTF-8 whatever the flags say; invalid bytes become U+FFFD
+        quint16 method = 0; // 0 stored, 8 DEFLATE
+        bool isEncrypted = false;
+        qint64 compressedSize = 0;
+        qint64 localHeaderOffset = 0;
+        quint32 crc32 = 0;           // checksum of the whole uncompressed content
+        qint64 uncompressedSize = 0; // as recorded; only a hint for the size of the output buffer
+
+        friend bool operator==(const Entry&, const Entry&) = default;
+    };
+
+    // The only error of the reader: a malformed archive, an encrypted entry, an unsupported method,
+    // corrupt compressed data or content that does not match its checksum.
+    struct Unreadable : std::exception
+    {
+        const char* what() const noexcept override { return "unreadable ZIP archive"; }
+    };
+
+    // Parses the central directory of the archive's bytes; throws Unreadable.
+    explicit ZipArchive(QByteArray data);
+
+    // Reads the whole file and parses it. A file that cannot be read throws FileFailure with the
+    // reason of its errno; bytes that are not an archive throw Unreadable.
+    static ZipArchive fromFile(const Path& path);
+
+    const QList<Entry>& entries() const { return m_entries; }
+    const QByteArray& data() const { return m_data; }
+
+    // The entry's bytes, at most limit of them (a longer content is cut at the limit). Content read
+    // whole is checked against the entry's CRC-32; a result cut at the limit cannot be. Throws
+    // Unreadable.
+    QByteArray contents(const Entry& entry, qint64 limit) const;
+
+private:
+    QByteArray m_data;
+    QList<Entry> m_entries;
+};
+
+} // namespace quorvane

@@ -1,0 +1,339 @@
+#include "TempTree.h"
+#include "ZipWriter.h"
+#include "execution/FileFailure.h"
+#include "execution/ZipArchive.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+using namespace quorvane;
+using test::TempTree;
+using test::ZipWriter;
+
+namespace {
+
+QByteArray compressible(qsizetype size)
+{
+    QByteArray bytes;
+    bytes.reserve(size);
+    for (int i = 0; bytes.size() < size; ++i)
+        bytes.append(QByteArray::number(i)).append(i % 7 ? " cellule;" : "\n");
+    bytes.truncate(size);
+    return bytes;
+}
+
+QByteArray noise(qsizetype size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator(5);
+    for (char& c : bytes)
+        c = char(generator.bounded(256));
+    return bytes;
+}
+
+ZipArchive::Entry only(const ZipArchive& archive)
+{
+    if (archive.entries().size() != 1)
+        qFatal("expected one entry");
+    return archive.entries().first();
+}
+
+// An end record alone: an archive without entries.
+QByteArray endRecord(quint16 count = 0, quint32 centralOffset = 0, quint16 commentLength = 0)
+{
+    QByteArray record("PK\x05\x06", 4);
+    record.append(QByteArray(4, '\0'));
+    record.append(char(count & 0xFF)).append(char(count >> 8));
+    record.append(char(count & 0xFF)).append(char(count >> 8));
+    record.append(QByteArray(4, '\0'));
+    for (int shift = 0; shift < 32; shift += 8)
+        record.append(char((centralOffset >> shift) & 0xFF));
+    record.append(char(commentLength & 0xFF)).append(char(commentLength >> 8));
+    return record;
+}
+
+} // namespace
+
+class ZipTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void contents_data()
+    {
+        QTest::addColumn<int>("method");
+        QTest::addColumn<QByteArray>("content");
+        for (const int method : {0, 8}) {
+            const char* kind = method ? "deflated" : "stored";
+            QTest::addRow("%s empty", kind) << method << QByteArray();
+            QTest::addRow("%s small", kind) << method << QByteArray("bonjour\n");
+            QTest::addRow("%s 3 MB text", kind) << method << compressible(3 << 20);
+            QTest::addRow("%s 300 kB noise", kind) << method << noise(300'000);
+        }
+    }
+    void contents()
+    {
+        QFETCH(int, method);
+        QFETCH(QByteArray, content);
+        ZipWriter::Entry entry;
+        entry.name = "dossier/fichier.txt";
+        entry.content = content;
+        entry.method = quint16(method);
+        const ZipArchive archive(ZipWriter().add(entry).archive());
+        const ZipArchive::Entry listed = only(archive);
+        QCOMPARE(listed.name, QString("dossier/fichier.txt"));
+        QCOMPARE(listed.method, quint16(method));
+        QVERIFY(!listed.isEncrypted);
+        QCOMPARE(archive.contents(listed, content.size() + 1), content);
+        // A limit of exactly the content's size returns it whole, and checks it.
+        QCOMPARE(archive.contents(listed, content.size()), content);
+    }
+
+    void limits()
+    {
+        const QByteArray ten("0123456789");
+        const QByteArray big = compressible(1 << 20);
+        const ZipArchive archive(ZipWriter().stored("s", ten).deflated("d", big).archive());
+        const ZipArchive::Entry stored = archive.entries().at(0);
+        const ZipArchive::Entry deflated = archive.entries().at(1);
+        QCOMPARE(archive.contents(stored, 4), QByteArray("0123"));
+        QCOMPARE(archive.contents(stored, 0), QByteArray());
+        QCOMPARE(archive.contents(stored, -5), QByteArray());
+        QCOMPARE(archive.contents(deflated, 1000), big.first(1000));
+        QCOMPARE(archive.contents(deflated, big.size() - 1), big.first(big.size() - 1));
+        QCOMPARE(archive.contents(deflated, 0), QByteArray());
+    }
+
+    // A small entry that inflates far past the limit is cut there, quickly and without the memory of
+    // its whole content, even when its recorded size lies.
+    void inflationBomb()
+    {
+        ZipWriter::Entry bomb;
+        bomb.name = "bomb";
+        bomb.content = QByteArray(100 << 20, 'A');
+        bomb.data = ZipWriter::rawDeflate(bomb.content, 9);
+        QVERIFY(bomb.data->size() < 300'000);
+        bomb.content = "tiny"; // the recorded sizes say 4 bytes
+        const ZipArchive archive(ZipWriter().add(bomb).archive());
+        const QByteArray cut = archive.contents(only(archive), 1 << 20);
+        QCOMPARE(cut.size(), 1 << 20);
+        QVERIFY(cut.count('A') == cut.size());
+    }
+
+    void emptyArchive()
+    {
+        QVERIFY(ZipArchive(endRecord()).entries().isEmpty());
+        QVERIFY(ZipArchive(ZipWriter().archive("un commentaire")).entries().isEmpty());
+    }
+
+    void endRecordSearch()
+    {
+        const QByteArray archive = ZipWriter().stored("a", "x").archive();
+        QCOMPARE(ZipArchive(archive + QByteArray(65535, 'c')).entries().size(), 1);
+        // One byte further from the end than a comment can reach: not found.
+        QVERIFY_THROWS_EXCEPTION(ZipArchive::Unreadable, ZipArchive(archive + QByteArray(65536, 'c')));
+        // An end signature inside the comment sits higher and wins: this one lists no entry.
+        QVERIFY(ZipArchive(archive + QByteArray(100, 'c') + endRecord()).entries().isEmpty());
+    }
+
+    void names()
+    {
+        const ZipArchive archive(ZipWriter()
+                                     .stored("caf\xc3\xa9.txt", "1")
+                                     .stored("bad\xff\xfe.txt", "2")
+                                     .stored("../../etc/passwd", "3")
+                                     .stored("same", "4")
+                                     .stored("same", "5")
+                                     .archive());
+        QStringList names;
+        for (const ZipArchive::Entry& entry : archive.entries())
+            names.append(entry.name);
+        QCOMPARE(names.at(0), QStringLiteral(u"café.txt"));
+        QVERIFY(names.at(1).startsWith(u"bad\uFFFD"));
+        QVERIFY(names.at(1).endsWith(u"\uFFFD.txt"));
+        // A name that climbs out of a folder is only a name: nothing is ever extracted to the disk.
+        QCOMPARE(names.at(2), QString("../../etc/passwd"));
+        QCOMPARE(archive.contents(archive.entries().at(2), 10), QByteArray("3"));
+        QCOMPARE(names.mid(3), (QStringList{"same", "same"}));
+        QCOMPARE(archive.contents(archive.entries().at(4), 10), QByteArray("5"));
+    }
+
+    void localExtraFieldDiffers()
+    {
+        ZipWriter::Entry entry;
+        entry.name = "x.xml";
+        entry.content = "<a/>";
+        entry.localExtra = QByteArray(37, '\x01');
+        entry.centralExtra = QByteArray(4, '\x02');
+        const ZipArchive archive(ZipWriter().add(entry).archive());
+        QCOMPARE(archive.contents(only(archive), 100), QByteArray("<a/>"));
+    }
+
+    void unreadableEntries_data()
+    {
+        QTest::addColumn<QByteArray>("archive");
+        QTest::addColumn<qint64>("limit");
+        auto entry = [](int method, const QByteArray& content) {
+            ZipWriter::Entry e;
+            e.name = "e";
+            e.content = content;
+            e.method = quint16(method);
+            return e;
+        };
+        ZipWriter::Entry encrypted = entry(8, "secret");
+        encrypted.encrypted = true;
+        QTest::newRow("encrypted, data intact") << ZipWriter().add(encrypted).archive() << qint64(100);
+        QTest::newRow("bzip2") << ZipWriter().add(entry(12, "bz")).archive() << qint64(100);
+
+        const QByteArray text = compressible(50'000);
+        ZipWriter::Entry corrupt = entry(8, text);
+        corrupt.data = ZipWriter::rawDeflate(text);
+        (*corrupt.data)[corrupt.data->size() / 2] = char(~(*corrupt.data)[corrupt.data->size() / 2]);
+        (*corrupt.data)[3] = char(0xFF);
+        QTest::newRow("corrupt deflate stream") << ZipWriter().add(corrupt).archive() << qint64(1 << 20);
+        ZipWriter::Entry junk = entry(8, "abc");
+        junk.data = QByteArray("\xff\xff\xff\xff", 4);
+        QTest::newRow("deflate stream of junk") << ZipWriter().add(junk).archive() << qint64(100);
+        ZipWriter::Entry truncated = entry(8, text);
+        truncated.data = ZipWriter::rawDeflate(text).first(1000);
+        QTest::newRow("deflate stream cut short") << ZipWriter().add(truncated).archive() << qint64(1 << 20);
+
+        ZipWriter::Entry wrongStored = entry(0, "contenu");
+        wrongStored.crc = 12345;
+        QTest::newRow("stored, checksum mismatch") << ZipWriter().add(wrongStored).archive() << qint64(100);
+        ZipWriter::Entry wrongDeflated = entry(8, text);
+        wrongDeflated.crc = ZipWriter::crc32(text) ^ 1;
+        QTest::newRow("deflated, checksum mismatch")
+            << ZipWriter().add(wrongDeflated).archive() << qint64(1 << 20);
+        QTest::newRow("deflated at the limit, checksum mismatch")
+            << ZipWriter().add(wrongDeflated).archive() << qint64(text.size());
+        ZipWriter::Entry emptyWithChecksum = entry(8, "");
+        emptyWithChecksum.data = QByteArray();
+        emptyWithChecksum.crc = 7;
+        QTest::newRow("empty stream, checksum of content")
+            << ZipWriter().add(emptyWithChecksum).archive() << qint64(100);
+
+        QByteArray badLocal = ZipWriter().stored("e", "x").archive();
+        badLocal[0] = 'Q';
+        QTest::newRow("local header signature") << badLocal << qint64(100);
+        ZipWriter::Entry overlong = entry(0, "abc");
+        overlong.data = "abc";
+        QByteArray pastEnd = ZipWriter().add(overlong).archive();
+        pastEnd[18] = char(0x7f); // compressed size in the local header is not read
+        const qsizetype central = pastEnd.indexOf("PK\x01\x02");
+        pastEnd[central + 20] = char(0xff); // compressed size in the central record
+        pastEnd[central + 21] = char(0xff);
+        QTest::newRow("data past the end") << pastEnd << qint64(100);
+        QByteArray headerPastEnd = ZipWriter().stored("e", "x").archive();
+        const qsizetype record = headerPastEnd.indexOf("PK\x01\x02");
+        headerPastEnd[record + 42] = char(0xf0);
+        headerPastEnd[record + 45] = char(0x7f);
+        QTest::newRow("local header past the end") << headerPastEnd << qint64(100);
+    }
+    void unreadableEntries()
+    {
+        QFETCH(QByteArray, archive);
+        QFETCH(qint64, limit);
+        const ZipArchive zip(archive);
+        QVERIFY_THROWS_EXCEPTION(ZipArchive::Unreadable, zip.contents(only(zip), limit));
+    }
+
+    // A result cut at the limit is a prefix whose checksum cannot be known; a stored entry read whole
+    // is checked.
+    void checksumOfCutResults()
+    {
+        ZipWriter::Entry entry;
+        entry.name = "e";
+        entry.content = "0123456789";
+        entry.method = 0;
+        entry.crc = 1;
+        const ZipArchive archive(ZipWriter().add(entry).archive());
+        QCOMPARE(archive.contents(only(archive), 4), QByteArray("0123"));
+        QVERIFY_THROWS_EXCEPTION(ZipArchive::Unreadable, archive.contents(only(archive), 10));
+    }
+
+    void malformedDirectories_data()
+    {
+        QTest::addColumn<QByteArray>("archive");
+        const QByteArray good =
+            ZipWriter().stored("a.txt", "alpha").deflated("b.txt", compressible(5000)).archive();
+        const qsizetype central = good.indexOf("PK\x01\x02");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("21 bytes") << endRecord().first(21);
+        QTest::newRow("no end record") << QByteArray(1000, 'z');
+        QByteArray badSignature = good;
+        badSignature[central + 1] = 'X';
+        QTest::newRow("central signature") << badSignature;
+        QByteArray farOffset = good;
+        farOffset[farOffset.size() - 5] = char(0x40);
+        QTest::newRow("central offset past the end") << farOffset;
+        QByteArray moreEntries = good;
+        moreEntries[moreEntries.size() - 12] = char(9);
+        QTest::newRow("more entries than records") << moreEntries;
+        QByteArray longName = good;
+        longName[central + 28] = char(0xff);
+        longName[central + 29] = char(0xff);
+        QTest::newRow("name past the end") << longName;
+        QTest::newRow("not an archive") << QByteArray("PK\x03\x04 this is not a zip file at all, really");
+    }
+    void malformedDirectories()
+    {
+        QFETCH(QByteArray, archive);
+        QVERIFY_THROWS_EXCEPTION(ZipArchive::Unreadable, ZipArchive{archive});
+    }
+
+    // Every truncation of an archive is refused or read without a crash; those that keep the
+    // directory still check what they hand out.
+    void truncations()
+    {
+        const QByteArray text = compressible(3000);
+        const QByteArray good = ZipWriter().stored("a", "stored bytes").deflated("b", text).archive("note");
+        for (qsizetype length = 0; length < good.size(); ++length) {
+            try {
+                const ZipArchive archive(good.first(length));
+                for (const ZipArchive::Entry& entry : archive.entries()) {
+                    try {
+                        const QByteArray bytes = archive.contents(entry, 1 << 20);
+                        QVERIFY(bytes == "stored bytes" || bytes == text);
+                    } catch (const ZipArchive::Unreadable&) {
+                    }
+                }
+            } catch (const ZipArchive::Unreadable&) {
+            }
+        }
+        // Cut from the front, every offset is wrong.
+        for (qsizetype cut = 1; cut < 200; ++cut) {
+            try {
+                const ZipArchive archive(good.sliced(cut));
+                for (const ZipArchive::Entry& entry : archive.entries())
+                    QVERIFY_THROWS_EXCEPTION(ZipArchive::Unreadable, archive.contents(entry, 1 << 20));
+            } catch (const ZipArchive::Unreadable&) {
+            }
+        }
+    }
+
+    void files()
+    {
+        TempTree tree;
+        const QString path = ZipWriter().deflated("x", "contenu").write(tree.path("a.zip"));
+        const ZipArchive archive = ZipArchive::fromFile(path);
+        QCOMPARE(archive.contents(only(archive), 100), QByteArray("contenu"));
+        QCOMPARE(archive.data().size(), QFileInfo(path).size());
+
+        try {
+            ZipArchive::fromFile(tree.path("absent.zip"));
+            QFAIL("a missing file was read");
+        } catch (const FileFailure& failure) {
+            QCOMPARE(failure.reason, FailureReason(FailureReason::Kind::sourceMissing));
+        }
+        try {
+            ZipArchive::fromFile(tree.folder("dossier.zip"));
+            QFAIL("a folder was read");
+        } catch (const FileFailure& failure) {
+            QCOMPARE(failure.reason, FailureReason::other(EISDIR));
+        }
+        QVERIFY_THROWS_EXCEPTION(ZipArchive::Unreadable, ZipArchive::fromFile(tree.file("vide.zip", "")));
+    }
+};
+
+QTEST_GUILESS_MAIN(ZipTest)
+#include "tst_zip.moc"
