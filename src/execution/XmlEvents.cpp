@@ -330,8 +330,7 @@ private:
                     return false;
                 c = c * (hex ? 16 : 10) + char32_t(v);
             }
-            // Control characters, even allowed ones, are left to the parser of record.
-            if (c < 0x20 || !isXmlChar(c))
+            if (!isXmlChar(c))
                 return false;
             appendUtf8(out, c);
         } else {

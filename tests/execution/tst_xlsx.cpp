@@ -1,0 +1,644 @@
+#include "TempTree.h"
+#include "ZipWriter.h"
+#include "execution/FileFailure.h"
+#include "execution/XLSXReader.h"
+#include "execution/XmlEvents.h"
+#include "execution/ZipArchive.h"
+
+#include <QtTest>
+
+using namespace quorvane;
+using test::TempTree;
+using test::ZipWriter;
+
+using Grid = QList<QStringList>;
+
+namespace {
+
+// A workbook written by the test: the parts are given as XML text, the package around them is made.
+struct TestWorkbook
+{
+    struct Sheet
+    {
+        QByteArray name;
+        QByteArray xml;
+        QByteArray target; // the relationship target; "worksheets/sheetN.xml" when empty
+    };
+    QList<Sheet> sheets;
+    std::optional<QByteArray> sharedStrings;
+    std::optional<QByteArray> styles;
+    QByteArray workbookProperties;         // attributes of workbookPr
+    std::optional<QByteArray> workbookXml; // replaces the generated workbook part
+    std::optional<QByteArray> relationshipsXml;
+
+    QByteArray generatedWorkbook() const
+    {
+        QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                         "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                         "<workbookPr " +
+                         workbookProperties + "/><sheets>";
+        for (qsizetype i = 0; i < sheets.size(); ++i)
+            xml += "<sheet name=\"" + sheets[i].name + "\" sheetId=\"" + QByteArray::number(i + 1) +
+                   "\" r:id=\"rId" + QByteArray::number(i + 1) + "\"/>";
+        return xml + "</sheets></workbook>";
+    }
+    QByteArray generatedRelationships() const
+    {
+        QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Relationships "
+                         "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+        for (qsizetype i = 0; i < sheets.size(); ++i)
+            xml += "<Relationship Id=\"rId" + QByteArray::number(i + 1) + "\" Type=\"worksheet\" Target=\"" +
+                   target(i) + "\"/>";
+        return xml + "</Relationships>";
+    }
+    QByteArray target(qsizetype i) const
+    {
+        return sheets[i].target.isEmpty() ? "worksheets/sheet" + QByteArray::number(i + 1) + ".xml"
+                                          : sheets[i].target;
+    }
+    ZipWriter zip() const
+    {
+        ZipWriter writer;
+        writer.deflated("[Content_Types].xml", "<Types/>");
+        writer.deflated("xl/workbook.xml", workbookXml.value_or(generatedWorkbook()));
+        writer.deflated("xl/_rels/workbook.xml.rels", relationshipsXml.value_or(generatedRelationships()));
+        for (qsizetype i = 0; i < sheets.size(); ++i) {
+            if (!sheets[i].xml.isNull())
+                writer.deflated("xl/worksheets/sheet" + QByteArray::number(i + 1) + ".xml", sheets[i].xml);
+        }
+        if (sharedStrings)
+            writer.deflated("xl/sharedStrings.xml", *sharedStrings);
+        if (styles)
+            writer.deflated("xl/styles.xml", *styles);
+        return writer;
+    }
+    QString write(TempTree& tree, const QString& name = "classeur.xlsx") const
+    {
+        return zip().write(tree.path(name));
+    }
+};
+
+QByteArray sheetXml(const QByteArray& sheetData)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+           "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><dimension "
+           "ref=\"A1\"/>"
+           "<sheetData>" +
+           sheetData + "</sheetData><pageMargins left=\"0.7\"/></worksheet>";
+}
+
+QByteArray sharedStringsXml(const QByteArray& items)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<sst "
+           "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">" +
+           items + "</sst>";
+}
+
+// Styles whose cell style i has the number format id cellFormats[i].
+QByteArray stylesXml(const QList<QPair<int, QByteArray>>& customFormats, const QList<int>& cellFormats)
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<styleSheet "
+                     "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><numFmts>";
+    for (const auto& [id, code] : customFormats)
+        xml += "<numFmt numFmtId=\"" + QByteArray::number(id) + "\" formatCode=\"" + code + "\"/>";
+    xml += "</numFmts><cellStyleXfs><xf numFmtId=\"14\"/></cellStyleXfs><cellXfs>";
+    for (const int id : cellFormats)
+        xml += "<xf numFmtId=\"" + QByteArray::number(id) + "\" fontId=\"0\"/>";
+    return xml + "</cellXfs></styleSheet>";
+}
+
+TestWorkbook oneSheet(const QByteArray& sheetData)
+{
+    TestWorkbook workbook;
+    workbook.sheets.append({"Feuille1", sheetXml(sheetData), {}});
+    return workbook;
+}
+
+QString dataPath(const QString& name)
+{
+    return QStringLiteral(QUORVANE_EXECUTION_TEST_DATA "/") + name;
+}
+
+// Records the events of one parse, adjacent character data merged, for comparing the two parsers.
+class EventLog : public XmlEventHandler
+{
+public:
+    void startElement(QByteArrayView name, std::span<const XmlAttribute> attributes) override
+    {
+        ++m_depth;
+        QByteArray line = "<" + name.toByteArray();
+        for (const XmlAttribute& attribute : attributes)
+            line += " " + attribute.name.toByteArray() + "=[" + attribute.value.toByteArray() + "]";
+        events.append(line);
+    }
+    void characters(QByteArrayView text) override
+    {
+        if (m_depth == 0 || text.isEmpty())
+            return; // outside the root element only spaces may stand, and they mean nothing
+        if (!events.isEmpty() && events.last().startsWith('#'))
+            events.last() += text.toByteArray();
+        else
+            events.append("#" + text.toByteArray());
+    }
+    void endElement(QByteArrayView name) override
+    {
+        --m_depth;
+        events.append("/" + name.toByteArray());
+    }
+
+    QByteArrayList events;
+
+private:
+    int m_depth = 0;
+};
+
+} // namespace
+
+class XlsxTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void libreOfficeWorkbooks()
+    {
+        const QString path = dataPath("libreoffice-types.xlsx");
+        QCOMPARE(XLSXReader::sheetNames(path),
+                 (QStringList{QString("Donn\u00e9es"), "Vide", QString("R\u00e9sum\u00e9")}));
+        const QList<SpreadsheetTable> tables = XLSXReader::read(path, false);
+        QCOMPARE(tables.size(), 3);
+        const QStringList empty(10);
+        const Grid expected{
+            {"Texte", "Nombre", "Date", "Horodatage", "Heure", QString("Dur\u00e9e"), "Solde", "Prix", "Taux",
+             "Vrai"},
+            {QString("Cr\u00e8me br\u00fbl\u00e9e; \"sp\u00e9ciale\", 2"), "12.5", "2024-01-01",
+             "2024-03-15 18:30:05", "18:00", "36:30:00", "-3.25", "1234.5", "0.125", "1"},
+            {"deux\nlignes", "", "1900-03-01", "", "", "", "", "", "", "0"},
+            empty,
+            empty,
+            {"", "", "", QString("<fin> & caf\u00e9"), "", "", "", "", "", ""},
+        };
+        QCOMPARE(tables[0], (SpreadsheetTable{QString("Donn\u00e9es"), expected}));
+        QCOMPARE(tables[1], (SpreadsheetTable{"Vide", {}}));
+        QCOMPARE(tables[2], (SpreadsheetTable{QString("R\u00e9sum\u00e9"), {{"1", "2"}}}));
+
+        const QList<SpreadsheetTable> withComma = XLSXReader::read(path, true);
+        QCOMPARE(withComma[0].rows[1].mid(1, 8),
+                 (QStringList{"12,5", "2024-01-01", "2024-03-15 18:30:05", "18:00", "36:30:00", "-3,25",
+                              "1234,5", "0,125"}));
+        QCOMPARE(
+            withComma[0].csvText(true).section("\r\n", 1, 1),
+            QString("\"Cr\u00e8me br\u00fbl\u00e9e; \"\"sp\u00e9ciale\"\", 2\";12,5;2024-01-01;2024-03-15 "
+                    "18:30:05;18:00;36:30:00;-3,25;1234,5;0,125;1"));
+
+        // The same values in a workbook that counts days from 1904.
+        const QList<SpreadsheetTable> mac = XLSXReader::read(dataPath("libreoffice-1904.xlsx"), false);
+        QCOMPARE(mac.size(), 1);
+        QCOMPARE(mac[0].rows[1].mid(2, 4),
+                 (QStringList{"2024-01-01", "2024-03-15 18:30:05", "18:00", "36:30:00"}));
+        QCOMPARE(mac[0].rows[2][2], QString("1900-03-01"));
+    }
+
+    void sheetList_data()
+    {
+        QTest::addColumn<QByteArray>("workbookXml");
+        QTest::addColumn<QByteArray>("relationshipsXml");
+        QTest::addColumn<QStringList>("names"); // empty: Unreadable
+        const QByteArray rels =
+            "<Relationships><Relationship Id=\"a\" Target=\"worksheets/sheet1.xml\"/>"
+            "<Relationship Id=\"b\" Target=\"/xl/worksheets/sheet2.xml\"/></Relationships>";
+        QTest::newRow("both target forms")
+            << QByteArray("<workbook><sheets><sheet name=\"Un\" r:id=\"a\"/><sheet name=\"Deux\" "
+                          "r:id=\"b\"/></sheets></workbook>")
+            << rels << QStringList{"Un", "Deux"};
+        QTest::newRow("unknown id left out")
+            << QByteArray("<workbook><sheets><sheet name=\"X\" r:id=\"zz\"/><sheet name=\"Deux\" "
+                          "r:id=\"b\"/></sheets></workbook>")
+            << rels << QStringList{"Deux"};
+        QTest::newRow("no id left")
+            << QByteArray("<workbook><sheets><sheet name=\"X\" r:id=\"zz\"/></sheets></workbook>") << rels
+            << QStringList{};
+        QTest::newRow("sheet without name or id")
+            << QByteArray("<workbook><sheets><sheet r:id=\"a\"/><sheet name=\"N\"/><sheet name=\"Deux\" "
+                          "r:id=\"b\"/></sheets></workbook>")
+            << rels << QStringList{"Deux"};
+        QTest::newRow("names as written, entities decoded")
+            << QByteArray(
+                   "<workbook><sheets><sheet name=\"A &amp; B &#x00E9;\" r:id=\"a\"/></sheets></workbook>")
+            << rels << QStringList{QString("A & B \u00e9")};
+        QTest::newRow("prefixed elements are other names")
+            << QByteArray("<x:workbook xmlns:x=\"u\"><x:sheets><x:sheet name=\"Un\" "
+                          "r:id=\"a\"/></x:sheets></x:workbook>")
+            << rels << QStringList{};
+        QTest::newRow("no sheets") << QByteArray("<workbook/>") << rels << QStringList{};
+        QTest::newRow("malformed workbook")
+            << QByteArray("<workbook><sheets><sheet name=\"Un\" r:id=\"a\"/></sheets>") << rels
+            << QStringList{};
+        QTest::newRow("malformed relationships")
+            << QByteArray("<workbook><sheets><sheet name=\"Un\" r:id=\"a\"/></sheets></workbook>")
+            << QByteArray("<Relationships><Relationship Id=\"a\" Target=\"x\"></Relationships>")
+            << QStringList{};
+    }
+    void sheetList()
+    {
+        QFETCH(QByteArray, workbookXml);
+        QFETCH(QByteArray, relationshipsXml);
+        QFETCH(QStringList, names);
+        TempTree tree;
+        TestWorkbook workbook;
+        workbook.sheets = {{"Un", sheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"), {}},
+                           {"Deux", sheetXml("<row r=\"1\"><c r=\"A1\"><v>2</v></c></row>"), {}}};
+        workbook.workbookXml = workbookXml;
+        workbook.relationshipsXml = relationshipsXml;
+        const QString path = workbook.write(tree);
+        if (names.isEmpty()) {
+            QVERIFY_THROWS_EXCEPTION(XLSXReader::Unreadable, XLSXReader::sheetNames(path));
+            QVERIFY_THROWS_EXCEPTION(XLSXReader::Unreadable, XLSXReader::read(path, false));
+            return;
+        }
+        QCOMPARE(XLSXReader::sheetNames(path), names);
+        QCOMPARE(XLSXReader::read(path, false).size(), names.size());
+    }
+
+    // Relationship targets are archive names, never paths: one that climbs out of the package names
+    // no entry.
+    void targetsOutsideThePackage()
+    {
+        TempTree tree;
+        tree.file("secret.xml", sheetXml("<row><c><v>1</v></c></row>"));
+        TestWorkbook workbook = oneSheet("<row><c><v>1</v></c></row>");
+        workbook.sheets[0].target = "../../secret.xml";
+        const QString path = workbook.write(tree, "sub.xlsx");
+        QCOMPARE(XLSXReader::sheetNames(path), QStringList{"Feuille1"});
+        QVERIFY_THROWS_EXCEPTION(XLSXReader::Unreadable, XLSXReader::read(path, false));
+    }
+
+    void grids_data()
+    {
+        QTest::addColumn<QByteArray>("sheetData");
+        QTest::addColumn<Grid>("expected");
+        const auto v = [](const char* reference, const char* value) {
+            return QByteArray("<c r=\"") + reference + "\" t=\"str\"><v>" + value + "</v></c>";
+        };
+        QTest::newRow("A1 and C1") << "<row r=\"1\">" + v("A1", "a") + v("C1", "c") + "</row>"
+                                   << Grid{{"a", "", "c"}};
+        QTest::newRow("first row numbered 3, padded")
+            << "<row r=\"3\">" + v("A3", "x") + "</row><row r=\"4\">" + v("A4", "y") + v("B4", "z") + "</row>"
+            << Grid{{"", ""}, {"", ""}, {"x", ""}, {"y", "z"}};
+        QTest::newRow("no references")
+            << QByteArray("<row><c t=\"str\"><v>a</v></c><c t=\"str\"><v>b</v></c></row><row><c "
+                          "t=\"str\"><v>c</v></c></row>")
+            << Grid{{"a", "b"}, {"c", ""}};
+        QTest::newRow("reference then none")
+            << "<row r=\"2\">" + v("C2", "c") + "<c t=\"str\"><v>d</v></c></row>"
+            << Grid{{"", "", "", ""}, {"", "", "c", "d"}};
+        QTest::newRow("cells before any row are dropped")
+            << v("A1", "lost") + "<row r=\"1\">" + v("B1", "b") + "</row>" << Grid{{"", "b"}};
+        QTest::newRow("row of no cells")
+            << "<row r=\"1\"/><row r=\"2\">" + v("B2", "b") + "</row>" << Grid{{"", ""}, {"", "b"}};
+        QTest::newRow("empty sheet") << QByteArray() << Grid{};
+        QTest::newRow("last column") << "<row r=\"1\">" + v("XFD1", "z") + "</row>"
+                                     << Grid{QStringList(16383) << "z"};
+        QTest::newRow("lower-case reference") << "<row r=\"1\">" + v("b1", "b") + "</row>" << Grid{{"", "b"}};
+        QTest::newRow("formula left out")
+            << QByteArray("<row r=\"1\"><c r=\"A1\"><f>1+1</f><v>2</v></c></row>") << Grid{{"2"}};
+        QTest::newRow("inline rich string")
+            << QByteArray("<row r=\"1\"><c r=\"A1\" "
+                          "t=\"inlineStr\"><is><r><t>Bon</t></r><r><t>jour</t></r></is></c></row>")
+            << Grid{{"Bonjour"}};
+        QTest::newRow("whitespace and entities")
+            << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"str\"><v xml:space=\"preserve\"> a &lt;&amp;&gt; "
+                          "\"b\"\n</v></c></row>")
+            << Grid{{" a <&> \"b\"\n"}};
+        QTest::newRow("CDATA is text")
+            << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"str\"><v><![CDATA[<b>]]> gras</v></c></row>")
+            << Grid{{"<b> gras"}};
+    }
+    void grids()
+    {
+        QFETCH(QByteArray, sheetData);
+        QFETCH(Grid, expected);
+        TempTree tree;
+        const QList<SpreadsheetTable> tables = XLSXReader::read(oneSheet(sheetData).write(tree), false);
+        QCOMPARE(tables.size(), 1);
+        QCOMPARE(tables[0].name, QString("Feuille1"));
+        QCOMPARE(tables[0].rows, expected);
+    }
+
+    void cellTexts_data()
+    {
+        QTest::addColumn<QByteArray>("cell");       // attributes and content of a cell at A1
+        QTest::addColumn<QByteArray>("formatCode"); // custom format of style 1 (id 164); empty: none
+        QTest::addColumn<int>("builtIn");           // number format id of style 2
+        QTest::addColumn<bool>("decimalComma");
+        QTest::addColumn<bool>("uses1904");
+        QTest::addColumn<QString>("text");
+        auto row = [](const char* name, const QByteArray& cell, const QByteArray& code, int builtIn,
+                      bool comma, bool mac, const QString& text) {
+            QTest::newRow(name) << cell << code << builtIn << comma << mac << text;
+        };
+        row("boolean 0", "t=\"b\"><v>0</v>", {}, 0, false, false, "FAUX");
+        row("boolean true", "t=\"b\"><v>true</v>", {}, 0, false, false, "FAUX");
+        row("boolean 1", "t=\"b\"><v>1</v>", {}, 0, false, false, "VRAI");
+        row("number", "><v>12.5</v>", {}, 0, false, false, "12.5");
+        row("number, decimal comma", "><v>12.5</v>", {}, 0, true, false, "12,5");
+        row("exponent kept as stored", "><v>1.5E-7</v>", {}, 0, true, false, "1,5E-7");
+        row("str keeps its dot", "t=\"str\"><v>1.5</v>", {}, 0, true, false, "1.5");
+        row("not a number", "><v>1.5.2</v>", {}, 0, true, false, "1.5.2");
+        row("error", "t=\"e\"><v>#DIV/0!</v>", {}, 0, false, false, "#DIV/0!");
+        row("shared string", "t=\"s\"><v>1</v>", {}, 0, false, false, "deux");
+        row("shared string out of range", "t=\"s\"><v>7</v>", {}, 0, false, false, "");
+        row("shared string not an index", "t=\"s\"><v>x</v>", {}, 0, false, false, "");
+        row("built-in date", "s=\"2\"><v>45292</v>", {}, 14, false, false, "2024-01-01");
+        row("built-in date with a fraction", "s=\"2\"><v>45292.75</v>", {}, 14, false, false,
+            "2024-01-01 18:00");
+        row("1904 zero", "s=\"2\"><v>0</v>", {}, 14, false, true, "1904-01-01");
+        row("1904", "s=\"2\"><v>43830</v>", {}, 14, false, true, "2024-01-01");
+        row("custom date", "s=\"1\"><v>45292</v>", "yyyy-mm-dd", 0, false, false, "2024-01-01");
+        row("quoted d is not a date", "s=\"1\"><v>45292</v>", "0.00 &quot;d&quot;", 0, false, false, "45292");
+        row("escaped d is not a date", "s=\"1\"><v>45292</v>", "0.00\\d", 0, false, false, "45292");
+        row("colour section", "s=\"1\"><v>-3.5</v>", "0.00;[Red]-0.00", 0, false, false, "-3.5");
+        row("colour first", "s=\"1\"><v>2</v>", "[Red]0.00", 0, false, false, "2");
+        row("currency section", "s=\"1\"><v>1234</v>", "#,##0 [$USD]", 0, true, false, "1234");
+        row("currency and decimal comma", "s=\"1\"><v>1234.5</v>", "#,##0.00\\ [$USD-409]", 0, true, false,
+            "1234,5");
+        row("locale section of a date", "s=\"1\"><v>45292</v>", "[$-409]mmmm d, yyyy", 0, false, false,
+            "2024-01-01");
+        row("general", "s=\"1\"><v>3</v>", "General", 0, false, false, "3");
+        row("scientific", "s=\"1\"><v>3</v>", "0.00E+00", 0, false, false, "3");
+        row("month name only", "s=\"1\"><v>45292</v>", "mmmm", 0, false, false, "2024-01-01");
+        row("time of day", "s=\"1\"><v>0.75</v>", "hh:mm", 0, false, false, "18:00");
+        row("time of a later day", "s=\"1\"><v>45292.5</v>", "h:mm AM/PM", 0, false, false, "12:00");
+        row("time with seconds", "s=\"2\"><v>0.750057870370370</v>", {}, 21, false, false, "18:00:05");
+        row("built-in time", "s=\"2\"><v>0.25</v>", {}, 20, false, false, "06:00");
+        row("minutes and seconds", "s=\"2\"><v>0.0125</v>", {}, 45, false, false, "00:18:00");
+        row("date with seconds", "s=\"1\"><v>45292.750057870370370</v>", "yyyy-mm-dd hh:mm:ss", 0, false,
+            false, "2024-01-01 18:00:05");
+        row("duration in hours", "s=\"1\"><v>1.5</v>", "[h]:mm", 0, false, false, "36:00");
+        row("built-in duration", "s=\"2\"><v>1.5000578703703</v>", {}, 46, false, false, "36:00:05");
+        row("negative duration", "s=\"1\"><v>-0.0625</v>", "[h]:mm", 0, false, false, "-1:30");
+        row("duration in minutes", "s=\"1\"><v>0.0628472222222222</v>", "[mm]:ss", 0, false, false, "90:30");
+        row("duration in seconds", "s=\"1\"><v>0.001</v>", "[ss]", 0, false, false, "86");
+        row("serial 1", "s=\"2\"><v>1</v>", {}, 14, false, false, "1900-01-01");
+        row("serial 59", "s=\"2\"><v>59</v>", {}, 14, false, false, "1900-02-28");
+        row("serial 60", "s=\"2\"><v>60</v>", {}, 14, false, false, "1900-02-29");
+        row("serial 60.5", "s=\"2\"><v>60.5</v>", {}, 22, false, false, "1900-02-29 12:00");
+        row("serial 61", "s=\"2\"><v>61</v>", {}, 14, false, false, "1900-03-01");
+        row("serial 0.5", "s=\"2\"><v>0.5</v>", {}, 22, false, false, "1899-12-31 12:00");
+        row("date beyond year 9999", "s=\"2\"><v>1e20</v>", {}, 14, true, false, "1e20");
+        row("date style, text value", "s=\"2\"><v>bientôt</v>", {}, 14, false, false,
+            QString("bient\u00f4t"));
+        row("style out of range", "s=\"9\"><v>45292</v>", {}, 14, false, false, "45292");
+    }
+    void cellTexts()
+    {
+        QFETCH(QByteArray, cell);
+        QFETCH(QByteArray, formatCode);
+        QFETCH(int, builtIn);
+        QFETCH(bool, decimalComma);
+        QFETCH(bool, uses1904);
+        QFETCH(QString, text);
+        TempTree tree;
+        TestWorkbook workbook = oneSheet("<row r=\"1\"><c r=\"A1\" " + cell + "</c></row>");
+        workbook.sharedStrings = sharedStringsXml("<si><t>un</t></si><si><t>deux</t></si>");
+        QList<QPair<int, QByteArray>> custom;
+        if (!formatCode.isEmpty())
+            custom.append({164, formatCode});
+        workbook.styles = stylesXml(custom, {0, 164, builtIn});
+        if (uses1904)
+            workbook.workbookProperties = "date1904=\"1\"";
+        const QList<SpreadsheetTable> tables = XLSXReader::read(workbook.write(tree), decimalComma);
+        QCOMPARE(tables[0].rows, Grid{{text}});
+    }
+
+    void sharedStrings()
+    {
+        TempTree tree;
+        TestWorkbook workbook =
+            oneSheet("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>1</v></c>"
+                     "<c r=\"C1\" t=\"s\"><v>2</v></c></row>");
+        workbook.sharedStrings = sharedStringsXml(
+            "<si><r><rPr><b/></rPr><t>Gras</t></r><r><t xml:space=\"preserve\"> et fin</t></r>"
+            "<rPh sb=\"0\" eb=\"1\"><t>\xe3\x81\x8b\xe3\x81\x99</t></rPh></si>"
+            "<si><t>&#10;ligne&#x9;&#233;</t></si><si><t/></si>");
+        QCOMPARE(XLSXReader::read(workbook.write(tree), false)[0].rows,
+                 (Grid{{"Gras et fin", QString("\nligne\t\u00e9"), ""}}));
+
+        // A table that does not parse would turn every later cell into an empty text.
+        workbook.sharedStrings = sharedStringsXml("<si><t>un</t></si><si><t>deux</t></si><si><t>trois</si>");
+        QVERIFY_THROWS_EXCEPTION(XLSXReader::Unreadable,
+                                 XLSXReader::read(workbook.write(tree, "damaged.xlsx"), false));
+        workbook.sharedStrings = QByteArray("\xff\xfe garbage");
+        QVERIFY_THROWS_EXCEPTION(XLSXReader::Unreadable,
+                                 XLSXReader::read(workbook.write(tree, "garbage.xlsx"), false));
+
+        // Without a table, shared-string cells are empty.
+        workbook.sharedStrings.reset();
+        QCOMPARE(XLSXReader::read(workbook.write(tree, "none.xlsx"), false)[0].rows, (Grid{{"", "", ""}}));
+    }
+
+    // Without usable styles dates come out as the stored numbers.
+    void damagedStyles()
+    {
+        TempTree tree;
+        TestWorkbook workbook = oneSheet("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>45292</v></c></row>");
+        workbook.styles = QByteArray("<styleSheet><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/>");
+        QCOMPARE(XLSXReader::read(workbook.write(tree, "a.xlsx"), false)[0].rows, Grid{{"2024-01-01"}});
+        workbook.styles = QByteArray("<styleSheet><cellXfs><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/");
+        QCOMPARE(XLSXReader::read(workbook.write(tree, "b.xlsx"), false)[0].rows, Grid{{"45292"}});
+        workbook.styles.reset();
+        QCOMPARE(XLSXReader::read(workbook.write(tree, "c.xlsx"), false)[0].rows, Grid{{"45292"}});
+    }
+
+    void unreadableSheets_data()
+    {
+        QTest::addColumn<QByteArray>("sheetData");
+        QTest::addColumn<QByteArray>("xml"); // the whole sheet part when not empty
+        QTest::newRow("row 0") << QByteArray("<row r=\"0\"><c><v>1</v></c></row>") << QByteArray();
+        QTest::newRow("row past the last") << QByteArray("<row r=\"1048577\"/>") << QByteArray();
+        QTest::newRow("cell in row 0") << QByteArray("<row><c r=\"A0\"><v>1</v></c></row>") << QByteArray();
+        QTest::newRow("column XFE") << QByteArray("<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>")
+                                    << QByteArray();
+        QTest::newRow("column too large to count")
+            << QByteArray("<row r=\"1\"><c r=\"ZZZZZZZZZZZZZZZZZZZZZ1\"><v>1</v></c></row>") << QByteArray();
+        QTest::newRow("letter outside A to Z") << QByteArray("<row r=\"1\"><c r=\"\xc3\x89"
+                                                             "1\"><v>1</v></c></row>")
+                                               << QByteArray();
+        QTest::newRow("cell without reference before any row")
+            << QByteArray("<c><v>1</v></c>") << QByteArray();
+        QTest::newRow("over ten million cells")
+            << QByteArray("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"1000000\"><c "
+                          "r=\"K1000000\"><v>1</v></c></row>")
+            << QByteArray();
+        QTest::newRow("unclosed") << QByteArray()
+                                  << QByteArray("<worksheet><sheetData><row><c><v>1</v></c></row>");
+        QTest::newRow("mismatched tags")
+            << QByteArray() << QByteArray("<worksheet><sheetData></row></worksheet>");
+        QTest::newRow("two roots") << QByteArray() << QByteArray("<worksheet/><worksheet/>");
+        QTest::newRow("undeclared entity") << QByteArray() << QByteArray("<worksheet>&nbsp;</worksheet>");
+        QTest::newRow("not XML") << QByteArray() << QByteArray("PK\x03\x04 binary");
+        QTest::newRow("empty part") << QByteArray() << QByteArray("");
+    }
+    void unreadableSheets()
+    {
+        QFETCH(QByteArray, sheetData);
+        QFETCH(QByteArray, xml);
+        TempTree tree;
+        TestWorkbook workbook = oneSheet(sheetData);
+        if (!xml.isNull())
+            workbook.sheets[0].xml = xml;
+        const QString path = workbook.write(tree);
+        QCOMPARE(XLSXReader::sheetNames(path), QStringList{"Feuille1"});
+        QVERIFY_THROWS_EXCEPTION(XLSXReader::Unreadable, XLSXReader::read(path, false));
+    }
+
+    void unreadablePackages()
+    {
+        TempTree tree;
+        const TestWorkbook good = oneSheet("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>");
+        ZipWriter noWorkbook;
+        noWorkbook.deflated("xl/_rels/workbook.xml.rels", good.generatedRelationships());
+        noWorkbook.deflated("xl/worksheets/sheet1.xml", good.sheets[0].xml);
+        QVERIFY_THROWS_EXCEPTION(XLSXReader::Unreadable,
+                                 XLSXReader::sheetNames(noWorkbook.write(tree.path("1.xlsx"))));
+        ZipWriter noRelationships;
+        noRelationships.deflated("xl/workbook.xml", good.generatedWorkbook());
+        noRelationships.deflated("xl/worksheets/sheet1.xml", good.sheets[0].xml);
+        QVERIFY_THROWS_EXCEPTION(XLSXReader::Unreadable,
+                                 XLSXReader::sheetNames(noRelationships.write(tree.path("2.xlsx"))));
+        TestWorkbook noSheetPart = good;
+        noSheetPart.sheets[0].xml = QByteArray();
+        QVERIFY_THROWS_EXCEPTION(XLSXReader::Unreadable,
+                                 XLSXReader::read(noSheetPart.write(tree, "3.xlsx"), false));
+
+        ZipWriter::Entry encrypted;
+        encrypted.name = "xl/workbook.xml";
+        encrypted.content = good.generatedWorkbook();
+        encrypted.encrypted = true;
+        QVERIFY_THROWS_EXCEPTION(
+            ZipArchive::Unreadable,
+            XLSXReader::sheetNames(ZipWriter().add(encrypted).write(tree.path("4.xlsx"))));
+        ZipWriter::Entry corrupt;
+        corrupt.name = "xl/workbook.xml";
+        corrupt.content = good.generatedWorkbook();
+        corrupt.crc = 99;
+        QVERIFY_THROWS_EXCEPTION(ZipArchive::Unreadable,
+                                 XLSXReader::sheetNames(ZipWriter().add(corrupt).write(tree.path("5.xlsx"))));
+        QVERIFY_THROWS_EXCEPTION(ZipArchive::Unreadable,
+                                 XLSXReader::read(tree.file("6.xlsx", "Texte,pas,un,classeur\r\n"), false));
+        try {
+            XLSXReader::read(tree.path("absent.xlsx"), false);
+            QFAIL("a missing file was read");
+        } catch (const FileFailure& failure) {
+            QCOMPARE(failure.reason, FailureReason(FailureReason::Kind::sourceMissing));
+        }
+
+        // Every truncation of a workbook fails with a typed error.
+        const QByteArray bytes = good.zip().archive();
+        for (qsizetype length = 0; length < bytes.size(); length += 7) {
+            try {
+                XLSXReader::read(tree.file("cut.xlsx", bytes.first(length)), false);
+                QFAIL("a truncated workbook was read");
+            } catch (const ZipArchive::Unreadable&) {
+            } catch (const XLSXReader::Unreadable&) {
+            }
+        }
+    }
+
+    // A part may unpack to 64 MiB and no more.
+    void partSizeLimit()
+    {
+        TempTree tree;
+        const QByteArray head =
+            "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>7</v></c></row></sheetData></worksheet>";
+        TestWorkbook workbook = oneSheet({});
+        workbook.sheets[0].xml = head + QByteArray(XLSXReader::maximumPartSize - head.size(), ' ');
+        QCOMPARE(XLSXReader::read(workbook.write(tree, "limit.xlsx"), false)[0].rows, Grid{{"7"}});
+        workbook.sheets[0].xml.append(' ');
+        QVERIFY_THROWS_EXCEPTION(XLSXReader::Unreadable,
+                                 XLSXReader::read(workbook.write(tree, "over.xlsx"), false));
+    }
+
+    // Documents outside what the fast scanner knows are read by QXmlStreamReader, with the same result.
+    void unusualDocuments_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        const QByteArray plain = sheetXml(
+            "<row r=\"1\"><c r=\"A1\" t=\"str\"><v>\xc3\xa9t\xc3\xa9</v></c><c r=\"B1\"><v>2</v></c></row>");
+        QTest::newRow("plain") << plain;
+        QByteArray crlf = plain;
+        crlf.replace("\n", "\r\n").replace("<row", "\r\n<row");
+        QTest::newRow("CR LF") << crlf;
+        QTest::newRow("document type") << QByteArray(plain).replace("?>\n", "?>\n<!DOCTYPE worksheet>");
+        QTest::newRow("processing instruction")
+            << QByteArray(plain).replace("<sheetData>", "<sheetData><?pi x?>");
+        QTest::newRow("comments") << QByteArray(plain).replace("<row", "<!-- r\xc3\xa9sum\xc3\xa9 --><row");
+        QTest::newRow("single quotes, spaces")
+            << QByteArray(plain).replace("r=\"A1\" t=\"str\"", "r = 'A1'\tt='str' ");
+        QString utf16 = QString::fromUtf8(plain);
+        utf16.replace("UTF-8", "UTF-16");
+        QByteArray utf16Bytes("\xff\xfe", 2);
+        utf16Bytes.append(reinterpret_cast<const char*>(utf16.utf16()), utf16.size() * 2);
+        QTest::newRow("UTF-16") << utf16Bytes;
+    }
+    void unusualDocuments()
+    {
+        QFETCH(QByteArray, xml);
+        TempTree tree;
+        TestWorkbook workbook = oneSheet({});
+        workbook.sheets[0].xml = xml;
+        QCOMPARE(XLSXReader::read(workbook.write(tree), false)[0].rows,
+                 (Grid{{QString("\u00e9t\u00e9"), "2"}}));
+    }
+
+    // Where the fast scanner reads a document, it gives exactly QXmlStreamReader's events.
+    void parsersAgree_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<bool>("scanned"); // whether the fast scanner reads it
+        QTest::newRow("plain")
+            << QByteArray("<?xml version=\"1.0\"?><a x=\"1\" y='&lt;2&gt;'><b>t&amp;t</b> <c/></a>") << true;
+        QTest::newRow("references") << QByteArray(
+                                           "<a v=\"&#65;&#x42;&#10;&quot;&apos;\">&#x1F600;&#233;x</a>")
+                                    << true;
+        QTest::newRow("comment") << QByteArray("<!-- a --><a>x<!--y-->z</a><!-- b -->\n") << true;
+        QTest::newRow("bom") << QByteArray("\xef\xbb\xbf<a>\xe2\x82\xac</a>") << true;
+        QTest::newRow("prefixes") << QByteArray("<x:a xmlns:x=\"u\" x:b=\"c\"><x:d/></x:a>") << true;
+        QTest::newRow("CDATA") << QByteArray("<a><![CDATA[x<y]]></a>") << false;
+        QTest::newRow("tab in attribute") << QByteArray("<a b=\"x\ty\"/>") << false;
+        QTest::newRow("other encoding")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xe9</a>") << false;
+        QTest::newRow("duplicate attribute") << QByteArray("<a b=\"1\" b=\"2\"/>") << false;
+        QTest::newRow("invalid UTF-8") << QByteArray("<a>\xc3(</a>") << false;
+        QTest::newRow("control character") << QByteArray("<a>\x01</a>") << false;
+        QTest::newRow("]]> in text") << QByteArray("<a>]]></a>") << false;
+    }
+    void parsersAgree()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(bool, scanned);
+        EventLog fast;
+        EventLog reference;
+        const auto result = scanPlainXml(xml, fast);
+        const XmlParseResult expected = parseXmlWithStreamReader(xml, reference);
+        QCOMPARE(result.has_value(), scanned);
+        if (result) {
+            QCOMPARE(*result, expected);
+            QCOMPARE(fast.events, reference.events);
+        }
+    }
+
+    void csvText()
+    {
+        const SpreadsheetTable table{
+            "t", {{"mot", "a;b", "dit \"oui\"", "deux\nlignes"}, {"x,y", "", "", "cr\r"}}};
+        QCOMPARE(table.csvText(true),
+                 QString("mot;\"a;b\";\"dit \"\"oui\"\"\";\"deux\nlignes\"\r\nx,y;;;\"cr\r\"\r\n"));
+        QCOMPARE(table.csvText(false),
+                 QString("mot,a;b,\"dit \"\"oui\"\"\",\"deux\nlignes\"\r\n\"x,y\",,,\"cr\r\"\r\n"));
+        QCOMPARE((SpreadsheetTable{"vide", {}}).csvText(true), QString("\r\n"));
+        QCOMPARE((SpreadsheetTable{"lignes vides", {{}, {}}}).csvText(false), QString("\r\n\r\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(XlsxTest)
+#include "tst_xlsx.moc"
