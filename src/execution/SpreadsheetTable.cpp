@@ -1,22 +1,28 @@
 #include "execution/SpreadsheetTable.h"
 
+#include "execution/ParallelRanges.h"
+
+#include <algorithm>
+#include <vector>
+
 namespace quorvane {
 
-QString SpreadsheetTable::csvText(bool semicolon) const
+namespace {
+
+void appendRows(QString& text, const QList<QStringList>& rows, qsizetype begin, qsizetype end,
+                QChar separator)
 {
-    const QChar separator = semicolon ? QLatin1Char(';') : QLatin1Char(',');
     const QChar quote = QLatin1Char('"');
-    qsizetype length = 2;
-    for (const QStringList& row : rows) {
-        length += row.size() + 2;
-        for (const QString& field : row)
+    qsizetype length = 0;
+    for (qsizetype r = begin; r < end; ++r) {
+        length += rows[r].size() + 2;
+        for (const QString& field : rows[r])
             length += field.size();
     }
-    QString text;
-    text.reserve(length + length / 16);
-    for (const QStringList& row : rows) {
+    text.reserve(text.size() + length + length / 16);
+    for (qsizetype r = begin; r < end; ++r) {
         bool first = true;
-        for (const QString& field : row) {
+        for (const QString& field : rows[r]) {
             if (!first)
                 text.append(separator);
             first = false;
@@ -42,8 +48,32 @@ QString SpreadsheetTable::csvText(bool semicolon) const
         }
         text.append(QLatin1String("\r\n"));
     }
+}
+
+} // namespace
+
+QString SpreadsheetTable::csvText(bool semicolon) const
+{
+    const QChar separator = semicolon ? QLatin1Char(';') : QLatin1Char(',');
     if (rows.isEmpty())
-        text.append(QLatin1String("\r\n"));
+        return QStringLiteral("\r\n");
+    // Large tables are written in pieces on several threads, then joined.
+    const qsizetype width = rows.first().size();
+    std::vector<QString> pieces(4);
+    const int count =
+        forEachRange(rows.size(), std::max<qsizetype>(20'000 / std::max<qsizetype>(width, 1), 1),
+                     [&](int piece, qsizetype begin, qsizetype end) {
+                         appendRows(pieces[piece], rows, begin, end, separator);
+                     });
+    if (count == 1)
+        return pieces.front();
+    qsizetype length = 0;
+    for (const QString& piece : pieces)
+        length += piece.size();
+    QString text;
+    text.reserve(length);
+    for (const QString& piece : pieces)
+        text.append(piece);
     return text;
 }
 

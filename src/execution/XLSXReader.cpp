@@ -1,13 +1,17 @@
 #include "execution/XLSXReader.h"
 
 #include "execution/NumberFormat.h"
+#include "execution/ParallelRanges.h"
 #include "execution/XmlEvents.h"
 #include "execution/ZipArchive.h"
 
 #include <QHash>
 #include <charconv>
+#include <condition_variable>
 #include <future>
 #include <limits>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace quorvane::XLSXReader {
@@ -98,11 +102,11 @@ class SharedStrings : public XmlEventHandler
 public:
     void startElement(QByteArrayView name, Attributes) override
     {
-        if (name == "si")
+        if (equals(name, "si"))
             m_current.clear();
-        else if (name == "t")
+        else if (equals(name, "t"))
             m_inText = !m_inPhonetic;
-        else if (name == "rPh")
+        else if (equals(name, "rPh"))
             m_inPhonetic = true;
     }
     void characters(QByteArrayView text) override
@@ -112,11 +116,11 @@ public:
     }
     void endElement(QByteArrayView name) override
     {
-        if (name == "si")
+        if (equals(name, "si"))
             strings.append(QString::fromUtf8(m_current));
-        else if (name == "t")
+        else if (equals(name, "t"))
             m_inText = false;
-        else if (name == "rPh")
+        else if (equals(name, "rPh"))
             m_inPhonetic = false;
     }
 
@@ -134,23 +138,23 @@ class CellStyles : public XmlEventHandler
 public:
     void startElement(QByteArrayView name, Attributes attributes) override
     {
-        if (name == "numFmt") {
+        if (equals(name, "numFmt")) {
             const auto id = attributeValue(attributes, "numFmtId");
             const auto code = attributeValue(attributes, "formatCode");
             if (id && code) {
                 if (const auto number = parseInteger(*id))
                     m_customFormats.insert(*number, QString::fromUtf8(*code));
             }
-        } else if (name == "cellXfs") {
+        } else if (equals(name, "cellXfs")) {
             m_inCellStyles = true;
-        } else if (name == "xf" && m_inCellStyles) {
+        } else if (equals(name, "xf") && m_inCellStyles) {
             const auto id = attributeValue(attributes, "numFmtId");
             m_styles.push_back(id ? parseInteger(*id).value_or(0) : 0);
         }
     }
     void endElement(QByteArrayView name) override
     {
-        if (name == "cellXfs")
+        if (equals(name, "cellXfs"))
             m_inCellStyles = false;
     }
 
@@ -185,12 +189,12 @@ enum class CellType : quint8
 
 struct Cell
 {
-    int row;
-    int column;
-    qint64 style; // -1 when absent
+    qint32 row;
+    qint32 column;
+    qint32 style;       // -1 when absent or beyond any style sheet
+    quint32 valueStart; // in SheetCells::values, which is never longer than a part
+    quint32 valueLength;
     CellType type;
-    qsizetype valueStart; // in SheetCells::values
-    qsizetype valueLength;
 };
 
 struct CellPosition
@@ -243,11 +247,11 @@ class SheetCells : public XmlEventHandler
 public:
     void startElement(QByteArrayView name, Attributes attributes) override
     {
-        if (name == "c") {
+        if (equals(name, "c")) {
             startCell(attributes);
-        } else if (name == "v" || name == "t") {
+        } else if (equals(name, "v") || equals(name, "t")) {
             m_inValue = m_hasCurrent;
-        } else if (name == "row") {
+        } else if (equals(name, "row")) {
             const auto r = attributeValue(attributes, "r");
             const auto number = r ? parseInteger(*r) : std::nullopt;
             const qint64 index = number ? *number - 1 : m_nextRow;
@@ -267,7 +271,7 @@ public:
     }
     void endElement(QByteArrayView name) override
     {
-        if (name == "c") {
+        if (equals(name, "c")) {
             if (m_hasCurrent && !rowStarts.empty()) {
                 // Each cell widens the grid by one at least: more cells than the grid may hold
                 // cannot give a grid within the limits.
@@ -275,13 +279,13 @@ public:
                     abort();
                     return;
                 }
-                m_current.valueLength = values.size() - m_current.valueStart;
+                m_current.valueLength = quint32(values.size() - m_current.valueStart);
                 cells.push_back(m_current);
             } else if (m_hasCurrent) {
                 values.truncate(m_current.valueStart);
             }
             m_hasCurrent = false;
-        } else if (name == "v" || name == "t") {
+        } else if (equals(name, "v") || equals(name, "t")) {
             m_inValue = false;
         }
     }
@@ -312,18 +316,21 @@ private:
         const auto type = attributeValue(attributes, "t");
         if (!type)
             m_current.type = CellType::number;
-        else if (*type == "s")
+        else if (equals(*type, "s"))
             m_current.type = CellType::sharedString;
-        else if (*type == "inlineStr" || *type == "str" || *type == "e")
+        else if (equals(*type, "inlineStr") || equals(*type, "str") || equals(*type, "e"))
             m_current.type = CellType::text;
-        else if (*type == "b")
+        else if (equals(*type, "b"))
             m_current.type = CellType::boolean;
         else
             m_current.type = CellType::number;
         const auto style = attributeValue(attributes, "s");
         const auto styleNumber = style ? parseInteger(*style) : std::nullopt;
-        m_current.style = styleNumber && *styleNumber >= 0 ? *styleNumber : -1;
-        m_current.valueStart = values.size();
+        m_current.style =
+            styleNumber && *styleNumber >= 0 && *styleNumber <= std::numeric_limits<qint32>::max()
+                ? qint32(*styleNumber)
+                : -1;
+        m_current.valueStart = quint32(values.size());
         m_current.valueLength = 0;
         m_hasCurrent = true;
     }
@@ -440,7 +447,7 @@ QString cellText(const Cell& cell, const QByteArray& values, const CellContext& 
     case CellType::text:
         return QString::fromUtf8(value);
     case CellType::boolean:
-        return value == "1" ? QStringLiteral("VRAI") : QStringLiteral("FAUX");
+        return equals(value, "1") ? QStringLiteral("VRAI") : QStringLiteral("FAUX");
     case CellType::number:
         break;
     }
@@ -463,7 +470,9 @@ QList<QStringList> grid(const SheetCells& sheet, const CellContext& context)
         return row + 1 < rowCount ? sheet.rowStarts[row + 1] : qsizetype(sheet.cells.size());
     };
 
-    // The size comes first, so that nothing is built for a grid beyond the limits.
+    // The size comes first, so that nothing is built for a grid beyond the limits. A row lands at the
+    // row number of its first cell, or right after the previous row when that is further down.
+    std::vector<qint64> targets(rowCount);
     qint64 index = 0;
     qint64 width = 0;
     for (size_t row = 0; row < rowCount; ++row) {
@@ -471,7 +480,7 @@ QList<QStringList> grid(const SheetCells& sheet, const CellContext& context)
         const qsizetype end = rowEnd(row);
         if (begin < end && sheet.cells[size_t(begin)].row > index)
             index = sheet.cells[size_t(begin)].row;
-        ++index;
+        targets[row] = index++;
         qint64 rowWidth = 0;
         for (qsizetype i = begin; i < end; ++i)
             rowWidth = std::max<qint64>(sheet.cells[size_t(i)].column, rowWidth) + 1;
@@ -480,41 +489,186 @@ QList<QStringList> grid(const SheetCells& sheet, const CellContext& context)
     if (index > maximumRows || index * width > maximumCells)
         throw Unreadable();
 
-    QList<QStringList> rows;
-    rows.reserve(index);
-    for (size_t row = 0; row < rowCount; ++row) {
-        const qsizetype begin = sheet.rowStarts[row];
-        const qsizetype end = rowEnd(row);
-        QStringList texts;
-        texts.reserve(width);
-        for (qsizetype i = begin; i < end; ++i) {
-            const Cell& cell = sheet.cells[size_t(i)];
-            while (texts.size() < cell.column)
-                texts.append(QString());
-            texts.append(cellText(cell, sheet.values, context));
-        }
-        if (begin < end) {
-            while (rows.size() < sheet.cells[size_t(begin)].row)
-                rows.append(QStringList());
-        }
-        rows.append(std::move(texts));
-    }
-    qsizetype longest = 0;
-    for (const QStringList& row : rows)
-        longest = std::max(longest, row.size());
-    for (QStringList& row : rows) {
-        while (row.size() < longest)
-            row.append(QString());
-    }
+    // Every row is padded to the widest; rows without a parsed row are empty. Large sheets are built
+    // in ranges of rows on several threads.
+    QList<QStringList> rows(index);
+    QStringList* out = rows.data();
+    forEachRange(qsizetype(rowCount), std::max<qint64>(20'000 / std::max<qint64>(width, 1), 1),
+                 [&](int, qsizetype first, qsizetype last) {
+                     for (qsizetype row = first; row < last; ++row) {
+                         const qint64 target = targets[size_t(row)];
+                         for (qint64 gap = row == 0 ? 0 : targets[size_t(row) - 1] + 1; gap < target; ++gap)
+                             out[gap] = QStringList(width);
+                         QStringList texts;
+                         texts.reserve(width);
+                         for (qsizetype i = sheet.rowStarts[size_t(row)]; i < rowEnd(size_t(row)); ++i) {
+                             const Cell& cell = sheet.cells[size_t(i)];
+                             while (texts.size() < cell.column)
+                                 texts.append(QString());
+                             texts.append(cellText(cell, sheet.values, context));
+                         }
+                         while (texts.size() < width)
+                             texts.append(QString());
+                         out[target] = std::move(texts);
+                     }
+                 });
     return rows;
 }
 
-SheetCells sheetCells(const ZipArchive& archive, const QString& part)
+SheetCells parseSheet(const QByteArray& xml)
 {
     SheetCells cells;
-    if (parseXml(readPart(archive, part), cells) != XmlParseResult::finished)
+    // Room for the cells of a sheet written as spreadsheet programs write them (never fewer than 20
+    // bytes of XML a cell), so that the arrays are not copied as they grow.
+    cells.cells.reserve(size_t(std::min<qint64>(xml.size() / 20, maximumCells)));
+    cells.values.reserve(xml.size() / 8);
+    if (parseXml(xml, cells) != XmlParseResult::finished)
         throw Unreadable();
     return cells;
+}
+
+const ZipArchive::Entry& partEntry(const ZipArchive& archive, const QString& name)
+{
+    for (const ZipArchive::Entry& entry : archive.entries()) {
+        if (entry.name == name)
+            return entry;
+    }
+    throw Unreadable();
+}
+
+// A part decoded on another thread into one buffer while the sheet scanner reads it. The buffer is
+// sized from the entry's recorded size; when that proves too small the part is read again whole.
+class ArrivingPart : public XmlArrivingDocument
+{
+public:
+    enum class Outcome
+    {
+        complete,
+        tooLarge,
+        outgrown,
+        failed
+    };
+
+    ArrivingPart(const ZipArchive& archive, const ZipArchive::Entry& entry)
+        : m_reader(archive, entry)
+    {
+        const qint64 recorded =
+            entry.method == 8 ? std::max<qint64>(entry.uncompressedSize, 0) : entry.compressedSize;
+        // One byte above the recorded size to see the end; one above the limit to see a part too large.
+        m_buffer = QByteArray(std::min(recorded, maximumPartSize) + 1, Qt::Uninitialized);
+        m_thread = std::thread([this] { decode(); });
+    }
+    ~ArrivingPart() override { stop(); }
+
+    const char* data() const override { return m_buffer.constData(); }
+    qsizetype waitBeyond(qsizetype known) override
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_filled > known || m_done; });
+        return m_filled;
+    }
+
+    // Stops the decoding when it still runs and tells how it ended.
+    Outcome stop()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_cancelled = true;
+        }
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_outcome;
+    }
+    // After stop(): the error of a failed decoding.
+    void rethrow() const
+    {
+        if (m_error)
+            std::rethrow_exception(m_error);
+    }
+    // After a complete decoding: the whole part.
+    QByteArrayView whole() const { return QByteArrayView(m_buffer.constData(), m_filled); }
+
+private:
+    void decode()
+    {
+        constexpr qint64 step = 256 << 10;
+        Outcome outcome = Outcome::complete;
+        std::exception_ptr error;
+        try {
+            qint64 filled = 0;
+            for (;;) {
+                {
+                    const std::lock_guard lock(m_mutex);
+                    if (m_cancelled) {
+                        outcome = Outcome::failed;
+                        break;
+                    }
+                }
+                const qint64 room = m_buffer.size() - filled;
+                if (room == 0) {
+                    outcome = m_buffer.size() > maximumPartSize ? Outcome::tooLarge : Outcome::outgrown;
+                    break;
+                }
+                const qint64 got = m_reader.read(m_buffer.data() + filled, std::min(room, step));
+                if (got == 0)
+                    break;
+                filled += got;
+                const std::lock_guard lock(m_mutex);
+                m_filled = filled;
+                m_changed.notify_all();
+            }
+        } catch (...) {
+            outcome = Outcome::failed;
+            error = std::current_exception();
+        }
+        const std::lock_guard lock(m_mutex);
+        m_outcome = outcome;
+        m_error = error;
+        m_done = true;
+        m_changed.notify_all();
+    }
+
+    ZipArchive::EntryReader m_reader;
+    QByteArray m_buffer;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    qsizetype m_filled = 0;
+    bool m_done = false;
+    bool m_cancelled = false;
+    Outcome m_outcome = Outcome::failed;
+    std::exception_ptr m_error;
+};
+
+// The cells of one sheet part. A large part is scanned while it is decoded.
+SheetCells sheetCells(const ZipArchive& archive, const QString& part)
+{
+    const ZipArchive::Entry& entry = partEntry(archive, part);
+    if (entry.compressedSize < (256 << 10))
+        return parseSheet(readPart(archive, part));
+    {
+        ArrivingPart arriving(archive, entry);
+        SheetCells cells;
+        const qint64 expected = std::min(entry.uncompressedSize, maximumPartSize);
+        cells.cells.reserve(size_t(std::min<qint64>(expected / 20, maximumCells)));
+        cells.values.reserve(expected / 8);
+        const std::optional<XmlParseResult> scanned = scanPlainXml(arriving, cells);
+        const ArrivingPart::Outcome outcome = arriving.stop();
+        arriving.rethrow();
+        if (outcome == ArrivingPart::Outcome::tooLarge || scanned == XmlParseResult::aborted)
+            throw Unreadable();
+        if (outcome == ArrivingPart::Outcome::complete) {
+            if (scanned)
+                return cells;
+            // Outside what the scanner knows: the parser of record reads the part again.
+            cells = SheetCells();
+            if (parseXmlWithStreamReader(arriving.whole(), cells) != XmlParseResult::finished)
+                throw Unreadable();
+            return cells;
+        }
+    }
+    // The recorded size was too small: the part is read whole.
+    return parseSheet(readPart(archive, part));
 }
 
 // The shared strings (a table that does not parse is an error: its cells would come out wrong) and
@@ -566,6 +720,7 @@ QList<SpreadsheetTable> read(const Path& path, bool decimalComma)
     for (const SheetEntry& sheet : list.sheets)
         sheets.push_back(sheetCells(archive, sheet.path));
     CellContext context = pending.get();
+
     context.uses1904 = list.uses1904;
     context.decimalComma = decimalComma;
 
@@ -575,6 +730,7 @@ QList<SpreadsheetTable> read(const Path& path, bool decimalComma)
         tables.append({list.sheets[i].name, grid(sheets[size_t(i)], context)});
         sheets[size_t(i)] = SheetCells();
     }
+
     return tables;
 }
 

@@ -7,15 +7,6 @@
 
 namespace quorvane {
 
-std::optional<QByteArrayView> attributeValue(std::span<const XmlAttribute> attributes, QByteArrayView name)
-{
-    for (const XmlAttribute& attribute : attributes) {
-        if (attribute.name == name)
-            return attribute.value;
-    }
-    return std::nullopt;
-}
-
 XmlParseResult parseXmlWithStreamReader(QByteArrayView document, XmlEventHandler& handler)
 {
     QXmlStreamReader reader(QByteArray::fromRawData(document.data(), document.size()));
@@ -127,44 +118,74 @@ class Scanner
 {
 public:
     Scanner(QByteArrayView document, XmlEventHandler& handler)
-        : m_p(reinterpret_cast<const uchar*>(document.data()))
+        : m_begin(reinterpret_cast<const uchar*>(document.data()))
+        , m_p(m_begin)
         , m_end(m_p + document.size())
         , m_handler(handler)
+    {
+    }
+    Scanner(XmlArrivingDocument& document, XmlEventHandler& handler)
+        : m_begin(reinterpret_cast<const uchar*>(document.data()))
+        , m_p(m_begin)
+        , m_end(m_begin)
+        , m_handler(handler)
+        , m_arriving(&document)
     {
     }
 
     // False: the scanner gives up.
     bool run()
     {
-        if (m_end - m_p >= 3 && m_p[0] == 0xEF && m_p[1] == 0xBB && m_p[2] == 0xBF)
+        if (have(3) && m_p[0] == 0xEF && m_p[1] == 0xBB && m_p[2] == 0xBF)
             m_p += 3;
         if (startsWith("<?xml") && !declaration())
             return false;
         if (!misc())
             return false;
-        if (m_p == m_end || *m_p != '<' || m_p + 1 == m_end || !isNameStart(m_p[1]))
+        if (atEnd() || *m_p != '<' || !have(2) || !isNameStart(m_p[1]))
             return false;
         if (!content())
             return false;
         if (m_aborted)
             return true;
-        return misc() && m_p == m_end;
+        return misc() && atEnd();
     }
     bool aborted() const { return m_aborted; }
 
 private:
-    bool startsWith(const char* text) const
+    bool startsWith(const char* text)
     {
-        const uchar* p = m_p;
-        for (; *text; ++text, ++p) {
-            if (p == m_end || *p != uchar(*text))
+        for (qsizetype i = 0; text[i]; ++i) {
+            if (!have(i + 1) || m_p[i] != uchar(text[i]))
                 return false;
         }
         return true;
     }
+    // Whether the scan reached the end of the document, waiting for more of an arriving one.
+    bool atEnd() { return m_p == m_end && !more(); }
+    // Whether count more bytes can be read from the current position.
+    bool have(qsizetype count)
+    {
+        while (m_end - m_p < count) {
+            if (!more())
+                return false;
+        }
+        return true;
+    }
+    bool more()
+    {
+        if (!m_arriving)
+            return false;
+        const qsizetype known = m_end - m_begin;
+        const qsizetype now = m_arriving->waitBeyond(known);
+        if (now <= known)
+            return false;
+        m_end = m_begin + now;
+        return true;
+    }
     void skipSpaces()
     {
-        while (m_p != m_end && isSpace(*m_p))
+        while (!atEnd() && isSpace(*m_p))
             ++m_p;
     }
 
@@ -184,21 +205,21 @@ private:
             if (m_p == before)
                 return false;
             const uchar* nameStart = m_p;
-            while (m_p != m_end && (*m_p >= 'a' && *m_p <= 'z'))
+            while (!atEnd() && (*m_p >= 'a' && *m_p <= 'z'))
                 ++m_p;
             const QByteArrayView name(nameStart, m_p - nameStart);
             skipSpaces();
-            if (m_p == m_end || *m_p != '=')
+            if (atEnd() || *m_p != '=')
                 return false;
             ++m_p;
             skipSpaces();
-            if (m_p == m_end || (*m_p != '"' && *m_p != '\''))
+            if (atEnd() || (*m_p != '"' && *m_p != '\''))
                 return false;
             const uchar delimiter = *m_p++;
             const uchar* valueStart = m_p;
-            while (m_p != m_end && *m_p != delimiter && *m_p != '<' && *m_p < 0x80 && *m_p >= 0x20)
+            while (!atEnd() && *m_p != delimiter && *m_p != '<' && *m_p < 0x80 && *m_p >= 0x20)
                 ++m_p;
-            if (m_p == m_end || *m_p != delimiter)
+            if (atEnd() || *m_p != delimiter)
                 return false;
             const QByteArrayView value(valueStart, m_p - valueStart);
             ++m_p;
@@ -237,12 +258,12 @@ private:
     {
         m_p += 4;
         for (;;) {
-            if (m_p == m_end)
+            if (atEnd())
                 return false;
             const uchar c = *m_p;
             if (c == '-') {
-                if (m_end - m_p >= 2 && m_p[1] == '-') {
-                    if (m_end - m_p >= 3 && m_p[2] == '>') {
+                if (have(2) && m_p[1] == '-') {
+                    if (have(3) && m_p[2] == '>') {
                         m_p += 3;
                         return true;
                     }
@@ -279,7 +300,7 @@ private:
         } else {
             return false;
         }
-        if (m_end - p < length)
+        if (!have(length))
             return false;
         for (int i = 1; i < length; ++i) {
             if ((p[i] & 0xC0) != 0x80)
@@ -296,9 +317,9 @@ private:
     bool entity(QByteArray& out)
     {
         const uchar* start = ++m_p;
-        while (m_p != m_end && *m_p != ';' && m_p - start < 12)
+        while (!atEnd() && *m_p != ';' && m_p - start < 12)
             ++m_p;
-        if (m_p == m_end || *m_p != ';')
+        if (atEnd() || *m_p != ';')
             return false;
         const QByteArrayView name(start, m_p - start);
         ++m_p;
@@ -346,7 +367,7 @@ private:
         const uchar* segment = m_p; // first byte not yet copied to m_scratch once a reference was seen
         bool decoded = false;
         for (;;) {
-            if (m_p == m_end)
+            if (atEnd())
                 return false; // the root element is never closed
             const uchar kind = byteClasses[*m_p];
             if (kind == plain || kind == quote || kind == space) {
@@ -354,7 +375,7 @@ private:
             } else if (kind == markup) {
                 break;
             } else if (kind == bracket) {
-                if (m_end - m_p >= 3 && m_p[1] == ']' && m_p[2] == '>')
+                if (have(3) && m_p[1] == ']' && m_p[2] == '>')
                     return false;
                 ++m_p;
             } else if (kind == multiByte) {
@@ -388,7 +409,7 @@ private:
         std::vector<QByteArrayView> open;
         for (;;) {
             // At '<'.
-            if (m_end - m_p < 2)
+            if (!have(2))
                 return false;
             const uchar next = m_p[1];
             if (next == '/') {
@@ -398,7 +419,7 @@ private:
                     return false;
                 const QByteArrayView closing(nameStart, m_p - nameStart);
                 skipSpaces();
-                if (m_p == m_end || *m_p != '>' || open.empty() || open.back() != closing)
+                if (atEnd() || *m_p != '>' || open.empty() || open.back() != closing)
                     return false;
                 ++m_p;
                 open.pop_back();
@@ -449,15 +470,15 @@ private:
     // A name of ASCII letters, digits and "_-.:" with at most one inner colon.
     bool name()
     {
-        if (m_p == m_end || !isNameStart(*m_p))
+        if (atEnd() || !isNameStart(*m_p))
             return false;
         const uchar* start = m_p;
         int colons = 0;
-        while (m_p != m_end && isNameChar(*m_p)) {
+        while (!atEnd() && isNameChar(*m_p)) {
             colons += *m_p == ':';
             ++m_p;
         }
-        if (m_p != m_end && *m_p >= 0x80)
+        if (!atEnd() && *m_p >= 0x80)
             return false;
         if (colons > 1 || (colons == 1 && (*start == ':' || m_p[-1] == ':')))
             return false;
@@ -476,14 +497,14 @@ private:
         for (;;) {
             const uchar* beforeSpace = m_p;
             skipSpaces();
-            if (m_p == m_end)
+            if (atEnd())
                 return {};
             if (*m_p == '>') {
                 ++m_p;
                 break;
             }
             if (*m_p == '/') {
-                if (m_end - m_p < 2 || m_p[1] != '>')
+                if (!have(2) || m_p[1] != '>')
                     return {};
                 m_p += 2;
                 empty = true;
@@ -496,18 +517,18 @@ private:
                 return {};
             const QByteArrayView attributeName(attributeStart, m_p - attributeStart);
             skipSpaces();
-            if (m_p == m_end || *m_p != '=')
+            if (atEnd() || *m_p != '=')
                 return {};
             ++m_p;
             skipSpaces();
-            if (m_p == m_end || byteClasses[*m_p] != quote)
+            if (atEnd() || byteClasses[*m_p] != quote)
                 return {};
             const uchar delimiter = *m_p++;
             const uchar* valueStart = m_p;
             const uchar* segment = m_p;
             QByteArray* buffer = nullptr;
             for (;;) {
-                if (m_p == m_end)
+                if (atEnd())
                     return {};
                 const uchar c = *m_p;
                 const uchar kind = byteClasses[c];
@@ -548,9 +569,11 @@ private:
         return element;
     }
 
+    const uchar* m_begin;
     const uchar* m_p;
     const uchar* m_end;
     XmlEventHandler& m_handler;
+    XmlArrivingDocument* m_arriving = nullptr;
     bool m_aborted = false;
     QByteArray m_scratch;
     std::vector<XmlAttribute> m_attributes;
@@ -558,6 +581,14 @@ private:
 };
 
 } // namespace
+
+std::optional<XmlParseResult> scanPlainXml(XmlArrivingDocument& document, XmlEventHandler& handler)
+{
+    Scanner scanner(document, handler);
+    if (!scanner.run())
+        return std::nullopt;
+    return scanner.aborted() ? XmlParseResult::aborted : XmlParseResult::finished;
+}
 
 std::optional<XmlParseResult> scanPlainXml(QByteArrayView document, XmlEventHandler& handler)
 {

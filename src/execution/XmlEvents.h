@@ -13,6 +13,7 @@
 //   read again from the start by QXmlStreamReader with a fresh handler.
 
 #include <QByteArrayView>
+#include <cstring>
 #include <optional>
 #include <span>
 
@@ -48,8 +49,24 @@ enum class XmlParseResult
     aborted
 };
 
+// Whether a name or value is exactly the given text.
+template <size_t N>
+inline bool equals(QByteArrayView text, const char (&literal)[N])
+{
+    return text.size() == qsizetype(N - 1) && std::memcmp(text.data(), literal, N - 1) == 0;
+}
+
 // The value of the attribute with exactly that name (the first, should there be several).
-std::optional<QByteArrayView> attributeValue(std::span<const XmlAttribute> attributes, QByteArrayView name);
+template <size_t N>
+inline std::optional<QByteArrayView> attributeValue(std::span<const XmlAttribute> attributes,
+                                                    const char (&name)[N])
+{
+    for (const XmlAttribute& attribute : attributes) {
+        if (equals(attribute.name, name))
+            return attribute.value;
+    }
+    return std::nullopt;
+}
 
 // QXmlStreamReader over the whole document. Text in CDATA sections is delivered as character data.
 XmlParseResult parseXmlWithStreamReader(QByteArrayView document, XmlEventHandler& handler);
@@ -57,6 +74,22 @@ XmlParseResult parseXmlWithStreamReader(QByteArrayView document, XmlEventHandler
 // The fast scanner: finished or aborted, or none when it gave up (the handler may then have received
 // some events and must be discarded).
 std::optional<XmlParseResult> scanPlainXml(QByteArrayView document, XmlEventHandler& handler);
+
+// A document whose bytes arrive while it is scanned, decoded by another thread into one buffer that
+// never moves.
+class XmlArrivingDocument
+{
+public:
+    virtual ~XmlArrivingDocument() = default;
+    // The start of the buffer.
+    virtual const char* data() const = 0;
+    // Waits until more than `known` bytes from the start can be read and returns their count; returns
+    // `known` or less at the end of the document, or when its decoding failed.
+    virtual qsizetype waitBeyond(qsizetype known) = 0;
+};
+
+// The fast scanner over a document as it arrives.
+std::optional<XmlParseResult> scanPlainXml(XmlArrivingDocument& document, XmlEventHandler& handler);
 
 // The fast scanner, and QXmlStreamReader with the handler reset to its state at the call when the
 // scanner gives up. The handler type must be copyable.

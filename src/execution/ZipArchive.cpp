@@ -5,6 +5,7 @@
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
@@ -97,78 +98,6 @@ QByteArray readWholeFile(const Path& path)
     return bytes;
 }
 
-void checkChecksum(quint32 computed, const ZipArchive::Entry& entry)
-{
-    if (computed != entry.crc32)
-        throw ZipArchive::Unreadable();
-}
-
-QByteArray inflateRaw(const uchar* input, qint64 inputSize, qint64 limit, const ZipArchive::Entry& entry)
-{
-    z_stream stream{};
-    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
-        throw std::bad_alloc();
-    struct Ender
-    {
-        z_stream* stream;
-        ~Ender() { inflateEnd(stream); }
-    } ender{&stream};
-
-    // The recorded size is a hint, never trusted: the buffer grows when the stream needs more room and
-    // never beyond the limit or what DEFLATE can produce from the input. One byte above the hint lets
-    // the decoder see the end of the stream without a second buffer.
-    const qint64 ceiling = std::min(limit, inputSize * maximumDeflateRatio + 1024);
-    QByteArray output(std::min(ceiling, std::max<qint64>(entry.uncompressedSize, 0) + 1), Qt::Uninitialized);
-    qint64 produced = 0;
-    qint64 consumed = 0;
-    uLong checksum = crc32_z(0, nullptr, 0);
-    constexpr qint64 step = 1 << 30; // zlib counts in 32-bit units
-
-    for (;;) {
-        if (produced == output.size()) {
-            if (produced >= limit) {
-                // The limit is reached: look whether the stream ends here, which lets the content be
-                // checked; otherwise the result is cut and returned unchecked.
-                uchar probe[1];
-                stream.next_out = probe;
-                stream.avail_out = sizeof probe;
-                stream.next_in = const_cast<uchar*>(input + consumed);
-                stream.avail_in = uInt(std::min(inputSize - consumed, step));
-                const int rc = inflate(&stream, Z_NO_FLUSH);
-                if (rc == Z_STREAM_END && stream.avail_out == sizeof probe)
-                    checkChecksum(quint32(checksum), entry);
-                return output;
-            }
-            output.resize(std::min(limit, std::max(output.size() * 2, output.size() + (1 << 20))));
-        }
-        stream.next_in = const_cast<uchar*>(input + consumed);
-        stream.avail_in = uInt(std::min(inputSize - consumed, step));
-        stream.next_out = reinterpret_cast<uchar*>(output.data()) + produced;
-        stream.avail_out = uInt(std::min(output.size() - produced, step));
-        const uInt availableIn = stream.avail_in;
-        const uInt availableOut = stream.avail_out;
-        const int rc = inflate(&stream, Z_NO_FLUSH);
-        const qint64 wrote = availableOut - stream.avail_out;
-        checksum =
-            crc32_z(checksum, reinterpret_cast<const uchar*>(output.constData()) + produced, size_t(wrote));
-        produced += wrote;
-        consumed += availableIn - stream.avail_in;
-        if (rc == Z_STREAM_END)
-            break;
-        if (rc == Z_MEM_ERROR)
-            throw std::bad_alloc();
-        if (rc != Z_OK && rc != Z_BUF_ERROR)
-            throw ZipArchive::Unreadable(); // corrupt data
-        if (consumed == inputSize && stream.avail_out > 0)
-            throw ZipArchive::Unreadable(); // the stream is cut short before its last block
-    }
-    output.truncate(produced);
-    if (output.capacity() - produced > (1 << 20))
-        output.squeeze();
-    checkChecksum(quint32(checksum), entry);
-    return output;
-}
-
 } // namespace
 
 ZipArchive::ZipArchive(QByteArray data)
@@ -216,37 +145,141 @@ ZipArchive ZipArchive::fromFile(const Path& path)
     return ZipArchive(readWholeFile(path));
 }
 
-QByteArray ZipArchive::contents(const Entry& entry, qint64 limit) const
+struct ZipArchive::EntryReader::State
+{
+    const uchar* input = nullptr;
+    qint64 inputSize = 0;
+    qint64 consumed = 0;
+    quint16 method = 0;
+    quint32 expectedChecksum = 0;
+    uLong checksum = crc32_z(0, nullptr, 0);
+    bool finished = false;
+    bool inflating = false;
+    z_stream stream{};
+
+    ~State()
+    {
+        if (inflating)
+            inflateEnd(&stream);
+    }
+
+    // The whole content has been produced: it must match its checksum.
+    void finish()
+    {
+        finished = true;
+        if (quint32(checksum) != expectedChecksum)
+            throw ZipArchive::Unreadable();
+    }
+};
+
+ZipArchive::EntryReader::EntryReader(const ZipArchive& archive, const Entry& entry)
+    : m_state(std::make_unique<State>())
 {
     if (entry.isEncrypted)
         throw Unreadable();
-    const Reader reader(m_data);
+    const Reader reader(archive.m_data);
     const qint64 header = entry.localHeaderOffset;
     if (reader.u32(header) != localSignature)
         throw Unreadable();
     const qint64 start = header + localHeaderSize + reader.u16(header + 26) + reader.u16(header + 28);
-    const uchar* compressed = reader.slice(start, entry.compressedSize);
-    limit = std::max<qint64>(limit, 0);
-
-    switch (entry.method) {
-    case 8:
-        if (limit < 1)
-            return {};
-        if (entry.compressedSize == 0) {
-            checkChecksum(0, entry);
-            return {};
-        }
-        return inflateRaw(compressed, entry.compressedSize, limit, entry);
-    case 0: {
-        const qint64 length = std::min(limit, entry.compressedSize);
-        QByteArray bytes(reinterpret_cast<const char*>(compressed), length);
-        if (length == entry.compressedSize)
-            checkChecksum(quint32(crc32_z(0, compressed, size_t(length))), entry);
-        return bytes;
-    }
-    default:
+    m_state->input = reader.slice(start, entry.compressedSize);
+    m_state->inputSize = entry.compressedSize;
+    m_state->method = entry.method;
+    m_state->expectedChecksum = entry.crc32;
+    if (entry.method == 8) {
+        if (inflateInit2(&m_state->stream, -MAX_WBITS) != Z_OK)
+            throw std::bad_alloc();
+        m_state->inflating = true;
+    } else if (entry.method != 0) {
         throw Unreadable();
     }
+}
+
+ZipArchive::EntryReader::~EntryReader() = default;
+
+qint64 ZipArchive::EntryReader::read(char* buffer, qint64 max)
+{
+    State& state = *m_state;
+    if (state.finished || max < 1)
+        return 0;
+    uchar* out = reinterpret_cast<uchar*>(buffer);
+    constexpr qint64 step = 1 << 30; // zlib counts in 32-bit units
+
+    if (state.method == 0) {
+        const qint64 length = std::min(max, state.inputSize - state.consumed);
+        std::memcpy(out, state.input + state.consumed, size_t(length));
+        state.checksum = crc32_z(state.checksum, out, size_t(length));
+        state.consumed += length;
+        if (state.consumed == state.inputSize)
+            state.finish();
+        return length;
+    }
+
+    if (state.inputSize == 0) {
+        // An empty compressed stream holds nothing.
+        state.finish();
+        return 0;
+    }
+    z_stream& stream = state.stream;
+    for (;;) {
+        stream.next_in = const_cast<uchar*>(state.input + state.consumed);
+        stream.avail_in = uInt(std::min(state.inputSize - state.consumed, step));
+        stream.next_out = out;
+        stream.avail_out = uInt(std::min(max, step));
+        const uInt availableIn = stream.avail_in;
+        const uInt availableOut = stream.avail_out;
+        const int rc = inflate(&stream, Z_NO_FLUSH);
+        const qint64 wrote = availableOut - stream.avail_out;
+        state.consumed += availableIn - stream.avail_in;
+        state.checksum = crc32_z(state.checksum, out, size_t(wrote));
+        if (rc == Z_STREAM_END) {
+            state.finish();
+            return wrote;
+        }
+        if (rc == Z_MEM_ERROR)
+            throw std::bad_alloc();
+        if (rc != Z_OK && rc != Z_BUF_ERROR)
+            throw Unreadable(); // corrupt data
+        if (wrote > 0)
+            return wrote;
+        if (state.consumed == state.inputSize)
+            throw Unreadable(); // the stream is cut short before its last block
+    }
+}
+
+QByteArray ZipArchive::contents(const Entry& entry, qint64 limit) const
+{
+    EntryReader reader(*this, entry);
+    if (limit < 1)
+        return {};
+    // The recorded size is a hint, never trusted: the buffer grows when the entry holds more, never
+    // beyond the limit or what DEFLATE can produce from its input.
+    const qint64 hint = entry.method == 8 ? std::min(std::max<qint64>(entry.uncompressedSize, 0),
+                                                     entry.compressedSize * maximumDeflateRatio + 1024)
+                                          : entry.compressedSize;
+    QByteArray output(std::min(limit, hint), Qt::Uninitialized);
+    qint64 produced = 0;
+    for (;;) {
+        if (produced == output.size()) {
+            // Full: one byte more tells the end of the entry (checked) from more content.
+            char extra;
+            if (reader.read(&extra, 1) == 0)
+                break;
+            if (produced >= limit)
+                return output; // cut at the limit: a prefix, which no checksum covers
+            output.resize(std::min(limit, std::max(output.size() * 2, output.size() + (1 << 20))));
+            output[produced++] = extra;
+            continue;
+        }
+        const qint64 got = reader.read(output.data() + produced, output.size() - produced);
+        if (got == 0)
+            break;
+        produced += got;
+    }
+    output.truncate(produced);
+    if (output.capacity() - produced > (1 << 20))
+        output.squeeze();
+    return output;
 }
 
 } // namespace quorvane

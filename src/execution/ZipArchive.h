@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <exception>
+#include <memory>
 
 namespace quorvane {
 
@@ -50,6 +51,26 @@ public:
     // whole is checked against the entry's CRC-32; a result cut at the limit cannot be. Throws
     // Unreadable.
     QByteArray contents(const Entry& entry, qint64 limit) const;
+
+    // Reads one entry piece by piece, for callers that work on the bytes while they are decoded.
+    // The archive must outlive the reader. One reader is used by one thread at a time.
+    class EntryReader
+    {
+    public:
+        // Checks the entry's local header and data range; throws Unreadable.
+        EntryReader(const ZipArchive& archive, const Entry& entry);
+        ~EntryReader();
+        EntryReader(const EntryReader&) = delete;
+        EntryReader& operator=(const EntryReader&) = delete;
+
+        // Decodes up to max more bytes into the buffer and returns their count: 0 only at the end of
+        // the entry, whose content is then checked against its CRC-32. Throws Unreadable.
+        qint64 read(char* buffer, qint64 max);
+
+    private:
+        struct State;
+        std::unique_ptr<State> m_state;
+    };
 
 private:
     QByteArray m_data;

@@ -5,7 +5,9 @@
 #include "execution/XmlEvents.h"
 #include "execution/ZipArchive.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
+#include <functional>
 
 using namespace quorvane;
 using test::TempTree;
@@ -23,6 +25,7 @@ struct TestWorkbook
         QByteArray name;
         QByteArray xml;
         QByteArray target; // the relationship target; "worksheets/sheetN.xml" when empty
+        std::function<void(ZipWriter::Entry&)> adjust = {}; // changes to the sheet's archive entry
     };
     QList<Sheet> sheets;
     std::optional<QByteArray> sharedStrings;
@@ -64,8 +67,14 @@ struct TestWorkbook
         writer.deflated("xl/workbook.xml", workbookXml.value_or(generatedWorkbook()));
         writer.deflated("xl/_rels/workbook.xml.rels", relationshipsXml.value_or(generatedRelationships()));
         for (qsizetype i = 0; i < sheets.size(); ++i) {
-            if (!sheets[i].xml.isNull())
-                writer.deflated("xl/worksheets/sheet" + QByteArray::number(i + 1) + ".xml", sheets[i].xml);
+            if (sheets[i].xml.isNull())
+                continue;
+            ZipWriter::Entry entry;
+            entry.name = "xl/worksheets/sheet" + QByteArray::number(i + 1) + ".xml";
+            entry.content = sheets[i].xml;
+            if (sheets[i].adjust)
+                sheets[i].adjust(entry);
+            writer.add(entry);
         }
         if (sharedStrings)
             writer.deflated("xl/sharedStrings.xml", *sharedStrings);
@@ -624,6 +633,90 @@ private slots:
         if (result) {
             QCOMPARE(*result, expected);
             QCOMPARE(fast.events, reference.events);
+        }
+    }
+
+    // Large sheet parts are scanned while another thread decodes them; every way that can go wrong
+    // ends as with a part read whole.
+    void largeSheets_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("outcome"); // "read", "xlsx" or "zip" (the error type)
+        QTest::newRow("as written") << ""
+                                    << "read";
+        QTest::newRow("recorded size too small") << "small size"
+                                                 << "read";
+        QTest::newRow("recorded size too large") << "large size"
+                                                 << "read";
+        QTest::newRow("line ends for the parser of record") << "crlf"
+                                                            << "read";
+        QTest::newRow("checksum mismatch") << "checksum"
+                                           << "zip";
+        QTest::newRow("corrupt data") << "corrupt"
+                                      << "zip";
+        QTest::newRow("stream cut short") << "cut"
+                                          << "zip";
+        QTest::newRow("over 64 MiB") << "huge"
+                                     << "xlsx";
+        QTest::newRow("row 0 near the end") << "row 0"
+                                            << "xlsx";
+        QTest::newRow("malformed near the end") << "malformed"
+                                                << "xlsx";
+    }
+    void largeSheets()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, outcome);
+        // Numbers that compress poorly, so that the compressed part is large.
+        static const auto [rows, expected] = [] {
+            QRandomGenerator random(11);
+            Grid grid;
+            QByteArray xml;
+            for (int r = 1; r <= 12000; ++r) {
+                QStringList texts;
+                xml += "<row r=\"" + QByteArray::number(r) + "\">";
+                for (int c = 0; c < 5; ++c) {
+                    const QByteArray value = QByteArray::number(random.generate64() % 100000000000ULL);
+                    xml += "<c r=\"" + QByteArray(1, char('A' + c)) + QByteArray::number(r) + "\"><v>" +
+                           value + "</v></c>";
+                    texts.append(QString::fromLatin1(value));
+                }
+                xml += "</row>";
+                grid.append(texts);
+            }
+            return std::pair{xml, grid};
+        }();
+        QByteArray xml = sheetXml(change == "row 0" ? rows + "<row r=\"0\"/>" : rows);
+        if (change == "crlf")
+            xml.replace("<row", "\r\n<row");
+        if (change == "malformed")
+            xml.chop(3);
+        if (change == "huge")
+            xml += QByteArray(XLSXReader::maximumPartSize, ' ');
+        TestWorkbook workbook = oneSheet({});
+        workbook.sheets[0].xml = xml;
+        workbook.sheets[0].adjust = [&](ZipWriter::Entry& entry) {
+            entry.data = ZipWriter::rawDeflate(entry.content, 1);
+            QVERIFY(entry.data->size() > (256 << 10));
+            if (change == "small size")
+                entry.recordedSize = quint32(entry.content.size() / 3);
+            if (change == "large size")
+                entry.recordedSize = quint32(entry.content.size() * 2);
+            if (change == "checksum")
+                entry.crc = ZipWriter::crc32(entry.content) ^ 0x100;
+            if (change == "corrupt")
+                (*entry.data)[entry.data->size() / 2] = char(~(*entry.data)[entry.data->size() / 2]);
+            if (change == "cut")
+                entry.data->chop(entry.data->size() / 3);
+        };
+        TempTree tree;
+        const QString path = workbook.write(tree);
+        if (outcome == "read") {
+            QCOMPARE(XLSXReader::read(path, false)[0].rows, expected);
+        } else if (outcome == "zip") {
+            QVERIFY_THROWS_EXCEPTION(ZipArchive::Unreadable, XLSXReader::read(path, false));
+        } else {
+            QVERIFY_THROWS_EXCEPTION(XLSXReader::Unreadable, XLSXReader::read(path, false));
         }
     }
 

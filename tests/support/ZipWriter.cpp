@@ -82,7 +82,7 @@ QByteArray ZipWriter::archive(const QByteArray& comment) const
         put32(out, 0); // time and date
         put32(out, crc);
         put32(out, quint32(data.size()));
-        put32(out, quint32(entry.content.size()));
+        put32(out, entry.recordedSize.value_or(quint32(entry.content.size())));
         put16(out, quint32(entry.name.size()));
         put16(out, quint32(entry.localExtra.size()));
         out.append(entry.name).append(entry.localExtra).append(data);
@@ -95,7 +95,7 @@ QByteArray ZipWriter::archive(const QByteArray& comment) const
         put32(central, 0);
         put32(central, crc);
         put32(central, quint32(data.size()));
-        put32(central, quint32(entry.content.size()));
+        put32(central, entry.recordedSize.value_or(quint32(entry.content.size())));
         put16(central, quint32(entry.name.size()));
         put16(central, quint32(entry.centralExtra.size()));
         put16(central, 0); // comment

@@ -16,8 +16,9 @@ public:
         QByteArray content;
         quint16 method = 8; // 0 stored, 8 raw DEFLATE; any other is written with the content stored
         bool encrypted = false;
-        std::optional<quint32> crc;     // the checksum to record in place of the true one
-        std::optional<QByteArray> data; // the bytes to write in place of the encoded content
+        std::optional<quint32> crc;          // the checksum to record in place of the true one
+        std::optional<QByteArray> data;      // the bytes to write in place of the encoded content
+        std::optional<quint32> recordedSize; // the uncompressed size to record in place of the true one
         QByteArray localExtra;
         QByteArray centralExtra;
     };

@@ -1,0 +1,223 @@
+#include "BenchFiles.h"
+
+#include <QHash>
+#include <QList>
+#include <QRandomGenerator>
+#include <zlib.h>
+
+namespace quorvane::bench {
+
+namespace {
+
+void put16(QByteArray& out, quint32 value)
+{
+    out.append(char(value & 0xFF));
+    out.append(char((value >> 8) & 0xFF));
+}
+void put32(QByteArray& out, quint32 value)
+{
+    put16(out, value & 0xFFFF);
+    put16(out, value >> 16);
+}
+
+QByteArray deflateRaw(const QByteArray& content)
+{
+    z_stream stream{};
+    deflateInit2(&stream, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    QByteArray out(qsizetype(deflateBound(&stream, uLong(content.size()))), Qt::Uninitialized);
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.constData()));
+    stream.avail_in = uInt(content.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    deflate(&stream, Z_FINISH);
+    out.truncate(qsizetype(stream.total_out));
+    deflateEnd(&stream);
+    return out;
+}
+
+class Zip
+{
+public:
+    void add(const QByteArray& name, const QByteArray& content)
+    {
+        const QByteArray data = deflateRaw(content);
+        const quint32 crc =
+            quint32(crc32_z(0, reinterpret_cast<const Bytef*>(content.constData()), size_t(content.size())));
+        const quint32 offset = quint32(m_out.size());
+        put32(m_out, 0x04034b50);
+        put16(m_out, 20);
+        put16(m_out, 0);
+        put16(m_out, 8);
+        put32(m_out, 0);
+        put32(m_out, crc);
+        put32(m_out, quint32(data.size()));
+        put32(m_out, quint32(content.size()));
+        put16(m_out, quint32(name.size()));
+        put16(m_out, 0);
+        m_out.append(name).append(data);
+        put32(m_central, 0x02014b50);
+        put16(m_central, 20);
+        put16(m_central, 20);
+        put16(m_central, 0);
+        put16(m_central, 8);
+        put32(m_central, 0);
+        put32(m_central, crc);
+        put32(m_central, quint32(data.size()));
+        put32(m_central, quint32(content.size()));
+        put16(m_central, quint32(name.size()));
+        put32(m_central, 0);
+        put32(m_central, 0);
+        put32(m_central, 0);
+        put32(m_central, offset);
+        m_central.append(name);
+        ++m_count;
+    }
+    qint64 size() const { return m_out.size(); }
+    QByteArray finish()
+    {
+        const quint32 offset = quint32(m_out.size());
+        m_out.append(m_central);
+        put32(m_out, 0x06054b50);
+        put32(m_out, 0);
+        put16(m_out, m_count);
+        put16(m_out, m_count);
+        put32(m_out, quint32(m_central.size()));
+        put32(m_out, offset);
+        put16(m_out, 0);
+        return m_out;
+    }
+
+private:
+    QByteArray m_out;
+    QByteArray m_central;
+    quint32 m_count = 0;
+};
+
+QByteArray escaped(const QByteArray& text)
+{
+    QByteArray out = text;
+    return out.replace('&', "&amp;").replace('<', "&lt;").replace('>', "&gt;");
+}
+
+} // namespace
+
+QByteArray makeWorkbook(int rows)
+{
+    static const char* const names[] = {
+        "Alice",           "Bruno",          "Chlo\xc3\xa9", "David",       "\xc3\x89milie",
+        "Fran\xc3\xa7ois", "Ga\xc3\xabllle", "Hugo",         "In\xc3\xa8s", "Jules"};
+    static const char* const cities[] = {"Paris",    "Lyon",   "Marseille",  "Toulouse",
+                                         "Nice",     "Nantes", "Strasbourg", "Montpellier",
+                                         "Bordeaux", "Lille",  "Rennes",     "Reims"};
+    QRandomGenerator random(5);
+    QList<QByteArray> strings;
+    QHash<QByteArray, int> index;
+    auto shared = [&](const QByteArray& text) {
+        auto found = index.constFind(text);
+        if (found != index.cend())
+            return *found;
+        strings.append(text);
+        index.insert(text, int(strings.size() - 1));
+        return int(strings.size() - 1);
+    };
+    const char* const columns = "ABCDEFGHIJ";
+    QByteArray sheet = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+                       "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                       "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+                       "<dimension ref=\"A1:J" +
+                       QByteArray::number(rows) + "\"/><sheetData>";
+    sheet.reserve(qsizetype(rows) * 560);
+    auto cell = [&](int column, int row, const char* type, int style, const QByteArray& value) {
+        sheet += "<c r=\"";
+        sheet += columns[column];
+        sheet += QByteArray::number(row) + "\" s=\"" + QByteArray::number(style) + "\" t=\"" + type +
+                 "\"><v>" + value + "</v></c>";
+    };
+    for (int row = 1; row <= rows; ++row) {
+        sheet += "<row r=\"" + QByteArray::number(row) +
+                 "\" customFormat=\"false\" ht=\"12.8\" hidden=\"false\" customHeight=\"false\" "
+                 "outlineLevel=\"0\" "
+                 "collapsed=\"false\">";
+        if (row == 1) {
+            const char* headers[] = {"id",       "nom",  "ville", "montant", "date",
+                                     "quantite", "taux", "code",  "note",    "total"};
+            for (int c = 0; c < 10; ++c)
+                cell(c, row, "s", 0, QByteArray::number(shared(headers[c])));
+        } else {
+            cell(0, row, "n", 0, QByteArray::number(row - 1));
+            cell(1, row, "s", 0, QByteArray::number(shared(names[random.bounded(10)])));
+            cell(2, row, "s", 0, QByteArray::number(shared(cities[random.bounded(12)])));
+            cell(3, row, "n", 0, QByteArray::number(random.bounded(100000) / 100.0, 'g', 15));
+            cell(4, row, "n", 1, QByteArray::number(36526 + random.bounded(9000)));
+            cell(5, row, "n", 0, QByteArray::number(1 + random.bounded(500)));
+            cell(6, row, "n", 0, QByteArray::number(random.generateDouble(), 'f', 6));
+            cell(7, row, "s", 0,
+                 QByteArray::number(
+                     shared("C" + QByteArray::number(random.bounded(100000)).rightJustified(5, '0'))));
+            cell(8, row, "s", 0,
+                 QByteArray::number(shared("texte num\xc3\xa9ro " + QByteArray::number(row - 1))));
+            cell(9, row, "n", 0, QByteArray::number(random.bounded(10000000)));
+        }
+        sheet += "</row>";
+    }
+    sheet += "</sheetData></worksheet>";
+
+    QByteArray sst =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+        "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" uniqueCount=\"" +
+        QByteArray::number(strings.size()) + "\">";
+    for (const QByteArray& text : strings)
+        sst += "<si><t xml:space=\"preserve\">" + escaped(text) + "</t></si>";
+    sst += "</sst>";
+
+    Zip zip;
+    zip.add("[Content_Types].xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Types/>");
+    zip.add("xl/workbook.xml",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<workbook "
+            "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><workbookPr/>"
+            "<sheets><sheet name=\"Feuille1\" sheetId=\"1\" state=\"visible\" "
+            "r:id=\"rId2\"/></sheets></workbook>");
+    zip.add(
+        "xl/_rels/workbook.xml.rels",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Relationships "
+        "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+        "Target=\"styles.xml\"/>"
+        "<Relationship Id=\"rId2\" "
+        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+        "Target=\"worksheets/sheet1.xml\"/></Relationships>");
+    zip.add("xl/styles.xml",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<styleSheet "
+            "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><numFmts count=\"1\">"
+            "<numFmt numFmtId=\"165\" formatCode=\"yyyy\\-mm\\-dd\"/></numFmts><cellXfs count=\"2\">"
+            "<xf numFmtId=\"0\" fontId=\"0\"/><xf numFmtId=\"165\" fontId=\"0\"/></cellXfs></styleSheet>");
+    zip.add("xl/worksheets/sheet1.xml", sheet);
+    zip.add("xl/sharedStrings.xml", sst);
+    return zip.finish();
+}
+
+QByteArray makeArchive(qint64 approximateSize)
+{
+    QRandomGenerator random(7);
+    Zip zip;
+    for (int n = 0; zip.size() < approximateSize; ++n) {
+        QByteArray content;
+        if (n % 5 == 4) {
+            content.resize(8 << 20);
+            random.fillRange(reinterpret_cast<quint32*>(content.data()), content.size() / 4);
+        } else {
+            content.reserve(24 << 20);
+            while (content.size() < (24 << 20)) {
+                content += "ligne " + QByteArray::number(random.bounded(1000000)) + ";client " +
+                           QByteArray::number(random.bounded(5000)) + ";montant " +
+                           QByteArray::number(random.bounded(100000) / 100.0) + ";statut " +
+                           (random.bounded(3) ? "pay\xc3\xa9" : "en attente") + "\n";
+            }
+        }
+        zip.add("dossier/fichier-" + QByteArray::number(n) + (n % 5 == 4 ? ".jpg" : ".csv"), content);
+    }
+    return zip.finish();
+}
+
+} // namespace quorvane::bench
