@@ -8,6 +8,7 @@
 #include <QHash>
 #include <charconv>
 #include <condition_variable>
+#include <cstdlib>
 #include <future>
 #include <limits>
 #include <mutex>
@@ -58,7 +59,11 @@ std::optional<double> parseNumber(QByteArrayView text)
     }
     double value = 0;
     const auto [stop, error] = std::from_chars(begin, end, value);
-    if (stop != end || (error != std::errc() && error != std::errc::result_out_of_range))
+    if (stop != end)
+        return std::nullopt;
+    if (error == std::errc::result_out_of_range)
+        return std::strtod(QByteArray(begin, end - begin).constData(), nullptr); // infinity or zero
+    if (error != std::errc())
         return std::nullopt;
     return value;
 }

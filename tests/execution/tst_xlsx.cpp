@@ -394,6 +394,8 @@ private slots:
         row("serial 61", "s=\"2\"><v>61</v>", {}, 14, false, false, "1900-03-01");
         row("serial 0.5", "s=\"2\"><v>0.5</v>", {}, 22, false, false, "1899-12-31 12:00");
         row("date beyond year 9999", "s=\"2\"><v>1e20</v>", {}, 14, true, false, "1e20");
+        row("date beyond any number", "s=\"2\"><v>1.5e400</v>", {}, 14, true, false, "1,5e400");
+        row("date below any number", "s=\"2\"><v>1e-400</v>", {}, 14, false, false, "1899-12-31");
         row("date style, text value", "s=\"2\"><v>bientôt</v>", {}, 14, false, false,
             QString("bient\u00f4t"));
         row("style out of range", "s=\"9\"><v>45292</v>", {}, 14, false, false, "45292");

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Times the readers as whole processes beside other tools, on the same files, with hyperfine.
+#   bash bench/execution/compare.sh BUILD_DIR [WORK_DIR]
+# BUILD_DIR is a Release build with the benchmarks. Needs hyperfine, unzip, xlsx2csv and LibreOffice
+# Calc (soffice) for the comparison only; none of them is needed to build or test Quorvane.
+set -euo pipefail
+build="$(cd "$1" && pwd)"
+work="${2:-$(mktemp -d)}"
+tools="$build/bench/execution"
+mkdir -p "$work/out"
+"$tools/quorvane-make-bench-files" "$work"
+workbook="$work/classeur-100000x10.xlsx"
+archive="$work/archive-100MB.zip"
+profile="file://$work/soffice-profile"
+# A first run makes LibreOffice's profile, so that no run below pays for it.
+soffice -env:UserInstallation="$profile" --headless --convert-to csv --outdir "$work/out" "$workbook" >/dev/null 2>&1
+
+hyperfine --warmup 1 --runs "${RUNS:-5}" --export-markdown "$work/workbook.md" \
+    -n quorvane "$tools/quorvane-xlsx-to-csv $workbook > $work/out/quorvane.csv" \
+    -n xlsx2csv "xlsx2csv $workbook > $work/out/xlsx2csv.csv" \
+    -n soffice "soffice -env:UserInstallation=$profile --headless --convert-to csv --outdir $work/out $workbook"
+hyperfine --warmup 1 --runs "${RUNS:-5}" --export-markdown "$work/archive.md" \
+    -n quorvane "$tools/quorvane-unzip-entries $archive > /dev/null" \
+    -n unzip "unzip -p $archive > /dev/null"
+echo "Results in $work/workbook.md and $work/archive.md"
