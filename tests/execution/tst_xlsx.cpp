@@ -669,18 +669,19 @@ private slots:
     {
         QFETCH(QString, change);
         QFETCH(QString, outcome);
-        // Numbers that compress poorly, so that the compressed part is large.
+        // Texts that compress poorly, so that the compressed part is large.
         static const auto [rows, expected] = [] {
             QRandomGenerator random(11);
             Grid grid;
             QByteArray xml;
-            for (int r = 1; r <= 12000; ++r) {
+            for (int r = 1; r <= 5000; ++r) {
                 QStringList texts;
                 xml += "<row r=\"" + QByteArray::number(r) + "\">";
                 for (int c = 0; c < 5; ++c) {
-                    const QByteArray value = QByteArray::number(random.generate64() % 100000000000ULL);
-                    xml += "<c r=\"" + QByteArray(1, char('A' + c)) + QByteArray::number(r) + "\"><v>" +
-                           value + "</v></c>";
+                    const quint64 bits[2] = {random.generate64(), random.generate64()};
+                    const QByteArray value = QByteArray(reinterpret_cast<const char*>(bits), 16).toBase64();
+                    xml += "<c r=\"" + QByteArray(1, char('A' + c)) + QByteArray::number(r) +
+                           "\" t=\"str\"><v>" + value + "</v></c>";
                     texts.append(QString::fromLatin1(value));
                 }
                 xml += "</row>";
