@@ -29,9 +29,12 @@ function(quorvane_test name)
         add_test(NAME ${name} COMMAND ${name})
         set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
     endif()
+    # The leak suppressions for system libraries travel with the test, so a plain ctest run
+    # judges leaks as the CI does.
     set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
         "QUORVANE_TEST_OUTPUT=${PROJECT_BINARY_DIR}/test-output"
-        "QUORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+        "QUORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+        "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
 endfunction()
 
 # quorvane_bench(<name> SOURCES ... LIBS ...): a Google Benchmark program (never run by CTest).

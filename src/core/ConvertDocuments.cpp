@@ -1,5 +1,8 @@
 #include "core/ConvertDocuments.h"
 
+#include "core/ConversionPlans.h"
+#include "core/ConversionRefusal.h"
+
 namespace quorvane {
 
 QString ConvertDocuments::rawValue(Format format)
@@ -16,17 +19,37 @@ QString ConvertDocuments::rawValue(Format format)
     case Format::html:
         return QStringLiteral("html");
     }
-    return {};
+    return QString();
 }
 
 std::optional<ConvertDocuments::Format> ConvertDocuments::formatForExtension(const QString& extension)
 {
     const QString lower = extension.toLower();
-    for (Format format : {Format::docx, Format::odt, Format::rtf, Format::txt, Format::html}) {
+    for (const Format format : allFormats)
         if (rawValue(format) == lower)
             return format;
-    }
     return std::nullopt;
+}
+
+Path ConvertDocuments::destination(const Path& source) const
+{
+    const QString extension = lowerExtension(source);
+    if (!documentExtensions().contains(extension))
+        throw ConversionRefusal(SkippedFile::Reason::Kind::notADocument);
+    if (extension == rawValue(format))
+        throw ConversionRefusal(SkippedFile::Reason::Kind::alreadyInFormat);
+    return replacingExtension(source, rawValue(format));
+}
+
+Proposal ConvertDocuments::propose(const QList<Path>& files) const
+{
+    return proposeConversions(files, std::nullopt,
+                              [this](const Path& source) { return destination(source); });
+}
+
+size_t qHash(const ConvertDocuments& action, size_t seed)
+{
+    return QtPrivate::QHashCombine()(seed, static_cast<int>(action.format));
 }
 
 } // namespace quorvane

@@ -1,0 +1,47 @@
+#pragma once
+
+// The procedure every conversion plan builder shares, and the names it gives its results.
+
+#include "core/Proposal.h"
+
+#include <QSet>
+#include <functional>
+#include <optional>
+
+namespace quorvane {
+
+// Where a conversion of the source goes; throws ConversionRefusal for a file it cannot convert.
+using DestinationRule = std::function<Path(const Path& source)>;
+
+// One convert operation per file the rule accepts, in selection order. Each file is looked at in
+// this order: its own status (a link is not followed; unreadable: missing), a folder (isFolder),
+// the rule (its refusal), a cloud-only file (inCloud: never opened, checked after the rule so a
+// file of the wrong kind is reported as such). Destinations are made unique last; the scope lists
+// the converted files' folders in first-seen order; the proposal is not yet validated.
+Proposal proposeConversions(const QList<Path>& files, std::optional<int> maxPixelSide,
+                            const DestinationRule& destination);
+
+// The suffixes of the names made beside a converted file.
+inline constexpr char pagesSuffix[] = " (pages)";
+inline constexpr char sheetsSuffix[] = " (feuilles)";
+inline constexpr char compressedSuffix[] = " (compressée)";
+inline constexpr char soundSuffix[] = "-son";
+
+// The file's base name (its last extension removed) followed by the suffix, through the
+// translation table with the base name as argument ("Facture (pages)" in French).
+QString siblingName(const Path& file, const QString& suffix);
+
+// The lower-case extensions of the documents that can be converted: docx, doc, odt, rtf, txt
+// ("doc" is a source only; "html" a target only).
+const QSet<QString>& documentExtensions();
+
+// Whether the file's lower-cased extension is one of documentExtensions().
+bool isDocument(const Path& file);
+
+// The file's lower-cased extension ("" when it has none).
+QString lowerExtension(const Path& file);
+
+// The source with its last extension replaced (or added when it has none), beside it.
+Path replacingExtension(const Path& file, const QString& extension);
+
+} // namespace quorvane

@@ -1,0 +1,53 @@
+#include "core/ConvertVideos.h"
+
+#include "core/ConversionFamily.h"
+#include "core/ConversionPlans.h"
+#include "core/ConversionRefusal.h"
+#include "core/Paths.h"
+
+namespace quorvane {
+
+Path ConvertVideos::destination(const Path& source) const
+{
+    if (ConversionFamily::of(source) != ConversionFamily::videos)
+        throw ConversionRefusal(SkippedFile::Reason::Kind::notAVideo);
+    const QString base = deletingPathExtension(lastComponent(source));
+    QString name;
+    QString extension;
+    switch (kind) {
+    case Kind::toMP4:
+        name = base;
+        extension = QStringLiteral("mp4");
+        break;
+    case Kind::toMOV:
+        name = base;
+        extension = QStringLiteral("mov");
+        break;
+    case Kind::reduce:
+        name = siblingName(source, QString::fromUtf8(compressedSuffix));
+        extension = QStringLiteral("mp4");
+        break;
+    case Kind::audio:
+        name = siblingName(source, QString::fromUtf8(soundSuffix));
+        extension = QStringLiteral("m4a");
+        break;
+    }
+    if (kind != Kind::reduce && extension == lowerExtension(source))
+        throw ConversionRefusal(SkippedFile::Reason::Kind::alreadyInFormat);
+    return appendingComponent(parentPath(source), name + QLatin1Char('.') + extension);
+}
+
+Proposal ConvertVideos::propose(const QList<Path>& files) const
+{
+    const std::optional<int> maxPixelSide =
+        kind == Kind::reduce ? std::optional<int>(reducedPixelSide) : std::nullopt;
+    return proposeConversions(files, maxPixelSide,
+                              [this](const Path& source) { return destination(source); });
+}
+
+size_t qHash(const ConvertVideos& action, size_t seed)
+{
+    return QtPrivate::QHashCombine()(seed, static_cast<int>(action.kind));
+}
+
+} // namespace quorvane

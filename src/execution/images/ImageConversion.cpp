@@ -1,0 +1,383 @@
+#include "execution/images/ImageConversion.h"
+
+#include "core/Paths.h"
+#include "execution/FileFailure.h"
+#include "execution/images/HeifCodec.h"
+#include "execution/images/ImageDataChecks.h"
+#include "execution/images/ImageMetadata.h"
+#include "platform/TypeRegistry.h"
+
+#include <QBuffer>
+#include <QColorSpace>
+#include <QFile>
+#include <QImageIOHandler>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QPdfWriter>
+#include <cerrno>
+#include <fcntl.h>
+#include <mutex>
+#include <unistd.h>
+
+namespace quorvane {
+
+using platform::TypeRegistry;
+using platform::UniformType;
+
+namespace {
+
+enum class Encoder
+{
+    jpeg,
+    png,
+    heic,
+    pdf,
+    qt
+};
+
+struct Output
+{
+    Encoder encoder = Encoder::jpeg;
+    QByteArray qtFormat; // for Encoder::qt
+    bool holdsMetadata = false;
+};
+
+// The encoder for an output type; none for a type no encoder writes.
+std::optional<Output> outputFor(const UniformType& type)
+{
+    if (type.dynamic || type.mimeName.isEmpty())
+        return Output{Encoder::jpeg, {}, true};
+    if (TypeRegistry::conforms(type, QStringLiteral("public.jpeg")))
+        return Output{Encoder::jpeg, {}, true};
+    if (TypeRegistry::conforms(type, QStringLiteral("public.png")))
+        return Output{Encoder::png, {}, true};
+    if (TypeRegistry::conforms(type, QStringLiteral("public.heic")))
+        return Output{Encoder::heic, {}, true};
+    if (TypeRegistry::conforms(type, QStringLiteral("com.adobe.pdf")))
+        return Output{Encoder::pdf, {}, false};
+    const QList<QByteArray> formats = QImageWriter::imageFormatsForMimeType(type.mimeName.toLatin1());
+    if (formats.isEmpty())
+        return std::nullopt;
+    const QByteArray format = formats.first();
+    return Output{Encoder::qt, format, format == "webp" || format == "tiff" || format == "tif"};
+}
+
+// The step's output file, created exclusively; removed again unless the step completes.
+class TemporaryOutput
+{
+public:
+    explicit TemporaryOutput(const Path& path)
+        : m_path(QFile::encodeName(path))
+    {
+        m_fd = ::open(m_path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        m_created = m_fd >= 0;
+    }
+    ~TemporaryOutput()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (m_created && !m_complete)
+            ::unlink(m_path.constData());
+    }
+    TemporaryOutput(const TemporaryOutput&) = delete;
+    TemporaryOutput& operator=(const TemporaryOutput&) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
+
+    // Writes the whole output and closes the file.
+    bool complete(const QByteArray& data)
+    {
+        qsizetype written = 0;
+        while (written < data.size()) {
+            const ssize_t n =
+                ::write(m_fd, data.constData() + written, static_cast<size_t>(data.size() - written));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            written += n;
+        }
+        const int fd = m_fd;
+        m_fd = -1;
+        if (::close(fd) != 0)
+            return false;
+        m_complete = true;
+        return true;
+    }
+
+private:
+    QByteArray m_path;
+    int m_fd = -1;
+    bool m_created = false;
+    bool m_complete = false;
+};
+
+[[noreturn]] void fail(int code)
+{
+    throw FileFailure(FailureReason::other(code));
+}
+
+// The transformation an EXIF orientation (1 to 8) stands for, as Qt's readers report it.
+QImageIOHandler::Transformations transformationFor(int orientation)
+{
+    switch (orientation) {
+    case 2:
+        return QImageIOHandler::TransformationMirror;
+    case 3:
+        return QImageIOHandler::TransformationRotate180;
+    case 4:
+        return QImageIOHandler::TransformationFlip;
+    case 5:
+        return QImageIOHandler::TransformationFlipAndRotate90;
+    case 6:
+        return QImageIOHandler::TransformationRotate90;
+    case 7:
+        return QImageIOHandler::TransformationMirrorAndRotate90;
+    case 8:
+        return QImageIOHandler::TransformationRotate270;
+    default:
+        return QImageIOHandler::TransformationNone;
+    }
+}
+
+// Mirror and flip first, then a quarter turn clockwise: the order of the EXIF orientations.
+QImage applied(const QImage& image, QImageIOHandler::Transformations transformation)
+{
+    if (transformation == QImageIOHandler::TransformationNone)
+        return image;
+    if (transformation == QImageIOHandler::TransformationRotate270)
+        return image.transformed(QTransform().rotate(270));
+    QImage result = image;
+    const bool mirror = transformation.testFlag(QImageIOHandler::TransformationMirror);
+    const bool flip = transformation.testFlag(QImageIOHandler::TransformationFlip);
+    if (mirror || flip)
+        result = result.mirrored(mirror, flip);
+    if (transformation.testFlag(QImageIOHandler::TransformationRotate90))
+        result = result.transformed(QTransform().rotate(90));
+    return result;
+}
+
+// The size whose longer side is maxPixelSide, the other side in proportion (at least 1 pixel);
+// the size itself when it is already small enough.
+QSize fitted(QSize size, int maxPixelSide)
+{
+    const int longer = std::max(size.width(), size.height());
+    if (longer <= maxPixelSide || maxPixelSide < 1)
+        return size;
+    const double scale = double(maxPixelSide) / longer;
+    const auto side = [&](int value) {
+        return value == longer ? maxPixelSide : std::clamp(int(value * scale + 0.5), 1, maxPixelSide);
+    };
+    return QSize(side(size.width()), side(size.height()));
+}
+
+void allowLargePhotographs()
+{
+    // Qt refuses to decode images above 256 MiB by default; photographs of 100 megapixels and
+    // more need more, while the cap still stops a small file that declares absurd dimensions.
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (QImageReader::allocationLimit() < 1024)
+            QImageReader::setAllocationLimit(1024);
+    });
+}
+
+struct Decoded
+{
+    QImage image;
+    ImageMetadata metadata;
+};
+
+// Image 0 of a file Qt reads, upright and scaled when asked; its metadata when asked.
+std::optional<Decoded> decodeWithQt(QImageReader& reader, const Path& source, std::optional<int> maxPixelSide,
+                                    bool wantMetadata)
+{
+    if (!imageFileIsComplete(source, reader.format()))
+        return std::nullopt;
+    Decoded decoded;
+    const bool readerOrients = reader.supportsOption(QImageIOHandler::ImageTransformation);
+    if (wantMetadata || !readerOrients)
+        decoded.metadata = ImageMetadata::read(source);
+    reader.setAutoTransform(false);
+    const QSize stored = reader.size();
+    if (maxPixelSide && stored.isValid() && fitted(stored, *maxPixelSide) != stored)
+        reader.setScaledSize(fitted(stored, *maxPixelSide));
+    decoded.image = reader.read();
+    if (decoded.image.isNull())
+        return std::nullopt;
+    if (maxPixelSide && fitted(decoded.image.size(), *maxPixelSide) != decoded.image.size())
+        decoded.image = decoded.image.scaled(fitted(decoded.image.size(), *maxPixelSide),
+                                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const auto transformation = readerOrients ? reader.transformation()
+                                              : transformationFor(decoded.metadata.orientation().value_or(1));
+    decoded.image = applied(decoded.image, transformation);
+    return decoded;
+}
+
+std::optional<Decoded> decodeHeif(const Path& source, std::optional<int> maxPixelSide)
+{
+    auto picture = readHeifFile(source);
+    if (!picture)
+        return std::nullopt;
+    Decoded decoded{picture->image, picture->metadata};
+    if (maxPixelSide && fitted(decoded.image.size(), *maxPixelSide) != decoded.image.size())
+        decoded.image = decoded.image.scaled(fitted(decoded.image.size(), *maxPixelSide),
+                                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return decoded;
+}
+
+std::optional<QByteArray> encodeWithQt(const QImage& image, const QByteArray& format)
+{
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (format == "png") {
+        // Qt's PNG writer takes the compression on a 0–100 scale and hands zlib the level
+        // compression × 9 / 91: 33 is level 3, which writes a photograph about three times faster
+        // than zlib's default level 6 for a file about 1 % larger.
+        writer.setCompression(33);
+    } else {
+        writer.setQuality(imageQuality);
+    }
+    if (!writer.write(image) || data.isEmpty())
+        return std::nullopt;
+    return data;
+}
+
+// One page the size of the image at its resolution (72 pixels per inch when it declares none),
+// the image filling it.
+std::optional<QByteArray> encodePdf(const QImage& image)
+{
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setCreator(QStringLiteral("Quorvane"));
+    const auto pointsPerPixel = [](int dotsPerMeter) {
+        return dotsPerMeter > 0 ? 72.0 / (dotsPerMeter * 0.0254) : 1.0;
+    };
+    QSizeF page(image.width() * pointsPerPixel(image.dotsPerMeterX()),
+                image.height() * pointsPerPixel(image.dotsPerMeterY()));
+    // PDF readers accept pages up to 200 inches a side.
+    const double largest = std::max(page.width(), page.height());
+    if (largest > 14400.0)
+        page *= 14400.0 / largest;
+    if (!writer.setPageSize(QPageSize(page, QPageSize::Point, QString(), QPageSize::ExactMatch)))
+        return std::nullopt;
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return std::nullopt;
+    painter.drawImage(QRectF(0, 0, writer.width(), writer.height()), image);
+    if (!painter.end() || data.isEmpty())
+        return std::nullopt;
+    return data;
+}
+
+} // namespace
+
+UniformType imageOutputType(const Path& destination)
+{
+    const QString extension = pathExtension(lastComponent(destination)).toLower();
+    return TypeRegistry::dataTypeForExtension(extension).value_or(
+        UniformType{QStringLiteral("image/jpeg"), false});
+}
+
+void convertImageFile(const Path& source, const Path& temporary, const UniformType& type,
+                      std::optional<int> maxPixelSide)
+{
+    allowLargePhotographs();
+
+    // 1. The source, read by libheif when it is a HEIF file and by Qt otherwise.
+    const bool heif = isHeifFile(source);
+    QImageReader reader;
+    if (!heif) {
+        reader.setFileName(source);
+        if (!reader.canRead()) {
+            if (!fileStat(source))
+                throw FileFailure(FailureReason::Kind::sourceMissing);
+            fail(FailureReason::imageUnreadable);
+        }
+    }
+
+    // 2. The output.
+    const auto output = outputFor(type);
+    if (!output)
+        fail(FailureReason::imageOutputNotCreatable);
+    TemporaryOutput file(temporary);
+    if (!file.isOpen())
+        fail(FailureReason::imageOutputNotCreatable);
+
+    // 3. Image 0, upright, scaled down when asked.
+    const bool keepMetadata = !maxPixelSide && output->holdsMetadata;
+    const auto decoded =
+        heif ? decodeHeif(source, maxPixelSide) : decodeWithQt(reader, source, maxPixelSide, keepMetadata);
+    if (!decoded)
+        fail(FailureReason::imageUnreadable);
+    QImage image = decoded->image;
+
+    // 4. JPEG has no transparency: what was transparent becomes white.
+    if (output->encoder == Encoder::jpeg && image.hasAlphaChannel()) {
+        const auto flattened = flattenOnWhite(image);
+        if (!flattened)
+            fail(FailureReason::imageUnreadable);
+        image = *flattened;
+    }
+
+    // 5. Encoded with the metadata that goes along.
+    const ImageMetadata metadata = keepMetadata ? decoded->metadata.upright(image.size()) : ImageMetadata();
+    std::optional<QByteArray> encoded;
+    switch (output->encoder) {
+    case Encoder::jpeg:
+        encoded = encodeWithQt(image, "jpeg");
+        break;
+    case Encoder::png:
+        encoded = encodeWithQt(image, "png");
+        break;
+    case Encoder::qt:
+        encoded = encodeWithQt(image, output->qtFormat);
+        break;
+    case Encoder::heic:
+        encoded = encodeHeif(image, metadata, imageQuality);
+        break;
+    case Encoder::pdf:
+        encoded = encodePdf(image);
+        break;
+    }
+    if (encoded && output->encoder != Encoder::heic && !metadata.isEmpty())
+        encoded = metadata.embeddedIn(*encoded);
+    if (!encoded)
+        fail(FailureReason::imageOutputNotFinalised);
+
+    // 6. Written whole, or removed.
+    if (!file.complete(*encoded))
+        fail(FailureReason::imageOutputNotFinalised);
+}
+
+std::optional<QImage> flattenOnWhite(const QImage& image)
+{
+    if (image.isNull())
+        return std::nullopt;
+    QList<QColorSpace> candidates;
+    if (image.colorSpace().isValid())
+        candidates.append(image.colorSpace());
+    candidates.append(QColorSpace(QColorSpace::SRgb));
+    for (const QColorSpace& space : candidates) {
+        QImage canvas(image.size(), QImage::Format_RGB32);
+        if (canvas.isNull())
+            continue;
+        canvas.setColorSpace(space);
+        canvas.setDotsPerMeterX(image.dotsPerMeterX());
+        canvas.setDotsPerMeterY(image.dotsPerMeterY());
+        canvas.fill(Qt::white);
+        QPainter painter(&canvas);
+        painter.drawImage(QRect(QPoint(0, 0), image.size()), image);
+        painter.end();
+        return canvas;
+    }
+    return std::nullopt;
+}
+
+} // namespace quorvane

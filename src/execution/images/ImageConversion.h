@@ -1,0 +1,40 @@
+#pragma once
+
+// The conversion step for images: the first image of the source re-encoded as JPEG, PNG, HEIC,
+// PDF (or another type Qt writes), optionally reduced, written whole at the step's temporary path.
+
+#include "core/Path.h"
+#include "platform/UniformType.h"
+
+#include <QImage>
+#include <optional>
+
+namespace quorvane {
+
+// The quality every lossy encoder is given (out of 100).
+inline constexpr int imageQuality = 90;
+
+// The output type for a destination: the data type of its lower-cased extension, JPEG when it
+// has no extension.
+platform::UniformType imageOutputType(const Path& destination);
+
+// Writes the first image of `source` at `temporary` (which must not exist yet) in the given type:
+// JPEG for a type the registry does not know. With `maxPixelSide` the image is scaled down so
+// that its longer side is at most that many pixels (never up), its orientation applied, and no
+// metadata is carried over. Without it the EXIF, XMP and IPTC metadata are kept where the output
+// holds them (JPEG, PNG, WebP, TIFF, HEIC), describing the upright pixels. The orientation tag is
+// always applied to the pixels. An image with alpha written as JPEG is flattened onto white; PNG,
+// HEIC and PDF keep transparency.
+//
+// Throws FileFailure: sourceMissing when the source is gone; other(-1) when it holds no readable
+// image (unknown, fake or truncated data); other(-2) when the type cannot be written or the
+// temporary cannot be created; other(-3) when the output cannot be completed. Nothing is left at
+// the temporary path on failure.
+void convertImageFile(const Path& source, const Path& temporary, const platform::UniformType& type,
+                      std::optional<int> maxPixelSide);
+
+// The image drawn over opaque white, same pixel size, in its own colour space (sRGB when it has
+// none); none when no bitmap can be made.
+std::optional<QImage> flattenOnWhite(const QImage& image);
+
+} // namespace quorvane

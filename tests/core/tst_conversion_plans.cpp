@@ -1,0 +1,353 @@
+#include "FakeFileStatusReader.h"
+#include "ImageFiles.h"
+#include "TempTree.h"
+#include "core/ConversionFamily.h"
+#include "core/ConversionPlans.h"
+#include "core/ConvertDocuments.h"
+#include "core/ConvertImages.h"
+#include "core/ConvertVideos.h"
+#include "core/ImageHeaders.h"
+#include "core/PDFToImages.h"
+#include "platform/TypeRegistry.h"
+
+#include <QtTest>
+
+using namespace quorvane;
+using test::FakeFileStatusReader;
+using test::TempTree;
+using Reason = SkippedFile::Reason::Kind;
+
+using OptionalFamily = std::optional<ConversionFamily>;
+using OptionalSize = std::optional<QSize>;
+Q_DECLARE_METATYPE(OptionalFamily)
+Q_DECLARE_METATYPE(OptionalSize)
+
+namespace {
+
+FileOperation convert(const QString& source, const QString& destination, std::optional<int> side = {})
+{
+    return FileOperation::convert(source, destination, side);
+}
+
+QImage picture(int width, int height, QRgb colour = qRgb(40, 120, 200))
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+} // namespace
+
+class ConversionPlansTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void families_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<OptionalFamily>("family");
+        const OptionalFamily none;
+        QTest::newRow("jpeg") << "IMG_1.JPG" << OptionalFamily(ConversionFamily::images);
+        QTest::newRow("heic") << "IMG_2.heic" << OptionalFamily(ConversionFamily::images);
+        QTest::newRow("svg") << "logo.svg" << OptionalFamily(ConversionFamily::images);
+        QTest::newRow("pdf") << "Facture.pdf" << OptionalFamily(ConversionFamily::pdfs);
+        QTest::newRow("mov") << "clip.mov" << OptionalFamily(ConversionFamily::videos);
+        QTest::newRow("mkv") << "film.mkv" << OptionalFamily(ConversionFamily::videos);
+        QTest::newRow("xlsx") << "Budget.XLSX" << OptionalFamily(ConversionFamily::spreadsheets);
+        QTest::newRow("xls is not a workbook here") << "old.xls" << none;
+        QTest::newRow("doc") << "rapport.doc" << OptionalFamily(ConversionFamily::documents);
+        QTest::newRow("txt") << "Notes.TXT" << OptionalFamily(ConversionFamily::documents);
+        QTest::newRow("odt") << "lettre.odt" << OptionalFamily(ConversionFamily::documents);
+        QTest::newRow("html is a target only") << "page.html" << none;
+        QTest::newRow("audio") << "song.mp3" << none;
+        QTest::newRow("zip") << "archive.zip" << none;
+        QTest::newRow("unknown extension") << "data.qvz" << none;
+        QTest::newRow("no extension") << "README" << none;
+        QTest::newRow("hidden file") << ".docx" << none;
+    }
+    void families()
+    {
+        QFETCH(QString, name);
+        QFETCH(OptionalFamily, family);
+        QCOMPARE(ConversionFamily::of("/nowhere/" + name), family);
+    }
+
+    void dominant_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<int>("family");
+        QTest::newRow("empty") << QStringList{} << int(ConversionFamily::images);
+        QTest::newRow("no family") << QStringList{"a.zip", "b.zip"} << int(ConversionFamily::images);
+        QTest::newRow("tie goes to the earlier case")
+            << QStringList{"a.pdf", "b.pdf", "c.docx", "d.docx"} << int(ConversionFamily::documents);
+        QTest::newRow("majority") << QStringList{"a.pdf", "b.jpg", "c.pdf", "d.png", "e.pdf"}
+                                  << int(ConversionFamily::pdfs);
+        QTest::newRow("one video among unknowns")
+            << QStringList{"a.zip", "v.mp4", "b.mp3"} << int(ConversionFamily::videos);
+        QTest::newRow("workbooks") << QStringList{"a.xlsx", "b.xlsx", "c.jpg"}
+                                   << int(ConversionFamily::spreadsheets);
+    }
+    void dominant()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(int, family);
+        QList<Path> files;
+        for (const QString& name : names)
+            files.append("/nowhere/" + name);
+        QCOMPARE(int(ConversionFamily::dominant(files)), family);
+    }
+
+    void documents()
+    {
+        FakeFileStatusReader fake;
+        TempTree tree;
+        const QString d = tree.path();
+        const QString notes = tree.file("Notes.TXT");
+        const QString page = tree.file("page.html");
+        const QString folder = tree.folder("dossier.docx");
+        const QString rapport = tree.file("rapport.doc");
+        tree.file("rapport.docx");
+        const QString cloud = tree.file("sub/cloud.odt");
+        const QString cloudPage = tree.file("sub/cloud.html");
+        fake.dataless = {cloud, cloudPage};
+        const QList<Path> files{notes, page, folder, d + "/gone.doc", rapport, cloudPage, cloud};
+
+        const Proposal toTxt = ConvertDocuments{ConvertDocuments::Format::txt}.propose(files);
+        QCOMPARE(toTxt.plan, (Plan{{d}, {convert(rapport, d + "/rapport.txt")}}));
+        QCOMPARE(toTxt.skipped, (QList<SkippedFile>{{notes, Reason::alreadyInFormat},
+                                                    {page, Reason::notADocument},
+                                                    {folder, Reason::isFolder},
+                                                    {d + "/gone.doc", Reason::missing},
+                                                    {cloudPage, Reason::notADocument},
+                                                    {cloud, Reason::inCloud}}));
+        QCOMPARE(toTxt.overflowCount, 0);
+
+        // Two files of one folder give that folder once; an existing result gets a numbered name.
+        const Proposal toDocx = ConvertDocuments{ConvertDocuments::Format::docx}.propose(files);
+        QCOMPARE(toDocx.plan,
+                 (Plan{{d}, {convert(notes, d + "/Notes.docx"), convert(rapport, d + "/rapport (2).docx")}}));
+
+        QCOMPARE(ConvertDocuments::formatForExtension("HTML"), ConvertDocuments::Format::html);
+        QCOMPARE(ConvertDocuments::formatForExtension("doc"), std::nullopt);
+        QVERIFY(isDocument("/x/a.DOC"));
+        QVERIFY(!isDocument("/x/a.html"));
+    }
+
+    void pdfPages()
+    {
+        FakeFileStatusReader fake;
+        TempTree tree;
+        const QString facture = tree.file("Factures/Facture.pdf");
+        const QString text = tree.file("Factures/lisez-moi.txt");
+        const QString cloud = tree.file("Nuage/scan.pdf");
+        fake.dataless.insert(cloud);
+        const Proposal proposal = PDFToImages{}.propose({facture, text, cloud});
+        QCOMPARE(proposal.plan,
+                 (Plan{{tree.path("Factures")}, {convert(facture, tree.path("Factures/Facture (pages)"))}}));
+        QCOMPARE(proposal.skipped, (QList<SkippedFile>{{text, Reason::notAPDF}, {cloud, Reason::inCloud}}));
+    }
+
+    void videos()
+    {
+        FakeFileStatusReader fake;
+        TempTree tree;
+        const QString d = tree.path();
+        const QString mov = tree.file("clip.mov");
+        const QString mp4 = tree.file("vacances.MP4");
+        const QString song = tree.file("chanson.mp3");
+        fake.dataless.insert(song);
+        const QList<Path> files{mov, mp4, song};
+        using Kind = ConvertVideos::Kind;
+
+        const Proposal toMov = ConvertVideos{Kind::toMOV}.propose(files);
+        QCOMPARE(toMov.plan, (Plan{{d}, {convert(mp4, d + "/vacances.mov")}}));
+        QCOMPARE(toMov.skipped,
+                 (QList<SkippedFile>{{mov, Reason::alreadyInFormat}, {song, Reason::notAVideo}}));
+
+        QCOMPARE(ConvertVideos{Kind::toMP4}.propose({mov}).plan.operations,
+                 (QList<FileOperation>{convert(mov, d + "/clip.mp4")}));
+        QCOMPARE(
+            ConvertVideos{Kind::audio}.propose({mov, mp4}).plan.operations,
+            (QList<FileOperation>{convert(mov, d + "/clip-son.m4a"), convert(mp4, d + "/vacances-son.m4a")}));
+        // A reduction keeps the container, so an MP4 file is not refused.
+        QCOMPARE(
+            ConvertVideos{Kind::reduce}.propose({mov, mp4}).plan.operations,
+            (QList<FileOperation>{convert(mov, d + QString::fromUtf8("/clip (compressée).mp4"), 1280),
+                                  convert(mp4, d + QString::fromUtf8("/vacances (compressée).mp4"), 1280)}));
+    }
+
+    void siblingNames()
+    {
+        QCOMPARE(siblingName("/a/Facture.2024.pdf", pagesSuffix), QString("Facture.2024 (pages)"));
+        QCOMPARE(siblingName("/a/Budget.xlsx", sheetsSuffix), QString("Budget (feuilles)"));
+        QCOMPARE(siblingName("/a/clip.mov", QString::fromUtf8(compressedSuffix)),
+                 QString::fromUtf8("clip (compressée)"));
+        QCOMPARE(siblingName("/a/100%1.mov", soundSuffix), QString("100%1-son"));
+    }
+
+    void imageKinds()
+    {
+        FakeFileStatusReader fake;
+        TempTree tree;
+        const QString d = tree.path();
+        const QString jpeg = tree.file("photo.jpg", test::encodedImage(picture(64, 48), "jpeg"));
+        const QString png = tree.file("schema.png", test::encodedImage(picture(64, 48), "png"));
+        const QString heic = tree.file("IMG_1.heic", "not opened while planning");
+        const QString pdf = tree.file("doc.pdf", "%PDF-1.4");
+        const QString cloudImage =
+            tree.file("cloud.gif", test::gifFile({picture(8, 8), picture(8, 8, qRgb(1, 2, 3))}));
+        const QString cloudText = tree.file("cloud.txt");
+        const QString folder = tree.folder("album.jpg");
+        fake.dataless = {cloudImage, cloudText};
+        const QList<Path> files{jpeg, png, heic, pdf, cloudImage, cloudText, folder, d + "/gone.png"};
+        const QList<SkippedFile> common{{pdf, Reason::notAnImage},
+                                        {cloudImage, Reason::inCloud},
+                                        {cloudText, Reason::notAnImage},
+                                        {folder, Reason::isFolder},
+                                        {d + "/gone.png", Reason::missing}};
+        using Kind = ConvertImages::Kind;
+
+        const Proposal toJpeg = ConvertImages{Kind::toJPEG}.propose(files);
+        QCOMPARE(toJpeg.plan,
+                 (Plan{{d}, {convert(png, d + "/schema.jpg"), convert(heic, d + "/IMG_1.jpg")}}));
+        QCOMPARE(toJpeg.skipped, (QList<SkippedFile>{{jpeg, Reason::alreadyJPEG}} + common));
+
+        const Proposal toPng = ConvertImages{Kind::toPNG}.propose(files);
+        QCOMPARE(toPng.plan.operations,
+                 (QList<FileOperation>{convert(jpeg, d + "/photo.png"), convert(heic, d + "/IMG_1.png")}));
+        QCOMPARE(toPng.skipped, (QList<SkippedFile>{{png, Reason::alreadyInFormat}} + common));
+
+        const Proposal toHeic = ConvertImages{Kind::toHEIC}.propose(files);
+        QCOMPARE(toHeic.plan.operations,
+                 (QList<FileOperation>{convert(jpeg, d + "/photo.heic"), convert(png, d + "/schema.heic")}));
+        QCOMPARE(toHeic.skipped, (QList<SkippedFile>{{heic, Reason::alreadyInFormat}} + common));
+
+        const Proposal toPdf = ConvertImages{Kind::toPDF}.propose(files);
+        QCOMPARE(toPdf.plan.operations,
+                 (QList<FileOperation>{convert(jpeg, d + "/photo.pdf"), convert(png, d + "/schema.pdf"),
+                                       convert(heic, d + "/IMG_1.pdf")}));
+        QCOMPARE(toPdf.skipped, common);
+
+        // An existing result gets a numbered name.
+        tree.file("photo.png");
+        QCOMPARE(ConvertImages{Kind::toPNG}.propose({jpeg}).plan.operations,
+                 (QList<FileOperation>{convert(jpeg, d + "/photo (2).png")}));
+    }
+
+    void reductions()
+    {
+        TempTree tree;
+        const QString d = tree.path();
+        const QString large = tree.file("grande.jpg", test::encodedImage(picture(4000, 3000), "jpeg", 30));
+        const QString tall = tree.file("haute.png", test::encodedImage(picture(1000, 2049), "png"));
+        const QString exact = tree.file("juste.jpg", test::encodedImage(picture(2048, 1536), "jpeg", 30));
+        const QString unreadable = tree.file("abime.jpg", "\xFF\xD8\xFF garbage");
+        const Proposal proposal =
+            ConvertImages{ConvertImages::Kind::reduce}.propose({large, tall, exact, unreadable});
+        QCOMPARE(proposal.plan,
+                 (Plan{{d},
+                       {convert(large, d + QString::fromUtf8("/grande (compressée).jpg"), 2048),
+                        convert(tall, d + QString::fromUtf8("/haute (compressée).jpg"), 2048)}}));
+        QCOMPARE(proposal.skipped,
+                 (QList<SkippedFile>{{exact, Reason::alreadySmall}, {unreadable, Reason::alreadySmall}}));
+    }
+
+    void severalImages()
+    {
+        TempTree tree;
+        const QImage red = picture(16, 12, qRgb(255, 0, 0));
+        const QImage blue = picture(16, 12, qRgb(0, 0, 255));
+        QList<QImage> twelve;
+        for (int i = 0; i < 12; ++i)
+            twelve.append(i % 2 ? red : blue);
+        const QString animatedGif = tree.file("anime.gif", test::gifFile(twelve));
+        const QString stillGif = tree.file("fixe.gif", test::gifFile({red}));
+        const QString pages = tree.file("pages.tiff", test::tiffFile({red, blue, red}));
+        const QString page = tree.file("page.tif", test::tiffFile({blue}));
+        const QString apng =
+            tree.file("anime.png", test::withAnimationControl(test::encodedImage(red, "png"), 3));
+        const QString webp = tree.file("anime.webp", test::animatedWebpFile({red, blue}));
+        const QString stillWebp = tree.file("fixe.webp", test::encodedImage(red, "webp", 80));
+        // Named as a JPEG, holding an animated GIF: JPEG files are never counted.
+        const QString disguised = tree.file("gif.jpg", test::gifFile({red, blue}));
+
+        for (const ConvertImages::Kind kind : ConvertImages::allKinds) {
+            if (kind == ConvertImages::Kind::reduce)
+                continue;
+            const Proposal proposal = ConvertImages{kind}.propose(
+                {animatedGif, stillGif, pages, page, apng, webp, stillWebp, disguised});
+            QList<Path> planned;
+            for (const FileOperation& operation : proposal.plan.operations)
+                planned.append(operation.source);
+            QList<Path> several;
+            for (const SkippedFile& skipped : proposal.skipped)
+                if (skipped.reason == Reason::severalImages)
+                    several.append(skipped.file);
+            QCOMPARE(several, (QList<Path>{animatedGif, pages, apng, webp}));
+            QVERIFY(!planned.contains(animatedGif));
+            QVERIFY(kind == ConvertImages::Kind::toJPEG ? !planned.contains(disguised)
+                                                        : planned.contains(disguised));
+            QCOMPARE(planned.contains(stillGif), true);
+        }
+        // Camera raw files are TIFF underneath and hold several directories, yet are one photograph.
+        const QString raw = tree.file("IMG_0001.CR2", test::tiffFile({red, blue, red}));
+        QVERIFY(!ConvertImages::holdsSeveralImages(raw, platform::TypeRegistry::dataTypeForExtension("CR2")));
+        QVERIFY(!ConvertImages::holdsSeveralImages(animatedGif, std::nullopt));
+    }
+
+    void pixelSizes_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<OptionalSize>("size");
+        const QImage image = test::quadrants(301, 157, QImage::Format_ARGB32);
+        const OptionalSize expected(QSize(301, 157));
+        QTest::newRow("jpeg") << test::encodedImage(image, "jpeg") << expected;
+        QTest::newRow("png") << test::encodedImage(image, "png") << expected;
+        QTest::newRow("gif") << test::gifFile({image}) << expected;
+        QTest::newRow("webp lossy") << test::encodedImage(image.convertToFormat(QImage::Format_RGB32), "webp",
+                                                          80)
+                                    << expected;
+        QTest::newRow("webp lossless") << test::encodedImage(image, "webp", 100) << expected;
+        QTest::newRow("webp extended") << test::animatedWebpFile({image}) << expected;
+        QTest::newRow("tiff by Qt") << test::encodedImage(image, "tiff") << expected;
+        QTest::newRow("tiff") << test::tiffFile({image}) << expected;
+        QTest::newRow("bmp") << test::encodedImage(image, "bmp") << expected;
+        QTest::newRow("ppm") << test::encodedImage(image, "ppm") << expected;
+        QTest::newRow("pgm with comment")
+            << QByteArray("P5\n# made by hand\n301 157\n255\n") + QByteArray(301 * 157, 'x') << expected;
+        QTest::newRow("text") << QByteArray("just some words") << OptionalSize();
+        QTest::newRow("empty") << QByteArray() << OptionalSize();
+        QTest::newRow("jpeg without frame header") << QByteArray("\xFF\xD8\xFF\xE0\x00\x04"
+                                                                 "ab\xFF\xD9",
+                                                                 10)
+                                                   << OptionalSize();
+    }
+    void pixelSizes()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(OptionalSize, size);
+        TempTree tree;
+        const QString file = tree.file("image", data);
+        QCOMPARE(imagePixelSize(file), size);
+        if (size) {
+            QCOMPARE(ConvertImages::longestSide(file), std::max(size->width(), size->height()));
+            QCOMPARE(imageCount(file), 1);
+        }
+        // Every cut of the file answers without reading past what is there.
+        QList<qsizetype> cuts;
+        for (qsizetype cut = 0; cut < std::min<qsizetype>(data.size(), 160); cut += 5)
+            cuts.append(cut);
+        for (int i = 1; i < 24; ++i)
+            cuts.append(data.size() * i / 24);
+        for (const qsizetype cut : cuts) {
+            const QString part = tree.file("part", data.left(cut));
+            const auto partial = imagePixelSize(part);
+            QVERIFY(!partial || partial == size);
+            imageCount(part, 5);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(ConversionPlansTest)
+#include "tst_conversion_plans.moc"

@@ -1,0 +1,536 @@
+#include "ImageFiles.h"
+#include "TempTree.h"
+#include "core/ConvertImages.h"
+#include "execution/FileFailure.h"
+#include "execution/images/HeifCodec.h"
+#include "execution/images/ImageConversion.h"
+#include "execution/images/ImageMetadata.h"
+#include "platform/TypeRegistry.h"
+
+#include <QColorSpace>
+#include <QDir>
+#include <QImageReader>
+#include <QPainter>
+#include <QtTest>
+#include <libheif/heif.h>
+#include <poppler-qt6.h>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <exiv2/exiv2.hpp>
+#pragma GCC diagnostic pop
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace quorvane;
+using test::TempTree;
+
+Q_DECLARE_METATYPE(FailureReason)
+
+namespace {
+
+const QString temporaryName = QStringLiteral(".quorvane-7.partial");
+
+platform::UniformType typeOf(const QString& extension)
+{
+    return imageOutputType("/x/result." + extension);
+}
+
+// The upright pixels of a written file (HEIF through libheif, the rest through Qt).
+QImage decoded(const QString& path)
+{
+    if (isHeifFile(path)) {
+        const auto picture = readHeifFile(path);
+        return picture ? picture->image : QImage();
+    }
+    QImageReader reader(path);
+    reader.setAutoTransform(false);
+    return reader.read();
+}
+
+// The single page of a PDF file rendered at 72 dots per inch.
+QImage renderedPdf(const QString& path, QSizeF* pageSize = nullptr)
+{
+    const auto document = Poppler::Document::load(path);
+    if (!document || document->numPages() != 1)
+        return {};
+    const auto page = document->page(0);
+    if (pageSize)
+        *pageSize = page->pageSizeF();
+    return page->renderToImage(72, 72);
+}
+
+QRgb sample(const QImage& image, double fx, double fy)
+{
+    return image.pixel(std::min(int(fx * image.width()), image.width() - 1),
+                       std::min(int(fy * image.height()), image.height() - 1));
+}
+
+bool near(QRgb a, QRgb b, int tolerance = 48)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+// Compares the colours at the centres of the four quadrants.
+bool sameQuadrants(const QImage& actual, const QImage& expected, int tolerance = 48)
+{
+    for (const double fy : {0.25, 0.75})
+        for (const double fx : {0.25, 0.75})
+            if (!near(sample(actual, fx, fy), sample(expected, fx, fy), tolerance)) {
+                qWarning("at %.2f,%.2f: %08x, expected %08x", fx, fy, sample(actual, fx, fy),
+                         sample(expected, fx, fy));
+                return false;
+            }
+    return true;
+}
+
+std::optional<Exiv2::ExifData> exifOf(const ImageMetadata& metadata)
+{
+    if (metadata.exif.isEmpty())
+        return std::nullopt;
+    Exiv2::ExifData data;
+    Exiv2::ExifParser::decode(data, reinterpret_cast<const Exiv2::byte*>(metadata.exif.constData()),
+                              uint32_t(metadata.exif.size()));
+    return data;
+}
+
+bool hasKey(const Exiv2::ExifData& data, const char* key)
+{
+    return data.findKey(Exiv2::ExifKey(key)) != data.end();
+}
+
+// A HEIC file whose stored pixels are the image, shown turned by the orientation (irot/imir).
+QByteArray heicWithOrientation(const QImage& image, heif_orientation orientation)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    heif_context* context = heif_context_alloc();
+    heif_encoder* encoder = nullptr;
+    heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder);
+    heif_encoder_set_lossy_quality(encoder, 90);
+    heif_image* pixels = nullptr;
+    heif_image_create(rgb.width(), rgb.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB, &pixels);
+    heif_image_add_plane(pixels, heif_channel_interleaved, rgb.width(), rgb.height(), 8);
+    int stride = 0;
+    uint8_t* plane = heif_image_get_plane(pixels, heif_channel_interleaved, &stride);
+    for (int y = 0; y < rgb.height(); ++y)
+        std::memcpy(plane + y * stride, rgb.constScanLine(y), size_t(rgb.width()) * 3);
+    heif_encoding_options* options = heif_encoding_options_alloc();
+    options->image_orientation = orientation;
+    heif_context_encode_image(context, pixels, encoder, options, nullptr);
+    QByteArray out;
+    heif_writer writer{1, [](heif_context*, const void* data, size_t size, void* userdata) {
+                           static_cast<QByteArray*>(userdata)->append(static_cast<const char*>(data),
+                                                                      qsizetype(size));
+                           return heif_error{heif_error_Ok, heif_suberror_Unspecified, ""};
+                       }};
+    heif_context_write(context, &writer, &out);
+    heif_encoding_options_free(options);
+    heif_image_release(pixels);
+    heif_encoder_release(encoder);
+    heif_context_free(context);
+    return out;
+}
+
+// A JPEG photograph with an EXIF block (camera, orientation, GPS) and an XMP packet.
+QByteArray photograph(const QImage& image, int orientation)
+{
+    ImageMetadata metadata;
+    metadata.exif = test::exifBlock(orientation, true);
+    metadata.xmp = "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?><x:xmpmeta xmlns:x='adobe:ns:meta/'>"
+                   "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description "
+                   "xmlns:dc='http://purl.org/dc/elements/1.1/'><dc:creator><rdf:Seq><rdf:li>Ana</rdf:li>"
+                   "</rdf:Seq></dc:creator></rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end='w'?>";
+    const auto data = metadata.embeddedIn(test::encodedImage(image, "jpeg", 95));
+    if (!data)
+        qFatal("cannot make the photograph fixture");
+    return *data;
+}
+
+// Where each kind of source comes from.
+QByteArray sourceFile(const QString& format, const QImage& image)
+{
+    if (format == "gif")
+        return test::gifFile({image});
+    if (format == "tiff-strips")
+        return test::tiffFile({image});
+    if (format == "heic") {
+        const auto data = encodeHeif(image, {}, 90);
+        return data ? *data : QByteArray();
+    }
+    if (format == "webp")
+        return test::encodedImage(image, "webp", 90);
+    return test::encodedImage(image, format.toLatin1().constData(), format == "jpeg" ? 95 : -1);
+}
+
+QString extensionOf(const QString& format)
+{
+    return format == "tiff-strips" ? QStringLiteral("tif")
+           : format == "jpeg"      ? QStringLiteral("jpg")
+                                   : format;
+}
+
+} // namespace
+
+class ImageConversionTest : public QObject
+{
+    Q_OBJECT
+
+    // Converts in a fresh folder; the temporary lies beside the source.
+    struct Run
+    {
+        TempTree tree;
+        QString source;
+        QString temporary;
+        Run(const QString& name, const QByteArray& data)
+            : source(tree.file(name, data))
+            , temporary(tree.path(temporaryName))
+        {
+        }
+        QStringList entries() const
+        {
+            return QDir(tree.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        }
+    };
+
+    static void save(const QImage& image, const QString& name)
+    {
+        image.save(test::testOutputFolder() + "/image_conversion_" + name + ".png");
+    }
+
+private slots:
+    void everySourceToEveryTarget_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("target");
+        for (const char* source : {"jpeg", "png", "gif", "webp", "tiff", "tiff-strips", "bmp", "ppm", "heic"})
+            for (const char* target : {"jpg", "png", "heic", "pdf"})
+                QTest::addRow("%s to %s", source, target) << QString(source) << QString(target);
+    }
+    void everySourceToEveryTarget()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, target);
+        const QImage original = test::quadrants(96, 64);
+        Run run("picture." + extensionOf(source), sourceFile(source, original));
+        convertImageFile(run.source, run.temporary, typeOf(target), std::nullopt);
+        QCOMPARE(run.entries(), (QStringList{temporaryName, "picture." + extensionOf(source)}));
+
+        if (target == "pdf") {
+            QSizeF page;
+            const QImage rendered = renderedPdf(run.temporary, &page);
+            QVERIFY(!rendered.isNull());
+            QVERIFY(qAbs(page.width() / page.height() - 1.5) < 0.01);
+            QVERIFY(sameQuadrants(rendered, original));
+            return;
+        }
+        const QImage result = decoded(run.temporary);
+        QCOMPARE(result.size(), original.size());
+        QVERIFY(sameQuadrants(result, original));
+        if (target == "heic")
+            QCOMPARE(ConvertImages::longestSide(run.temporary), 96);
+    }
+
+    void orientations_data()
+    {
+        QTest::addColumn<int>("orientation");
+        for (int orientation = 1; orientation <= 8; ++orientation)
+            QTest::addRow("orientation %d", orientation) << orientation;
+    }
+    void orientations()
+    {
+        QFETCH(int, orientation);
+        const QImage stored = test::quadrants(96, 64);
+        Run run("IMG_0001.jpg", photograph(stored, orientation));
+        QImageReader reference(run.source);
+        reference.setAutoTransform(true); // Qt's own reading of the tag, as the expected picture
+        const QImage upright = reference.read();
+
+        // Kept at full size: upright pixels, the tag reset, camera and GPS kept.
+        convertImageFile(run.source, run.temporary, typeOf("png"), std::nullopt);
+        const QImage full = decoded(run.temporary);
+        QCOMPARE(full.size(), upright.size());
+        QVERIFY(sameQuadrants(full, upright));
+        const ImageMetadata kept = ImageMetadata::read(run.temporary);
+        QCOMPARE(kept.orientation(), 1);
+        const auto exif = exifOf(kept);
+        QVERIFY(exif && hasKey(*exif, "Exif.Image.Make") && hasKey(*exif, "Exif.GPSInfo.GPSLatitude"));
+        QVERIFY(kept.xmp.contains("Ana"));
+        QFile::remove(run.temporary);
+
+        // Reduced: upright, the longer side at the limit, no metadata at all.
+        convertImageFile(run.source, run.temporary, typeOf("jpg"), 48);
+        const QImage small = decoded(run.temporary);
+        QCOMPARE(small.size(), upright.size().scaled(48, 48, Qt::KeepAspectRatio));
+        QVERIFY(sameQuadrants(small, upright));
+        QVERIFY(ImageMetadata::read(run.temporary).isEmpty());
+        QFile::remove(run.temporary);
+
+        // HEIC: upright pixels and EXIF that no longer turns them.
+        convertImageFile(run.source, run.temporary, typeOf("heic"), std::nullopt);
+        const auto heic = readHeifFile(run.temporary);
+        QVERIFY(heic);
+        QVERIFY(sameQuadrants(heic->image, upright));
+        QCOMPARE(heic->metadata.orientation(), 1);
+        if (orientation == 6) {
+            save(stored, "orientation_stored");
+            save(full, "orientation_6_to_png");
+            save(small, "orientation_6_reduced");
+        }
+    }
+
+    void heicOrientation()
+    {
+        const QImage stored = test::quadrants(96, 64);
+        Run run("IMG_0002.heic", heicWithOrientation(stored, heif_orientation_rotate_90_cw));
+        convertImageFile(run.source, run.temporary, typeOf("jpg"), std::nullopt);
+        const QImage result = decoded(run.temporary);
+        QCOMPARE(result.size(), QSize(64, 96));
+        QVERIFY(sameQuadrants(result, stored.transformed(QTransform().rotate(90))));
+    }
+
+    void metadataAndColour()
+    {
+        QImage image = test::quadrants(96, 64);
+        image.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+        ImageMetadata metadata;
+        metadata.exif = test::exifBlock(1, true);
+        Run run("P3.jpg", *metadata.embeddedIn(test::encodedImage(image, "jpeg", 95)));
+
+        convertImageFile(run.source, run.temporary, typeOf("png"), std::nullopt);
+        QCOMPARE(decoded(run.temporary).colorSpace(), QColorSpace(QColorSpace::DisplayP3));
+        QVERIFY(hasKey(*exifOf(ImageMetadata::read(run.temporary)), "Exif.GPSInfo.GPSLatitude"));
+        QFile::remove(run.temporary);
+
+        convertImageFile(run.source, run.temporary, typeOf("heic"), std::nullopt);
+        const auto heic = readHeifFile(run.temporary);
+        QCOMPARE(heic->image.colorSpace(), QColorSpace(QColorSpace::DisplayP3));
+        QVERIFY(hasKey(*exifOf(heic->metadata), "Exif.Image.Make"));
+        QFile::remove(run.temporary);
+
+        // A reduction drops the metadata but keeps the colours' meaning.
+        convertImageFile(run.source, run.temporary, typeOf("jpg"), 32);
+        QVERIFY(ImageMetadata::read(run.temporary).isEmpty());
+        QCOMPARE(decoded(run.temporary).colorSpace(), QColorSpace(QColorSpace::DisplayP3));
+    }
+
+    void transparency()
+    {
+        // The left half is transparent.
+        QImage image = test::quadrants(96, 64, QImage::Format_ARGB32);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width() / 2; ++x)
+                image.setPixel(x, y, qRgba(0, 0, 0, 0));
+        QImage onWhite = image.convertToFormat(QImage::Format_RGB32);
+        onWhite.fill(Qt::white);
+        QPainter(&onWhite).drawImage(0, 0, image);
+
+        Run run("transparent.png", test::encodedImage(image, "png"));
+        convertImageFile(run.source, run.temporary, typeOf("jpg"), std::nullopt);
+        const QImage jpeg = decoded(run.temporary);
+        QVERIFY(!jpeg.hasAlphaChannel());
+        QVERIFY(sameQuadrants(jpeg, onWhite));
+        save(jpeg, "transparent_to_jpeg");
+        QFile::remove(run.temporary);
+
+        convertImageFile(run.source, run.temporary, typeOf("jpg"), 40);
+        QVERIFY(sameQuadrants(decoded(run.temporary), onWhite));
+        QFile::remove(run.temporary);
+
+        for (const char* keeping : {"png", "heic"}) {
+            convertImageFile(run.source, run.temporary, typeOf(keeping), std::nullopt);
+            const QImage kept = decoded(run.temporary);
+            QVERIFY2(kept.hasAlphaChannel(), keeping);
+            QCOMPARE(qAlpha(sample(kept, 0.25, 0.25)), 0);
+            QCOMPARE(qAlpha(sample(kept, 0.75, 0.75)), 255);
+            QFile::remove(run.temporary);
+        }
+
+        convertImageFile(run.source, run.temporary, typeOf("pdf"), std::nullopt);
+        QVERIFY(sameQuadrants(renderedPdf(run.temporary), onWhite));
+        QFile::remove(run.temporary);
+
+        // Grey with alpha and no colour profile: flattened in sRGB.
+        Run grey("grey.png", test::grayAlphaPngFile(image));
+        convertImageFile(grey.source, grey.temporary, typeOf("jpg"), std::nullopt);
+        const QImage flattened = decoded(grey.temporary);
+        QVERIFY(near(sample(flattened, 0.25, 0.5), qRgb(255, 255, 255), 6));
+        QVERIFY(near(sample(flattened, 0.75, 0.25),
+                     qRgb(qGray(0, 200, 0), qGray(0, 200, 0), qGray(0, 200, 0)), 12));
+        save(flattened, "grey_alpha_to_jpeg");
+    }
+
+    void flattening()
+    {
+        QImage halfRed(10, 6, QImage::Format_ARGB32);
+        halfRed.fill(qRgba(255, 0, 0, 128));
+        const auto plain = flattenOnWhite(halfRed);
+        QVERIFY(plain);
+        QCOMPARE(plain->size(), halfRed.size());
+        QVERIFY(!plain->hasAlphaChannel());
+        QCOMPARE(plain->colorSpace(), QColorSpace(QColorSpace::SRgb));
+        QVERIFY(near(plain->pixel(3, 3), qRgb(255, 127, 127), 2));
+
+        halfRed.setColorSpace(QColorSpace(QColorSpace::AdobeRgb));
+        QCOMPARE(flattenOnWhite(halfRed)->colorSpace(), QColorSpace(QColorSpace::AdobeRgb));
+        QCOMPARE(flattenOnWhite(QImage()), std::nullopt);
+    }
+
+    void reductions_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("maxPixelSide");
+        QTest::addColumn<QSize>("expected");
+        QTest::newRow("wide jpeg") << "jpeg" << QSize(3000, 1000) << 2048 << QSize(2048, 683);
+        QTest::newRow("tall png") << "png" << QSize(700, 2100) << 2048 << QSize(683, 2048);
+        QTest::newRow("heic") << "heic" << QSize(320, 200) << 100 << QSize(100, 63);
+        QTest::newRow("gif") << "gif" << QSize(320, 200) << 100 << QSize(100, 63);
+        QTest::newRow("never enlarged") << "jpeg" << QSize(500, 400) << 2048 << QSize(500, 400);
+        QTest::newRow("exactly the limit") << "png" << QSize(2048, 10) << 2048 << QSize(2048, 10);
+        QTest::newRow("thin line") << "png" << QSize(4000, 1) << 2048 << QSize(2048, 1);
+    }
+    void reductions()
+    {
+        QFETCH(QString, format);
+        QFETCH(QSize, size);
+        QFETCH(int, maxPixelSide);
+        QFETCH(QSize, expected);
+        const QImage original = test::quadrants(size.width(), size.height());
+        Run run("big." + extensionOf(format), sourceFile(format, original));
+        convertImageFile(run.source, run.temporary, typeOf("jpg"), maxPixelSide);
+        const QImage result = decoded(run.temporary);
+        QCOMPARE(result.size(), expected);
+        if (size.height() > 1)
+            QVERIFY(sameQuadrants(result, original));
+    }
+
+    void firstImageOnly_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("data");
+        QImage red(40, 30, QImage::Format_RGB32);
+        red.fill(qRgb(255, 0, 0));
+        QImage blue = red;
+        blue.fill(qRgb(0, 0, 255));
+        QTest::newRow("animated gif") << "anime.gif" << test::gifFile({red, blue, blue});
+        QTest::newRow("multi-page tiff") << "pages.tiff" << test::tiffFile({red, blue});
+        QTest::newRow("animated webp") << "anime.webp" << test::animatedWebpFile({red, blue});
+    }
+    void firstImageOnly()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, data);
+        Run run(name, data);
+        convertImageFile(run.source, run.temporary, typeOf("png"), std::nullopt);
+        const QImage result = decoded(run.temporary);
+        QCOMPARE(result.size(), QSize(40, 30));
+        QVERIFY(near(result.pixel(20, 15), qRgb(255, 0, 0), 8));
+    }
+
+    void outputTypes()
+    {
+        QCOMPARE(imageOutputType("/a/b/photo.JPG").mimeName, QString("image/jpeg"));
+        QCOMPARE(imageOutputType("/a/b/sans extension").mimeName, QString("image/jpeg"));
+        QVERIFY(platform::TypeRegistry::conforms(imageOutputType("/a/IMG.heic"), "public.heic"));
+
+        // An extension without a known type is written as JPEG; a WebP destination as WebP.
+        const QImage original = test::quadrants(32, 32);
+        Run run("source.png", test::encodedImage(original, "png"));
+        convertImageFile(run.source, run.temporary, typeOf("qvzx"), std::nullopt);
+        QFile unknown(run.temporary);
+        QVERIFY(unknown.open(QIODevice::ReadOnly));
+        QVERIFY(unknown.read(3) == QByteArray("\xFF\xD8\xFF"));
+        unknown.close();
+        QFile::remove(run.temporary);
+        convertImageFile(run.source, run.temporary, typeOf("webp"), std::nullopt);
+        QImageReader webp(run.temporary);
+        QCOMPARE(webp.format(), QByteArray("webp"));
+    }
+
+    void failures_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<FailureReason>("reason");
+        const FailureReason unreadable = FailureReason::other(FailureReason::imageUnreadable);
+        const QImage image = test::quadrants(120, 80);
+        QTest::newRow("fake jpeg") << "fake.jpg" << QByteArray("Bonjour, je ne suis pas une image.") << "png"
+                                   << unreadable;
+        QTest::newRow("empty") << "empty.png" << QByteArray() << "jpg" << unreadable;
+        QTest::newRow("jpeg header only")
+            << "header.jpg" << QByteArray("\xFF\xD8\xFF\xE0", 4) << "png" << unreadable;
+        for (const char* format : {"jpeg", "png", "gif", "webp", "tiff", "tiff-strips", "bmp", "heic"}) {
+            const QByteArray whole = sourceFile(format, image);
+            for (const double fraction : {0.5, 0.97}) {
+                QTest::addRow("%s cut at %d%%", format, int(fraction * 100))
+                    << "cut." + extensionOf(format) << whole.left(qsizetype(whole.size() * fraction)) << "png"
+                    << unreadable;
+            }
+        }
+        const QByteArray png = test::encodedImage(image, "png");
+        QTest::newRow("type that holds no image")
+            << "fine.png" << png << "txt" << FailureReason::other(FailureReason::imageOutputNotCreatable);
+    }
+    void failures()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, data);
+        QFETCH(QString, target);
+        QFETCH(FailureReason, reason);
+        Run run(name, data);
+        try {
+            convertImageFile(run.source, run.temporary, typeOf(target), std::nullopt);
+            QFAIL("converted");
+        } catch (const FileFailure& failure) {
+            QCOMPARE(failure.reason, reason);
+        }
+        QCOMPARE(run.entries(), QStringList{name});
+    }
+
+    void failuresAroundTheFiles()
+    {
+        const QByteArray png = test::encodedImage(test::quadrants(64, 64), "png");
+        const auto failureOf = [](const QString& source, const QString& temporary) {
+            try {
+                convertImageFile(source, temporary, typeOf("jpg"), std::nullopt);
+            } catch (const FileFailure& failure) {
+                return std::optional<FailureReason>(failure.reason);
+            }
+            return std::optional<FailureReason>();
+        };
+        Run run("source.png", png);
+        QCOMPARE(failureOf(run.tree.path("gone.png"), run.temporary),
+                 FailureReason(FailureReason::Kind::sourceMissing));
+        QCOMPARE(failureOf(run.source, run.tree.path("missing folder/" + temporaryName)),
+                 FailureReason::other(FailureReason::imageOutputNotCreatable));
+
+        // A temporary already there is never overwritten.
+        run.tree.file(temporaryName, "earlier");
+        QCOMPARE(failureOf(run.source, run.temporary),
+                 FailureReason::other(FailureReason::imageOutputNotCreatable));
+        QFile earlier(run.temporary);
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        QCOMPARE(earlier.readAll(), QByteArray("earlier"));
+        QFile::remove(run.temporary);
+
+        // The output cannot be written whole (the file size limit stands for a full disk).
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 100;
+        setrlimit(RLIMIT_FSIZE, &small);
+        const auto full = failureOf(run.source, run.temporary);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+        QCOMPARE(full, FailureReason::other(FailureReason::imageOutputNotFinalised));
+        QCOMPARE(run.entries(), QStringList{"source.png"});
+    }
+};
+
+QTEST_MAIN(ImageConversionTest)
+#include "tst_image_conversion.moc"

@@ -1,0 +1,354 @@
+#include "ImageFiles.h"
+
+#include <QBuffer>
+#include <QHash>
+#include <QImageWriter>
+#include <QtEndian>
+#include <array>
+
+namespace quorvane::test {
+
+namespace {
+
+void putLE(QByteArray& out, quint32 value, int width)
+{
+    for (int i = 0; i < width; ++i)
+        out.append(char((value >> (8 * i)) & 0xFF));
+}
+
+void putBE(QByteArray& out, quint32 value)
+{
+    for (int i = 3; i >= 0; --i)
+        out.append(char((value >> (8 * i)) & 0xFF));
+}
+
+quint32 crc32(const QByteArray& data)
+{
+    static const std::array<quint32, 256> table = [] {
+        std::array<quint32, 256> t{};
+        for (quint32 n = 0; n < 256; ++n) {
+            quint32 c = n;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    quint32 c = 0xFFFFFFFFu;
+    for (const char byte : data)
+        c = table[(c ^ uchar(byte)) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+QByteArray pngChunk(const char* type, const QByteArray& data)
+{
+    QByteArray chunk;
+    putBE(chunk, quint32(data.size()));
+    const QByteArray body = QByteArray(type, 4) + data;
+    chunk += body;
+    putBE(chunk, crc32(body));
+    return chunk;
+}
+
+// Bits packed least significant first, as GIF's LZW stream wants them.
+class BitWriter
+{
+public:
+    void put(int code, int width)
+    {
+        m_buffer |= quint32(code) << m_count;
+        m_count += width;
+        while (m_count >= 8) {
+            m_bytes.append(char(m_buffer & 0xFF));
+            m_buffer >>= 8;
+            m_count -= 8;
+        }
+    }
+    QByteArray finish()
+    {
+        if (m_count > 0)
+            m_bytes.append(char(m_buffer & 0xFF));
+        return m_bytes;
+    }
+
+private:
+    QByteArray m_bytes;
+    quint32 m_buffer = 0;
+    int m_count = 0;
+};
+
+} // namespace
+
+QByteArray encodedImage(const QImage& image, const char* format, int quality)
+{
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (quality >= 0)
+        writer.setQuality(quality);
+    if (!writer.write(image))
+        qFatal("cannot encode a %s fixture: %s", format, qPrintable(writer.errorString()));
+    return data;
+}
+
+QByteArray gifFile(const QList<QImage>& frames)
+{
+    const int width = frames.first().width();
+    const int height = frames.first().height();
+    // Index 0 is transparent; the colours follow in order of appearance.
+    QHash<QRgb, int> palette;
+    QList<QRgb> colours{0};
+    const auto indexOf = [&](QRgb pixel) {
+        if (qAlpha(pixel) < 128)
+            return 0;
+        const QRgb opaque = pixel | 0xFF000000u;
+        auto it = palette.constFind(opaque);
+        if (it != palette.constEnd())
+            return *it;
+        if (colours.size() == 256)
+            qFatal("GIF fixture with more than 255 colours");
+        palette.insert(opaque, int(colours.size()));
+        colours.append(opaque);
+        return int(colours.size() - 1);
+    };
+    QList<QByteArray> indices;
+    for (const QImage& frame : frames) {
+        const QImage argb = frame.convertToFormat(QImage::Format_ARGB32);
+        QByteArray pixels;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                pixels.append(char(indexOf(argb.pixel(x, y))));
+        indices.append(pixels);
+    }
+
+    QByteArray out("GIF89a");
+    putLE(out, quint32(width), 2);
+    putLE(out, quint32(height), 2);
+    out.append(char(0xF7)); // global table of 256 entries
+    out.append(char(0));
+    out.append(char(0));
+    for (int i = 0; i < 256; ++i) {
+        const QRgb c = i < colours.size() ? colours[i] : 0;
+        out.append(char(qRed(c))).append(char(qGreen(c))).append(char(qBlue(c)));
+    }
+    if (frames.size() > 1) {
+        out.append("\x21\xFF\x0BNETSCAPE2.0\x03\x01", 16);
+        out.append("\x00\x00\x00", 3);
+    }
+    for (const QByteArray& pixels : indices) {
+        out.append("\x21\xF9\x04\x09", 4); // graphic control: restore to background, transparent
+        putLE(out, 10, 2);
+        out.append(char(0)).append(char(0));
+        out.append(char(0x2C));
+        putLE(out, 0, 2);
+        putLE(out, 0, 2);
+        putLE(out, quint32(width), 2);
+        putLE(out, quint32(height), 2);
+        out.append(char(0));
+        out.append(char(8)); // minimum code size
+        // Every index sent as its own 9-bit code, the table cleared before it grows past 9 bits.
+        BitWriter bits;
+        int sinceClear = 0;
+        bits.put(256, 9);
+        for (const char index : pixels) {
+            if (sinceClear == 250) {
+                bits.put(256, 9);
+                sinceClear = 0;
+            }
+            bits.put(uchar(index), 9);
+            ++sinceClear;
+        }
+        bits.put(257, 9);
+        const QByteArray data = bits.finish();
+        for (qsizetype at = 0; at < data.size(); at += 255) {
+            const QByteArray block = data.mid(at, 255);
+            out.append(char(block.size()));
+            out.append(block);
+        }
+        out.append(char(0));
+    }
+    out.append(char(0x3B));
+    return out;
+}
+
+QByteArray tiffFile(const QList<QImage>& pages)
+{
+    QByteArray out("II*\0", 4);
+    putLE(out, 0, 4); // first directory, patched below
+    qsizetype previousLink = 4;
+    for (const QImage& page : pages) {
+        const QImage rgb = page.convertToFormat(QImage::Format_RGB888);
+        const quint32 stripOffset = quint32(out.size());
+        for (int y = 0; y < rgb.height(); ++y)
+            out.append(reinterpret_cast<const char*>(rgb.constScanLine(y)), rgb.width() * 3);
+        if (out.size() % 2)
+            out.append(char(0));
+        const quint32 bitsOffset = quint32(out.size());
+        putLE(out, 8, 2);
+        putLE(out, 8, 2);
+        putLE(out, 8, 2);
+        out.append(char(0)).append(char(0));
+        const quint32 directory = quint32(out.size());
+        QByteArray link;
+        putLE(link, directory, 4);
+        out.replace(previousLink, 4, link);
+        struct Entry
+        {
+            quint16 tag, type;
+            quint32 count, value;
+        };
+        const QList<Entry> entries{
+            {256, 4, 1, quint32(rgb.width())},
+            {257, 4, 1, quint32(rgb.height())},
+            {258, 3, 3, bitsOffset},
+            {259, 3, 1, 1},
+            {262, 3, 1, 2},
+            {273, 4, 1, stripOffset},
+            {277, 3, 1, 3},
+            {278, 4, 1, quint32(rgb.height())},
+            {279, 4, 1, quint32(rgb.width() * rgb.height() * 3)},
+            {284, 3, 1, 1},
+        };
+        putLE(out, quint32(entries.size()), 2);
+        for (const Entry& e : entries) {
+            putLE(out, e.tag, 2);
+            putLE(out, e.type, 2);
+            putLE(out, e.count, 4);
+            putLE(out, e.value, 4); // a single SHORT sits in the first two bytes, little-endian
+        }
+        previousLink = out.size();
+        putLE(out, 0, 4);
+    }
+    return out;
+}
+
+QByteArray grayAlphaPngFile(const QImage& image)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    QByteArray header;
+    putBE(header, quint32(argb.width()));
+    putBE(header, quint32(argb.height()));
+    header.append(char(8)).append(char(4)).append(char(0)).append(char(0)).append(char(0));
+    QByteArray raw;
+    for (int y = 0; y < argb.height(); ++y) {
+        raw.append(char(0));
+        for (int x = 0; x < argb.width(); ++x) {
+            const QRgb pixel = argb.pixel(x, y);
+            raw.append(char(qGray(pixel))).append(char(qAlpha(pixel)));
+        }
+    }
+    const QByteArray zlib = qCompress(raw).mid(4); // qCompress puts the length first
+    return QByteArray("\x89PNG\r\n\x1A\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", zlib) +
+           pngChunk("IEND", {});
+}
+
+QByteArray withAnimationControl(const QByteArray& png, int frames)
+{
+    QByteArray control;
+    putBE(control, quint32(frames));
+    putBE(control, 0);
+    QByteArray result = png;
+    result.insert(8 + 25, pngChunk("acTL", control)); // after the signature and IHDR
+    return result;
+}
+
+QByteArray animatedWebpFile(const QList<QImage>& frames)
+{
+    const int width = frames.first().width();
+    const int height = frames.first().height();
+    QByteArray body("WEBP");
+    body += "VP8X";
+    putLE(body, 10, 4);
+    body.append(char(0x02 | 0x10)); // animation, alpha
+    body.append(3, char(0));
+    putLE(body, quint32(width - 1), 3);
+    putLE(body, quint32(height - 1), 3);
+    body += "ANIM";
+    putLE(body, 6, 4);
+    putLE(body, 0xFFFFFFFFu, 4);
+    putLE(body, 0, 2);
+    for (const QImage& frame : frames) {
+        const QByteArray single = encodedImage(frame, "webp", 100);
+        const QByteArray bitstream = single.mid(12); // the VP8L (or VP8) chunk with its header
+        QByteArray anmf;
+        putLE(anmf, 0, 3);
+        putLE(anmf, 0, 3);
+        putLE(anmf, quint32(frame.width() - 1), 3);
+        putLE(anmf, quint32(frame.height() - 1), 3);
+        putLE(anmf, 100, 3);
+        anmf.append(char(0));
+        anmf += bitstream;
+        body += "ANMF";
+        putLE(body, quint32(anmf.size()), 4);
+        body += anmf;
+        if (anmf.size() % 2)
+            body.append(char(0));
+    }
+    QByteArray out("RIFF");
+    putLE(out, quint32(body.size()), 4);
+    return out + body;
+}
+
+QByteArray exifBlock(int orientation, bool withGps)
+{
+    const QByteArray make("Quorvane Camera", 16); // with its terminating zero
+    QByteArray out("II*\0", 4);
+    putLE(out, 8, 4);
+    const quint16 entries = withGps ? 3 : 2;
+    const quint32 ifdSize = 2 + 12 * entries + 4;
+    const quint32 makeOffset = 8 + ifdSize;
+    const quint32 gpsOffset = makeOffset + quint32(make.size());
+    putLE(out, entries, 2);
+    putLE(out, 0x010F, 2); // Make
+    putLE(out, 2, 2);
+    putLE(out, quint32(make.size()), 4);
+    putLE(out, makeOffset, 4);
+    putLE(out, 0x0112, 2); // Orientation
+    putLE(out, 3, 2);
+    putLE(out, 1, 4);
+    putLE(out, quint32(orientation), 4);
+    if (withGps) {
+        putLE(out, 0x8825, 2); // GPS directory
+        putLE(out, 4, 2);
+        putLE(out, 1, 4);
+        putLE(out, gpsOffset, 4);
+    }
+    putLE(out, 0, 4);
+    out += make;
+    if (withGps) {
+        const quint32 latitudeOffset = gpsOffset + 2 + 12 * 2 + 4;
+        putLE(out, 2, 2);
+        putLE(out, 0x0001, 2); // GPSLatitudeRef "N"
+        putLE(out, 2, 2);
+        putLE(out, 2, 4);
+        out.append("N\0\0\0", 4);
+        putLE(out, 0x0002, 2); // GPSLatitude, three rationals
+        putLE(out, 5, 2);
+        putLE(out, 3, 4);
+        putLE(out, latitudeOffset, 4);
+        putLE(out, 0, 4);
+        for (const quint32 value : {48u, 51u, 24u}) {
+            putLE(out, value, 4);
+            putLE(out, 1, 4);
+        }
+    }
+    return out;
+}
+
+QImage quadrants(int width, int height, QImage::Format format)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const bool right = x >= width / 2;
+            const bool bottom = y >= height / 2;
+            line[x] = !bottom ? (right ? qRgb(0, 200, 0) : qRgb(220, 0, 0))
+                              : (right ? qRgb(255, 255, 255) : qRgb(0, 0, 220));
+        }
+    }
+    return image.convertToFormat(format);
+}
+
+} // namespace quorvane::test
