@@ -2,7 +2,7 @@
 
 #include "core/ConversionRefusal.h"
 #include "core/Paths.h"
-#include "core/UniqueDestinations.h"
+#include "core/ProposalBuilder.h"
 
 #include <QCoreApplication>
 
@@ -19,37 +19,25 @@ static const char* const siblingTemplates[] = {
 Proposal proposeConversions(const QList<Path>& files, std::optional<int> maxPixelSide,
                             const DestinationRule& destination)
 {
-    Proposal proposal;
-    Plan plan;
+    ProposalBuilder builder;
     for (const Path& file : files) {
-        const auto status = fileStat(file);
-        if (!status) {
-            proposal.skipped.append({file, SkippedFile::Reason::Kind::missing});
+        const auto status = builder.admit(file);
+        if (!status)
             continue;
-        }
-        if (isDirectory(*status)) {
-            proposal.skipped.append({file, SkippedFile::Reason::Kind::isFolder});
-            continue;
-        }
         Path target;
         try {
             target = destination(file);
         } catch (const ConversionRefusal& refusal) {
-            proposal.skipped.append({file, refusal.reason});
+            builder.skip(file, refusal.reason);
             continue;
         }
         if (isDataless(*status)) {
-            proposal.skipped.append({file, SkippedFile::Reason::Kind::inCloud});
+            builder.skip(file, SkippedFile::Reason::Kind::inCloud);
             continue;
         }
-        const Path folder = parentPath(file);
-        if (!plan.scope.contains(folder))
-            plan.scope.append(folder);
-        plan.operations.append(FileOperation::convert(file, target, maxPixelSide));
+        builder.add(FileOperation::convert(file, target, maxPixelSide));
     }
-    proposal.plan = uniqueDestinations(plan);
-    proposal.overflowCount = 0;
-    return proposal;
+    return builder.finish();
 }
 
 QString siblingName(const Path& file, const QString& suffix)

@@ -3,7 +3,7 @@
 #include "core/ConversionPlans.h"
 #include "core/ImageHeaders.h"
 #include "core/Paths.h"
-#include "core/UniqueDestinations.h"
+#include "core/ProposalBuilder.h"
 #include "platform/TypeRegistry.h"
 
 namespace quorvane {
@@ -78,58 +78,46 @@ bool ConvertImages::holdsSeveralImages(const Path& file, const std::optional<pla
 Proposal ConvertImages::propose(const QList<Path>& files) const
 {
     using Reason = SkippedFile::Reason::Kind;
-    Proposal proposal;
-    Plan plan;
+    ProposalBuilder builder;
     const std::optional<int> maxPixelSide =
         kind == Kind::reduce ? std::optional<int>(reductionThreshold) : std::nullopt;
     for (const Path& file : files) {
-        const auto status = fileStat(file);
-        if (!status) {
-            proposal.skipped.append({file, Reason::missing});
+        const auto status = builder.admit(file);
+        if (!status)
             continue;
-        }
-        if (isDirectory(*status)) {
-            proposal.skipped.append({file, Reason::isFolder});
-            continue;
-        }
         const auto type = TypeRegistry::dataTypeForExtension(lowerExtension(file));
         if (!type || !TypeRegistry::conforms(*type, QStringLiteral("public.image"))) {
-            proposal.skipped.append({file, Reason::notAnImage});
+            builder.skip(file, Reason::notAnImage);
             continue;
         }
         if (isDataless(*status)) {
-            proposal.skipped.append({file, Reason::inCloud});
+            builder.skip(file, Reason::inCloud); // never opened, so no download starts
             continue;
         }
         if (holdsSeveralImages(file, type)) {
-            proposal.skipped.append({file, Reason::severalImages});
+            builder.skip(file, Reason::severalImages);
             continue;
         }
         QString name;
         if (kind == Kind::reduce) {
             const auto side = longestSide(file);
             if (!side || *side <= reductionThreshold) {
-                proposal.skipped.append({file, Reason::alreadySmall});
+                builder.skip(file, Reason::alreadySmall);
                 continue;
             }
             name = siblingName(file, QString::fromUtf8(compressedSuffix));
         } else {
             if (TypeRegistry::conforms(*type, targetType(kind))) {
-                proposal.skipped.append(
-                    {file, kind == Kind::toJPEG ? Reason::alreadyJPEG : Reason::alreadyInFormat});
+                builder.skip(file, kind == Kind::toJPEG ? Reason::alreadyJPEG : Reason::alreadyInFormat);
                 continue;
             }
             name = deletingPathExtension(lastComponent(file));
         }
-        const Path folder = parentPath(file);
-        if (!plan.scope.contains(folder))
-            plan.scope.append(folder);
-        plan.operations.append(FileOperation::convert(
-            file, appendingComponent(folder, name + QLatin1Char('.') + destinationExtension(kind)),
-            maxPixelSide));
+        const Path destination =
+            appendingComponent(parentPath(file), name + QLatin1Char('.') + destinationExtension(kind));
+        builder.add(FileOperation::convert(file, destination, maxPixelSide));
     }
-    proposal.plan = uniqueDestinations(plan);
-    return proposal;
+    return builder.finish();
 }
 
 size_t qHash(const ConvertImages& action, size_t seed)

@@ -5,6 +5,7 @@
 #include "core/ConversionPlans.h"
 #include "core/ConvertDocuments.h"
 #include "core/ConvertImages.h"
+#include "core/ConvertSpreadsheets.h"
 #include "core/ConvertVideos.h"
 #include "core/ImageHeaders.h"
 #include "core/PDFToImages.h"
@@ -175,6 +176,34 @@ private slots:
             ConvertVideos{Kind::reduce}.propose({mov, mp4}).plan.operations,
             (QList<FileOperation>{convert(mov, d + QString::fromUtf8("/clip (compressée).mp4"), 1280),
                                   convert(mp4, d + QString::fromUtf8("/vacances (compressée).mp4"), 1280)}));
+    }
+
+    void spreadsheets()
+    {
+        FakeFileStatusReader fake;
+        TempTree tree;
+        const QString d = tree.path();
+        const QString three = tree.file("Budget.xlsx");
+        const QString one = tree.file("Notes.XLSX");
+        const QString damaged = tree.file("abime.xlsx");
+        const QString cloud = tree.file("nuage.xlsx");
+        const QString old = tree.file("ancien.xls");
+        fake.dataless.insert(cloud);
+        QStringList opened;
+        const ConvertSpreadsheets::SheetNames sheetNames = [&](const Path& workbook) {
+            opened.append(workbook);
+            if (workbook == damaged)
+                throw std::runtime_error("not a workbook");
+            return workbook == three ? QStringList{"2023", "2024", "Totaux"} : QStringList{"Feuille1"};
+        };
+        const Proposal proposal =
+            ConvertSpreadsheets{}.propose({three, one, damaged, cloud, old}, sheetNames);
+        QCOMPARE(proposal.plan, (Plan{{d},
+                                      {convert(three, d + "/Budget (feuilles)"),
+                                       convert(one, d + "/Notes.csv"), convert(damaged, d + "/abime.csv")}}));
+        QCOMPARE(proposal.skipped,
+                 (QList<SkippedFile>{{cloud, Reason::inCloud}, {old, Reason::notASpreadsheet}}));
+        QCOMPARE(opened, (QStringList{three, one, damaged})); // the cloud-only workbook stays closed
     }
 
     void siblingNames()

@@ -7,9 +7,11 @@
 #include "execution/images/ImageMetadata.h"
 #include "platform/TypeRegistry.h"
 
+#include <QBuffer>
 #include <QColorSpace>
 #include <QDir>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QPainter>
 #include <QtTest>
 #include <libheif/heif.h>
@@ -291,6 +293,25 @@ private slots:
         QVERIFY(sameQuadrants(result, stored.transformed(QTransform().rotate(90))));
     }
 
+    void progressiveJpeg()
+    {
+        const QImage original = test::quadrants(200, 120);
+        QByteArray data;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setProgressiveScanWrite(true);
+        QVERIFY(writer.write(original));
+        Run whole("progressive.jpg", data);
+        convertImageFile(whole.source, whole.temporary, typeOf("png"), std::nullopt);
+        QVERIFY(sameQuadrants(decoded(whole.temporary), original));
+
+        Run cut("cut.jpg", data.left(data.size() * 6 / 10));
+        QVERIFY_THROWS_EXCEPTION(FileFailure,
+                                 convertImageFile(cut.source, cut.temporary, typeOf("png"), std::nullopt));
+        QCOMPARE(cut.entries(), QStringList{"cut.jpg"});
+    }
+
     void metadataAndColour()
     {
         QImage image = test::quadrants(96, 64);
@@ -345,11 +366,14 @@ private slots:
             QVERIFY2(kept.hasAlphaChannel(), keeping);
             QCOMPARE(qAlpha(sample(kept, 0.25, 0.25)), 0);
             QCOMPARE(qAlpha(sample(kept, 0.75, 0.75)), 255);
+            save(kept, QString("transparent_to_%1").arg(keeping));
             QFile::remove(run.temporary);
         }
 
         convertImageFile(run.source, run.temporary, typeOf("pdf"), std::nullopt);
-        QVERIFY(sameQuadrants(renderedPdf(run.temporary), onWhite));
+        const QImage page = renderedPdf(run.temporary);
+        QVERIFY(sameQuadrants(page, onWhite));
+        save(page, "transparent_to_pdf_rendered");
         QFile::remove(run.temporary);
 
         // Grey with alpha and no colour profile: flattened in sRGB.

@@ -1,6 +1,7 @@
 #include "execution/images/ImageConversion.h"
 
 #include "core/Paths.h"
+#include "execution/ConversionHelpers.h"
 #include "execution/FileFailure.h"
 #include "execution/images/HeifCodec.h"
 #include "execution/images/ImageDataChecks.h"
@@ -295,11 +296,8 @@ void convertImageFile(const Path& source, const Path& temporary, const UniformTy
     QImageReader reader;
     if (!heif) {
         reader.setFileName(source);
-        if (!reader.canRead()) {
-            if (!fileStat(source))
-                throw FileFailure(FailureReason::Kind::sourceMissing);
-            fail(FailureReason::imageUnreadable);
-        }
+        if (!reader.canRead())
+            throw FileFailure(unreadableSourceReason(source, FailureReason::imageUnreadable));
     }
 
     // 2. The output.

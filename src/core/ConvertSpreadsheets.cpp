@@ -1,0 +1,40 @@
+#include "core/ConvertSpreadsheets.h"
+
+#include "core/ConversionFamily.h"
+#include "core/ConversionPlans.h"
+#include "core/ConversionRefusal.h"
+#include "core/Paths.h"
+
+#include <exception>
+
+namespace quorvane {
+
+Path ConvertSpreadsheets::destination(const Path& source, const SheetNames& sheetNames) const
+{
+    if (ConversionFamily::of(source) != ConversionFamily::spreadsheets)
+        throw ConversionRefusal(SkippedFile::Reason::Kind::notASpreadsheet);
+    const Path oneFile = replacingExtension(source, QStringLiteral("csv"));
+    const auto status = fileStat(source);
+    if (status && isDataless(*status))
+        return oneFile; // opening it would start a download; the plan skips it as inCloud
+    Q_ASSERT(sheetNames);
+    QStringList names;
+    try {
+        if (sheetNames)
+            names = sheetNames(source);
+    } catch (const std::exception&) {
+        return oneFile;
+    }
+    if (names.size() <= 1)
+        return oneFile;
+    return appendingComponent(parentPath(source), siblingName(source, QString::fromUtf8(sheetsSuffix)));
+}
+
+Proposal ConvertSpreadsheets::propose(const QList<Path>& files, const SheetNames& sheetNames) const
+{
+    return proposeConversions(files, std::nullopt, [this, &sheetNames](const Path& source) {
+        return destination(source, sheetNames);
+    });
+}
+
+} // namespace quorvane
