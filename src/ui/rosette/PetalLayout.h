@@ -1,0 +1,93 @@
+#pragma once
+
+#include "core/CustomAction.h"
+#include "ui/rosette/PetalColor.h"
+#include "ui/rosette/PetalIcon.h"
+#include "ui/rosette/PetalItem.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QUuid>
+#include <optional>
+
+namespace quorvane {
+
+// The user's rosette: which petals it shows in which order, the icons and colours chosen for them,
+// and every custom action the user has made, on the rosette or not.
+//
+// Invariants, kept by every edit (an edit that would break one is refused silently and leaves the
+// value unchanged) and checked when a stored layout is read:
+// - the number of petals lies in petalCountRange (2 to 8);
+// - no item occurs twice in items;
+// - no two custom actions share an id;
+// - every custom item in items names an action of customActions.
+// icons and colors may hold entries for items that are not on the rosette: a petal taken off and put
+// back gets its icon and colour again. Only deleting a custom action removes its entries.
+struct PetalLayout
+{
+    QList<PetalItem> items;              // petal 1 first
+    QHash<PetalItem, PetalIcon> icons;   // an item without an entry shows its default symbol
+    QHash<PetalItem, PetalColor> colors; // an item without an entry has no colour
+    QList<CustomAction> customActions;   // oldest first
+
+    struct CountRange
+    {
+        qsizetype lower;
+        qsizetype upper;
+        constexpr bool contains(qsizetype count) const { return count >= lower && count <= upper; }
+    };
+    static constexpr CountRange petalCountRange{2, 8};
+
+    // The built-in layout: by category, by date, to sort, rename, duplicates, clean up; no icons, no
+    // colours, no custom actions. Built once, on first use.
+    static const PetalLayout& defaultLayout();
+    // Petal orders that earlier built-in layouts produced; a stored layout with one of them gets the
+    // items of the current built-in layout.
+    static const QList<QList<PetalItem>>& formerDefaultOrders();
+    // The reason shown on a greyed petal that has nothing to do for the current files.
+    static QString generalUnavailableReason();
+
+    // Queries.
+    bool canAdd() const { return items.size() < petalCountRange.upper; }
+    bool canRemove() const { return items.size() > petalCountRange.lower; }
+    std::optional<CustomAction> customAction(const QUuid& id) const;
+    // The nine built-in actions in declaration order, then the custom item of each custom action.
+    QList<PetalItem> available() const;
+    QString title(const PetalItem& item) const;
+    std::optional<QString> detail(const PetalItem& item) const;
+    QString unavailableReason(const PetalItem& item) const;
+    bool isAvailable(const PetalItem& item) const;
+    PetalIcon icon(const PetalItem& item) const;
+    std::optional<PetalColor> color(const PetalItem& item) const;
+    bool canDeleteCustomAction(const QUuid& id) const;
+
+    // Edits.
+    void add(const PetalItem& item);
+    void remove(const PetalItem& item);
+    // Exchanges with the item's current slot when it is on the rosette, else replaces the petal there.
+    void place(const PetalItem& item, qsizetype index);
+    void setIcon(const std::optional<PetalIcon>& icon, const PetalItem& item);
+    void setColor(const std::optional<PetalColor>& color, const PetalItem& item);
+    void saveCustomAction(const CustomAction& action, const std::optional<PetalIcon>& icon);
+    void updateCustomAction(const CustomAction& action, const std::optional<PetalIcon>& icon);
+    void deleteCustomAction(const QUuid& id);
+    void settleCreatedDestinations();
+
+    // The stored form: compact UTF-8 JSON of the whole layout. Empty bytes when the layout holds a
+    // value JSON cannot represent (a non-finite number in a custom action's filter).
+    QByteArray encoded() const;
+    // A layout that reads and keeps the invariants, with a former built-in order replaced; else none.
+    static std::optional<PetalLayout> decoded(const QByteArray& bytes);
+    // The import of the older settings: the petal order ("byType,byDate,…") and the icons
+    // ("byType=s:calendar;byDate=e:…"; the empty text when absent). None when the order does not
+    // import; an icon entry that does not read is skipped on its own.
+    static std::optional<PetalLayout> fromLegacy(const QString& order, const QString& icons);
+
+    friend bool operator==(const PetalLayout&, const PetalLayout&) = default;
+
+private:
+    bool isOnRosette(const PetalItem& item) const { return items.contains(item); }
+};
+
+} // namespace quorvane

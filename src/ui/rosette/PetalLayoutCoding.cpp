@@ -1,0 +1,265 @@
+// The stored form of the petal layout: its JSON, the checks made when it is read back, and the import
+// of the older plain-text settings.
+
+#include "core/DecodingError.h"
+#include "ui/rosette/Characters.h"
+#include "ui/rosette/JsonPayload.h"
+#include "ui/rosette/PetalLayout.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+
+namespace quorvane {
+
+namespace {
+
+const QString itemsKey = QStringLiteral("items");
+const QString iconsKey = QStringLiteral("icons");
+const QString colorsKey = QStringLiteral("colors");
+const QString customActionsKey = QStringLiteral("customActions");
+
+// Whether the value holds a number JSON cannot represent. QJsonDocument would write such a number as
+// null, which reads back as something else, so the layout counts as not encodable.
+bool holdsNonFiniteNumber(const QJsonValue& value)
+{
+    if (value.isDouble())
+        return !std::isfinite(value.toDouble());
+    if (value.isArray()) {
+        const QJsonArray array = value.toArray();
+        return std::any_of(array.begin(), array.end(),
+                           [](const QJsonValue& v) { return holdsNonFiniteNumber(v); });
+    }
+    if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        return std::any_of(object.begin(), object.end(),
+                           [](const QJsonValue& v) { return holdsNonFiniteNumber(v); });
+    }
+    return false;
+}
+
+// The map entries ordered by item id, so that equal layouts encode to equal bytes.
+template <typename Value>
+QList<PetalItem> sortedKeys(const QHash<PetalItem, Value>& map)
+{
+    QList<PetalItem> keys = map.keys();
+    std::sort(keys.begin(), keys.end(), [](const PetalItem& a, const PetalItem& b) {
+        if (a.kind != b.kind)
+            return a.kind < b.kind;
+        return a.id() < b.id();
+    });
+    return keys;
+}
+
+QJsonArray requiredArray(const QJsonObject& object, const QString& key)
+{
+    if (!object.contains(key))
+        throw DecodingError::missingKey(key, QString());
+    json::expectArray(object.value(key), key);
+    return object.value(key).toArray();
+}
+
+QJsonObject objectAt(const QJsonArray& array, qsizetype index, const QString& arrayPath)
+{
+    const QString path = joinedCodingPath(arrayPath, QString::number(index));
+    json::expectObject(array.at(index), path);
+    return array.at(index).toObject();
+}
+
+void expectPairs(const QJsonArray& array, const QString& key)
+{
+    if (array.size() % 2 != 0)
+        throw DecodingError(
+            DecodingError::Kind::dataCorrupted,
+            QStringLiteral("Expected collection of key-value pairs; encountered odd-length array "
+                           "instead."),
+            key);
+}
+
+// Step 1 of reading: the structure alone. Throws DecodingError.
+PetalLayout decodedStructure(const QJsonObject& root)
+{
+    PetalLayout layout;
+    const QJsonArray items = requiredArray(root, itemsKey);
+    for (qsizetype i = 0; i < items.size(); ++i)
+        layout.items.append(PetalItem::fromJson(objectAt(items, i, itemsKey),
+                                                joinedCodingPath(itemsKey, QString::number(i))));
+
+    const QJsonArray icons = requiredArray(root, iconsKey);
+    expectPairs(icons, iconsKey);
+    for (qsizetype i = 0; i < icons.size(); i += 2) {
+        const PetalItem item =
+            PetalItem::fromJson(objectAt(icons, i, iconsKey), joinedCodingPath(iconsKey, QString::number(i)));
+        layout.icons.insert(item, PetalIcon::fromJson(objectAt(icons, i + 1, iconsKey),
+                                                      joinedCodingPath(iconsKey, QString::number(i + 1))));
+    }
+
+    const QJsonValue colorsValue = root.value(colorsKey);
+    if (!colorsValue.isUndefined() && !colorsValue.isNull()) {
+        json::expectArray(colorsValue, colorsKey);
+        const QJsonArray colors = colorsValue.toArray();
+        expectPairs(colors, colorsKey);
+        for (qsizetype i = 0; i < colors.size(); i += 2) {
+            const PetalItem item = PetalItem::fromJson(objectAt(colors, i, colorsKey),
+                                                       joinedCodingPath(colorsKey, QString::number(i)));
+            const QString namePath = joinedCodingPath(colorsKey, QString::number(i + 1));
+            json::expectString(colors.at(i + 1), namePath);
+            const auto color = petalColorFromRawValue(colors.at(i + 1).toString());
+            if (!color)
+                throw DecodingError(
+                    DecodingError::Kind::dataCorrupted,
+                    QStringLiteral("Cannot initialize PetalColor from invalid String value %1")
+                        .arg(colors.at(i + 1).toString()),
+                    namePath);
+            layout.colors.insert(item, *color);
+        }
+    }
+
+    const QJsonArray actions = requiredArray(root, customActionsKey);
+    for (qsizetype i = 0; i < actions.size(); ++i)
+        layout.customActions.append(CustomAction::fromJson(
+            objectAt(actions, i, customActionsKey), joinedCodingPath(customActionsKey, QString::number(i))));
+    return layout;
+}
+
+// Steps 2 to 5 of reading: the invariants.
+bool keepsInvariants(const PetalLayout& layout)
+{
+    if (!PetalLayout::petalCountRange.contains(layout.items.size()))
+        return false;
+    QSet<PetalItem> seenItems;
+    for (const PetalItem& item : layout.items) {
+        if (seenItems.contains(item))
+            return false;
+        seenItems.insert(item);
+    }
+    QSet<QUuid> actionIds;
+    for (const CustomAction& action : layout.customActions) {
+        if (actionIds.contains(action.id))
+            return false;
+        actionIds.insert(action.id);
+    }
+    for (const PetalItem& item : layout.items) {
+        if (item.kind == PetalItem::Kind::custom && !actionIds.contains(item.customId))
+            return false;
+    }
+    return true;
+}
+
+void replaceFormerDefaultOrder(QList<PetalItem>& items)
+{
+    if (PetalLayout::formerDefaultOrders().contains(items))
+        items = PetalLayout::defaultLayout().items;
+}
+
+// Cuts an older icon entry at its first "=" that ends a non-empty piece; the rest, further "="
+// included, is the second piece. A "=" that would end an empty piece is dropped. Gives fewer than two
+// pieces when no such cut leaves a non-empty rest.
+QStringList cutAtEquals(const QString& entry)
+{
+    QStringList pieces;
+    QString piece;
+    const QStringList chars = characters(entry);
+    qsizetype i = 0;
+    for (; i < chars.size(); ++i) {
+        if (chars.at(i) == QStringLiteral("=")) {
+            if (piece.isEmpty())
+                continue;
+            pieces.append(piece);
+            ++i;
+            break;
+        }
+        piece += chars.at(i);
+    }
+    if (pieces.isEmpty()) {
+        if (!piece.isEmpty())
+            pieces.append(piece);
+        return pieces;
+    }
+    const QString rest = chars.mid(i).join(QString());
+    if (!rest.isEmpty())
+        pieces.append(rest);
+    return pieces;
+}
+
+} // namespace
+
+QByteArray PetalLayout::encoded() const
+{
+    QJsonArray itemArray;
+    for (const PetalItem& item : items)
+        itemArray.append(item.toJson());
+    QJsonArray iconArray;
+    for (const PetalItem& item : sortedKeys(icons)) {
+        iconArray.append(item.toJson());
+        iconArray.append(icons.value(item).toJson());
+    }
+    QJsonArray colorArray;
+    for (const PetalItem& item : sortedKeys(colors)) {
+        colorArray.append(item.toJson());
+        colorArray.append(rawValue(colors.value(item)));
+    }
+    QJsonArray actionArray;
+    for (const CustomAction& action : customActions)
+        actionArray.append(action.toJson());
+    if (holdsNonFiniteNumber(actionArray))
+        return {};
+    const QJsonObject root{{itemsKey, itemArray},
+                           {iconsKey, iconArray},
+                           {colorsKey, colorArray},
+                           {customActionsKey, actionArray}};
+    return QJsonDocument(root).toJson(QJsonDocument::Compact);
+}
+
+std::optional<PetalLayout> PetalLayout::decoded(const QByteArray& bytes)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    PetalLayout layout;
+    try {
+        layout = decodedStructure(document.object());
+    } catch (const DecodingError&) {
+        return std::nullopt;
+    }
+    if (!keepsInvariants(layout))
+        return std::nullopt;
+    replaceFormerDefaultOrder(layout.items);
+    return layout;
+}
+
+std::optional<PetalLayout> PetalLayout::fromLegacy(const QString& order, const QString& iconText)
+{
+    PetalLayout layout;
+    for (const QString& piece : splitAtCharacter(order, QLatin1Char(','), true)) {
+        const auto action = petalActionFromRawValue(piece);
+        if (!action)
+            return std::nullopt;
+        const PetalItem item = PetalItem::action(*action);
+        if (layout.items.contains(item))
+            return std::nullopt;
+        layout.items.append(item);
+    }
+    if (!petalCountRange.contains(layout.items.size()))
+        return std::nullopt;
+
+    for (const QString& entry : splitAtCharacter(iconText, QLatin1Char(';'), false)) {
+        const QStringList pieces = cutAtEquals(entry);
+        if (pieces.size() != 2)
+            continue;
+        const auto action = petalActionFromRawValue(pieces.at(0));
+        if (!action)
+            continue;
+        const auto icon = PetalIcon::fromLegacyValue(pieces.at(1));
+        if (!icon)
+            continue;
+        layout.icons.insert(PetalItem::action(*action), *icon);
+    }
+    replaceFormerDefaultOrder(layout.items);
+    return layout;
+}
+
+} // namespace quorvane

@@ -1,0 +1,390 @@
+#include "TempTree.h"
+#include "ui/rosette/PetalLayout.h"
+#include "ui/rosette/PetalLayoutStore.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QtTest>
+#include <functional>
+#include <limits>
+
+using namespace quorvane;
+
+using Edit = std::function<void(PetalLayout&)>;
+Q_DECLARE_METATYPE(Edit)
+Q_DECLARE_METATYPE(std::optional<PetalLayout>)
+
+namespace {
+
+// Custom action ids c1 … c9 of the notation below.
+QUuid customId(int n)
+{
+    return QUuid::fromString(QStringLiteral("00000000-0000-4000-8000-00000000000%1").arg(n));
+}
+
+PetalItem item(const QString& word)
+{
+    if (word.size() == 2 && word.at(0) == QLatin1Char('c'))
+        return PetalItem::custom(customId(word.at(1).digitValue()));
+    return PetalItem::action(*petalActionFromRawValue(word));
+}
+
+QList<PetalItem> itemList(const QString& words)
+{
+    QList<PetalItem> list;
+    for (const QString& word : words.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        list.append(item(word));
+    return list;
+}
+
+QString words(const QList<PetalItem>& items)
+{
+    QStringList list;
+    for (const PetalItem& i : items) {
+        if (i.kind == PetalItem::Kind::action) {
+            list.append(i.id());
+        } else {
+            bool named = false;
+            for (int n = 1; n <= 9 && !named; ++n) {
+                if (i.customId == customId(n)) {
+                    list.append(QStringLiteral("c%1").arg(n));
+                    named = true;
+                }
+            }
+            if (!named)
+                list.append(i.id());
+        }
+    }
+    return list.join(QLatin1Char(','));
+}
+
+CustomAction action(int n, const QString& name, const QString& destination, bool createsDestination = false)
+{
+    CustomAction made;
+    made.id = customId(n);
+    made.name = name;
+    made.destination = destination;
+    made.createsDestination = createsDestination;
+    return made;
+}
+
+// A layout in the notation: petals "byType,c1,…" and custom actions "c1,c2" (named "Action n", with a
+// destination below /nowhere).
+PetalLayout layout(const QString& petals, const QString& actions = {})
+{
+    PetalLayout built;
+    built.items = itemList(petals);
+    for (const PetalItem& i : itemList(actions)) {
+        const int n = words({i}).mid(1).toInt();
+        built.customActions.append(
+            action(n, QStringLiteral("Action %1").arg(n), QStringLiteral("/nowhere/%1").arg(n)));
+    }
+    return built;
+}
+
+QString actionWords(const PetalLayout& l)
+{
+    QList<PetalItem> list;
+    for (const CustomAction& a : l.customActions)
+        list.append(PetalItem::custom(a.id));
+    return words(list);
+}
+
+// The four invariants of every layout an edit leaves.
+bool keepsInvariants(const PetalLayout& l)
+{
+    if (!PetalLayout::petalCountRange.contains(l.items.size()))
+        return false;
+    if (QSet<PetalItem>(l.items.cbegin(), l.items.cend()).size() != l.items.size())
+        return false;
+    QSet<QUuid> ids;
+    for (const CustomAction& a : l.customActions)
+        ids.insert(a.id);
+    if (ids.size() != l.customActions.size())
+        return false;
+    for (const PetalItem& i : l.items) {
+        if (i.kind == PetalItem::Kind::custom && !ids.contains(i.customId))
+            return false;
+    }
+    return true;
+}
+
+const QString eight = QStringLiteral("byType,byDate,toSort,rename,duplicates,cleanUp,extensions,usual");
+
+} // namespace
+
+class PetalLayoutTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void edits_data()
+    {
+        QTest::addColumn<QString>("petals");
+        QTest::addColumn<QString>("actions");
+        QTest::addColumn<Edit>("edit");
+        QTest::addColumn<QString>("expectedPetals");
+        QTest::addColumn<QString>("expectedActions");
+
+        const auto add = [](const QString& w) { return Edit([w](PetalLayout& l) { l.add(item(w)); }); };
+        const auto remove = [](const QString& w) { return Edit([w](PetalLayout& l) { l.remove(item(w)); }); };
+        const auto place = [](const QString& w, qsizetype index) {
+            return Edit([w, index](PetalLayout& l) { l.place(item(w), index); });
+        };
+        const auto save = [](int n, const QString& name) {
+            return Edit(
+                [n, name](PetalLayout& l) { l.saveCustomAction(action(n, name, "/x"), std::nullopt); });
+        };
+        const auto update = [](int n, const QString& name) {
+            return Edit(
+                [n, name](PetalLayout& l) { l.updateCustomAction(action(n, name, "/x"), std::nullopt); });
+        };
+        const auto erase = [](int n) {
+            return Edit([n](PetalLayout& l) { l.deleteCustomAction(customId(n)); });
+        };
+
+        QTest::newRow("add to eight petals") << eight << "" << add("cleanUp") << eight << "";
+        QTest::newRow("add to eight petals, new item") << eight << "c1" << add("c1") << eight << "c1";
+        QTest::newRow("add an item already there") << "byType,byDate"
+                                                   << "" << add("byDate") << "byType,byDate"
+                                                   << "";
+        QTest::newRow("add an unavailable action") << "byType,byDate"
+                                                   << "" << add("usual") << "byType,byDate,usual"
+                                                   << "";
+        QTest::newRow("add a custom item without its action") << "byType,byDate"
+                                                              << "c1" << add("c2") << "byType,byDate"
+                                                              << "c1";
+        QTest::newRow("add a custom item") << "byType,byDate"
+                                           << "c1" << add("c1") << "byType,byDate,c1"
+                                           << "c1";
+        QTest::newRow("remove from two petals") << "byType,c1"
+                                                << "c1" << remove("c1") << "byType,c1"
+                                                << "c1";
+        QTest::newRow("remove from three petals") << "byType,c1,rename"
+                                                  << "c1" << remove("c1") << "byType,rename"
+                                                  << "c1";
+        QTest::newRow("remove an item not there") << "byType,byDate,rename"
+                                                  << "" << remove("toSort") << "byType,byDate,rename"
+                                                  << "";
+        QTest::newRow("place exchanges") << "byType,byDate,toSort,rename,cleanUp"
+                                         << "" << place("cleanUp", 1) << "byType,cleanUp,toSort,rename,byDate"
+                                         << "";
+        QTest::newRow("place on its own slot") << "byType,byDate,toSort"
+                                               << "" << place("byDate", 1) << "byType,byDate,toSort"
+                                               << "";
+        QTest::newRow("place replaces") << "byType,byDate,toSort"
+                                        << "c1" << place("c1", 1) << "byType,c1,toSort"
+                                        << "c1";
+        QTest::newRow("place at the count") << "byType,byDate,toSort"
+                                            << "" << place("rename", 3) << "byType,byDate,toSort"
+                                            << "";
+        QTest::newRow("place at a negative index") << "byType,byDate,toSort"
+                                                   << "" << place("rename", -1) << "byType,byDate,toSort"
+                                                   << "";
+        QTest::newRow("place a custom item without its action")
+            << "byType,byDate,toSort"
+            << "" << place("c3", 0) << "byType,byDate,toSort"
+            << "";
+        QTest::newRow("save places the action") << "byType,byDate"
+                                                << "c1" << save(2, "Photos") << "byType,byDate,c2"
+                                                << "c1,c2";
+        QTest::newRow("save on eight petals keeps the action off the rosette")
+            << eight << "" << save(2, "Photos") << eight << "c2";
+        QTest::newRow("save with an id that exists") << "byType,byDate"
+                                                     << "c1" << save(1, "Autre") << "byType,byDate"
+                                                     << "c1";
+        QTest::newRow("update an unknown id") << "byType,byDate"
+                                              << "c1" << update(2, "Autre") << "byType,byDate"
+                                              << "c1";
+        QTest::newRow("update keeps the position") << "byType,c2"
+                                                   << "c1,c2,c3" << update(2, "Autre") << "byType,c2"
+                                                   << "c1,c2,c3";
+        QTest::newRow("delete a petal of two") << "byType,c1"
+                                               << "c1" << erase(1) << "byType,c1"
+                                               << "c1";
+        QTest::newRow("delete off the rosette of two") << "byType,byDate"
+                                                       << "c1,c2" << erase(1) << "byType,byDate"
+                                                       << "c2";
+        QTest::newRow("delete a petal of three") << "c2,byType,c1"
+                                                 << "c1,c2,c3" << erase(2) << "byType,c1"
+                                                 << "c1,c3";
+        QTest::newRow("delete an unknown id") << "byType,byDate"
+                                              << "c1" << erase(5) << "byType,byDate"
+                                              << "c1";
+    }
+
+    void edits()
+    {
+        QFETCH(QString, petals);
+        QFETCH(QString, actions);
+        QFETCH(Edit, edit);
+        QFETCH(QString, expectedPetals);
+        QFETCH(QString, expectedActions);
+        PetalLayout l = layout(petals, actions);
+        QVERIFY(keepsInvariants(l));
+        edit(l);
+        QCOMPARE(words(l.items), expectedPetals);
+        QCOMPARE(actionWords(l), expectedActions);
+        QVERIFY(keepsInvariants(l));
+    }
+
+    void refusedEditsLeaveEverythingUnchanged()
+    {
+        PetalLayout l = layout("byType,c1", "c1,c2");
+        l.setIcon(PetalIcon::emoji(QStringLiteral("\U0001F4C1")), item("c1"));
+        l.setColor(PetalColor::red, item("c1"));
+        const PetalLayout before = l;
+        l.deleteCustomAction(customId(1));
+        l.remove(item("byType"));
+        l.saveCustomAction(action(2, "Autre nom", "/y"), PetalIcon::symbol("star"));
+        l.updateCustomAction(action(7, "Inconnue", "/y"), PetalIcon::symbol("star"));
+        QCOMPARE(l, before);
+        QVERIFY(!l.canDeleteCustomAction(customId(1)));
+        QVERIFY(l.canDeleteCustomAction(customId(2)));
+        QVERIFY(!l.canRemove());
+        QVERIFY(l.canAdd());
+    }
+
+    void iconsAndColours()
+    {
+        PetalLayout l = layout("byType,byDate,toSort", "c1");
+        const PetalItem byDate = item("byDate");
+        l.setIcon(PetalIcon::symbol("star"), byDate);
+        QCOMPARE(l.icon(byDate), PetalIcon::symbol("star"));
+        // The default symbol is no entry.
+        l.setIcon(PetalIcon::symbol("calendar"), byDate);
+        QVERIFY(!l.icons.contains(byDate));
+        QCOMPARE(l.icon(byDate), PetalIcon::symbol("calendar"));
+        // An emoji is stored whatever its text.
+        l.setIcon(PetalIcon::emoji("abc"), byDate);
+        QCOMPARE(l.icon(byDate), PetalIcon::emoji("abc"));
+        l.setIcon(std::nullopt, byDate);
+        QVERIFY(l.icons.isEmpty());
+        QCOMPARE(l.icon(item("c1")), PetalIcon::symbol("folder"));
+        QCOMPARE(l.icon(item("c7")), PetalIcon::symbol("folder"));
+
+        // A petal taken off and put back has its icon and colour again.
+        l.setColor(PetalColor::violet, byDate);
+        l.setIcon(PetalIcon::symbol("star"), byDate);
+        l.remove(byDate);
+        QCOMPARE(l.color(byDate), std::optional(PetalColor::violet));
+        l.add(byDate);
+        QCOMPARE(l.items.last(), byDate);
+        QCOMPARE(l.color(byDate), std::optional(PetalColor::violet));
+        QCOMPARE(l.icon(byDate), PetalIcon::symbol("star"));
+        l.setColor(std::nullopt, byDate);
+        QCOMPARE(l.color(byDate), std::nullopt);
+
+        // Saving and updating set the icon of the custom item; deleting removes its entries.
+        l.saveCustomAction(action(2, "Photos", "/x"), PetalIcon::emoji(QStringLiteral("\U0001F4F7")));
+        QCOMPARE(l.icon(item("c2")), PetalIcon::emoji(QStringLiteral("\U0001F4F7")));
+        l.updateCustomAction(action(2, "Photos", "/x"), PetalIcon::symbol("folder"));
+        QVERIFY(!l.icons.contains(item("c2")));
+        l.updateCustomAction(action(2, "Images", "/y"), PetalIcon::symbol("photo"));
+        QCOMPARE(l.customAction(customId(2))->name, QStringLiteral("Images"));
+        QCOMPARE(l.icon(item("c2")), PetalIcon::symbol("photo"));
+        l.setColor(PetalColor::green, item("c2"));
+        l.deleteCustomAction(customId(2));
+        QVERIFY(!l.icons.contains(item("c2")));
+        QVERIFY(!l.colors.contains(item("c2")));
+        QVERIFY(!l.customAction(customId(2)));
+    }
+
+    void available()
+    {
+        const PetalLayout l = layout("byType,byDate", "c2,c1");
+        QCOMPARE(words(l.available()),
+                 QStringLiteral(
+                     "byType,byDate,toSort,bySubject,usual,duplicates,cleanUp,rename,extensions,c2,c1"));
+    }
+
+    void texts_data()
+    {
+        QTest::addColumn<QString>("petal");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("detail"); // "-" for none
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<bool>("available");
+        QTest::newRow("built-in") << "byDate"
+                                  << "Par date"
+                                  << "Un dossier par mois"
+                                  << "Rien à proposer ici" << true;
+        QTest::newRow("after the first version") << "bySubject"
+                                                 << "Par sujet"
+                                                 << "Après la V1 : son pétale reste grisé"
+                                                 << "Arrive après la V1" << false;
+        QTest::newRow("usual") << "usual"
+                               << "Comme d'habitude"
+                               << "Dans tes dossiers"
+                               << "Arrive après la V1" << false;
+        QTest::newRow("custom, folder exists") << "c1"
+                                               << "Factures"
+                                               << "Vers Factures"
+                                               << "Rien à proposer ici" << true;
+        QTest::newRow("custom, folder to create in an existing folder") << "c2"
+                                                                        << "Nouveau"
+                                                                        << "Vers Nouveau"
+                                                                        << "Rien à proposer ici" << true;
+        QTest::newRow("custom, folder gone") << "c3"
+                                             << "Perdu"
+                                             << "Vers Perdu"
+                                             << "Dossier introuvable" << false;
+        QTest::newRow("custom, folder to create in a missing folder") << "c4"
+                                                                      << "Profond"
+                                                                      << "Vers Profond"
+                                                                      << "Dossier introuvable" << false;
+        QTest::newRow("custom, action deleted") << "c9"
+                                                << "Action supprimée"
+                                                << "-"
+                                                << "Dossier introuvable" << false;
+    }
+
+    void texts()
+    {
+        QFETCH(QString, petal);
+        QFETCH(QString, title);
+        QFETCH(QString, detail);
+        QFETCH(QString, reason);
+        QFETCH(bool, available);
+        test::TempTree tree;
+        PetalLayout l = layout("byType,byDate");
+        l.customActions = {action(1, "Factures", tree.folder("Documents/Factures")),
+                           action(2, "Nouveau", tree.path("Documents/Nouveau"), true),
+                           action(3, "Perdu", tree.path("Perdu")),
+                           action(4, "Profond", tree.path("Absent/Profond"), true)};
+        QCOMPARE(l.title(item(petal)), title);
+        QCOMPARE(l.detail(item(petal)).value_or(QStringLiteral("-")), detail);
+        QCOMPARE(l.unavailableReason(item(petal)), reason);
+        QCOMPARE(l.isAvailable(item(petal)), available);
+    }
+
+    void settleCreatedDestinations()
+    {
+        test::TempTree tree;
+        PetalLayout l = layout("byType,byDate");
+        l.customActions = {action(1, "Créé", tree.folder("Créé"), true),
+                           action(2, "À créer", tree.path("Plus tard"), true),
+                           action(3, "Existant", tree.folder("Existant"))};
+        l.settleCreatedDestinations();
+        QCOMPARE(l.customActions.at(0).createsDestination, false);
+        QCOMPARE(l.customActions.at(1).createsDestination, true);
+        QCOMPARE(l.customActions.at(2).createsDestination, false);
+        QCOMPARE(l.customActions.at(0).name, QStringLiteral("Créé"));
+    }
+
+    void equality()
+    {
+        PetalLayout a = layout("byType,byDate", "c1");
+        PetalLayout b = a;
+        a.setColor(PetalColor::red, item("byType"));
+        a.setColor(PetalColor::blue, item("c1"));
+        b.setColor(PetalColor::blue, item("c1"));
+        b.setColor(PetalColor::red, item("byType"));
+        QCOMPARE(a, b);
+        b.items.swapItemsAt(0, 1);
+        QVERIFY(a != b);
+        QCOMPARE(PetalLayout::defaultLayout(), layout("byType,byDate,toSort,rename,duplicates,cleanUp"));
+    }
+};
+
+QTEST_GUILESS_MAIN(PetalLayoutTest)
+#include "tst_petal_layout.moc"
