@@ -1,4 +1,5 @@
 #include "TempTree.h"
+#include "ui/rosette/ActionTemplate.h"
 #include "ui/rosette/PetalLayout.h"
 #include "ui/rosette/PetalLayoutStore.h"
 
@@ -116,7 +117,19 @@ const QString eight = QStringLiteral("byType,byDate,toSort,rename,duplicates,cle
 class PetalLayoutTest : public QObject
 {
     Q_OBJECT
+    test::TempTree m_home;
+
 private slots:
+    void initTestCase()
+    {
+        // The user's folders come from the XDG user-dirs file, read when the templates are first built.
+        m_home.file("config/user-dirs.dirs", "XDG_PICTURES_DIR=\"" + m_home.path("Mes images").toUtf8() +
+                                                 "\"\nXDG_VIDEOS_DIR=\"$HOME/Vid\xC3\xA9os\"\n"
+                                                 "XDG_DOCUMENTS_DIR=\"" +
+                                                 m_home.path("Docs").toUtf8() + "\"\n");
+        qputenv("XDG_CONFIG_HOME", m_home.path("config").toUtf8());
+    }
+
     void edits_data()
     {
         QTest::addColumn<QString>("petals");
@@ -369,6 +382,88 @@ private slots:
         QCOMPARE(l.customActions.at(1).createsDestination, true);
         QCOMPARE(l.customActions.at(2).createsDestination, false);
         QCOMPARE(l.customActions.at(0).name, QStringLiteral("Créé"));
+    }
+
+    void templates()
+    {
+        const QList<ActionTemplate>& all = ActionTemplate::all();
+        QStringList names, ids, symbols;
+        for (const ActionTemplate& t : all) {
+            names.append(t.name);
+            ids.append(t.id());
+            symbols.append(t.symbol);
+        }
+        QCOMPARE(names, QStringList({"Captures d'écran", "Photos", "Vidéos", "Documents", "Factures"}));
+        QCOMPARE(ids, names);
+        QCOMPARE(symbols, QStringList({"camera.viewfinder", "photo", "film", "doc.text", "banknote"}));
+        QCOMPARE(all.at(0).destination, m_home.path("Mes images/Captures d'écran"));
+        QCOMPARE(all.at(1).destination, m_home.path("Mes images"));
+        QCOMPARE(all.at(2).destination, QDir::homePath() + QStringLiteral("/Vidéos"));
+        QCOMPARE(all.at(3).destination, m_home.path("Docs"));
+        QCOMPARE(all.at(4).destination, m_home.path("Docs/Factures"));
+
+        QCOMPARE(all.at(0).filter.categories, QSet<FileCategory>({FileCategory::screenshots}));
+        QCOMPARE(all.at(1).filter.categories, QSet<FileCategory>({FileCategory::images}));
+        QCOMPARE(all.at(2).filter.categories, QSet<FileCategory>({FileCategory::videos}));
+        QCOMPARE(all.at(3).filter.categories, QSet<FileCategory>({FileCategory::documents}));
+        QVERIFY(all.at(4).filter.categories.isEmpty());
+        QCOMPARE(all.at(4).filter.nameContains, QStringLiteral("facture"));
+        for (const ActionTemplate& t : all) {
+            QVERIFY(t.filter.origin.isEmpty());
+            QVERIFY(!t.filter.olderThanDays);
+            QVERIFY(!t.filter.largerThanMegabytes);
+            QCOMPARE(t.filter.nameContains.isEmpty(), &t != &all.at(4));
+        }
+
+        QCOMPARE(all.at(1).detail(), QStringLiteral("Vers Mes images"));
+        QCOMPARE(all.at(0).detail(), QStringLiteral("Vers Captures d'écran"));
+        QCOMPARE(all.at(4).detail(), QStringLiteral("« facture » dans le nom, vers Factures"));
+
+        const ActionDraft first = all.at(4).draft();
+        const ActionDraft second = all.at(4).draft();
+        QVERIFY(first.id != second.id);
+        QVERIFY(!first.id.isNull());
+        QCOMPARE(first.name, second.name);
+        QCOMPARE(first.name, QStringLiteral("Factures"));
+        QCOMPARE(first.filter, all.at(4).filter);
+        QCOMPARE(first.destination, std::optional<Path>(all.at(4).destination));
+        QCOMPARE(first.icon, std::optional(PetalIcon::symbol("banknote")));
+        QCOMPARE(second.icon, first.icon);
+    }
+
+    void addables()
+    {
+        PetalLayout l = layout("byType,byDate,c1,rename,duplicates,cleanUp", "c1,c2,c3");
+        l.customActions[1].name = QStringLiteral("Photos");
+        l.customActions[2].name = QStringLiteral("vidéos");
+        const auto ids = [&] {
+            QStringList list;
+            for (const PetalLayout::Addable& a : l.addables(ActionTemplate::all()))
+                list.append(a.id());
+            return list;
+        };
+        // The unavailable actions are never offered; "Photos" is made, "vidéos" does not hide "Vidéos".
+        QCOMPARE(ids(),
+                 QStringList({"toSort", "extensions", "modèle:Captures d'écran", "modèle:Vidéos",
+                              "modèle:Documents", "modèle:Factures", item("c2").id(), item("c3").id()}));
+        // A canonically equivalent name hides the template too.
+        l.customActions[2].name = QStringLiteral("Vide\u0301os");
+        QVERIFY(!ids().contains(QStringLiteral("modèle:Vidéos")));
+        // Renamed or deleted, the action gives the template back.
+        l.customActions[1].name = QStringLiteral("Mes photos");
+        QVERIFY(ids().contains(QStringLiteral("modèle:Photos")));
+        l.customActions[1].name = QStringLiteral("Photos");
+        l.deleteCustomAction(customId(2));
+        QVERIFY(ids().contains(QStringLiteral("modèle:Photos")));
+        QCOMPARE(l.addables(ActionTemplate::all()).at(2).value,
+                 (std::variant<PetalItem, ActionTemplate>(ActionTemplate::all().at(0))));
+
+        // On a full rosette a saved action is offered last.
+        PetalLayout full = layout(eight);
+        full.saveCustomAction(action(4, "Nouvelle", "/x"), PetalIcon::symbol("star"));
+        QCOMPARE(full.addables({}).last().id(), item("c4").id());
+        QCOMPARE(full.icon(item("c4")), PetalIcon::symbol("star"));
+        QVERIFY(!full.canAdd());
     }
 
     void equality()

@@ -1,6 +1,7 @@
 #include "ui/rosette/PetalLayout.h"
 
 #include "core/Paths.h"
+#include "core/TextRules.h"
 
 #include <QCoreApplication>
 
@@ -58,6 +59,38 @@ QList<PetalItem> PetalLayout::available() const
         list.append(PetalItem::action(action));
     for (const CustomAction& action : customActions)
         list.append(PetalItem::custom(action.id));
+    return list;
+}
+
+QString PetalLayout::Addable::id() const
+{
+    if (const auto* item = std::get_if<PetalItem>(&value))
+        return item->id();
+    return QStringLiteral("modèle:") + std::get<ActionTemplate>(value).name;
+}
+
+QList<PetalLayout::Addable> PetalLayout::addables(const QList<ActionTemplate>& templates) const
+{
+    QList<Addable> list;
+    for (PetalAction action : allPetalActions()) {
+        const PetalItem item = PetalItem::action(action);
+        if (quorvane::isAvailable(action) && !isOnRosette(item))
+            list.append({item});
+    }
+    for (const ActionTemplate& candidate : templates) {
+        // Names compare as texts (canonically equivalent forms are equal; letter case counts).
+        const bool made =
+            std::any_of(customActions.cbegin(), customActions.cend(), [&](const CustomAction& action) {
+                return text::canonicallyEqual(action.name, candidate.name);
+            });
+        if (!made)
+            list.append({candidate});
+    }
+    for (const CustomAction& action : customActions) {
+        const PetalItem item = PetalItem::custom(action.id);
+        if (!isOnRosette(item))
+            list.append({item});
+    }
     return list;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CustomAction.h"
+#include "ui/rosette/ActionTemplate.h"
 #include "ui/rosette/PetalColor.h"
 #include "ui/rosette/PetalIcon.h"
 #include "ui/rosette/PetalItem.h"
@@ -10,6 +11,7 @@
 #include <QList>
 #include <QUuid>
 #include <optional>
+#include <variant>
 
 namespace quorvane {
 
@@ -48,12 +50,27 @@ struct PetalLayout
     // The reason shown on a greyed petal that has nothing to do for the current files.
     static QString generalUnavailableReason();
 
+    // An entry of the actions editor's list of what can be added to the rosette: a built-in action or
+    // an existing custom action that is not on the rosette, or a template not made yet.
+    struct Addable
+    {
+        std::variant<PetalItem, ActionTemplate> value;
+
+        // The item's id, or "modèle:" followed by the template's name.
+        QString id() const;
+
+        friend bool operator==(const Addable&, const Addable&) = default;
+    };
+
     // Queries.
     bool canAdd() const { return items.size() < petalCountRange.upper; }
     bool canRemove() const { return items.size() > petalCountRange.lower; }
     std::optional<CustomAction> customAction(const QUuid& id) const;
     // The nine built-in actions in declaration order, then the custom item of each custom action.
     QList<PetalItem> available() const;
+    // The available built-in actions not on the rosette (in declaration order), then the templates
+    // whose name no custom action bears (exact text), then the custom actions not on the rosette.
+    QList<Addable> addables(const QList<ActionTemplate>& templates) const;
     QString title(const PetalItem& item) const;
     std::optional<QString> detail(const PetalItem& item) const;
     QString unavailableReason(const PetalItem& item) const;
