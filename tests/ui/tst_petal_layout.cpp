@@ -1,4 +1,5 @@
 #include "TempTree.h"
+#include "ui/foundation/Symbols.h"
 #include "ui/rosette/ActionTemplate.h"
 #include "ui/rosette/PetalLayout.h"
 #include "ui/rosette/PetalLayoutStore.h"
@@ -396,6 +397,8 @@ private slots:
         QCOMPARE(names, QStringList({"Captures d'écran", "Photos", "Vidéos", "Documents", "Factures"}));
         QCOMPARE(ids, names);
         QCOMPARE(symbols, QStringList({"camera.viewfinder", "photo", "film", "doc.text", "banknote"}));
+        for (const QString& name : symbols)
+            QVERIFY2(Symbols::isMapped(name), qPrintable(name));
         QCOMPARE(all.at(0).destination, m_home.path("Mes images/Captures d'écran"));
         QCOMPARE(all.at(1).destination, m_home.path("Mes images"));
         QCOMPARE(all.at(2).destination, QDir::homePath() + QStringLiteral("/Vidéos"));

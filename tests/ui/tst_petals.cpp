@@ -1,12 +1,21 @@
+#include "TempTree.h"
 #include "core/DecodingError.h"
+#include "core/TextRules.h"
+#include "ui/foundation/Symbols.h"
+#include "ui/foundation/Tokens.h"
 #include "ui/rosette/PetalAction.h"
 #include "ui/rosette/PetalColor.h"
 #include "ui/rosette/PetalIcon.h"
 #include "ui/rosette/PetalItem.h"
 #include "ui/rosette/PetalSymbols.h"
 
+#include <QFile>
+#include <QFontMetrics>
+#include <QImage>
 #include <QJsonDocument>
+#include <QPainter>
 #include <QSet>
+#include <QSvgRenderer>
 #include <QtTest>
 
 using namespace quorvane;
@@ -73,6 +82,17 @@ private slots:
         QCOMPARE(raws, QStringList({"lagoon", "blue", "violet", "pink", "red", "orange", "yellow", "green"}));
         QCOMPARE(titles,
                  QStringList({"Lagon", "Bleu", "Violet", "Rose", "Rouge", "Orange", "Jaune", "Vert"}));
+        // Shades are the tokens themselves (tokens sharing values stay distinct tokens).
+        QCOMPARE(&highlightColor(PetalColor::lagoon), &Tokens::accent);
+        QCOMPARE(&tintColor(PetalColor::lagoon), &Tokens::accentTint);
+        QCOMPARE(&foregroundColor(PetalColor::lagoon), &Tokens::iconAccent);
+        QCOMPARE(&highlightColor(PetalColor::blue), &Tokens::petalBlueHighlight);
+        QCOMPARE(&tintColor(PetalColor::violet), &Tokens::petalVioletTint);
+        QCOMPARE(&foregroundColor(PetalColor::pink), &Tokens::petalPinkForeground);
+        QCOMPARE(&highlightColor(PetalColor::red), &Tokens::petalRedHighlight);
+        QCOMPARE(&tintColor(PetalColor::orange), &Tokens::petalOrangeTint);
+        QCOMPARE(&foregroundColor(PetalColor::yellow), &Tokens::petalYellowForeground);
+        QCOMPARE(&highlightColor(PetalColor::green), &Tokens::petalGreenHighlight);
         QVERIFY(!petalColorFromRawValue("Blue"));
         QVERIFY(!petalColorFromRawValue(""));
     }
@@ -267,7 +287,7 @@ private slots:
         const QStringList allNames = names(PetalSymbols::all());
         QCOMPARE(QSet<QString>(allNames.cbegin(), allNames.cend()).size(), 103);
         for (const auto& symbol : PetalSymbols::all()) {
-            QCOMPARE(PetalSymbols::folded(symbol.keywords), symbol.keywords);
+            QCOMPARE(text::folded(symbol.keywords), symbol.keywords);
             QVERIFY(!symbol.keywords.contains(QStringLiteral("  ")));
         }
         // Every default symbol but the extensions one lies in the catalogue.
@@ -307,6 +327,46 @@ private slots:
         QVERIFY(!PetalSymbols::matches({QString(), QString()}, {}));
     }
 
+    // Every symbol a petal can show has a drawing of its own in the bundled set; the sheet of all of
+    // them is written to the test output folder to be looked at.
+    void everySymbolDrawable()
+    {
+        QStringList needed = names(PetalSymbols::all());
+        for (PetalAction action : allPetalActions())
+            needed.append(symbol(action));
+        for (const QString& name : needed) {
+            QVERIFY2(Symbols::isMapped(name), qPrintable(name));
+            QVERIFY2(QFile::exists(Symbols::resourcePath(name)), qPrintable(name));
+            QSvgRenderer renderer(Symbols::svg(name, Qt::black, Symbols::Weight::regular, 24));
+            QVERIFY2(renderer.isValid(), qPrintable(name));
+        }
+
+        const int cell = 96, columns = 12;
+        const int rows = (PetalSymbols::all().size() + columns - 1) / columns;
+        QImage sheet(columns * cell, rows * cell, QImage::Format_ARGB32);
+        sheet.fill(Qt::white);
+        QPainter painter(&sheet);
+        QFont font;
+        font.setPixelSize(9);
+        painter.setFont(font);
+        for (int i = 0; i < PetalSymbols::all().size(); ++i) {
+            const QString& name = PetalSymbols::all().at(i).name;
+            const QRectF box((i % columns) * cell, (i / columns) * cell, cell, cell);
+            const QImage drawn =
+                Symbols::pixmap(name, 40, QColor(0x0B808A), Symbols::Weight::regular, 1).toImage();
+            int inked = 0;
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x)
+                    inked += qAlpha(drawn.pixel(x, y)) > 0;
+            QVERIFY2(inked > 20, qPrintable(name));
+            painter.drawImage(QPointF(box.x() + 28, box.y() + 14), drawn);
+            painter.setPen(Qt::black);
+            painter.drawText(box.adjusted(2, 60, -2, 0), Qt::AlignHCenter | Qt::TextWrapAnywhere, name);
+        }
+        painter.end();
+        QVERIFY(sheet.save(test::testOutputFolder() + QStringLiteral("/petal-symbols.png")));
+    }
+
     void knownSymbols()
     {
         QVERIFY(PetalSymbols::isKnown("puzzlepiece.extension"));
@@ -318,5 +378,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(PetalValuesTest)
+QTEST_MAIN(PetalValuesTest)
 #include "tst_petals.moc"

@@ -1,5 +1,7 @@
 #include "ui/rosette/PetalColor.h"
 
+#include "ui/foundation/Tokens.h"
+
 #include <QCoreApplication>
 
 namespace quorvane {
@@ -11,17 +13,28 @@ struct ColorRow
     PetalColor color;
     const char* raw;
     const char* title;
+    const ColorToken& highlight;
+    const ColorToken& tint;
+    const ColorToken& foreground;
 };
 
 const ColorRow rows[] = {
-    {PetalColor::lagoon, "lagoon", QT_TRANSLATE_NOOP("PetalColor", "Lagon")},
-    {PetalColor::blue, "blue", QT_TRANSLATE_NOOP("PetalColor", "Bleu")},
-    {PetalColor::violet, "violet", QT_TRANSLATE_NOOP("PetalColor", "Violet")},
-    {PetalColor::pink, "pink", QT_TRANSLATE_NOOP("PetalColor", "Rose")},
-    {PetalColor::red, "red", QT_TRANSLATE_NOOP("PetalColor", "Rouge")},
-    {PetalColor::orange, "orange", QT_TRANSLATE_NOOP("PetalColor", "Orange")},
-    {PetalColor::yellow, "yellow", QT_TRANSLATE_NOOP("PetalColor", "Jaune")},
-    {PetalColor::green, "green", QT_TRANSLATE_NOOP("PetalColor", "Vert")},
+    {PetalColor::lagoon, "lagoon", QT_TRANSLATE_NOOP("PetalColor", "Lagon"), Tokens::accent,
+     Tokens::accentTint, Tokens::iconAccent},
+    {PetalColor::blue, "blue", QT_TRANSLATE_NOOP("PetalColor", "Bleu"), Tokens::petalBlueHighlight,
+     Tokens::petalBlueTint, Tokens::petalBlueForeground},
+    {PetalColor::violet, "violet", QT_TRANSLATE_NOOP("PetalColor", "Violet"), Tokens::petalVioletHighlight,
+     Tokens::petalVioletTint, Tokens::petalVioletForeground},
+    {PetalColor::pink, "pink", QT_TRANSLATE_NOOP("PetalColor", "Rose"), Tokens::petalPinkHighlight,
+     Tokens::petalPinkTint, Tokens::petalPinkForeground},
+    {PetalColor::red, "red", QT_TRANSLATE_NOOP("PetalColor", "Rouge"), Tokens::petalRedHighlight,
+     Tokens::petalRedTint, Tokens::petalRedForeground},
+    {PetalColor::orange, "orange", QT_TRANSLATE_NOOP("PetalColor", "Orange"), Tokens::petalOrangeHighlight,
+     Tokens::petalOrangeTint, Tokens::petalOrangeForeground},
+    {PetalColor::yellow, "yellow", QT_TRANSLATE_NOOP("PetalColor", "Jaune"), Tokens::petalYellowHighlight,
+     Tokens::petalYellowTint, Tokens::petalYellowForeground},
+    {PetalColor::green, "green", QT_TRANSLATE_NOOP("PetalColor", "Vert"), Tokens::petalGreenHighlight,
+     Tokens::petalGreenTint, Tokens::petalGreenForeground},
 };
 
 const ColorRow& row(PetalColor color)
@@ -59,6 +72,21 @@ std::optional<PetalColor> petalColorFromRawValue(const QString& raw)
 QString title(PetalColor color)
 {
     return QCoreApplication::translate("PetalColor", row(color).title);
+}
+
+const ColorToken& highlightColor(PetalColor color)
+{
+    return row(color).highlight;
+}
+
+const ColorToken& tintColor(PetalColor color)
+{
+    return row(color).tint;
+}
+
+const ColorToken& foregroundColor(PetalColor color)
+{
+    return row(color).foreground;
 }
 
 size_t qHash(PetalColor color, size_t seed)

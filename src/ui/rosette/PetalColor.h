@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/foundation/ColorToken.h"
+
 #include <QHashFunctions>
 #include <QList>
 #include <QString>
@@ -30,6 +32,15 @@ std::optional<PetalColor> petalColorFromRawValue(const QString& raw);
 
 // The colour's French name, localized at each read.
 QString title(PetalColor color);
+
+// The three shades, each a colour token. The lagoon colour wears the application's accent shades, so
+// a highlighted lagoon petal looks like a highlighted petal without a colour.
+// Fills a highlighted petal or sub-petal that has a colour; the colour's swatch in colour menus.
+const ColorToken& highlightColor(PetalColor color);
+// The translucent resting tint of a petal that has a colour.
+const ColorToken& tintColor(PetalColor color);
+// The symbol and digit of a petal that has a colour and is not highlighted.
+const ColorToken& foregroundColor(PetalColor color);
 
 // Hashes the raw value text.
 size_t qHash(PetalColor color, size_t seed = 0);

@@ -1,5 +1,6 @@
 #include "ui/rosette/PetalSymbols.h"
 
+#include "core/TextRules.h"
 #include "ui/rosette/PetalAction.h"
 
 #include <QCoreApplication>
@@ -175,30 +176,11 @@ const QList<Symbol>& all()
     return flat;
 }
 
-QString folded(const QString& text)
-{
-    const QString decomposed = text.normalized(QString::NormalizationForm_D);
-    QString kept;
-    kept.reserve(decomposed.size());
-    for (qsizetype i = 0; i < decomposed.size(); ++i) {
-        const char32_t scalar = decomposed.at(i).isHighSurrogate() && i + 1 < decomposed.size()
-                                    ? QChar::surrogateToUcs4(decomposed.at(i), decomposed.at(i + 1))
-                                    : decomposed.at(i).unicode();
-        const qsizetype width = scalar > 0xFFFF ? 2 : 1;
-        const auto category = QChar::category(scalar);
-        if (category != QChar::Mark_NonSpacing && category != QChar::Mark_SpacingCombining &&
-            category != QChar::Mark_Enclosing)
-            kept += decomposed.mid(i, width);
-        i += width - 1;
-    }
-    return kept.toCaseFolded();
-}
-
 bool matches(const Symbol& symbol, const QStringList& words)
 {
     QString searchable = symbol.keywords + QLatin1Char(' ') + symbol.name;
     searchable.replace(QLatin1Char('.'), QLatin1Char(' '));
-    const QStringList symbolWords = wordsAtSpaces(folded(searchable));
+    const QStringList symbolWords = wordsAtSpaces(text::folded(searchable));
     if (symbolWords.isEmpty())
         return false;
     for (const QString& word : words) {
@@ -212,7 +194,7 @@ bool matches(const Symbol& symbol, const QStringList& words)
 
 QList<Symbol> search(const QString& query)
 {
-    const QStringList words = wordsAtSpaces(folded(query));
+    const QStringList words = wordsAtSpaces(text::folded(query));
     if (words.isEmpty())
         return all();
     QList<Symbol> result;

@@ -36,16 +36,12 @@ const QList<Symbol>& all();
 // The symbols answering every word of the query (folded, split at spaces), in catalogue order; all of
 // them when the query has no word. No ranking, no limit.
 QList<Symbol> search(const QString& query);
-// Whether every folded query word is a prefix of a word of the symbol's keywords or of its name read
-// with its dots as spaces.
+// Whether every query word, folded (text::folded), is a prefix of a word of the symbol's keywords or of its
+// name read with its dots as spaces.
 bool matches(const Symbol& symbol, const QStringList& words);
 // Whether the name may stand as a petal's symbol: a catalogue symbol, or the default symbol of one of
 // the built-in actions.
 bool isKnown(const QString& name);
-
-// Case- and diacritic-insensitive folding: canonical decomposition, combining marks dropped, case
-// folded ("Écran" gives "ecran").
-QString folded(const QString& text);
 
 } // namespace PetalSymbols
 
