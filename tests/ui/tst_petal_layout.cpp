@@ -1,5 +1,6 @@
 #include "TempTree.h"
 #include "ui/foundation/Symbols.h"
+#include "ui/foundation/Translations.h"
 #include "ui/rosette/ActionTemplate.h"
 #include "ui/rosette/PetalLayout.h"
 #include "ui/rosette/PetalLayoutStore.h"
@@ -369,6 +370,25 @@ private slots:
         QCOMPARE(l.detail(item(petal)).value_or(QStringLiteral("-")), detail);
         QCOMPARE(l.unavailableReason(item(petal)), reason);
         QCOMPARE(l.isAvailable(item(petal)), available);
+    }
+
+    // The texts are looked up each time they are read, so an installed language shows at once.
+    void textsInEnglish()
+    {
+        PetalLayout l = layout("byType,usual", "c1");
+        QVERIFY(Translations::install(QStringLiteral("en")));
+        const QString deleted = l.title(item("c7"));
+        const QString reason = l.unavailableReason(item("usual"));
+        const QString general = l.unavailableReason(item("byType"));
+        const QString detail = l.detail(item("c1")).value_or(QString());
+        const QString title = l.title(item("byType"));
+        QVERIFY(Translations::install(QStringLiteral("fr")));
+        QCOMPARE(deleted, QStringLiteral("Deleted action"));
+        QCOMPARE(reason, QStringLiteral("Coming after V1"));
+        QCOMPARE(general, QStringLiteral("Nothing to suggest here"));
+        QCOMPARE(detail, QStringLiteral("To 1"));
+        QCOMPARE(title, QStringLiteral("By category"));
+        QCOMPARE(l.title(item("byType")), QStringLiteral("Par catégorie"));
     }
 
     void settleCreatedDestinations()

@@ -147,7 +147,9 @@ private slots:
         QCOMPARE(plain.value("customActions"), QJsonValue(QJsonArray()));
     }
 
-    void nonFiniteNumberFailsEncoding_data()
+    // A size limit JSON cannot write (a number typed too long to be finite) still gives bytes that
+    // read back: the layout and its custom actions are kept.
+    void nonFiniteSizeLimit_data()
     {
         QTest::addColumn<double>("megabytes");
         QTest::newRow("infinity") << std::numeric_limits<double>::infinity();
@@ -155,12 +157,20 @@ private slots:
         QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN();
     }
 
-    void nonFiniteNumberFailsEncoding()
+    void nonFiniteSizeLimit()
     {
         QFETCH(double, megabytes);
         PetalLayout l = fullLayout();
         l.customActions[0].filter.largerThanMegabytes = megabytes;
-        QCOMPARE(l.encoded(), QByteArray());
+        const auto read = PetalLayout::decoded(l.encoded());
+        QVERIFY(read);
+        QCOMPARE(read->items, l.items);
+        QCOMPARE(read->customActions.size(), 2);
+        QCOMPARE(read->customActions.at(0).id, l.customActions.at(0).id);
+        QCOMPARE(read->customActions.at(0).name, l.customActions.at(0).name);
+        QCOMPARE(read->customActions.at(1), l.customActions.at(1));
+        QCOMPARE(read->icons, l.icons);
+        QCOMPARE(read->colors, l.colors);
     }
 
     void decoding_data()
@@ -442,20 +452,34 @@ private slots:
             QCOMPARE(PetalLayoutStore::load(settings), l);
         }
         {
-            // A layout whose encoding fails is not written over the stored one: its custom actions survive.
+            // Bytes that would not read back are not written over the stored ones: the custom actions
+            // survive to the next start.
             QSettings settings(file, QSettings::IniFormat);
-            PetalLayout broken = l;
-            broken.customActions[1].filter.largerThanMegabytes = std::numeric_limits<double>::infinity();
-            QCOMPARE(PetalLayoutStore::save(settings, broken), PetalLayoutStore::Outcome::encodingFailed);
-            // So is one whose bytes would not read back.
             PetalLayout onePetal = l;
             onePetal.items = {act(PetalAction::byType)};
-            QCOMPARE(PetalLayoutStore::save(settings, onePetal), PetalLayoutStore::Outcome::wouldNotReadBack);
+            QCOMPARE(PetalLayoutStore::save(settings, onePetal), PetalLayoutStore::Outcome::unreadable);
+            PetalLayout twice = l;
+            twice.customActions.append(twice.customActions.at(0));
+            QCOMPARE(PetalLayoutStore::save(settings, twice), PetalLayoutStore::Outcome::unreadable);
+            PetalLayout orphan = l;
+            orphan.customActions.removeFirst();
+            QCOMPARE(PetalLayoutStore::save(settings, orphan), PetalLayoutStore::Outcome::unreadable);
         }
         {
             QSettings settings(file, QSettings::IniFormat);
             QCOMPARE(PetalLayoutStore::load(settings), l);
             QCOMPARE(PetalLayoutStore::load(settings).customActions.size(), 2);
+        }
+        {
+            // A size limit too large to be finite is saved and read back with its action.
+            QSettings settings(file, QSettings::IniFormat);
+            PetalLayout unlimited = l;
+            unlimited.customActions[1].filter.largerThanMegabytes = std::numeric_limits<double>::infinity();
+            QCOMPARE(PetalLayoutStore::save(settings, unlimited), PetalLayoutStore::Outcome::saved);
+            const PetalLayout loaded = PetalLayoutStore::load(settings);
+            QCOMPARE(loaded.customActions.size(), 2);
+            QCOMPARE(loaded.customActions.at(1).name, l.customActions.at(1).name);
+            QVERIFY(*loaded.customActions.at(1).filter.largerThanMegabytes > 1e300);
         }
         {
             // Settings that cannot be written say so.

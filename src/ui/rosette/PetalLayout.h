@@ -91,8 +91,9 @@ struct PetalLayout
     void deleteCustomAction(const QUuid& id);
     void settleCreatedDestinations();
 
-    // The stored form: compact UTF-8 JSON of the whole layout. Empty bytes when the layout holds a
-    // value JSON cannot represent (a non-finite number in a custom action's filter).
+    // The stored form: compact UTF-8 JSON of the whole layout, the map entries in a fixed order so that
+    // equal layouts give equal bytes. Writing JSON cannot fail here: a custom action's filter writes
+    // finite numbers only. Whoever stores the bytes still checks that they read back.
     QByteArray encoded() const;
     // A layout that reads and keeps the invariants, with a former built-in order replaced; else none.
     static std::optional<PetalLayout> decoded(const QByteArray& bytes);

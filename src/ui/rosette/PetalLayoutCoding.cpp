@@ -10,7 +10,6 @@
 #include <QJsonDocument>
 #include <QSet>
 #include <algorithm>
-#include <cmath>
 
 namespace quorvane {
 
@@ -20,25 +19,6 @@ const QString itemsKey = QStringLiteral("items");
 const QString iconsKey = QStringLiteral("icons");
 const QString colorsKey = QStringLiteral("colors");
 const QString customActionsKey = QStringLiteral("customActions");
-
-// Whether the value holds a number JSON cannot represent. QJsonDocument would write such a number as
-// null, which reads back as something else, so the layout counts as not encodable.
-bool holdsNonFiniteNumber(const QJsonValue& value)
-{
-    if (value.isDouble())
-        return !std::isfinite(value.toDouble());
-    if (value.isArray()) {
-        const QJsonArray array = value.toArray();
-        return std::any_of(array.begin(), array.end(),
-                           [](const QJsonValue& v) { return holdsNonFiniteNumber(v); });
-    }
-    if (value.isObject()) {
-        const QJsonObject object = value.toObject();
-        return std::any_of(object.begin(), object.end(),
-                           [](const QJsonValue& v) { return holdsNonFiniteNumber(v); });
-    }
-    return false;
-}
 
 // The map entries ordered by item id, so that equal layouts encode to equal bytes.
 template <typename Value>
@@ -204,8 +184,6 @@ QByteArray PetalLayout::encoded() const
     QJsonArray actionArray;
     for (const CustomAction& action : customActions)
         actionArray.append(action.toJson());
-    if (holdsNonFiniteNumber(actionArray))
-        return {};
     const QJsonObject root{{itemsKey, itemArray},
                            {iconsKey, iconArray},
                            {colorsKey, colorArray},

@@ -45,10 +45,8 @@ PetalLayout PetalLayoutStore::load(const QSettings& settings)
 PetalLayoutStore::Outcome PetalLayoutStore::save(QSettings& settings, const PetalLayout& layout)
 {
     const QByteArray bytes = layout.encoded();
-    if (bytes.isEmpty())
-        return Outcome::encodingFailed;
-    if (!PetalLayout::decoded(bytes))
-        return Outcome::wouldNotReadBack;
+    if (bytes.isEmpty() || !PetalLayout::decoded(bytes))
+        return Outcome::unreadable;
     settings.setValue(layoutKey, bytes);
     settings.sync();
     if (settings.status() != QSettings::NoError)

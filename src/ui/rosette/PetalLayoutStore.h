@@ -20,9 +20,8 @@ public:
     enum class Outcome
     {
         saved,
-        encodingFailed,   // the layout holds a value JSON cannot represent
-        wouldNotReadBack, // the bytes would not read back as a layout
-        notWritten,       // the settings could not be written
+        unreadable, // the bytes (empty when encoding failed) would not read back as a layout
+        notWritten, // the settings could not be written
     };
 
     // The layout to start with; writes nothing and never fails. When "rosace" holds bytes: the layout
@@ -31,9 +30,10 @@ public:
     // built-in layout.
     static PetalLayout load(const QSettings& settings);
 
-    // Writes the layout under "rosace", on every call. A layout whose bytes would not read back (a
-    // failed encoding gives empty bytes) is never written over the stored one, so that no custom
-    // action is lost at the next start; the outcome says so.
+    // Writes the layout under "rosace", on every call. Bytes that would not read back as a layout
+    // (empty bytes from a failed encoding, a layout that breaks an invariant) are never written over
+    // the stored ones, which would give the built-in layout at the next start and lose every custom
+    // action; the outcome says so and the stored layout stays as it was.
     static Outcome save(QSettings& settings, const PetalLayout& layout);
 };
 

@@ -2,6 +2,42 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="fr">
 <context>
+    <name>ActionTemplate</name>
+    <message>
+        <source>Captures d'écran</source>
+        <translation>Screenshots</translation>
+    </message>
+    <message>
+        <source>Factures</source>
+        <translation>Invoices</translation>
+    </message>
+    <message>
+        <source>facture</source>
+        <extracomment>Mot cherché dans le nom des factures, en minuscules</extracomment>
+        <translation>invoice</translation>
+    </message>
+    <message>
+        <source>Photos</source>
+        <translation>Photos</translation>
+    </message>
+    <message>
+        <source>Vidéos</source>
+        <translation>Videos</translation>
+    </message>
+    <message>
+        <source>Documents</source>
+        <translation>Documents</translation>
+    </message>
+    <message>
+        <source>« %1 » dans le nom, vers %2</source>
+        <translation>“%1” in the name, to %2</translation>
+    </message>
+    <message>
+        <source>Vers %1</source>
+        <translation>To %1</translation>
+    </message>
+</context>
+<context>
     <name>PetalAction</name>
     <message>
         <source>Par catégorie</source>
@@ -109,6 +145,29 @@
     <message>
         <source>Vert</source>
         <translation>Green</translation>
+    </message>
+</context>
+<context>
+    <name>PetalLayout</name>
+    <message>
+        <source>Rien à proposer ici</source>
+        <translation>Nothing to suggest here</translation>
+    </message>
+    <message>
+        <source>Action supprimée</source>
+        <translation>Deleted action</translation>
+    </message>
+    <message>
+        <source>Vers %1</source>
+        <translation>To %1</translation>
+    </message>
+    <message>
+        <source>Dossier introuvable</source>
+        <translation>Folder not found</translation>
+    </message>
+    <message>
+        <source>Arrive après la V1</source>
+        <translation>Coming after V1</translation>
     </message>
 </context>
 <context>
