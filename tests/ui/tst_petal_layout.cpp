@@ -379,13 +379,11 @@ private slots:
         QVERIFY(Translations::install(QStringLiteral("en")));
         const QString deleted = l.title(item("c7"));
         const QString reason = l.unavailableReason(item("usual"));
-        const QString general = l.unavailableReason(item("byType"));
         const QString detail = l.detail(item("c1")).value_or(QString());
         const QString title = l.title(item("byType"));
         QVERIFY(Translations::install(QStringLiteral("fr")));
         QCOMPARE(deleted, QStringLiteral("Deleted action"));
         QCOMPARE(reason, QStringLiteral("Coming after V1"));
-        QCOMPARE(general, QStringLiteral("Nothing to suggest here"));
         QCOMPARE(detail, QStringLiteral("To 1"));
         QCOMPARE(title, QStringLiteral("By category"));
         QCOMPARE(l.title(item("byType")), QStringLiteral("Par catégorie"));

@@ -2,6 +2,7 @@
 
 #include "core/Paths.h"
 #include "core/TextRules.h"
+#include "ui/rosette/RosacePetal.h"
 
 #include <QCoreApplication>
 
@@ -36,11 +37,6 @@ const QList<QList<PetalItem>>& PetalLayout::formerDefaultOrders()
         };
     }();
     return orders;
-}
-
-QString PetalLayout::generalUnavailableReason()
-{
-    return QCoreApplication::translate("PetalLayout", "Rien à proposer ici");
 }
 
 std::optional<CustomAction> PetalLayout::customAction(const QUuid& id) const
@@ -117,12 +113,12 @@ QString PetalLayout::unavailableReason(const PetalItem& item) const
     if (item.kind == PetalItem::Kind::custom) {
         const auto action = customAction(item.customId);
         if (action && action->destinationIsReachable())
-            return generalUnavailableReason();
+            return RosacePetal::defaultUnavailableReason();
         return QCoreApplication::translate("PetalLayout", "Dossier introuvable");
     }
     if (!quorvane::isAvailable(item.builtIn))
         return QCoreApplication::translate("PetalLayout", "Arrive après la V1");
-    return generalUnavailableReason();
+    return RosacePetal::defaultUnavailableReason();
 }
 
 bool PetalLayout::isAvailable(const PetalItem& item) const

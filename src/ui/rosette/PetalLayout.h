@@ -47,8 +47,6 @@ struct PetalLayout
     // Petal orders that earlier built-in layouts produced; a stored layout with one of them gets the
     // items of the current built-in layout.
     static const QList<QList<PetalItem>>& formerDefaultOrders();
-    // The reason shown on a greyed petal that has nothing to do for the current files.
-    static QString generalUnavailableReason();
 
     // An entry of the actions editor's list of what can be added to the rosette: a built-in action or
     // an existing custom action that is not on the rosette, or a template not made yet.

@@ -150,10 +150,6 @@
 <context>
     <name>PetalLayout</name>
     <message>
-        <source>Rien à proposer ici</source>
-        <translation>Nothing to suggest here</translation>
-    </message>
-    <message>
         <source>Action supprimée</source>
         <translation>Deleted action</translation>
     </message>
@@ -191,6 +187,13 @@
     <message>
         <source>Rangement</source>
         <translation>Tidying</translation>
+    </message>
+</context>
+<context>
+    <name>RosacePetal</name>
+    <message>
+        <source>Rien à proposer ici</source>
+        <translation>Nothing to suggest here</translation>
     </message>
 </context>
 <context>
