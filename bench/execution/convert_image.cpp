@@ -1,7 +1,7 @@
 // Runs one image conversion step, to be timed as a whole process:
-//   quorvane_convert_image SOURCE DESTINATION [MAX_PIXEL_SIDE]
+//   quorvane-convert-image SOURCE DESTINATION [MAX_PIXEL_SIDE]
 // The output type follows DESTINATION's extension; DESTINATION must not exist yet.
-//   quorvane_convert_image --make-photo PATH [WIDTH HEIGHT]
+//   quorvane-convert-image --make-photo PATH [WIDTH HEIGHT]
 // writes the benchmark's photograph (6000 × 4000 pixels unless told) as a JPEG file.
 
 #include "BenchPhoto.h"
@@ -22,7 +22,7 @@ int main(int argc, char** argv)
         return quorvane::bench::writeBenchJpeg(args[1], width, height) ? 0 : 1;
     }
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: quorvane_convert_image SOURCE DESTINATION [MAX_PIXEL_SIDE]\n");
+        std::fprintf(stderr, "usage: quorvane-convert-image SOURCE DESTINATION [MAX_PIXEL_SIDE]\n");
         return 2;
     }
     std::optional<int> maxPixelSide;
