@@ -372,10 +372,12 @@ KeeperKey keeperKey(const Candidate& candidate)
     return {candidate.created, graphemeCount(name), name.toUcs4()};
 }
 
+// Past four readers the search gains nothing on a quiet machine and loses on a busy one, where each
+// stage waits for its slowest reader.
 int defaultThreadCount()
 {
     const unsigned int processors = std::thread::hardware_concurrency();
-    return static_cast<int>(std::clamp(processors, 1u, 8u));
+    return static_cast<int>(std::clamp(processors, 1u, 4u));
 }
 
 } // namespace
