@@ -8,7 +8,6 @@
 #include "core/DuplicateFinder.h"
 
 #include <QFile>
-
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
@@ -41,7 +40,8 @@ const QList<Path>& treeFiles()
         char* folders[] = {root.data(), nullptr};
         QList<Path> found = filesBelow(folders);
         if (found.isEmpty()) {
-            std::fprintf(stderr, "no files below %s: make the tree with make_duplicates_tree.py\n", root.constData());
+            std::fprintf(stderr, "no files below %s: make the tree with make_duplicates_tree.py\n",
+                         root.constData());
             std::exit(1);
         }
         return found;

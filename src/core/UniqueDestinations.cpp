@@ -57,10 +57,45 @@ public:
 private:
     QHash<Path, QSet<QString>> m_folders;
 };
+
+// canonicalPath for many paths in few folders: each folder is resolved once. A folder stands for
+// itself resolved when it exists, else for its own parent so handled followed by its name, as
+// canonicalPath resolves the deepest existing folder and carries the missing ones over.
+class CanonicalPaths
+{
+public:
+    Path of(const Path& path)
+    {
+        const Path standardized = QDir::cleanPath(path);
+        if (standardized == QLatin1String("/") || !standardized.startsWith(QLatin1Char('/')))
+            return canonicalPath(path);
+        const auto folder = folderKey(parentPath(standardized));
+        return folder ? appendingComponent(*folder, lastComponent(standardized)) : standardized;
+    }
+
+private:
+    // The folder resolved, or none when nothing up to the root resolves.
+    std::optional<Path> folderKey(const Path& folder)
+    {
+        if (const auto it = m_folders.constFind(folder); it != m_folders.constEnd())
+            return *it;
+        std::optional<Path> key = resolvedPath(folder);
+        if (!key && folder != QLatin1String("/")) {
+            if (const auto parent = folderKey(parentPath(folder)))
+                key = appendingComponent(*parent, lastComponent(folder));
+        }
+        m_folders.insert(folder, key);
+        return key;
+    }
+
+    QHash<Path, std::optional<Path>> m_folders;
+};
+
 } // namespace
 
 Plan uniqueDestinations(const Plan& plan)
 {
+    CanonicalPaths canonical;
     QSet<QString> taken;
     EquivalentNames equivalents;
     Plan result;
@@ -74,9 +109,9 @@ Plan uniqueDestinations(const Plan& plan)
         Path candidate = operation.destination;
         QString key;
         for (int counter = 2;; ++counter) {
-            const Path canonical = canonicalPath(candidate);
-            key = comparisonKey(canonical);
-            if (!taken.contains(key) && !fileStat(canonical) && !equivalents.exists(canonical))
+            const Path resolved = canonical.of(candidate);
+            key = comparisonKey(resolved);
+            if (!taken.contains(key) && !fileStat(resolved) && !equivalents.exists(resolved))
                 break;
             candidate = variantName(operation.destination, counter);
         }

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QMimeDatabase>
+#include <QMutex>
 #include <QSet>
 
 #include <algorithm>
@@ -117,7 +118,9 @@ bool namesNonData(const QString& lowerExtension)
 
 } // namespace
 
-std::optional<UniformType> TypeRegistry::dataTypeForExtension(const QString& extension)
+namespace {
+
+std::optional<UniformType> lookUpDataType(const QString& extension)
 {
     if (extension.isEmpty())
         return std::nullopt;
@@ -137,6 +140,47 @@ std::optional<UniformType> TypeRegistry::dataTypeForExtension(const QString& ext
     return UniformType{QString(), true};
 }
 
+bool mimeTypeConforms(const QString& mimeName, const Conformance& conformance)
+{
+    static const QMimeDatabase database;
+    const QMimeType mime = database.mimeTypeForName(mimeName);
+    for (const QString& prefix : conformance.mediaPrefixes) {
+        if (mimeName.startsWith(prefix))
+            return true;
+        if (mime.isValid()) {
+            const QStringList ancestors = mime.allAncestors();
+            for (const QString& ancestor : ancestors)
+                if (ancestor.startsWith(prefix) && ancestor != QLatin1String("text/plain"))
+                    return true;
+        }
+    }
+    for (const QString& name : conformance.mimeTypes) {
+        if (mimeName == name ||
+            (!conformance.containers.contains(name) && mime.isValid() && mime.inherits(name)))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// Answers are kept for the life of the process: the MIME database is asked once per extension and
+// once per pair of type and identifier (planning asks the same questions for thousands of files).
+std::optional<UniformType> TypeRegistry::dataTypeForExtension(const QString& extension)
+{
+    static QMutex mutex;
+    static QHash<QString, std::optional<UniformType>> known;
+    {
+        const QMutexLocker lock(&mutex);
+        if (const auto it = known.constFind(extension); it != known.constEnd())
+            return *it;
+    }
+    const auto type = lookUpDataType(extension);
+    const QMutexLocker lock(&mutex);
+    known.insert(extension, type);
+    return type;
+}
+
 bool TypeRegistry::declaresDataType(const QString& extension)
 {
     const auto type = dataTypeForExtension(extension);
@@ -152,29 +196,24 @@ bool TypeRegistry::conforms(const UniformType& type, const QString& identifier)
     const auto it = table().constFind(identifier);
     if (it == table().constEnd())
         return false;
-    static const QMimeDatabase database;
-    const QMimeType mime = database.mimeTypeForName(type.mimeName);
-    for (const QString& prefix : it->mediaPrefixes) {
-        if (type.mimeName.startsWith(prefix))
-            return true;
-        if (mime.isValid()) {
-            const QStringList ancestors = mime.allAncestors();
-            for (const QString& ancestor : ancestors)
-                if (ancestor.startsWith(prefix) && ancestor != QLatin1String("text/plain"))
-                    return true;
-        }
+    static QMutex mutex;
+    static QHash<QPair<QString, QString>, bool> known;
+    const QPair<QString, QString> key{type.mimeName, identifier};
+    {
+        const QMutexLocker lock(&mutex);
+        if (const auto found = known.constFind(key); found != known.constEnd())
+            return *found;
     }
-    for (const QString& name : it->mimeTypes) {
-        if (type.mimeName == name || (!it->containers.contains(name) && mime.isValid() && mime.inherits(name)))
-            return true;
-    }
-    return false;
+    const bool answer = mimeTypeConforms(type.mimeName, *it);
+    const QMutexLocker lock(&mutex);
+    known.insert(key, answer);
+    return answer;
 }
 
 bool TypeRegistry::knowsIdentifier(const QString& identifier)
 {
-    return identifier == QLatin1String("public.data") || identifier == QLatin1String("public.item")
-           || table().contains(identifier);
+    return identifier == QLatin1String("public.data") || identifier == QLatin1String("public.item") ||
+           table().contains(identifier);
 }
 
 QStringList TypeRegistry::mimeTypesFor(const QString& identifier)

@@ -121,6 +121,30 @@ private slots:
         const Plan composed{{d}, {FileOperation::move(d + "/s11", d + QString("/R\u00e9sum\u00e9.txt"))}};
         QCOMPARE(uniqueDestinations(composed).operations[0].destination, d + QString("/R\u00e9sum\u00e9 (2).txt"));
     }
+
+    // Destinations compare by the folders that really hold them, resolved once per folder, missing
+    // folders carried over as written.
+    void uniqueThroughLinks()
+    {
+        TempTree tree;
+        const QString d = tree.path();
+        tree.file("real/x.txt");
+        tree.link("alias", d + "/real");
+        const Plan plan{{d},
+                        {FileOperation::move(d + "/s1", d + "/alias/x.txt"),
+                         FileOperation::move(d + "/s2", d + "/alias/y.txt"),
+                         FileOperation::move(d + "/s3", d + "/real/Y.txt"),
+                         FileOperation::move(d + "/s4", d + "/new/deep/z.txt"),
+                         FileOperation::move(d + "/s5", d + "/new/deep/z.txt"),
+                         FileOperation::move(d + "/s6", d + "/alias/new/deep/z.txt"),
+                         FileOperation::move(d + "/s7", d + "/real/new/deep/Z.txt")}};
+        QStringList destinations;
+        for (const FileOperation& operation : uniqueDestinations(plan).operations)
+            destinations.append(operation.destination);
+        QCOMPARE(destinations, (QStringList{d + "/alias/x (2).txt", d + "/alias/y.txt", d + "/real/Y (2).txt",
+                                            d + "/new/deep/z.txt", d + "/new/deep/z (2).txt",
+                                            d + "/alias/new/deep/z.txt", d + "/real/new/deep/Z (2).txt"}));
+    }
 };
 
 QTEST_GUILESS_MAIN(PathsTest)
