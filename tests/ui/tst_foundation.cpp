@@ -5,6 +5,8 @@
 #include "ui/foundation/CheckboxMark.h"
 #include "ui/foundation/GlassSurface.h"
 #include "ui/foundation/KeyHint.h"
+#include "ui/foundation/ProgressBar.h"
+#include "ui/foundation/Shadow.h"
 #include "ui/foundation/Symbols.h"
 #include "ui/foundation/Tokens.h"
 #include "ui/foundation/WindowDragArea.h"
@@ -863,6 +865,80 @@ private slots:
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(clicked.count(), 1);
         QCOMPARE(panel.pos(), dropped);
+    }
+
+    // ---- Progress bar and shadow ------------------------------------------------------------------
+
+    void progressFill_data()
+    {
+        QTest::addColumn<double>("fraction");
+        QTest::addColumn<double>("width");
+        QTest::newRow("empty") << 0.0 << 0.0;
+        QTest::newRow("2.5 %") << 0.025 << 4.0;
+        QTest::newRow("half") << 0.5 << 80.0;
+        QTest::newRow("full") << 1.0 << 160.0;
+        QTest::newRow("over") << 1.7 << 160.0;
+        QTest::newRow("under") << -0.3 << 0.0;
+        QTest::newRow("not a number") << std::nan("") << 0.0;
+    }
+
+    void progressFill()
+    {
+        QFETCH(double, fraction);
+        QFETCH(double, width);
+        const QRectF track(10, 5, 160, ProgressBar::barHeight);
+        const QRectF filled = ProgressBar::filledRect(track, fraction);
+        QCOMPARE(filled.topLeft(), track.topLeft());
+        QCOMPARE(filled.height(), track.height());
+        QCOMPARE(filled.width(), width);
+    }
+
+    void progressBarDrawing()
+    {
+        ProgressBar bar(0.5, 100.0);
+        QCOMPARE(bar.sizeHint(), QSize(100, 6));
+        QVERIFY(isHiddenFromAccessibility(&bar));
+        bar.resize(100, 6);
+        const QImage image = bar.grab().toImage();
+        // Accent over the leading half, the muted track after it.
+        QVERIFY(sameColor(image.pixelColor(25, 3), 0x0B808A, 1));
+        QVERIFY(!sameColor(image.pixelColor(75, 3), 0x0B808A, 1));
+        QVERIFY(image.pixelColor(75, 3).alpha() > 0);
+        bar.setFraction(0);
+        QVERIFY(!sameColor(bar.grab().toImage().pixelColor(25, 3), 0x0B808A, 1));
+        // Without a width the bar takes the width it is given.
+        ProgressBar wide(1);
+        QCOMPARE(wide.sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+        wide.resize(200, 6);
+        QVERIFY(sameColor(wide.grab().toImage().pixelColor(190, 3), 0x0B808A, 1));
+    }
+
+    // A soft shadow falls below the shape, fades outwards and leaves far pixels untouched.
+    void softShadow()
+    {
+        QImage image(80, 80, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainterPath square;
+        square.addRect(20, 20, 40, 40);
+        {
+            QPainter painter(&image);
+            Shadow{QColor(0, 0, 0, 255), 3, QPointF(0, 2)}.paint(painter, square);
+        }
+        const auto alpha = [&](int x, int y) { return image.pixelColor(x, y).alpha(); };
+        QCOMPARE(alpha(40, 40), 255);
+        QVERIFY(alpha(40, 62) > 0);             // below the shape, thanks to the offset
+        QVERIFY(alpha(40, 62) > alpha(40, 18)); // more below than above
+        QVERIFY(alpha(40, 61) > alpha(40, 63)); // fading outwards
+        QCOMPARE(alpha(40, 70), 0);
+        QCOMPARE(alpha(5, 5), 0);
+        // A transparent colour draws nothing.
+        QImage empty(80, 80, QImage::Format_ARGB32_Premultiplied);
+        empty.fill(Qt::transparent);
+        {
+            QPainter painter(&empty);
+            Shadow{QColor(0, 0, 0, 0)}.paint(painter, square);
+        }
+        QCOMPARE(empty.pixelColor(40, 40).alpha(), 0);
     }
 };
 
