@@ -190,6 +190,31 @@
     </message>
 </context>
 <context>
+    <name>PetalView</name>
+    <message>
+        <source>%1, touche %2</source>
+        <translation>%1, key %2</translation>
+    </message>
+</context>
+<context>
+    <name>RosaceCenterView</name>
+    <message>
+        <source>Rechercher ou écrire une commande</source>
+        <translation>Search or type a command</translation>
+    </message>
+    <message>
+        <source>Rechercher</source>
+        <translation>Search</translation>
+    </message>
+</context>
+<context>
+    <name>RosaceModel</name>
+    <message>
+        <source>Analyse de la sélection…</source>
+        <translation>Analysing the selection…</translation>
+    </message>
+</context>
+<context>
     <name>RosacePetal</name>
     <message>
         <source>Rien à proposer ici</source>

@@ -1,0 +1,771 @@
+#include "FakeAppearance.h"
+#include "TempTree.h"
+#include "ui/foundation/CapsuleButton.h"
+#include "ui/foundation/Tokens.h"
+#include "ui/foundation/Wording.h"
+#include "ui/rosette/PetalAction.h"
+#include "ui/rosette/PetalIconView.h"
+#include "ui/rosette/PetalView.h"
+#include "ui/rosette/RosaceCenterView.h"
+#include "ui/rosette/RosaceModel.h"
+#include "ui/rosette/RosaceView.h"
+#include "ui/rosette/ScopeCapsule.h"
+#include "ui/rosette/SubPetalView.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPainter>
+#include <QtTest>
+#include <cmath>
+#include <numbers>
+
+using namespace quorvane;
+using platform::ColorScheme;
+using quorvane::test::FakeAppearance;
+using SubRing = RosaceModel::SubRing;
+using Work = RosaceModel::Work;
+
+Q_DECLARE_METATYPE(std::optional<QRect>)
+
+namespace {
+
+// The canvas point at `angle` degrees (clockwise from +x on screen) and `distance` from the centre.
+QPointF at(double angle, double distance)
+{
+    const double a = angle * std::numbers::pi / 180;
+    return {264 + distance * std::cos(a), 264 + distance * std::sin(a)};
+}
+
+QPoint pixel(double angle, double distance)
+{
+    return at(angle, distance).toPoint();
+}
+
+RosacePetal actionPetal(PetalAction action, bool enabled)
+{
+    RosacePetal petal;
+    petal.label = title(action);
+    petal.symbol = symbol(action);
+    petal.detail = subtitle(action);
+    petal.unavailableReason = RosacePetal::defaultUnavailableReason();
+    petal.isEnabled = enabled;
+    return petal;
+}
+
+// The rosette of the built-in layout: by category, by date, to sort, rename, duplicates, clean up.
+QList<RosacePetal> defaultPetals(bool enabled = true)
+{
+    QList<RosacePetal> petals;
+    for (PetalAction action : {PetalAction::byType, PetalAction::byDate, PetalAction::toSort,
+                               PetalAction::rename, PetalAction::duplicates, PetalAction::cleanUp})
+        petals.append(actionPetal(action, enabled));
+    return petals;
+}
+
+QList<RosacePetal> conversionChoices()
+{
+    QList<RosacePetal> choices;
+    for (const char* label : {"PDF", "JPEG", "PNG", "HEIC"}) {
+        RosacePetal choice;
+        choice.label = QString::fromLatin1(label);
+        choice.symbol = QStringLiteral("doc");
+        choice.unavailableReason = QStringLiteral("Déjà dans ce format");
+        choice.isEnabled = true;
+        choices.append(choice);
+    }
+    return choices;
+}
+
+// A shell in miniature: records the callbacks and opens the conversion ring like the coordinator.
+struct Shell
+{
+    RosaceModel& model;
+    QList<int> chosen;
+    QList<int> chosenSub;
+    int opened = 0;
+    int written = 0;
+
+    explicit Shell(RosaceModel& m)
+        : model(m)
+    {
+        model.setOnChoose([this](int i) { chosen.append(i); });
+        model.setOnChooseSub([this](int i) {
+            chosenSub.append(i);
+            model.setSubRing(std::nullopt);
+        });
+        model.setOnWrite([this] { ++written; });
+        model.setOnOpenGroup([this] {
+            ++opened;
+            model.setSubRing(
+                SubRing(*model.groupPetal(), conversionChoices(), QStringLiteral("Choisis un format")));
+        });
+    }
+};
+
+QString outputPath(const QString& name)
+{
+    return QDir(test::testOutputFolder()).filePath(name);
+}
+
+// The rosette over the desktop backdrop, at twice its size.
+QImage render(QWidget* widget)
+{
+    const qreal ratio = 2;
+    QImage image(widget->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Tokens::background.color());
+    QPainter painter(&image);
+    widget->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+} // namespace
+
+class RosetteViewTest : public QObject
+{
+    Q_OBJECT
+
+    FakeAppearance m_appearance;
+
+    // A shown rosette with the built-in petals, ready for the pointer.
+    struct Fixture
+    {
+        RosaceModel model;
+        Shell shell{model};
+        QWidget host;
+        RosaceView* view;
+        QList<int> passedKeys; // keys the rosette left to its panel
+
+        explicit Fixture(const QList<RosacePetal>& petals = defaultPetals())
+            : model(petals)
+            , view(new RosaceView(&model, &host))
+        {
+            // Room around the rosette, for the pointer to leave it.
+            host.resize(RosaceView::panelSize() + QSize(72, 72));
+            view->move(36, 36);
+            host.show();
+            view->setFocus();
+        }
+    };
+
+    // The pointer goes through the window, as the desktop's would: to the part under it, masks and
+    // all, with the enter and leave events that follow.
+    static void moveTo(Fixture& f, const QPoint& point)
+    {
+        QTest::mouseMove(f.host.windowHandle(), f.view->mapTo(&f.host, point));
+    }
+    static void clickAt(Fixture& f, const QPoint& point)
+    {
+        moveTo(f, point);
+        QTest::mouseClick(f.host.windowHandle(), Qt::LeftButton, {}, f.view->mapTo(&f.host, point));
+    }
+
+    static bool settled(const RosaceView* view)
+    {
+        for (const PetalView* petal : view->petalViews()) {
+            const double p = petal->highlightProgress();
+            if (p != (petal->isHighlighted() ? 1.0 : 0.0))
+                return false;
+        }
+        return view->entranceProgress() == 1.0;
+    }
+
+private slots:
+    void initTestCase() { platform::Appearance::install(&m_appearance); }
+    void cleanupTestCase() { platform::Appearance::install(nullptr); }
+    void init() { m_appearance.set({}); }
+
+    // ---- Placement --------------------------------------------------------------------------------
+
+    void panelSize() { QCOMPARE(RosaceView::panelSize(), QSize(528, 528)); }
+
+    void origin_data()
+    {
+        QTest::addColumn<QPoint>("point");
+        QTest::addColumn<std::optional<QRect>>("frame");
+        QTest::addColumn<QPoint>("expected");
+        const std::optional<QRect> screen = QRect(0, 0, 1920, 1080);
+        QTest::newRow("no frame") << QPoint(500, 400) << std::optional<QRect>() << QPoint(236, 136);
+        QTest::newRow("no frame, near the corner")
+            << QPoint(10, 10) << std::optional<QRect>() << QPoint(-254, -254);
+        QTest::newRow("middle of the screen") << QPoint(960, 540) << screen << QPoint(696, 276);
+        QTest::newRow("top left corner") << QPoint(10, 10) << screen << QPoint(0, 0);
+        QTest::newRow("bottom right corner")
+            << QPoint(1915, 1075) << screen << QPoint(1920 - 528, 1080 - 528);
+        QTest::newRow("just fits at the bottom")
+            << QPoint(700, 1080 - 264) << screen << QPoint(436, 1080 - 528);
+        QTest::newRow("under a top panel")
+            << QPoint(400, 20) << std::optional<QRect>(QRect(0, 32, 1920, 1048)) << QPoint(136, 32);
+        QTest::newRow("second screen left of the first")
+            << QPoint(-1500, 900) << std::optional<QRect>(QRect(-1600, 0, 1600, 1000))
+            << QPoint(-1600, 1000 - 528);
+        QTest::newRow("screen above the first")
+            << QPoint(300, -1000) << std::optional<QRect>(QRect(0, -1200, 1280, 1200)) << QPoint(36, -1200);
+        QTest::newRow("narrow frame: the left edge wins")
+            << QPoint(700, 500) << std::optional<QRect>(QRect(100, 0, 400, 1080)) << QPoint(100, 236);
+        QTest::newRow("short frame: the top edge wins")
+            << QPoint(700, 500) << std::optional<QRect>(QRect(0, 300, 1920, 300)) << QPoint(436, 300);
+    }
+
+    void origin()
+    {
+        QFETCH(QPoint, point);
+        QFETCH(std::optional<QRect>, frame);
+        QFETCH(QPoint, expected);
+        QCOMPARE(RosaceView::origin(point, frame), expected);
+    }
+
+    // ---- Petal views ----------------------------------------------------------------------------
+
+    void petalPlacement()
+    {
+        RosaceModel two(defaultPetals().mid(0, 2));
+        RosaceView twoView(&two);
+        const auto petals = twoView.petalViews();
+        QCOMPARE(petals.size(), 2);
+        const QRectF top = petals[0]->sector().boundingRect();
+        const QRectF bottom = petals[1]->sector().boundingRect();
+        // 175-degree sectors from -177.5 to -2.5 and from 2.5 to 177.5: the top and bottom halves.
+        QVERIFY(top.bottom() < 264 && bottom.top() > 264);
+        QVERIFY(petals[0]->sector().contains(at(-90, 118)));
+        QVERIFY(petals[1]->sector().contains(at(90, 118)));
+        QVERIFY(!petals[0]->sector().contains(at(-1, 118)));
+
+        RosaceModel eight([] {
+            QList<RosacePetal> list = defaultPetals();
+            list.append(actionPetal(PetalAction::extensions, true));
+            list.append(actionPetal(PetalAction::usual, true));
+            return list;
+        }());
+        RosaceView eightView(&eight);
+        const PetalView* third = eightView.petalViews()[2];
+        // Centred at 0 degrees: 40 degrees wide, gaps of 5 on each side.
+        QVERIFY(third->sector().contains(at(19.5, 118)));
+        QVERIFY(!third->sector().contains(at(21, 118)));
+        QVERIFY(!third->sector().contains(at(-21, 118)));
+        // Its icon at (382, 264) and its digit 3 at (414, 264): look for the drawn pixels there.
+        m_appearance.setScheme(ColorScheme::light);
+        const QImage image = eightView.grab().toImage();
+        const auto inked = [&](const QPoint& p, int radius) {
+            const QColor glass = image.pixelColor(p + QPoint(radius + 8, 0));
+            for (int dx = -radius; dx <= radius; ++dx) {
+                for (int dy = -radius; dy <= radius; ++dy) {
+                    if (image.pixelColor(p + QPoint(dx, dy)) != glass)
+                        return true;
+                }
+            }
+            return false;
+        };
+        QVERIFY(inked(QPoint(382, 264), 6));
+        QVERIFY(inked(QPoint(414, 264), 3));
+        QVERIFY(!inked(QPoint(350, 264), 3));
+    }
+
+    void petalAccessibilityAndState()
+    {
+        QList<RosacePetal> petals = defaultPetals();
+        petals[1].isEnabled = false;
+        petals[1].unavailableReason = QStringLiteral("Aucune date à lire");
+        petals[2].detail.reset();
+        RosaceModel model(petals);
+        RosaceView view(&model);
+        const auto views = view.petalViews();
+        QCOMPARE(views[0]->accessibleName(), QStringLiteral("Par catégorie, touche 1"));
+        QCOMPARE(views[0]->accessibleDescription(), subtitle(PetalAction::byType));
+        QCOMPARE(views[1]->accessibleDescription(), QStringLiteral("Aucune date à lire"));
+        QVERIFY(!views[1]->isEnabled());
+        QCOMPARE(views[2]->accessibleDescription(), QString());
+        QCOMPARE(views[5]->accessibleName(), QStringLiteral("Nettoyer, touche 6"));
+
+        // Greyed afterwards, in place: the view follows.
+        model.modifyPetal(0, [](RosacePetal& p) { p.isEnabled = false; });
+        QVERIFY(!views[0]->isEnabled());
+        QCOMPARE(views[0]->accessibleDescription(), RosacePetal::defaultUnavailableReason());
+    }
+
+    void highlightMovesThePetalOut()
+    {
+        Fixture f;
+        PetalView* petal = f.view->petalViews()[1]; // centred at -30
+        QCOMPARE(petal->offset(), QPointF());
+        f.model.setHighlighted(1);
+        QVERIFY(petal->isHighlighted());
+        QTRY_COMPARE(petal->highlightProgress(), 1.0);
+        QVERIFY(std::abs(petal->offset().x() - 8 * std::cos(-std::numbers::pi / 6)) < 1e-9);
+        QVERIFY(std::abs(petal->offset().y() - 8 * std::sin(-std::numbers::pi / 6)) < 1e-9);
+        // The moved petal takes clicks where it now lies.
+        QVERIFY(petal->mask().contains(pixel(-30, 174)));
+        f.model.setHighlighted(std::nullopt);
+        QTRY_COMPARE(petal->highlightProgress(), 0.0);
+        QCOMPARE(petal->offset(), QPointF());
+
+        // With reduced motion the highlight fills without moving.
+        m_appearance.setReduceMotion(true);
+        f.model.setHighlighted(1);
+        QTRY_COMPARE(petal->highlightProgress(), 1.0);
+        QCOMPARE(petal->offset(), QPointF());
+    }
+
+    void iconColours()
+    {
+        m_appearance.setScheme(ColorScheme::light);
+        const auto settings = m_appearance.settings();
+        QCOMPARE(PetalIconView::symbolColor(std::nullopt, false, settings), Tokens::iconPrimary.color());
+        QCOMPARE(PetalIconView::symbolColor(std::nullopt, true, settings), Tokens::iconOnAccent.color());
+        QCOMPARE(PetalIconView::symbolColor(PetalColor::green, false, settings),
+                 Tokens::petalGreenForeground.color());
+        QCOMPARE(PetalIconView::symbolColor(PetalColor::green, true, settings), Tokens::iconOnAccent.color());
+
+        // An emoji is drawn in its own colours, not the symbol's.
+        PetalIconView emoji(QStringLiteral("folder"), QStringLiteral("🦊"), PetalColor::red, true, 19.2);
+        PetalIconView symbolOnly(QStringLiteral("folder"), std::nullopt, PetalColor::red, true, 19.2);
+        emoji.resize(emoji.sizeHint());
+        symbolOnly.resize(emoji.sizeHint());
+        QVERIFY(emoji.grab().toImage() != symbolOnly.grab().toImage());
+    }
+
+    // ---- Pointer --------------------------------------------------------------------------------
+
+    void pointerOverTheRing()
+    {
+        QList<RosacePetal> petals = defaultPetals();
+        petals[3].isEnabled = false;
+        Fixture f(petals);
+        QVERIFY(QTest::qWaitForWindowExposed(&f.host));
+        RosaceCenterView* centre = f.view->centerView();
+
+        moveTo(f, pixel(-90, 120));
+        QCOMPARE(f.model.hovered(), std::optional(0));
+        QCOMPARE(f.model.highlighted(), std::optional(0));
+        QCOMPARE(centre->petal()->label, title(PetalAction::byType));
+
+        // The centre hole and beyond the hover radius: nothing under the pointer, the search prompt.
+        moveTo(f, QPoint(264, 264));
+        QCOMPARE(f.model.hovered(), std::nullopt);
+        QCOMPARE(f.model.highlighted(), std::nullopt);
+        QVERIFY(!centre->petal());
+        moveTo(f, pixel(30, 200));
+        QCOMPARE(f.model.hovered(), std::nullopt);
+
+        // Both limits are on the ring.
+        moveTo(f, QPoint(264, 264 - 184));
+        QCOMPARE(f.model.hovered(), std::optional(0));
+        moveTo(f, QPoint(264 + 68, 264));
+        QCOMPARE(f.model.hovered(), std::optional(2));
+
+        // A disabled petal is hovered, not highlighted; the centre gives its reason.
+        moveTo(f, QPoint(264, 264 + 120));
+        QCOMPARE(f.model.hovered(), std::optional(3));
+        QCOMPARE(f.model.highlighted(), std::nullopt);
+        QVERIFY(!f.view->petalViews()[3]->isHighlighted());
+        QCOMPARE(centre->petal()->label, title(PetalAction::rename));
+        QVERIFY(!centre->petal()->isEnabled);
+        QCOMPARE(RosaceCenterView::secondText(*centre->petal())->lines,
+                 QStringList{RosacePetal::defaultUnavailableReason()});
+
+        // In a gap the pointer still belongs to the nearer petal.
+        moveTo(f, pixel(-61, 150));
+        QCOMPARE(f.model.hovered(), std::optional(0));
+
+        // Leaving the rosette clears everything.
+        moveTo(f, QPoint(-20, -20)); // out of the rosette, still in its window
+        QCOMPARE(f.model.hovered(), std::nullopt);
+        QCOMPARE(f.model.highlighted(), std::nullopt);
+    }
+
+    void pointerAndTheSubRing()
+    {
+        QList<RosacePetal> petals = defaultPetals();
+        petals.insert(1, actionPetal(PetalAction::extensions, true)); // 7 petals, the group second
+        Fixture f(petals);
+        f.model.setGroupPetal(1);
+        f.model.setScope(QStringLiteral("3 éléments"));
+        QVERIFY(QTest::qWaitForWindowExposed(&f.host));
+        const double group = -90 + 360.0 / 7;
+        QVERIFY(f.view->scopeCapsule()->isVisible());
+
+        // Onto the group petal: the shell opens its ring around it.
+        moveTo(f, at(group, 120).toPoint());
+        QCOMPARE(f.shell.opened, 1);
+        QVERIFY(f.model.subRing());
+        QCOMPARE(f.view->subPetalViews().size(), 4);
+        QVERIFY(!f.view->scopeCapsule()->isVisible());
+        // The centre shows the group with the ring's prompt.
+        QCOMPARE(f.view->centerView()->petal()->detail,
+                 std::optional<QString>(QStringLiteral("Choisis un format")));
+
+        // Into the band: the choice under the pointer is hovered and highlighted, the group stays lit.
+        const auto angles = f.view->subPetalViews()[2]->angles();
+        moveTo(f, at((angles.first + angles.second) / 2, 216).toPoint());
+        QCOMPARE(f.model.subRing()->hovered, std::optional(2));
+        QCOMPARE(f.model.subRing()->highlighted, std::optional(2));
+        QVERIFY(f.view->subPetalViews()[2]->isHighlighted());
+        QCOMPARE(f.model.highlighted(), std::optional(1));
+        QVERIFY(f.view->petalViews()[1]->isHighlighted());
+        QCOMPARE(f.view->centerView()->petal()->label, QStringLiteral("PNG"));
+
+        // Past the last choice, beyond 184: both rings lose the pointer, the ring stays open.
+        const auto last = f.view->subPetalViews()[3]->angles();
+        moveTo(f, at(last.second + 20, 220).toPoint());
+        QCOMPARE(f.model.subRing()->hovered, std::nullopt);
+        QCOMPARE(f.model.subRing()->highlighted, std::nullopt);
+        QCOMPARE(f.model.hovered(), std::nullopt);
+        QCOMPARE(f.model.highlighted(), std::nullopt);
+        QVERIFY(f.model.subRing());
+        QVERIFY(f.view->petalViews()[1]->isHighlighted()); // still the ring's parent
+
+        // Back onto the group petal: nothing new opens.
+        moveTo(f, at(group, 100).toPoint());
+        QCOMPARE(f.shell.opened, 1);
+        QVERIFY(f.model.subRing());
+
+        // Leaving keeps the ring open.
+        moveTo(f, QPoint(-20, -20)); // out of the rosette, still in its window
+        QVERIFY(f.model.subRing());
+
+        // Another main petal closes it, and the capsule comes back.
+        moveTo(f, QPoint(264, 264 + 120));
+        QVERIFY(!f.model.subRing());
+        QVERIFY(f.view->subPetalViews().isEmpty());
+        QVERIFY(f.view->scopeCapsule()->isVisible());
+    }
+
+    // ---- Clicks ---------------------------------------------------------------------------------
+
+    void clicks()
+    {
+        QList<RosacePetal> petals = defaultPetals();
+        petals[2].isEnabled = false;
+        petals.insert(4, actionPetal(PetalAction::extensions, true)); // 7 petals, the group fifth
+        Fixture f(petals);
+        f.model.setGroupPetal(4);
+        QVERIFY(QTest::qWaitForWindowExposed(&f.host));
+
+        clickAt(f, pixel(-90, 110));
+        QCOMPARE(f.shell.chosen, QList<int>{0});
+        // A disabled petal and a gap between petals take no choice.
+        const double third = -90 + 2 * 360.0 / 7;
+        clickAt(f, at(third, 110).toPoint());
+        const double gap = -90 + 0.5 * 360.0 / 7;
+        clickAt(f, at(gap, 150).toPoint());
+        QCOMPARE(f.shell.chosen, QList<int>{0});
+        // The centre writes a command.
+        clickAt(f, QPoint(264, 290));
+        QCOMPARE(f.shell.written, 1);
+        // Just inside the hole but outside the disc: nothing.
+        clickAt(f, QPoint(264, 264 - 62));
+        QCOMPARE(f.shell.written, 1);
+
+        // A click on a choice of the open ring.
+        const double group = -90 + 4 * 360.0 / 7;
+        moveTo(f, at(group, 120).toPoint());
+        QVERIFY(f.model.subRing());
+        const auto angles = f.view->subPetalViews()[0]->angles();
+        const QPoint choice = at((angles.first + angles.second) / 2, 216).toPoint();
+        moveTo(f, choice);
+        clickAt(f, choice);
+        QCOMPARE(f.shell.chosenSub, QList<int>{0});
+        QVERIFY(!f.model.subRing());
+        QCOMPARE(f.shell.chosen, QList<int>{0});
+    }
+
+    // ---- Keys -----------------------------------------------------------------------------------
+
+    void keys()
+    {
+        QList<RosacePetal> petals = defaultPetals();
+        petals[1].isEnabled = false;
+        petals.append(actionPetal(PetalAction::extensions, true)); // 7 petals, the group last
+        Fixture f(petals);
+        f.model.setGroupPetal(6);
+        QVERIFY(QTest::qWaitForWindowExposed(&f.host));
+
+        // Digits choose the petal of that number; a disabled one or one past the ring does nothing.
+        for (Qt::Key key : {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_8, Qt::Key_9, Qt::Key_0})
+            QTest::keyClick(f.view, key);
+        QCOMPARE(f.shell.chosen, (QList<int>{0, 2}));
+
+        // Arrows walk the enabled petals and wrap; Return takes the highlight.
+        QTest::keyClick(f.view, Qt::Key_Right);
+        QCOMPARE(f.model.highlighted(), std::optional(0));
+        QTest::keyClick(f.view, Qt::Key_Down);
+        QCOMPARE(f.model.highlighted(), std::optional(2));
+        QTest::keyClick(f.view, Qt::Key_Up);
+        QTest::keyClick(f.view, Qt::Key_Left);
+        QCOMPARE(f.model.highlighted(), std::optional(6));
+        QTest::keyClick(f.view, Qt::Key_Return);
+        QCOMPARE(f.shell.chosen, (QList<int>{0, 2, 6}));
+        QVERIFY(f.view->petalViews()[6]->isHighlighted());
+
+        // With the ring open, digits, arrows and Enter act on its choices.
+        f.model.openGroup();
+        QVERIFY(f.model.subRing());
+        QTest::keyClick(f.view, Qt::Key_Right);
+        QTest::keyClick(f.view, Qt::Key_Right);
+        QCOMPARE(f.model.subRing()->highlighted, std::optional(1));
+        QTest::keyClick(f.view, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(f.shell.chosenSub, QList<int>{1});
+        f.model.openGroup();
+        QTest::keyClick(f.view, Qt::Key_4);
+        QCOMPARE(f.shell.chosenSub, (QList<int>{1, 3}));
+        QCOMPARE(f.shell.chosen, (QList<int>{0, 2, 6}));
+
+        // Return with no highlight does nothing.
+        f.model.setHighlighted(std::nullopt);
+        QTest::keyClick(f.view, Qt::Key_Return);
+        QCOMPARE(f.shell.chosen, (QList<int>{0, 2, 6}));
+
+        // Escape and Delete are the panel's: the rosette passes them on and changes nothing.
+        f.model.openGroup();
+        QVERIFY(!f.view->handleKey(Qt::Key_Escape));
+        QVERIFY(!f.view->handleKey(Qt::Key_Delete));
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(f.view, &escape);
+        QVERIFY(!escape.isAccepted());
+        QTest::keyClick(f.view, Qt::Key_Escape);
+        QVERIFY(f.model.subRing());
+        // Shortcuts with Ctrl are not digits.
+        QTest::keyClick(f.view, Qt::Key_1, Qt::ControlModifier);
+        QCOMPARE(f.shell.chosenSub, (QList<int>{1, 3}));
+    }
+
+    // ---- Entrance -------------------------------------------------------------------------------
+
+    void entrance()
+    {
+        Fixture f;
+        QVERIFY(QTest::qWaitForWindowExposed(&f.host));
+        // Never triggered: fully shown at once.
+        QCOMPARE(f.view->entranceProgress(), 1.0);
+        QCOMPARE(f.view->entranceScale(), 1.0);
+        f.model.replayEntrance(false);
+        QCOMPARE(f.view->entranceProgress(), 1.0);
+
+        // A fade and a growth from 96 %.
+        f.model.replayEntrance(true);
+        QVERIFY(f.view->entranceProgress() < 0.5);
+        QVERIFY(f.view->entranceScale() < 0.985);
+        QVERIFY(f.view->entranceScale() >= 0.96);
+        const QImage early = render(f.view);
+        QTRY_COMPARE(f.view->entranceProgress(), 1.0);
+        QCOMPARE(f.view->entranceScale(), 1.0);
+        const QImage shown = render(f.view);
+        // Early on the rosette is fainter and smaller: the top petal's outer edge is not there yet.
+        const QPoint edge = QPoint(264, 264 - 166) * 2;
+        QVERIFY(early.pixelColor(edge) != shown.pixelColor(edge));
+
+        // With reduced motion: a fade at full size.
+        m_appearance.setReduceMotion(true);
+        f.model.replayEntrance(true);
+        QVERIFY(f.view->entranceProgress() < 1.0);
+        QCOMPARE(f.view->entranceScale(), 1.0);
+        QTRY_COMPARE(f.view->entranceProgress(), 1.0);
+    }
+
+    // ---- Centre ---------------------------------------------------------------------------------
+
+    void centreTexts()
+    {
+        RosacePetal petal = actionPetal(PetalAction::byDate, true);
+        QCOMPARE(RosaceCenterView::labelText(petal).size, 13.0);
+        QCOMPARE(RosaceCenterView::labelText(petal).lines, QStringList{QStringLiteral("Par date")});
+        QCOMPARE(RosaceCenterView::secondText(petal)->size, 10.0);
+        petal.detail.reset();
+        QVERIFY(!RosaceCenterView::secondText(petal));
+        petal.detail = QString();
+        QVERIFY(!RosaceCenterView::secondText(petal));
+
+        petal.isEnabled = false;
+        QCOMPARE(RosaceCenterView::labelText(petal).size, 11.0);
+        QCOMPARE(RosaceCenterView::secondText(petal)->lines,
+                 QStringList{RosacePetal::defaultUnavailableReason()});
+
+        // A long label shrinks, then is cut at the end of the second line.
+        petal.isEnabled = true;
+        petal.label =
+            QStringLiteral("Ranger les factures de l'année dernière dans le dossier de la comptabilité");
+        const RosaceCenterView::Text cut = RosaceCenterView::labelText(petal);
+        QCOMPARE(cut.lines.size(), 2);
+        QVERIFY(std::abs(cut.size - 13 * 0.8) < 1e-9);
+        QVERIFY(cut.lines[1].endsWith(QStringLiteral("…")));
+        const QFontMetricsF metrics(cut.font());
+        for (const QString& line : cut.lines)
+            QVERIFY(metrics.horizontalAdvance(line) <= 96 + 0.5);
+        // A label a little too long for two lines at full size only shrinks.
+        petal.label = QStringLiteral("Ranger les photos des vacances");
+        const RosaceCenterView::Text fit = RosaceCenterView::labelText(petal);
+        QVERIFY(fit.lines.size() <= 2);
+        QVERIFY(!fit.lines.last().endsWith(QStringLiteral("…")));
+
+        RosaceCenterView view(std::nullopt, {});
+        QCOMPARE(view.accessibleName(), QStringLiteral("Rechercher ou écrire une commande"));
+        view.setPetal(petal);
+        QCOMPARE(view.accessibleName(), QStringLiteral("Rechercher ou écrire une commande"));
+    }
+
+    // ---- Scope capsule --------------------------------------------------------------------------
+
+    void scopeForms()
+    {
+        ScopeCapsule capsule;
+        int performed = 0;
+        const RosaceModel::ScopeAction prominent{QStringLiteral("Ouvrir Paramètres"), [&] { ++performed; },
+                                                 true};
+        const RosaceModel::ScopeAction plain{QStringLiteral("Réessayer"), [&] { ++performed; }, false};
+
+        capsule.set(QStringLiteral("3 éléments"), std::nullopt, std::nullopt);
+        QCOMPARE(capsule.form(), ScopeCapsule::Form::small);
+        QVERIFY(capsule.isOpaque());
+        QVERIFY(capsule.capsuleRect().height() >= 26);
+
+        // An empty small capsule is transparent, button included.
+        capsule.set(QString(), plain, std::nullopt);
+        QVERIFY(!capsule.isOpaque());
+        QVERIFY(capsule.testAttribute(Qt::WA_TransparentForMouseEvents));
+        for (const QAbstractButton* button : capsule.findChildren<QAbstractButton*>())
+            QVERIFY(button->isHidden());
+        // An empty text with a prominent action still shows.
+        capsule.set(QString(), prominent, std::nullopt);
+        QCOMPARE(capsule.form(), ScopeCapsule::Form::prominent);
+        QVERIFY(capsule.isOpaque());
+        auto* button = capsule.findChild<CapsuleButton*>();
+        QVERIFY(button && !button->isHidden());
+        QCOMPARE(button->text(), QStringLiteral("Ouvrir Paramètres"));
+        QCOMPARE(capsule.capsuleRect().height(), button->sizeHint().height() + 16.0);
+        button->click();
+        QCOMPARE(performed, 1);
+
+        // Work wins over the prominent action, whose button goes.
+        capsule.set(QStringLiteral("Analyse de la sélection…"), prominent, Work::running());
+        QCOMPARE(capsule.form(), ScopeCapsule::Form::work);
+        QVERIFY(button->isHidden());
+        QCOMPARE(capsule.capsuleRect().height(), 40.0);
+    }
+
+    void scopeReading()
+    {
+        ScopeCapsule capsule;
+        capsule.set(Wording::readingContent(0, 0), std::nullopt, Work::reading(0, 0));
+        QCOMPARE(capsule.shownFraction(), 0.0);
+
+        capsule.set(Wording::readingContent(3, 120), std::nullopt, Work::reading(3, 120));
+        QTRY_COMPARE(capsule.shownFraction(), 0.025);
+        const double width = capsule.capsuleRect().width();
+        QCOMPARE(capsule.accessibleName(), QStringLiteral("Lecture du contenu, 3 sur 120"));
+        // The width is that of "120 sur 120" and does not move while the count grows.
+        QVERIFY(std::abs(width - (16 + 16 + 12 + std::ceil(ScopeCapsule::readingWidth(120)) + 16)) < 1e-9);
+        capsule.set(Wording::readingContent(60, 120), std::nullopt, Work::reading(60, 120));
+        QCOMPARE(capsule.capsuleRect().width(), width);
+        // The bar glides to its new place.
+        QVERIFY(capsule.shownFraction() < 0.5);
+        QTRY_COMPARE(capsule.shownFraction(), 0.5);
+    }
+
+    void scopeCapsulePlacement()
+    {
+        Fixture f;
+        f.model.setScope(QStringLiteral("Dossier Téléchargements"));
+        const ScopeCapsule* capsule = f.view->scopeCapsule();
+        const QRectF box = capsule->capsuleRect().translated(capsule->pos());
+        QVERIFY(std::abs(box.center().x() - 264) <= 0.5);
+        QCOMPARE(box.top(), 460.0);
+        f.model.setWork(Work::reading(1, 4));
+        const QRectF work = capsule->capsuleRect().translated(capsule->pos());
+        QCOMPARE(work.top(), 460.0);
+        QCOMPARE(work.bottom(), 500.0);
+    }
+
+    // ---- Pictures -------------------------------------------------------------------------------
+
+    void pictures_data()
+    {
+        QTest::addColumn<ColorScheme>("scheme");
+        QTest::newRow("light") << ColorScheme::light;
+        QTest::newRow("dark") << ColorScheme::dark;
+    }
+
+    void pictures()
+    {
+        QFETCH(ColorScheme, scheme);
+        m_appearance.setScheme(scheme);
+        const QString suffix = scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light");
+
+        // The built-in layout, every petal enabled, the pointer on the second.
+        {
+            Fixture f;
+            f.model.setScope(QStringLiteral("3 éléments"));
+            f.model.setHighlighted(1);
+            f.model.setHovered(1);
+            QTRY_VERIFY(settled(f.view));
+            QVERIFY(render(f.view).save(outputPath(QStringLiteral("rosette-default-%1.png").arg(suffix))));
+        }
+        // The conversion ring open around its petal, a choice under the pointer.
+        {
+            QList<RosacePetal> petals = defaultPetals();
+            petals.insert(2, actionPetal(PetalAction::extensions, true));
+            Fixture f(petals);
+            f.model.setGroupPetal(2);
+            f.model.setScope(QStringLiteral("2 images"));
+            f.model.openGroup();
+            f.model.modifySubRing([](SubRing& r) {
+                r.petals[3].isEnabled = false;
+                r.hovered = 1;
+                r.highlighted = 1;
+            });
+            QTRY_VERIFY(settled(f.view));
+            QVERIFY(render(f.view).save(outputPath(QStringLiteral("rosette-subring-%1.png").arg(suffix))));
+        }
+        // Greyed petals, colours and an emoji, the pointer on a greyed one, and a reading under way.
+        {
+            QList<RosacePetal> petals = defaultPetals();
+            petals[1].isEnabled = false;
+            petals[4].isEnabled = false;
+            petals[4].unavailableReason = QStringLiteral("Aucun doublon");
+            petals[0].color = PetalColor::blue;
+            petals[2].color = PetalColor::orange;
+            petals[5].emoji = QStringLiteral("🧹");
+            petals[5].color = PetalColor::green;
+            Fixture f(petals);
+            f.model.setHovered(4);
+            f.model.setWork(Work::reading(3, 120));
+            QTRY_VERIFY(settled(f.view));
+            QVERIFY(
+                render(f.view).save(outputPath(QStringLiteral("rosette-greyed-working-%1.png").arg(suffix))));
+        }
+        // A coloured petal highlighted, an analysis running, and the capsule forms side by side.
+        {
+            QList<RosacePetal> petals = defaultPetals();
+            petals[0].color = PetalColor::violet;
+            Fixture f(petals);
+            f.model.setHighlighted(0);
+            f.model.setWork(Work::running());
+            QTRY_VERIFY(settled(f.view));
+            QVERIFY(render(f.view).save(outputPath(QStringLiteral("rosette-running-%1.png").arg(suffix))));
+        }
+        {
+            QWidget sheet;
+            sheet.resize(420, 200);
+            int y = 10;
+            const RosaceModel::ScopeAction settings{QStringLiteral("Ouvrir Paramètres"), [] {}, true};
+            const RosaceModel::ScopeAction retry{QStringLiteral("Réessayer"), [] {}, false};
+            const std::tuple<QString, std::optional<RosaceModel::ScopeAction>, std::optional<Work>> rows[] = {
+                {QStringLiteral("12 éléments"), std::nullopt, std::nullopt},
+                {QStringLiteral("Dossier introuvable"), retry, std::nullopt},
+                {QStringLiteral("Accès refusé"), settings, std::nullopt},
+                {Wording::readingContent(0, 7), std::nullopt, Work::reading(0, 7)},
+            };
+            for (const auto& [text, action, work] : rows) {
+                auto* capsule = new ScopeCapsule(&sheet);
+                capsule->set(text, action, work);
+                capsule->move(10, y);
+                y += capsule->height();
+            }
+            sheet.resize(420, y + 10);
+            QVERIFY(
+                render(&sheet).save(outputPath(QStringLiteral("rosette-scope-capsules-%1.png").arg(suffix))));
+        }
+    }
+};
+
+QTEST_MAIN(RosetteViewTest)
+#include "tst_rosette_view.moc"
