@@ -82,7 +82,8 @@ RosaceView::RosaceView(RosaceModel* model, QWidget* parent)
         syncSubRing();
         syncHighlights();
         syncCentre();
-        syncScope();
+        // The status line steps aside while a sub-ring is open.
+        m_scope->setVisible(m_model && !m_model->subRing());
     });
     connect(model, &RosaceModel::scopeChanged, this, &RosaceView::syncScope);
     connect(model, &RosaceModel::workChanged, this, &RosaceView::syncScope);
@@ -358,7 +359,6 @@ void RosaceView::syncScope()
     if (!m_model)
         return;
     m_scope->set(m_model->scope(), m_model->scopeAction(), m_model->work());
-    passMovesOn(m_scope);
     // Centred on x 264, its top at the top of a 40 px frame centred at y 480.
     const QRectF capsule = m_scope->capsuleRect();
     const double top = scopeCentreY - scopeFrameHeight / 2;
