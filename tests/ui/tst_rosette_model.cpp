@@ -1,4 +1,6 @@
+#include "TempTree.h"
 #include "ui/foundation/Wording.h"
+#include "ui/rosette/PetalLayout.h"
 #include "ui/rosette/RosaceModel.h"
 
 #include <QSignalSpy>
@@ -436,6 +438,63 @@ private slots:
         // A parent that names no main petal gives none.
         model.setSubRing(ring(6, {true}));
         QVERIFY(!model.focusedPetal());
+    }
+
+    void petalFromLayoutItem()
+    {
+        PetalLayout layout = PetalLayout::defaultLayout();
+        const PetalItem byDate = PetalItem::action(PetalAction::byDate);
+        const PetalItem rename = PetalItem::action(PetalAction::rename);
+        const PetalItem cleanUp = PetalItem::action(PetalAction::cleanUp);
+        layout.setIcon(PetalIcon::symbol(QStringLiteral("star")), byDate);
+        layout.setIcon(PetalIcon::emoji(QStringLiteral("🧹")), cleanUp);
+        layout.setColor(PetalColor::orange, rename);
+
+        // No icon, no colour: the item's own symbol and texts, the layout's reason.
+        const RosacePetal plain =
+            RosacePetal::fromItem(PetalItem::action(PetalAction::byType), layout, false);
+        QCOMPARE(plain.label, title(PetalAction::byType));
+        QCOMPARE(plain.symbol, symbol(PetalAction::byType));
+        QCOMPARE(plain.emoji, std::nullopt);
+        QCOMPARE(plain.color, std::nullopt);
+        QCOMPARE(plain.detail, std::optional(subtitle(PetalAction::byType)));
+        QCOMPARE(plain.unavailableReason, RosacePetal::defaultUnavailableReason());
+        QVERIFY(!plain.isEnabled);
+
+        QCOMPARE(RosacePetal::fromItem(byDate, layout, true).symbol, QStringLiteral("star"));
+        // An emoji keeps the item's default symbol beside it.
+        const RosacePetal emoji = RosacePetal::fromItem(cleanUp, layout, true);
+        QCOMPARE(emoji.emoji, std::optional<QString>(QStringLiteral("🧹")));
+        QCOMPARE(emoji.symbol, symbol(PetalAction::cleanUp));
+        const RosacePetal coloured =
+            RosacePetal::fromItem(rename, layout, true, QStringLiteral("Aucun nom à lire"));
+        QCOMPARE(coloured.color, std::optional(PetalColor::orange));
+        QCOMPARE(coloured.unavailableReason, QStringLiteral("Aucun nom à lire"));
+        QVERIFY(coloured.isEnabled);
+        // An action of a later version is greyed with its own reason.
+        QCOMPARE(
+            RosacePetal::fromItem(PetalItem::action(PetalAction::bySubject), layout, false).unavailableReason,
+            layout.unavailableReason(PetalItem::action(PetalAction::bySubject)));
+
+        // A custom action: its name, "folder", its destination as detail; a vanished folder is its reason.
+        test::TempTree tree;
+        CustomAction invoices;
+        invoices.id = QUuid::createUuid();
+        invoices.name = QStringLiteral("Factures");
+        invoices.destination = tree.folder(QStringLiteral("Compta"));
+        layout.saveCustomAction(invoices, std::nullopt);
+        const PetalItem custom = PetalItem::custom(invoices.id);
+        const RosacePetal mine = RosacePetal::fromItem(custom, layout, true);
+        QCOMPARE(mine.label, QStringLiteral("Factures"));
+        QCOMPARE(mine.symbol, QStringLiteral("folder"));
+        QCOMPARE(mine.detail, layout.detail(custom));
+        QVERIFY(mine.detail->contains(QStringLiteral("Compta")));
+        QCOMPARE(mine.unavailableReason, RosacePetal::defaultUnavailableReason());
+        QVERIFY(QDir(tree.path(QStringLiteral("Compta"))).removeRecursively());
+        QCOMPARE(RosacePetal::fromItem(custom, layout, false).unavailableReason,
+                 layout.unavailableReason(custom));
+        QVERIFY(RosacePetal::fromItem(custom, layout, false).unavailableReason !=
+                RosacePetal::defaultUnavailableReason());
     }
 
     void propertiesThroughTheMetaObject()

@@ -5,6 +5,7 @@
 #include "ui/foundation/Wording.h"
 #include "ui/rosette/PetalAction.h"
 #include "ui/rosette/PetalIconView.h"
+#include "ui/rosette/PetalLayout.h"
 #include "ui/rosette/PetalView.h"
 #include "ui/rosette/RosaceCenterView.h"
 #include "ui/rosette/RosaceModel.h"
@@ -43,22 +44,15 @@ QPoint pixel(double angle, double distance)
 
 RosacePetal actionPetal(PetalAction action, bool enabled)
 {
-    RosacePetal petal;
-    petal.label = title(action);
-    petal.symbol = symbol(action);
-    petal.detail = subtitle(action);
-    petal.unavailableReason = RosacePetal::defaultUnavailableReason();
-    petal.isEnabled = enabled;
-    return petal;
+    return RosacePetal::fromItem(PetalItem::action(action), PetalLayout::defaultLayout(), enabled);
 }
 
 // The rosette of the built-in layout: by category, by date, to sort, rename, duplicates, clean up.
 QList<RosacePetal> defaultPetals(bool enabled = true)
 {
     QList<RosacePetal> petals;
-    for (PetalAction action : {PetalAction::byType, PetalAction::byDate, PetalAction::toSort,
-                               PetalAction::rename, PetalAction::duplicates, PetalAction::cleanUp})
-        petals.append(actionPetal(action, enabled));
+    for (const PetalItem& item : PetalLayout::defaultLayout().items)
+        petals.append(RosacePetal::fromItem(item, PetalLayout::defaultLayout(), enabled));
     return petals;
 }
 

@@ -8,6 +8,9 @@
 
 namespace quorvane {
 
+struct PetalItem;
+struct PetalLayout;
+
 // One petal or sub-petal as the rosette draws it. Only `isEnabled` changes once the petal is built.
 struct RosacePetal
 {
@@ -18,6 +21,11 @@ struct RosacePetal
     std::optional<QString> detail;   // second line while enabled
     QString unavailableReason;       // second line while disabled
     bool isEnabled = false;          // whether the petal can be chosen now
+
+    // The petal of a layout item: the layout's title and detail, its icon (an emoji keeps the item's
+    // default symbol beside it), its colour, and the given reason or else the layout's.
+    static RosacePetal fromItem(const PetalItem& item, const PetalLayout& layout, bool isEnabled,
+                                const std::optional<QString>& unavailableReason = std::nullopt);
 
     // "Rien à proposer ici", localized when first read.
     static QString defaultUnavailableReason();
