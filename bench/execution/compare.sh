@@ -15,11 +15,20 @@ profile="file://$work/soffice-profile"
 # A first run makes LibreOffice's profile, so that no run below pays for it.
 soffice -env:UserInstallation="$profile" --headless --convert-to csv --outdir "$work/out" "$workbook" >/dev/null 2>&1
 
-hyperfine --warmup 1 --runs "${RUNS:-5}" --export-markdown "$work/workbook.md" \
+hyperfine --warmup 1 --runs "${RUNS:-5}" --export-json "$work/workbook.json" \
     -n quorvane "$tools/quorvane-xlsx-to-csv $workbook > $work/out/quorvane.csv" \
     -n xlsx2csv "xlsx2csv $workbook > $work/out/xlsx2csv.csv" \
     -n soffice "soffice -env:UserInstallation=$profile --headless --convert-to csv --outdir $work/out $workbook"
-hyperfine --warmup 1 --runs "${RUNS:-5}" --export-markdown "$work/archive.md" \
+hyperfine --warmup 1 --runs "${RUNS:-5}" --export-json "$work/archive.json" \
     -n quorvane "$tools/quorvane-unzip-entries $archive > /dev/null" \
     -n unzip "unzip -p $archive > /dev/null"
-echo "Results in $work/workbook.md and $work/archive.md"
+# Medians, side by side.
+python3 - "$work/workbook.json" "$work/archive.json" <<'PY'
+import json, sys
+for path in sys.argv[1:]:
+    results = json.load(open(path))["results"]
+    first = results[0]["median"]
+    for result in results:
+        print(f'{result["command"]:>10}  median {result["median"]:.3f} s  ({result["median"] / first:.2f} x quorvane)')
+    print()
+PY
