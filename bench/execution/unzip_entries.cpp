@@ -1,12 +1,12 @@
-// Writes the content of every entry of a ZIP archive to standard output, checked against its CRC-32:
-// for timing the archive reader as a whole process beside `unzip -p`.
+// Writes the content of every entry of a ZIP archive to standard output as it is decoded, checked
+// against its CRC-32: for timing the archive reader as a whole process beside `unzip -p`.
 //   quorvane-unzip-entries ARCHIVE.zip > /dev/null
 
 #include "execution/ZipArchive.h"
 
 #include <cstdio>
 #include <exception>
-#include <limits>
+#include <vector>
 
 int main(int argc, char** argv)
 {
@@ -16,9 +16,11 @@ int main(int argc, char** argv)
     }
     try {
         const quorvane::ZipArchive archive = quorvane::ZipArchive::fromFile(QString::fromLocal8Bit(argv[1]));
+        std::vector<char> buffer(1 << 20);
         for (const quorvane::ZipArchive::Entry& entry : archive.entries()) {
-            const QByteArray bytes = archive.contents(entry, std::numeric_limits<qint64>::max());
-            std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+            quorvane::ZipArchive::EntryReader reader(archive, entry);
+            for (qint64 got; (got = reader.read(buffer.data(), qint64(buffer.size()))) > 0;)
+                std::fwrite(buffer.data(), 1, size_t(got), stdout);
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
