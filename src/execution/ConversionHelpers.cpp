@@ -19,25 +19,6 @@ FailureReason unreadableSourceReason(const Path& source, int code)
     return FailureReason::other(code);
 }
 
-int renameExclusively(const Path& from, const Path& to)
-{
-    const QByteArray fromName = QFile::encodeName(from);
-    const QByteArray toName = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, fromName.constData(), AT_FDCWD, toName.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL)
-        return errno;
-    struct stat st;
-    if (::lstat(fromName.constData(), &st) != 0)
-        return errno;
-    if (S_ISDIR(st.st_mode))
-        return EINVAL;
-    if (::link(fromName.constData(), toName.constData()) != 0)
-        return errno;
-    ::unlink(fromName.constData());
-    return 0;
-}
-
 void removeItemQuietly(const Path& path)
 {
     const QByteArray name = QFile::encodeName(path);

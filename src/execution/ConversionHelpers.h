@@ -1,7 +1,8 @@
 #pragma once
 
 // Small pieces shared by the conversion steps: the stop check they are handed, the reason for a
-// source that cannot be read, and the file-system calls that never replace an existing item.
+// source that cannot be read, and the file-system calls that never replace an existing item (the
+// exclusive rename itself is platform::exclusiveRename).
 
 #include "core/Path.h"
 #include "execution/FailureReason.h"
@@ -16,10 +17,6 @@ using StopCheck = std::function<bool()>;
 
 // sourceMissing when nothing stands at the source path any more, else other(code).
 FailureReason unreadableSourceReason(const Path& source, int code);
-
-// Renames without ever replacing what stands at `to`: renameat2(RENAME_NOREPLACE), and where the
-// file system refuses that flag (EINVAL), link + unlink for a non-folder. Returns 0 or the errno.
-int renameExclusively(const Path& from, const Path& to);
 
 // Removes a file, or a folder with everything in it. Errors are ignored.
 void removeItemQuietly(const Path& path);

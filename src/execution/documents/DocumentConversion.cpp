@@ -2,6 +2,7 @@
 
 #include "core/Paths.h"
 #include "execution/FileFailure.h"
+#include "platform/FileTree.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -242,8 +243,8 @@ void convertDocumentFile(const Path& source, const Path& temporary, ConvertDocum
     const auto written = fileStat(output);
     if (!written || !written->isRegularFile())
         throw unreadable();
-    if (const int error = renameExclusively(output, temporary); error != 0)
-        throw FileFailure(FailureReason::fromErrno(error));
+    if (const std::error_code error = platform::exclusiveRename(output, temporary))
+        throw FileFailure(FailureReason::fromError(error));
 }
 
 } // namespace quorvane
