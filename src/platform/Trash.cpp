@@ -213,6 +213,37 @@ QString FreedesktopTrash::infoPath(const QString& pathInTrash)
                   pathInTrash.mid(slash + 1) + QStringLiteral(".trashinfo"));
 }
 
+QStringList FreedesktopTrash::itemFolders(const QString& path) const
+{
+    if (!path.startsWith(QLatin1Char('/')) || path == QLatin1String("/"))
+        return {};
+    const QString folder = parentOf(QDir::cleanPath(path));
+    const auto device = deviceOfNearest(folder);
+    if (!device)
+        return {};
+    const QString home = homeTrashFolder();
+    if (deviceOfNearest(home) == device)
+        return {joined(home, QStringLiteral("files"))};
+    // The nearest existing folder decides the file system, as the item's own folder may be gone.
+    QString existing = folder;
+    while (!statusOf(existing, true) && existing != QLatin1String("/"))
+        existing = parentOf(existing);
+    const QString top = topFolderOf(existing, *device);
+    const QString uid = QString::number(::getuid());
+    return {joined(joined(joined(top, QStringLiteral(".Trash")), uid), QStringLiteral("files")),
+            joined(joined(top, QStringLiteral(".Trash-") + uid), QStringLiteral("files"))};
+}
+
+void FreedesktopTrash::forgetItem(const QString& pathInTrash) const
+{
+    const QString item = QDir::cleanPath(pathInTrash);
+    const QString folder = parentOf(item);
+    if (!pathInTrash.startsWith(QLatin1Char('/')) ||
+        folder.mid(folder.lastIndexOf(QLatin1Char('/')) + 1) != QLatin1String("files"))
+        return;
+    ::unlink(encoded(infoPath(item)).constData());
+}
+
 std::optional<QString> FreedesktopTrash::moveToTrash(const QString& path, std::error_code& error) const
 {
     error.clear();

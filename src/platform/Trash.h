@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <system_error>
 
@@ -17,6 +18,19 @@ public:
     // Returns the item's path inside the Trash, or none when the Trash does not tell where it went.
     // On failure sets `error` (an errno value in the generic category) and leaves the item in place.
     virtual std::optional<QString> moveToTrash(const QString& path, std::error_code& error) const = 0;
+
+    // The folders whose direct entries are the trashed items, where an item trashed from `path`
+    // may have gone. Nothing is created; a folder listed may not exist. None for a Trash that does
+    // not tell.
+    virtual QStringList itemFolders(const QString& path) const
+    {
+        (void)path;
+        return {};
+    }
+
+    // Forgets an item that left the Trash from `pathInTrash` (put back where it came from): removes
+    // what the Trash kept about it. Errors are ignored.
+    virtual void forgetItem(const QString& pathInTrash) const { (void)pathInTrash; }
 
     // The Trash in use: the freedesktop one unless a test installed another.
     static const Trash& current();
@@ -43,6 +57,13 @@ class FreedesktopTrash final : public Trash
 {
 public:
     std::optional<QString> moveToTrash(const QString& path, std::error_code& error) const override;
+    // The "files" folder of the home Trash for an item on its file system; else those of the
+    // Trash at the top of the item's file system, $topdir/.Trash/$uid/files then
+    // $topdir/.Trash-$uid/files.
+    QStringList itemFolders(const QString& path) const override;
+    // Removes the item's info file ("info/<name>.trashinfo") when the path is a direct entry of a
+    // "files" folder.
+    void forgetItem(const QString& pathInTrash) const override;
 
     // $XDG_DATA_HOME/Trash (an absolute XDG_DATA_HOME only), else $HOME/.local/share/Trash.
     static QString homeTrashFolder();
