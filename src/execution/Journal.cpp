@@ -30,7 +30,7 @@ struct Migration
     const char* statements;
 };
 
-constexpr std::array<Migration, 2> migrations{{
+constexpr std::array<Migration, 3> migrations{{
     {"v1", "CREATE TABLE run ("
            " id INTEGER PRIMARY KEY AUTOINCREMENT,"
            " startedAt DATETIME NOT NULL,"
@@ -44,6 +44,8 @@ constexpr std::array<Migration, 2> migrations{{
            " fileID INTEGER,"
            " state TEXT NOT NULL);"},
     {"v2", "ALTER TABLE run ADD COLUMN title TEXT;"},
+    {"v3", "ALTER TABLE step ADD COLUMN sourceSize INTEGER;"
+           "ALTER TABLE step ADD COLUMN sourceModified INTEGER;"},
 }};
 
 const QString dateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
@@ -115,6 +117,10 @@ Step stepFrom(const SQLite::Statement& query)
         step.destination = textOf(column);
     if (const auto column = query.getColumn("fileID"); !column.isNull())
         step.fileID = column.getInt64();
+    if (const auto column = query.getColumn("sourceSize"); !column.isNull())
+        step.sourceSize = column.getInt64();
+    if (const auto column = query.getColumn("sourceModified"); !column.isNull())
+        step.sourceModified = column.getInt64();
     return step;
 }
 
@@ -140,6 +146,14 @@ void bindStepColumns(SQLite::Statement& query, const Step& step)
     else
         query.bind(5);
     query.bind(6, text(Step::name(step.state)));
+    if (step.sourceSize)
+        query.bind(7, *step.sourceSize);
+    else
+        query.bind(7);
+    if (step.sourceModified)
+        query.bind(8, *step.sourceModified);
+    else
+        query.bind(8);
 }
 
 QStringList tableNames(SQLite::Database& database)
@@ -208,7 +222,8 @@ void migrate(SQLite::Database& database)
         record.exec();
     }
     const QSet<QString> runColumns{"id", "startedAt", "undoneAt", "title"};
-    const QSet<QString> stepColumns{"id", "runId", "kind", "source", "destination", "fileID", "state"};
+    const QSet<QString> stepColumns{"id",     "runId", "kind",       "source",        "destination",
+                                    "fileID", "state", "sourceSize", "sourceModified"};
     if (!columnNames(database, "run").contains(runColumns) ||
         !columnNames(database, "step").contains(stepColumns))
         throw JournalError(JournalError::Reason::notAJournal);
@@ -372,8 +387,8 @@ std::int64_t Journal::insertRun(const std::optional<QString>& title)
 void Journal::insertStep(Step& step)
 {
     step.id = serialized(m_connection->mutex, *m_connection->database, [&step](SQLite::Database& db) {
-        SQLite::Statement insert(db, "INSERT INTO step (id, runId, kind, source, destination, fileID, state)"
-                                     " VALUES (NULL, ?, ?, ?, ?, ?, ?)");
+        SQLite::Statement insert(db, "INSERT INTO step (id, runId, kind, source, destination, fileID, state,"
+                                     " sourceSize, sourceModified) VALUES (NULL, ?, ?, ?, ?, ?, ?, ?, ?)");
         bindStepColumns(insert, step);
         insert.exec();
         return static_cast<std::int64_t>(db.getLastInsertRowid());
@@ -388,9 +403,9 @@ void Journal::updateStep(const Step& step)
         serialized(m_connection->mutex, *m_connection->database, [&step](SQLite::Database& db) {
             SQLite::Statement update(
                 db, "UPDATE step SET runId = ?, kind = ?, source = ?, destination = ?, fileID = ?,"
-                    " state = ? WHERE id = ?");
+                    " state = ?, sourceSize = ?, sourceModified = ? WHERE id = ?");
             bindStepColumns(update, step);
-            update.bind(7, *step.id);
+            update.bind(9, *step.id);
             return update.exec();
         });
     if (changed == 0)

@@ -74,18 +74,20 @@ class JournalTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void freshFileGetsBothMigrationsOnce()
+    void freshFileGetsEveryMigrationOnce()
     {
         TempTree tree;
         const QString path = tree.path("deep/folder/journal.sqlite");
         {
             Journal journal(path);
         }
-        QCOMPARE(column(path, "SELECT identifier FROM migration ORDER BY rowid"), (QStringList{"v1", "v2"}));
+        QCOMPARE(column(path, "SELECT identifier FROM migration ORDER BY rowid"),
+                 (QStringList{"v1", "v2", "v3"}));
         QCOMPARE(column(path, "SELECT name FROM pragma_table_info('run')"),
                  (QStringList{"id", "startedAt", "undoneAt", "title"}));
         QCOMPARE(column(path, "SELECT name FROM pragma_table_info('step')"),
-                 (QStringList{"id", "runId", "kind", "source", "destination", "fileID", "state"}));
+                 (QStringList{"id", "runId", "kind", "source", "destination", "fileID", "state", "sourceSize",
+                              "sourceModified"}));
         QCOMPARE(column(path, "PRAGMA journal_mode"), QStringList{"wal"});
         const QStringList applied = column(path, "SELECT appliedAt FROM migration ORDER BY rowid");
 
@@ -101,7 +103,7 @@ private slots:
         QVERIFY(journal.latestRun().has_value());
     }
 
-    void fileOfFirstVersionGainsTitle()
+    void fileOfFirstVersionGainsLaterColumns()
     {
         TempTree tree;
         const QString path = tree.path("journal.sqlite");
@@ -120,7 +122,12 @@ private slots:
                 " VALUES (1, 'move', '/a/x', '/b/x', 'done');");
         }
         Journal journal(path);
-        QCOMPARE(column(path, "SELECT identifier FROM migration ORDER BY rowid"), (QStringList{"v1", "v2"}));
+        QCOMPARE(column(path, "SELECT identifier FROM migration ORDER BY rowid"),
+                 (QStringList{"v1", "v2", "v3"}));
+        const QList<Step> steps = journal.steps(1);
+        QCOMPARE(steps.size(), 1);
+        QCOMPARE(steps[0].sourceSize, std::nullopt); // rows older than the columns read as unknown
+        QCOMPARE(steps[0].sourceModified, std::nullopt);
         const QList<RunSummary> summaries = journal.summaries(200);
         QCOMPARE(summaries.size(), 1);
         QCOMPARE(summaries[0].title, std::nullopt);
@@ -151,7 +158,7 @@ private slots:
             else
                 db.exec("CREATE TABLE migration (identifier TEXT NOT NULL PRIMARY KEY, appliedAt DATETIME "
                         "NOT NULL);"
-                        "INSERT INTO migration VALUES ('v1', 'x'), ('v2', 'x'), ('v3', 'x');");
+                        "INSERT INTO migration VALUES ('v1', 'x'), ('v2', 'x'), ('v99', 'x');");
         }
         const QByteArray before = contents(path);
         QCOMPARE(int(openingFailure(path)), reason);
@@ -240,6 +247,8 @@ private slots:
         Step step =
             makeStep(run, Step::Kind::move, Step::State::started, QString("/home/u/r\u00e9sum\u00e9.pdf"));
         step.id = 999; // ignored: the row gets a new id
+        step.sourceSize = 5'000'000'000;
+        step.sourceModified = 1'700'000'000'123'456'789;
         journal.insertStep(step);
         QVERIFY(step.id && *step.id != 999);
         QCOMPARE(journal.steps(run), QList<Step>{step});

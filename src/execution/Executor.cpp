@@ -1,0 +1,283 @@
+#include "execution/Executor.h"
+
+#include "core/ConversionFamily.h"
+#include "core/Paths.h"
+#include "core/PlanValidator.h"
+#include "execution/FileSteps.h"
+#include "execution/Journal.h"
+#include "platform/TypeRegistry.h"
+
+#include <QDir>
+#include <mutex>
+
+namespace quorvane {
+
+namespace {
+
+std::optional<std::int64_t> inodeAt(const Path& path)
+{
+    if (const auto st = fileStat(path))
+        return static_cast<std::int64_t>(st->inode);
+    return std::nullopt;
+}
+
+// The state a step ends in after a failure: an item that reached its destination but also stayed at
+// its old place counts as moved.
+Step::State stateAfter(const FailureReason& reason)
+{
+    return reason.kind == FailureReason::Kind::sourceLeftBehind ? Step::State::done : Step::State::failed;
+}
+
+// What the journal keeps of the item a move takes, so that the undo can recognise it at its
+// destination when the row never got its file id.
+void recordSource(Step& step)
+{
+    if (const auto st = fileStat(step.source)) {
+        step.sourceSize = st->size;
+        step.sourceModified = st->modificationSeconds * 1'000'000'000 + st->modificationNanoseconds;
+    }
+}
+
+} // namespace
+
+struct Executor::Loop
+{
+    std::int64_t runID = 0;
+    const std::function<void(int)>& progress;
+    const StopCheck& shouldStop;
+    ExecutionReport& report;
+};
+
+Executor::Executor(std::shared_ptr<Journal> journal, ConversionSteps conversions,
+                   FaultInjection faultInjection)
+    : m_journal(std::move(journal))
+    , m_conversions(std::move(conversions))
+    , m_faultInjection(std::move(faultInjection))
+{
+}
+
+void Executor::hook(FaultPoint point) const
+{
+    if (m_faultInjection)
+        m_faultInjection(point);
+}
+
+ExecutionReport Executor::run(const Plan& plan, const std::optional<QString>& title,
+                              const std::function<void(int)>& progress, const StopCheck& shouldStop)
+{
+    std::lock_guard lock(m_journal->lock());
+    const QList<Violation> violations = PlanValidator(QDir::homePath()).validate(plan);
+    if (!violations.isEmpty())
+        throw PlanRejected(violations);
+
+    ExecutionReport report;
+    report.runID = m_journal->insertRun(title);
+    Loop loop{report.runID, progress, shouldStop, report};
+    try {
+        performOperations(plan, loop);
+    } catch (const std::exception&) {
+        throw ExecutionInterrupted(report.runID);
+    }
+
+    int failed = 0;
+    for (const ExecutionReport::Failure& failure : report.failures)
+        failed += failure.reason.kind == FailureReason::Kind::sourceLeftBehind ? 0 : 1;
+    if (failed == report.attemptedCount) {
+        // Nothing succeeded: the run is put back at once, so that it is neither offered for undo nor
+        // listed as a tidy. Only created folders can be left; what goes wrong here changes nothing
+        // for the report.
+        std::lock_guard again(m_journal->lock());
+        try {
+            undoSteps(report.runID, false);
+        } catch (const std::exception&) {
+        }
+    }
+    report.wasStopped = report.attemptedCount < plan.operations.size();
+    return report;
+}
+
+void Executor::performOperations(const Plan& plan, Loop& loop)
+{
+    const int count = static_cast<int>(plan.operations.size());
+    for (int i = 0; i < count; ++i) {
+        if (loop.shouldStop && loop.shouldStop()) {
+            loop.report.attemptedCount = i;
+            return;
+        }
+        try {
+            perform(plan.operations[i], loop.runID, loop.shouldStop);
+        } catch (const FileFailure& failure) {
+            if (failure.reason.kind == FailureReason::Kind::stopped) {
+                loop.report.attemptedCount = i;
+                return;
+            }
+            loop.report.failures.append({i, failure.reason});
+        }
+        loop.report.attemptedCount = i + 1;
+        if (loop.progress)
+            loop.progress(i + 1);
+    }
+}
+
+void Executor::perform(const FileOperation& operation, std::int64_t runID, const StopCheck& shouldStop)
+{
+    const Path source = canonicalPath(operation.source);
+    switch (operation.kind) {
+    case FileOperation::Kind::move:
+    case FileOperation::Kind::rename:
+        performMove(source, operation, runID);
+        return;
+    case FileOperation::Kind::trash:
+        performTrash(source, runID);
+        return;
+    case FileOperation::Kind::convert:
+        performConvert(source, operation, runID, shouldStop);
+        return;
+    }
+}
+
+void Executor::performMove(const Path& source, const FileOperation& operation, std::int64_t runID)
+{
+    const Path destination = canonicalPath(operation.destination);
+    createMissingFolders(destination, runID, *m_journal, m_faultInjection);
+
+    Step step;
+    step.runId = runID;
+    step.kind = Step::Kind::move;
+    step.source = source;
+    step.destination = destination;
+    step.state = Step::State::started;
+    recordSource(step);
+    m_journal->insertStep(step);
+    hook(FaultPoint::beforeOperation);
+    try {
+        moveItem(source, destination, temporaryPath(destination, step, false), m_faultInjection);
+    } catch (const FileFailure& failure) {
+        step.state = stateAfter(failure.reason);
+        m_journal->updateStep(step);
+        throw;
+    }
+    step.fileID = inodeAt(destination);
+    step.state = Step::State::done;
+    hook(FaultPoint::beforeJournalUpdate);
+    m_journal->updateStep(step);
+}
+
+void Executor::performTrash(const Path& source, std::int64_t runID)
+{
+    Step step;
+    step.runId = runID;
+    step.kind = Step::Kind::trash;
+    step.source = source;
+    step.fileID = inodeAt(source);
+    step.state = Step::State::started;
+    m_journal->insertStep(step);
+    hook(FaultPoint::beforeOperation);
+    try {
+        moveToTrash(step, source);
+    } catch (const FileFailure& failure) {
+        step.state = stateAfter(failure.reason);
+        m_journal->updateStep(step);
+        throw;
+    }
+    step.state = Step::State::done;
+    hook(FaultPoint::beforeJournalUpdate);
+    m_journal->updateStep(step);
+}
+
+void Executor::performConvert(const Path& source, const FileOperation& operation, std::int64_t runID,
+                              const StopCheck& shouldStop)
+{
+    const Path destination = canonicalPath(operation.destination);
+    Step step;
+    step.runId = runID;
+    step.kind = Step::Kind::convert;
+    step.source = source;
+    step.destination = destination;
+    step.state = Step::State::started;
+    m_journal->insertStep(step);
+    hook(FaultPoint::beforeOperation);
+
+    const Path temporary = temporaryPath(destination, step, false);
+    try {
+        convert(source, temporary, destination, operation.maxPixelSide, shouldStop);
+        if (operation.maxPixelSide) {
+            // A reduction must make the file lighter, or it is of no use.
+            const auto output = fileStat(temporary);
+            const auto original = fileStat(source);
+            if (output && original && output->size >= original->size)
+                throw FileFailure(FailureReason::Kind::notLighter);
+        }
+        // Only now does the output get its name, exclusively: an item that took the name meanwhile
+        // makes the operation fail rather than be replaced.
+        moveItem(temporary, destination, temporary);
+    } catch (const FileFailure& failure) {
+        removeTemporary(temporary);
+        step.state = stateAfter(failure.reason);
+        m_journal->updateStep(step);
+        throw;
+    }
+    step.fileID = inodeAt(destination);
+    step.state = Step::State::done;
+    hook(FaultPoint::beforeJournalUpdate);
+    m_journal->updateStep(step);
+}
+
+void Executor::convert(const Path& source, const Path& temporary, const Path& destination,
+                       std::optional<int> maxPixelSide, const StopCheck& shouldStop) const
+{
+    const QString extension = pathExtension(destination).toLower();
+    const StopCheck stop = shouldStop ? shouldStop : StopCheck([] { return false; });
+    // A conversion this build was given no step for fails with its kind's own code.
+    auto missing = [](int code) { return FileFailure(FailureReason::other(code)); };
+
+    const auto family = ConversionFamily::of(source);
+    switch (family ? ConversionFamily::Case(*family) : ConversionFamily::images) {
+    case ConversionFamily::documents: {
+        const auto format = ConvertDocuments::formatForExtension(extension);
+        if (!format)
+            throw FileFailure(FailureReason::other(FailureReason::documentUnreadable));
+        if (!m_conversions.convertDocumentFile)
+            throw missing(FailureReason::documentUnreadable);
+        m_conversions.convertDocumentFile(source, temporary, *format, stop);
+        return;
+    }
+    case ConversionFamily::pdfs:
+        if (!m_conversions.renderPDFPages)
+            throw missing(FailureReason::pdfUnreadable);
+        m_conversions.renderPDFPages(source, temporary, stop);
+        return;
+    case ConversionFamily::videos:
+        if (!m_conversions.convertVideoFile)
+            throw missing(FailureReason::noVideoExporter);
+        m_conversions.convertVideoFile(source, temporary, extension, maxPixelSide, stop);
+        return;
+    case ConversionFamily::spreadsheets: {
+        const auto& step = extension == QLatin1String("csv") ? m_conversions.writeFirstSheetAsCSV
+                                                             : m_conversions.writeSheetsAsCSVFiles;
+        if (!step)
+            throw missing(FailureReason::workbookUnreadable);
+        step(source, temporary);
+        return;
+    }
+    case ConversionFamily::images: {
+        if (!m_conversions.convertImageFile)
+            throw missing(FailureReason::imageOutputNotCreatable);
+        const platform::UniformType type = platform::TypeRegistry::dataTypeForExtension(extension).value_or(
+            platform::UniformType{QStringLiteral("image/jpeg"), false});
+        m_conversions.convertImageFile(source, temporary, type, maxPixelSide);
+        return;
+    }
+    }
+}
+
+void Executor::recoverInterruptedSteps()
+{
+    std::lock_guard lock(m_journal->lock());
+    for (const Step& step : m_journal->startedSteps()) {
+        if (step.destination)
+            removeTemporary(temporaryPath(*step.destination, step, false));
+    }
+}
+
+} // namespace quorvane

@@ -1,0 +1,321 @@
+// The undo of a run: decisions per step from the journal and the disk, and their execution.
+
+#include "core/Paths.h"
+#include "execution/Executor.h"
+#include "execution/FileSteps.h"
+#include "execution/ItemComparison.h"
+#include "execution/Journal.h"
+#include "platform/FileTree.h"
+#include "platform/Trash.h"
+
+#include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <mutex>
+#include <unistd.h>
+
+namespace quorvane {
+
+namespace {
+
+using Reason = UndoConflict::Reason;
+using platform::FileStatus;
+
+bool hasInode(const Step& step, const FileStatus& status)
+{
+    return step.fileID && static_cast<std::uint64_t>(*step.fileID) == status.inode;
+}
+
+QByteArray joined(const QByteArray& folder, const QByteArray& name)
+{
+    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
+// Whether the item at a move step's destination is, as far as the journal can tell, the item the
+// step moved: the step recorded its size and modification time before the move, and a move (a
+// rename, or a copy across file systems) keeps both. A folder's size depends on its file system,
+// so only its time counts. Without a record nothing can be told.
+bool matchesRecordedSource(const Step& step, const FileStatus& current)
+{
+    if (!step.sourceModified)
+        return false;
+    const std::int64_t modified =
+        current.modificationSeconds * 1'000'000'000 + current.modificationNanoseconds;
+    if (modified != *step.sourceModified)
+        return false;
+    return current.isDirectory() || (step.sourceSize && *step.sourceSize == current.size);
+}
+
+} // namespace
+
+UndoReport Executor::undo(std::int64_t runID, bool restoringModified)
+{
+    std::lock_guard lock(m_journal->lock());
+    return undoSteps(runID, restoringModified);
+}
+
+UndoReport Executor::undoSteps(std::int64_t runID, bool restoringModified)
+{
+    const QList<Step> steps = m_journal->steps(runID);
+    UndoReport report;
+    for (auto it = steps.crbegin(); it != steps.crend(); ++it) {
+        Step step = *it;
+        if (!Step::isLive(step.state))
+            continue;
+        std::optional<Reason> result;
+        switch (step.kind) {
+        case Step::Kind::move:
+            result = undoMove(step, restoringModified);
+            break;
+        case Step::Kind::trash:
+            result = applyUndoAction(checkTrash(step), step);
+            break;
+        case Step::Kind::convert:
+            if (step.destination)
+                removeTemporary(temporaryPath(*step.destination, step, false));
+            result = applyUndoAction(checkConvert(step, restoringModified), step);
+            break;
+        case Step::Kind::createDirectory:
+            // A folder that still holds something stays, and so does its row: a later undo may
+            // find it empty.
+            if (removeEmptiedFolder(step.source)) {
+                step.state = Step::State::undone;
+                m_journal->updateStep(step);
+            }
+            continue;
+        }
+        if (result) {
+            step.state = Step::State::conflict;
+            report.conflicts.append({step.source, *result});
+        } else {
+            step.state = Step::State::undone;
+        }
+        m_journal->updateStep(step);
+    }
+    if (report.conflicts.isEmpty())
+        m_journal->markUndone(runID);
+    return report;
+}
+
+std::optional<Reason> Executor::undoMove(const Step& step, bool restoringModified)
+{
+    if (step.destination) {
+        // What an interrupted move or an interrupted undo of this step left behind.
+        platform::removeTree(temporaryPath(*step.destination, step, false));
+        platform::removeTree(temporaryPath(step.source, step, true));
+    }
+    const UndoAction action = checkMove(step);
+    if (restoringModified && action.kind == UndoAction::Kind::conflict &&
+        action.reason.kind == Reason::Kind::modifiedSinceTidy && step.destination)
+        return moveBack(*step.destination, step.source, step);
+    return applyUndoAction(action, step);
+}
+
+UndoAction Executor::checkMove(const Step& step) const
+{
+    if (!step.destination)
+        return UndoAction::conflict(Reason::Kind::itemMissing);
+    const Path& destination = *step.destination;
+    const auto atSource = fileStat(step.source);
+    const auto atDestination = fileStat(destination);
+
+    if (!atSource) {
+        if (!atDestination)
+            return UndoAction::conflict(Reason::Kind::itemMissing);
+        if (step.fileID) {
+            if (hasInode(step, *atDestination))
+                return UndoAction::moveBack(destination);
+            return UndoAction::conflict(wasReplacedInPlace(step, *atDestination)
+                                            ? Reason::Kind::modifiedSinceTidy
+                                            : Reason::Kind::itemMissing);
+        }
+        // No file id (a step a crash left started): whatever has the name now goes back only when
+        // it is recognisably the item the step moved. Anything else may be another file that took
+        // the name, or the moved file changed since; the user decides.
+        if (matchesRecordedSource(step, *atDestination))
+            return UndoAction::moveBack(destination);
+        return UndoAction::conflict(Reason::Kind::modifiedSinceTidy);
+    }
+
+    if (atDestination) {
+        // A move across file systems that could not remove its source: the item never left.
+        if (atDestination->device != atSource->device && sameContents(step.source, destination))
+            return UndoAction::removeCopy(destination);
+        return UndoAction::conflict(Reason::Kind::originalPlaceTaken);
+    }
+    const auto destinationFolder = fileStat(parentPath(destination));
+    if (!destinationFolder || destinationFolder->device != atSource->device || !step.fileID ||
+        hasInode(step, *atSource))
+        return UndoAction::nothing(); // the item is taken to be back already
+    return UndoAction::conflict(Reason::Kind::itemMissing);
+}
+
+bool Executor::wasReplacedInPlace(const Step& step, const FileStatus& current) const
+{
+    if (!step.id || !step.fileID || !step.destination)
+        return false;
+    try {
+        if (m_journal->hasOtherLiveStep(*step.id, {*step.fileID, static_cast<std::int64_t>(current.inode)}))
+            return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+    QList<Path> folders{parentPath(*step.destination)};
+    if (parentPath(step.source) != folders.first())
+        folders.append(parentPath(step.source));
+    for (const Path& folder : folders) {
+        const QByteArray encodedFolder = QFile::encodeName(folder);
+        for (const QByteArray& name : folderEntries(folder).value_or(QList<QByteArray>())) {
+            const auto entry = itemIdentity(joined(encodedFolder, name));
+            if (entry && entry->device == current.device &&
+                static_cast<std::int64_t>(entry->inode) == *step.fileID)
+                return false; // the tidied file still exists under another name
+        }
+    }
+    return true;
+}
+
+UndoAction Executor::checkTrash(const Step& step) const
+{
+    std::optional<Path> candidate;
+    if (step.destination) {
+        const auto inTrash = fileStat(*step.destination);
+        if ((inTrash && hasInode(step, *inTrash)) || (!inTrash && !step.fileID))
+            candidate = step.destination;
+    }
+    if (!candidate)
+        candidate = findInTrash(step);
+    const auto atSource = fileStat(step.source);
+    if (candidate)
+        return atSource ? UndoAction::conflict(Reason::Kind::originalPlaceTaken)
+                        : UndoAction::moveBack(*candidate);
+    if ((atSource && hasInode(step, *atSource)) || (!atSource && !step.fileID))
+        return UndoAction::nothing();
+    return UndoAction::conflict(Reason::Kind::itemMissing);
+}
+
+std::optional<Path> Executor::findInTrash(const Step& step) const
+{
+    if (!step.fileID)
+        return std::nullopt;
+    for (const Path& folder : platform::Trash::current().itemFolders(step.source)) {
+        const QByteArray encodedFolder = QFile::encodeName(folder);
+        for (const QByteArray& name : folderEntries(folder).value_or(QList<QByteArray>())) {
+            const auto entry = itemIdentity(joined(encodedFolder, name));
+            if (entry && static_cast<std::int64_t>(entry->inode) == *step.fileID && isValidUtf8Name(name))
+                return appendingComponent(folder, QString::fromUtf8(name));
+        }
+    }
+    return std::nullopt;
+}
+
+UndoAction Executor::checkConvert(const Step& step, bool restoringModified) const
+{
+    if (!step.destination)
+        return UndoAction::nothing();
+    const auto copy = fileStat(*step.destination);
+    if (!copy)
+        return UndoAction::nothing();
+    if (step.fileID)
+        return hasInode(step, *copy) ? UndoAction::trashCopy(*step.destination) : UndoAction::nothing();
+    // No file id: the conversion may have put its copy in place just before a crash, or never got
+    // there and something else has the name now. Nothing tells them apart; the copy is thrown away
+    // only when the user asks for modified files to go too.
+    if (restoringModified)
+        return UndoAction::trashCopy(*step.destination);
+    return UndoAction::conflict(Reason::Kind::modifiedSinceTidy);
+}
+
+std::optional<Reason> Executor::applyUndoAction(const UndoAction& action, const Step& step)
+{
+    switch (action.kind) {
+    case UndoAction::Kind::moveBack: {
+        const auto result = moveBack(action.path, step.source, step);
+        if (!result && step.kind == Step::Kind::trash)
+            platform::Trash::current().forgetItem(action.path);
+        return result;
+    }
+    case UndoAction::Kind::removeCopy:
+        if (const std::error_code error = platform::removeTree(action.path))
+            return Reason::failed(FailureReason::fromError(error));
+        return std::nullopt;
+    case UndoAction::Kind::trashCopy: {
+        std::error_code error;
+        platform::Trash::current().moveToTrash(action.path, error);
+        if (error)
+            return Reason::failed(FailureReason::fromError(error));
+        return std::nullopt;
+    }
+    case UndoAction::Kind::conflict:
+        return action.reason;
+    case UndoAction::Kind::nothing:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<Reason> Executor::moveBack(const Path& from, const Path& source, const Step& step)
+{
+    // The folders on the way back are made again when the user removed them; they are not
+    // journalled.
+    QDir().mkpath(parentPath(source));
+    try {
+        moveItem(from, source, temporaryPath(source, step, true));
+    } catch (const FileFailure& failure) {
+        switch (failure.reason.kind) {
+        case FailureReason::Kind::sourceMissing:
+            return Reason::Kind::itemMissing;
+        case FailureReason::Kind::destinationExists:
+            return Reason::Kind::originalPlaceTaken;
+        default:
+            return Reason::failed(failure.reason);
+        }
+    }
+    return std::nullopt;
+}
+
+bool Executor::removeEmptiedFolder(const Path& folder)
+{
+    const QByteArray encoded = QFile::encodeName(folder);
+    if (folderEntries(folder) == QList<QByteArray>{QByteArrayLiteral(".DS_Store")})
+        ::unlink(joined(encoded, QByteArrayLiteral(".DS_Store")).constData());
+    if (::rmdir(encoded.constData()) == 0)
+        return true;
+    return errno == ENOENT;
+}
+
+UndoAvailability Executor::undoAvailability(std::int64_t runID) const
+{
+    if (const auto run = m_journal->run(runID); run && run->undoneAt)
+        return UndoAvailability::alreadyUndone();
+    int count = 0;
+    QList<Path> files;
+    for (const Step& step : m_journal->steps(runID)) {
+        if (!Step::isLive(step.state))
+            continue;
+        UndoAction action;
+        switch (step.kind) {
+        case Step::Kind::move:
+            action = checkMove(step);
+            break;
+        case Step::Kind::trash:
+            action = checkTrash(step);
+            break;
+        case Step::Kind::convert:
+            action = checkConvert(step, false);
+            break;
+        case Step::Kind::createDirectory:
+            continue;
+        }
+        if (action.kind != UndoAction::Kind::conflict)
+            continue;
+        ++count;
+        if (action.reason.kind == Reason::Kind::modifiedSinceTidy && step.destination)
+            files.append(*step.destination);
+    }
+    if (!files.isEmpty())
+        return UndoAvailability::modified(files);
+    return count == 0 ? UndoAvailability::available() : UndoAvailability::blocked(count);
+}
+
+} // namespace quorvane

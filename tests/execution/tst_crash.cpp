@@ -1,0 +1,293 @@
+// A run killed with SIGKILL at chosen moments, in a child process (this same program started with
+// "--crash-child"), then recovered and undone by a new executor.
+
+#include "ExecutionFixtures.h"
+#include "PDFFixtures.h"
+#include "TmpfsMount.h"
+#include "execution/documents/DocumentConversionSteps.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QMap>
+#include <QProcess>
+#include <QtTest>
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+using namespace quorvane;
+using namespace quorvane::test;
+
+namespace {
+
+const char* pointName(FaultPoint point)
+{
+    switch (point) {
+    case FaultPoint::beforeOperation:
+        return "beforeOperation";
+    case FaultPoint::beforeJournalUpdate:
+        return "beforeJournalUpdate";
+    case FaultPoint::afterCopy:
+        return "afterCopy";
+    case FaultPoint::afterCrossVolumeRename:
+        return "afterCrossVolumeRename";
+    }
+    return "?";
+}
+
+// The child: runs the plan and kills itself at the nth event (a fault point, a stop check, or the
+// middle of an image being written); with 0 it runs to the end and prints every event, one a line.
+int runChild(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = app.arguments();
+    const QString journalPath = arguments.value(2);
+    QFile planFile(arguments.value(3));
+    const int killAt = arguments.value(4).toInt();
+    if (!planFile.open(QIODevice::ReadOnly))
+        return 2;
+    const Plan plan = Plan::fromJson(QJsonDocument::fromJson(planFile.readAll()).object());
+
+    QStringList events;
+    auto event = [&](const QString& kind) {
+        events.append(kind);
+        if (events.size() == killAt)
+            ::kill(::getpid(), SIGKILL);
+    };
+    ConversionSteps steps;
+    installDocumentConversions(steps);
+    steps.convertImageFile = [&](const Path& source, const Path& temporary, const platform::UniformType&,
+                                 std::optional<int>) {
+        const QByteArray data = contents(source);
+        QFile out(temporary);
+        if (!out.open(QIODevice::NewOnly))
+            throw FileFailure(FailureReason::Kind::destinationExists);
+        out.write(data.left(data.size() / 2));
+        out.flush();
+        event(QStringLiteral("imageHalfWritten"));
+        out.write(data.mid(data.size() / 2));
+    };
+    Executor executor(std::make_shared<Journal>(journalPath), steps,
+                      [&](FaultPoint point) { event(QString::fromLatin1(pointName(point))); });
+    executor.run(plan, QStringLiteral("crash"), {}, [&] {
+        event(QStringLiteral("shouldStop"));
+        return false;
+    });
+    std::fputs(qPrintable(events.join(QLatin1Char('\n')) + QLatin1Char('\n')), stdout);
+    return 0;
+}
+
+// Every item below a folder: regular files by their contents, folders as "<folder>".
+QMap<QString, QByteArray> snapshot(const QString& folder)
+{
+    QMap<QString, QByteArray> items;
+    for (const QString& entry : allEntries(folder)) {
+        const QString path = folder + "/" + entry;
+        items.insert(entry, QFileInfo(path).isDir() ? QByteArray("<folder>") : contents(path));
+    }
+    return items;
+}
+
+// One tidy: files laid out in a fresh tree and on the second volume, and the plan that tidies them.
+struct Layout
+{
+    Workspace space;
+    QString volume;
+    Plan plan;
+    QList<int> crossVolume; // indexes of the moves to the other volume
+    QMap<QString, QByteArray> before;
+
+    // The journal lives on the second volume too: a process killed loses nothing that the page
+    // cache holds, so the disk's flushes would only slow the test down.
+    Layout(const QString& volumeFolder, const QString& journalPath)
+        : space({}, journalPath)
+        , volume(volumeFolder)
+    {
+        QDir().mkpath(volume);
+        QList<FileOperation> operations;
+        for (int i = 0; i < 6; ++i) {
+            const QString name = QString("note %1.txt").arg(i);
+            operations.append(
+                FileOperation::move(space.file("work/in/" + name, "note " + QByteArray::number(i)),
+                                    space.path(QString("work/sorted/%1/").arg(i % 3) + name)));
+        }
+        for (int i = 0; i < 2; ++i) {
+            operations.append(FileOperation::rename(
+                space.file(QString("work/in/IMG_%1.jpg").arg(i), "jpeg " + QByteArray::number(i)),
+                space.path(QString("work/in/Vacances %1.jpg").arg(i))));
+        }
+        for (int i = 0; i < 2; ++i) {
+            crossVolume.append(int(operations.size()));
+            const QString name = QString("big %1.bin").arg(i);
+            operations.append(
+                FileOperation::move(space.file("work/in/" + name, QByteArray(200'000 + i, char('a' + i))),
+                                    volume + "/archive/" + name));
+        }
+        space.tree.folder("work/in/album/inside");
+        space.file("work/in/album/inside/one.txt", "one");
+        operations.append(FileOperation::move(space.path("work/in/album"), volume + "/archive/album"));
+        crossVolume.append(int(operations.size()) - 1);
+        const PDFPage page{100, 100, 0, redCornerSquare(10), std::nullopt};
+        for (int i = 0; i < 1; ++i) {
+            const QString pdf =
+                space.file(QString("work/in/scan %1.pdf").arg(i), makePDF({page, page, page}));
+            operations.append(
+                FileOperation::convert(pdf, space.path(QString("work/in/scan %1 (pages)").arg(i))));
+        }
+        for (int i = 0; i < 1; ++i) {
+            const QString png =
+                space.file(QString("work/in/pic %1.png").arg(i), QByteArray(5000, char('0' + i)));
+            operations.append(FileOperation::convert(png, space.path(QString("work/in/pic %1.jpg").arg(i))));
+        }
+        operations.append(FileOperation::trash(space.file("work/in/setup.deb", "package")));
+        plan = Plan{{space.path("work"), volume}, operations};
+        before = snapshot(space.path("work"));
+    }
+
+    // Runs the plan in a child killed at the nth event; its output.
+    QStringList runChild(int killAt, bool* killed)
+    {
+        const QString planPath = space.path("plan.json");
+        QFile file(planPath);
+        file.open(QIODevice::WriteOnly);
+        file.write(QJsonDocument(plan.toJson()).toJson());
+        file.close();
+        space.executor.reset();
+        space.journal.reset();
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--crash-child", space.journalPath, planPath, QString::number(killAt)});
+        child.waitForFinished(60'000);
+        *killed = child.exitStatus() == QProcess::CrashExit;
+        if (!*killed && child.exitCode() != 0)
+            qWarning("the child failed with %d", child.exitCode());
+        return QString::fromUtf8(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    }
+};
+
+} // namespace
+
+class CrashTest : public QObject
+{
+    Q_OBJECT
+
+    TmpfsMount m_volume{QStringLiteral("64m")};
+
+    // Recovers and checks a layout after its child ended.
+    void recoverAndUndo(Layout& layout, int killAt)
+    {
+        const QString at = QString("killed at event %1").arg(killAt);
+        auto journal = std::make_shared<Journal>(layout.space.journalPath);
+        Executor executor(journal);
+        executor.recoverInterruptedSteps();
+        QVERIFY2(temporaries(layout.space.path("work")).isEmpty(), qPrintable(at));
+        QVERIFY2(temporaries(layout.volume).isEmpty(), qPrintable(at));
+
+        // Each moved item is at its source or at its destination. Only a move across volumes cut
+        // between its copy taking the name and the removal of its source has it at both, whole.
+        const QList<FileOperation>& operations = layout.plan.operations;
+        for (int i = 0; i < operations.size(); ++i) {
+            const FileOperation& operation = operations[i];
+            const QString name = operation.source.mid(layout.space.path("work/").size());
+            if (operation.kind == FileOperation::Kind::convert) {
+                QVERIFY2(exists(operation.source), qPrintable(at));
+                continue;
+            }
+            const QString destination = operation.kind == FileOperation::Kind::trash
+                                            ? layout.space.trashFiles() + "/setup.deb"
+                                            : operation.destination;
+            const bool atSource = exists(operation.source);
+            const bool atDestination = exists(destination);
+            QVERIFY2(atSource || atDestination, qPrintable(at + ": lost " + name));
+            if (atSource && atDestination) {
+                QVERIFY2(layout.crossVolume.contains(i), qPrintable(at + ": twice " + name));
+                QCOMPARE(snapshot(destination), snapshot(operation.source));
+            }
+            if (QFileInfo(operation.source).isFile() || QFileInfo(destination).isFile())
+                QCOMPARE(contents(atSource ? operation.source : destination), layout.before.value(name));
+        }
+
+        const std::optional<Run> run = journal->latestRun();
+        QVERIFY2(run.has_value(), qPrintable(at));
+        const UndoReport report = executor.undo(run->id);
+        // A conversion cut after its copy took its name, before the row knew the copy: the only
+        // conflict, left to the user, who may throw the copy away.
+        for (const UndoConflict& conflict : report.conflicts) {
+            QCOMPARE(conflict.reason, UndoConflict::Reason(UndoConflict::Reason::Kind::modifiedSinceTidy));
+            QVERIFY2(conflict.source.endsWith(".png") || conflict.source.endsWith(".pdf"), qPrintable(at));
+        }
+        QVERIFY2(report.conflicts.size() <= 1, qPrintable(at));
+        if (!report.conflicts.isEmpty())
+            QCOMPARE(executor.undo(run->id, true), UndoReport{});
+
+        QCOMPARE(snapshot(layout.space.path("work")), layout.before);
+        QVERIFY2(allEntries(layout.volume).isEmpty(), qPrintable(at));
+        QVERIFY(journal->run(run->id)->undoneAt.has_value());
+    }
+
+private slots:
+    void runKilledMidwayIsRecoveredAndUndone()
+    {
+        if (!m_volume.isMounted())
+            QSKIP(qPrintable(m_volume.failure()));
+        // A whole run first: the events it goes through, and a baseline for the checks.
+        QStringList events;
+        {
+            Layout layout(m_volume.path("whole"), m_volume.path("journals/whole.sqlite"));
+            bool killed = true;
+            events = layout.runChild(0, &killed);
+            QVERIFY(!killed);
+            QVERIFY2(events.size() > 40, qPrintable(events.join(", ")));
+            QVERIFY(!exists(layout.plan.operations.first().source));
+            recoverAndUndo(layout, 0);
+        }
+
+        // Kill points: the first event of every kind, and the run cut in quarters.
+        QList<int> killPoints;
+        for (const QString kind : {"beforeOperation", "beforeJournalUpdate", "afterCopy",
+                                   "afterCrossVolumeRename", "imageHalfWritten"}) {
+            QVERIFY2(events.contains(kind), qPrintable(kind));
+            killPoints.append(int(events.indexOf(kind)) + 1);
+        }
+        // Inside the rendering of PDF pages, and right before a conversion's row learns its copy.
+        int pdfStop = 0;
+        for (int i = 1; i < events.size(); ++i) {
+            if (events[i] == "shouldStop" && events[i - 1] == "shouldStop" && ++pdfStop == 2)
+                killPoints.append(i + 1);
+        }
+        const int lastUpdate =
+            int(events.lastIndexOf("beforeJournalUpdate", events.lastIndexOf("imageHalfWritten")));
+        killPoints.append(lastUpdate + 1);
+        // Right after the last operation, a move to the Trash, before its row says where it went.
+        killPoints.append(int(events.lastIndexOf("beforeJournalUpdate")) + 1);
+        for (int quarter = 1; quarter < 4; ++quarter)
+            killPoints.append(int(events.size()) * quarter / 4);
+        std::sort(killPoints.begin(), killPoints.end());
+        killPoints.erase(std::unique(killPoints.begin(), killPoints.end()), killPoints.end());
+
+        for (const int killAt : killPoints) {
+            Layout layout(m_volume.path(QString("killed at %1").arg(killAt)),
+                          m_volume.path(QString("journals/%1.sqlite").arg(killAt)));
+            bool killed = false;
+            layout.runChild(killAt, &killed);
+            QVERIFY2(killed, qPrintable(QString("event %1 (%2)").arg(killAt).arg(events.value(killAt - 1))));
+            recoverAndUndo(layout, killAt);
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+};
+
+int main(int argc, char** argv)
+{
+    if (argc >= 2 && qstrcmp(argv[1], "--crash-child") == 0)
+        return runChild(argc, argv);
+    QCoreApplication app(argc, argv);
+    CrashTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_crash.moc"

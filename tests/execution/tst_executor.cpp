@@ -1,0 +1,476 @@
+#include "ExecutionFixtures.h"
+#include "OptionalPrinting.h"
+#include "PDFFixtures.h"
+#include "TmpfsMount.h"
+#include "WithoutAdminRights.h"
+#include "execution/FileSteps.h"
+#include "execution/documents/DocumentConversionSteps.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QtTest>
+#include <SQLiteCpp/Database.h>
+
+using namespace quorvane;
+using namespace quorvane::test;
+
+namespace {
+
+// Conversion steps that write a small known output and remember how they were called.
+struct RecordingConversions
+{
+    QStringList calls;
+    QByteArray output = "converted";
+    // Called inside every step before it writes, with the temporary path.
+    std::function<void(const Path& temporary)> during;
+
+    void write(const Path& temporary)
+    {
+        if (during)
+            during(temporary);
+        QFile file(temporary);
+        if (!file.open(QIODevice::NewOnly))
+            throw FileFailure(FailureReason::Kind::destinationExists);
+        file.write(output);
+    }
+    void writeFolder(const Path& temporary)
+    {
+        if (during)
+            during(temporary);
+        if (!QDir().mkdir(temporary))
+            throw FileFailure(FailureReason::Kind::destinationExists);
+        QFile file(temporary + "/part 1.txt");
+        file.open(QIODevice::NewOnly);
+        file.write(output);
+    }
+
+    ConversionSteps steps()
+    {
+        ConversionSteps steps;
+        steps.convertDocumentFile = [this](const Path&, const Path& temporary,
+                                           ConvertDocuments::Format format, const StopCheck& stop) {
+            calls.append("document " + ConvertDocuments::rawValue(format) + (stop() ? " stop" : ""));
+            write(temporary);
+        };
+        steps.renderPDFPages = [this](const Path&, const Path& temporary, const StopCheck&) {
+            calls.append("pages");
+            writeFolder(temporary);
+        };
+        steps.convertVideoFile = [this](const Path&, const Path& temporary, const QString& extension,
+                                        std::optional<int> side, const StopCheck&) {
+            calls.append("video " + extension + (side ? " " + QString::number(*side) : QString()));
+            write(temporary);
+        };
+        steps.writeFirstSheetAsCSV = [this](const Path&, const Path& temporary) {
+            calls.append("first sheet");
+            write(temporary);
+        };
+        steps.writeSheetsAsCSVFiles = [this](const Path&, const Path& temporary) {
+            calls.append("sheets");
+            writeFolder(temporary);
+        };
+        steps.convertImageFile = [this](const Path&, const Path& temporary, const platform::UniformType& type,
+                                        std::optional<int> side) {
+            calls.append("image " + type.mimeName + (side ? " " + QString::number(*side) : QString()));
+            write(temporary);
+        };
+        return steps;
+    }
+};
+
+// Counts the calls of the fault hook at one point and acts at the nth.
+FaultInjection atNth(FaultPoint point, int n, std::function<void()> action)
+{
+    auto count = std::make_shared<int>(0);
+    return [=](FaultPoint seen) {
+        if (seen == point && ++*count == n)
+            action();
+    };
+}
+
+} // namespace
+
+class ExecutorTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void planBreakingARuleIsRejectedBeforeAnythingIsJournalled()
+    {
+        Workspace space;
+        const QString source = space.file("work/repo/notes.txt");
+        space.tree.folder("work/repo/.git");
+        const QString other = space.file("work/a.txt");
+        try {
+            space.executor->run(space.plan({FileOperation::move(other, space.path("work/b.txt")),
+                                            FileOperation::move(source, space.path("work/notes.txt"))}));
+            QFAIL("a plan touching a repository ran");
+        } catch (const PlanRejected& rejected) {
+            const Violation expected{1, Violation::Reason::forbidden(ForbiddenZone::gitRepository)};
+            QCOMPARE(rejected.violations, QList<Violation>{expected});
+        }
+        QCOMPARE(space.journal->latestRun(), std::nullopt);
+        QVERIFY(exists(other) && exists(source));
+    }
+
+    void failingOperationDoesNotStopTheRun()
+    {
+        Workspace space;
+        const QStringList sources{space.file("work/in/a.txt", "a"), space.file("work/in/b.txt", "b"),
+                                  space.file("work/in/c.txt", "c")};
+        space.tree.folder("work/out");
+        QList<FileOperation> operations;
+        for (const QString& source : sources)
+            operations.append(
+                FileOperation::move(source, space.path("work/out/") + QFileInfo(source).fileName()));
+        // Someone takes the second name after the plan was checked.
+        space.executor->setFaultInjection(
+            atNth(FaultPoint::beforeOperation, 2, [&] { space.file("work/out/b.txt", "theirs"); }));
+        QList<int> progress;
+        const ExecutionReport report = space.executor->run(space.plan(operations), QStringLiteral("Ranger"),
+                                                           [&](int count) { progress.append(count); });
+
+        QCOMPARE(report.failures, (QList<ExecutionReport::Failure>{
+                                      {1, FailureReason(FailureReason::Kind::destinationExists)}}));
+        QCOMPARE(report.attemptedCount, 3);
+        QVERIFY(!report.wasStopped);
+        QCOMPARE(report.succeededCount(), 2);
+        QCOMPARE(progress, (QList<int>{1, 2, 3}));
+        QCOMPARE(space.states(report.runID),
+                 (QList<Step::State>{Step::State::done, Step::State::failed, Step::State::done}));
+        QCOMPARE(contents(space.path("work/out/b.txt")), QByteArray("theirs"));
+        QCOMPARE(contents(sources[1]), QByteArray("b"));
+        QVERIFY(!exists(sources[0]) && !exists(sources[2]));
+        QCOMPARE(space.journal->run(report.runID)->undoneAt, std::nullopt);
+        QCOMPARE(space.journal->summaries(10).first().title, QStringLiteral("Ranger"));
+    }
+
+    void moveStepRecordsWhatTheUndoNeeds()
+    {
+        Workspace space;
+        const QString source = space.file("work/a.txt", "hello");
+        const QString destination = space.path("work/new/deeper/a.txt");
+        const auto before = fileStat(source);
+        const ExecutionReport report =
+            space.executor->run(space.plan({FileOperation::move(source, destination)}));
+        QCOMPARE(report.succeededCount(), 1);
+
+        const QList<Step> steps = space.journal->steps(report.runID);
+        QCOMPARE(steps.size(), 3);
+        QCOMPARE(steps[0].kind, Step::Kind::createDirectory);
+        QCOMPARE(steps[0].source, space.path("work/new"));
+        QCOMPARE(steps[1].source, space.path("work/new/deeper"));
+        QVERIFY(*steps[0].id < *steps[1].id && *steps[1].id < *steps[2].id);
+        const Step& move = steps[2];
+        QCOMPARE(move.kind, Step::Kind::move);
+        QCOMPARE(move.source, source);
+        QCOMPARE(move.destination, destination);
+        QCOMPARE(move.fileID, inode(destination));
+        QCOMPARE(move.state, Step::State::done);
+        QCOMPARE(move.sourceSize, std::int64_t(5));
+        QCOMPARE(move.sourceModified,
+                 before->modificationSeconds * 1'000'000'000 + before->modificationNanoseconds);
+        QCOMPARE(contents(destination), QByteArray("hello"));
+    }
+
+    void renameAndTrash()
+    {
+        Workspace space;
+        const QString named = space.file("work/IMG_001.jpg", "photo");
+        const QString unwanted = space.file("work/setup.deb", "package");
+        const auto trashedInode = inode(unwanted);
+        const ExecutionReport report = space.executor->run(space.plan(
+            {FileOperation::rename(named, space.path("work/Vacances.jpg")), FileOperation::trash(unwanted)}));
+        QCOMPARE(report.succeededCount(), 2);
+        const QList<Step> steps = space.journal->steps(report.runID);
+        QCOMPARE(steps[0].kind, Step::Kind::move); // a rename is journalled as a move
+        QCOMPARE(steps[1].kind, Step::Kind::trash);
+        QCOMPARE(steps[1].destination, space.trashFiles() + "/setup.deb");
+        QCOMPARE(steps[1].fileID, trashedInode);
+        QCOMPARE(contents(space.trashFiles() + "/setup.deb"), QByteArray("package"));
+        QVERIFY(exists(space.trashInfo() + "/setup.deb.trashinfo"));
+    }
+
+    void stopRequests()
+    {
+        Workspace space;
+        QList<FileOperation> operations;
+        for (int i = 0; i < 4; ++i)
+            operations.append(FileOperation::rename(space.file(QString("work/%1.txt").arg(i)),
+                                                    space.path(QString("work/renamed %1.txt").arg(i))));
+        // Before the first operation: nothing journalled but the run, which is put away at once.
+        ExecutionReport report = space.executor->run(space.plan(operations), {}, {}, [] { return true; });
+        QCOMPARE(report.attemptedCount, 0);
+        QVERIFY(report.wasStopped);
+        QVERIFY(report.failures.isEmpty());
+        QVERIFY(space.journal->steps(report.runID).isEmpty());
+        QVERIFY(space.journal->run(report.runID)->undoneAt.has_value());
+
+        // After two operations: the later ones are not journalled at all.
+        int done = 0;
+        report = space.executor->run(
+            space.plan(operations), {}, [&](int count) { done = count; }, [&] { return done == 2; });
+        QCOMPARE(report.attemptedCount, 2);
+        QVERIFY(report.wasStopped);
+        QCOMPARE(space.states(report.runID), (QList<Step::State>{Step::State::done, Step::State::done}));
+        QVERIFY(!space.journal->run(report.runID)->undoneAt.has_value());
+        QVERIFY(exists(operations[2].source) && exists(operations[3].source));
+    }
+
+    void planWithoutOperationsEndsAtOnce()
+    {
+        Workspace space;
+        bool asked = false;
+        const ExecutionReport report = space.executor->run(
+            space.plan({}), {}, [&](int) { asked = true; }, [&] { return asked = true; });
+        QCOMPARE(report.attemptedCount, 0);
+        QVERIFY(!report.wasStopped);
+        QVERIFY(!asked);
+        QVERIFY(space.journal->run(report.runID)->undoneAt.has_value());
+    }
+
+    void runWhereEverythingFailedIsPutAwayAtOnce()
+    {
+        Workspace space;
+        const QString source = space.file("work/a.txt", "mine");
+        const QString destination = space.path("work/new/deeper/a.txt");
+        // The move's name is taken once its folders exist.
+        space.executor->setFaultInjection(
+            atNth(FaultPoint::beforeOperation, 3, [&] { space.file("work/new/deeper/a.txt", "theirs"); }));
+        ExecutionReport report = space.executor->run(space.plan({FileOperation::move(source, destination)}));
+        QCOMPARE(report.failures.size(), 1);
+        QCOMPARE(report.succeededCount(), 0);
+        // The folder holding the other file stays, with its row; its parent cannot go either.
+        QCOMPARE(space.states(report.runID),
+                 (QList<Step::State>{Step::State::done, Step::State::done, Step::State::failed}));
+        QVERIFY(space.journal->run(report.runID)->undoneAt.has_value());
+        QVERIFY(space.journal->summaries(10).isEmpty());
+
+        // Without the intruder the created folders go.
+        space.executor->setFaultInjection(atNth(FaultPoint::beforeOperation, 3, [&] {
+            QVERIFY(::rename(QFile::encodeName(source).constData(),
+                             QFile::encodeName(space.path("work/elsewhere.txt")).constData()) == 0);
+        }));
+        const QString fresh = space.path("work/other/place/a.txt");
+        report = space.executor->run(space.plan({FileOperation::move(source, fresh)}));
+        QCOMPARE(report.failures.first().reason, FailureReason(FailureReason::Kind::sourceMissing));
+        QCOMPARE(space.states(report.runID),
+                 (QList<Step::State>{Step::State::undone, Step::State::undone, Step::State::failed}));
+        QVERIFY(!exists(space.path("work/other")));
+        QVERIFY(space.journal->run(report.runID)->undoneAt.has_value());
+    }
+
+    void sourceLeftBehindCountsAsDone()
+    {
+        TmpfsMount volume;
+        if (!volume.isMounted())
+            QSKIP(qPrintable(volume.failure()));
+        Workspace space;
+        const QString source = space.file("work/ro/item.txt", "data");
+        setMode(space.path("work/ro"), 0555);
+        ExecutionReport report;
+        {
+            WithoutAdminRights rights;
+            if (!rights.permissionsApply())
+                QSKIP("cannot drop the rights that let root ignore permission bits");
+            report = space.executor->run(Plan{{space.path("work"), volume.path()},
+                                              {FileOperation::move(source, volume.path("item.txt"))}});
+        }
+        setMode(space.path("work/ro"), 0755);
+        QCOMPARE(report.failures, (QList<ExecutionReport::Failure>{
+                                      {0, FailureReason(FailureReason::Kind::sourceLeftBehind)}}));
+        QCOMPARE(report.succeededCount(), 1);
+        QCOMPARE(space.states(report.runID), QList<Step::State>{Step::State::done});
+        QCOMPARE(space.journal->run(report.runID)->undoneAt, std::nullopt);
+        QVERIFY(exists(source) && exists(volume.path("item.txt")));
+        QVERIFY(temporaries(volume.path()).isEmpty());
+    }
+
+    void conversionsByFamily_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("destination");
+        QTest::addColumn<int>("maxPixelSide"); // 0: none
+        QTest::addColumn<QString>("call");
+        QTest::newRow("document") << "report.docx"
+                                  << "report.odt" << 0 << "document odt";
+        QTest::newRow("document in capitals") << "report.DOC"
+                                              << "report.HTML" << 0 << "document html";
+        QTest::newRow("pdf pages") << "scan.pdf"
+                                   << "scan (pages)" << 0 << "pages";
+        QTest::newRow("video") << "clip.mov"
+                               << "clip.mp4" << 1280 << "video mp4 1280";
+        QTest::newRow("video sound") << "clip.mp4"
+                                     << "clip-son.m4a" << 0 << "video m4a";
+        QTest::newRow("first sheet") << "book.xlsx"
+                                     << "book.csv" << 0 << "first sheet";
+        QTest::newRow("every sheet") << "book.xlsx"
+                                     << "book (feuilles)" << 0 << "sheets";
+        QTest::newRow("image") << "photo.png"
+                               << "photo.jpg" << 0 << "image image/jpeg";
+        QTest::newRow("image reduced") << "photo.heic"
+                                       << "photo (compressée).png" << 2048 << "image image/png 2048";
+        QTest::newRow("no family, no extension") << "notes.xyz"
+                                                 << "notes" << 0 << "image image/jpeg";
+    }
+    void conversionsByFamily()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, destination);
+        QFETCH(int, maxPixelSide);
+        QFETCH(QString, call);
+        RecordingConversions conversions;
+        conversions.output = "out";
+        Workspace space(conversions.steps());
+        const QString sourcePath = space.file("work/" + source, QByteArray(100, 'x'));
+        const QString destinationPath = space.path("work/" + destination);
+        const std::optional<int> side = maxPixelSide ? std::optional<int>(maxPixelSide) : std::nullopt;
+        const ExecutionReport report =
+            space.executor->run(space.plan({FileOperation::convert(sourcePath, destinationPath, side)}));
+        QCOMPARE(report.failures, QList<ExecutionReport::Failure>{});
+        QCOMPARE(conversions.calls, QStringList{call});
+        const Step step = space.journal->steps(report.runID).first();
+        QCOMPARE(step.kind, Step::Kind::convert);
+        QCOMPARE(step.destination, destinationPath);
+        QCOMPARE(step.fileID, inode(destinationPath));
+        QCOMPARE(step.state, Step::State::done);
+        QVERIFY(exists(sourcePath) && exists(destinationPath));
+        QVERIFY(temporaries(space.path("work")).isEmpty());
+    }
+
+    void conversionFailures_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<FailureReason>("reason");
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("no such document format") << "format" << FailureReason::other(-4) << true;
+        QTest::newRow("no step in this build") << "missing" << FailureReason::other(-2) << true;
+        QTest::newRow("reduction not lighter")
+            << "heavy" << FailureReason(FailureReason::Kind::notLighter) << true;
+        QTest::newRow("name taken meanwhile")
+            << "taken" << FailureReason(FailureReason::Kind::destinationExists) << true;
+        QTest::newRow("step failing") << "unreadable" << FailureReason::other(-1) << true;
+        QTest::newRow("stopped") << "stop" << FailureReason(FailureReason::Kind::stopped) << false;
+    }
+    void conversionFailures()
+    {
+        QFETCH(QString, failure);
+        QFETCH(FailureReason, reason);
+        QFETCH(bool, listed);
+        RecordingConversions conversions;
+        conversions.output = QByteArray(200, 'y'); // heavier than the source
+        conversions.during = [&](const Path& temporary) {
+            // A companion that a real step could leave next to its output.
+            QFile(temporary + ".aux").open(QIODevice::WriteOnly);
+            if (failure == "unreadable")
+                throw FileFailure(FailureReason::other(-1));
+            if (failure == "stop")
+                throw FileFailure(FailureReason::Kind::stopped);
+        };
+        ConversionSteps steps = conversions.steps();
+        if (failure == "missing")
+            steps.convertImageFile = nullptr;
+        Workspace space(steps);
+        const QString source = space.file("work/in.png", QByteArray(100, 'x'));
+        const QString destination = space.path(failure == "format" ? "work/in.pdf" : "work/out.png");
+        if (failure == "format")
+            space.file("work/in.docx", "text");
+        const QString from = failure == "format" ? space.path("work/in.docx") : source;
+        if (failure == "taken") // someone takes the name while the conversion runs
+            conversions.during = [&](const Path&) { space.file("work/out.png", "theirs"); };
+        const std::optional<int> side = failure == "heavy" ? std::optional<int>(64) : std::nullopt;
+
+        const ExecutionReport report =
+            space.executor->run(space.plan({FileOperation::convert(from, destination, side)}));
+        if (listed)
+            QCOMPARE(report.failures, (QList<ExecutionReport::Failure>{{0, reason}}));
+        else
+            QVERIFY(report.failures.isEmpty() && report.wasStopped && report.attemptedCount == 0);
+        QCOMPARE(space.states(report.runID), QList<Step::State>{Step::State::failed});
+        QVERIFY(temporaries(space.path("work")).isEmpty());
+        if (failure == "taken")
+            QCOMPARE(contents(destination), QByteArray("theirs"));
+        else
+            QVERIFY(!exists(destination));
+        if (failure == "format")
+            QVERIFY(conversions.calls.isEmpty());
+        // Nothing succeeded, so the run is put away.
+        QVERIFY(space.journal->run(report.runID)->undoneAt.has_value());
+    }
+
+    void pdfPagesThroughTheDocumentSteps()
+    {
+        ConversionSteps steps;
+        installDocumentConversions(steps);
+        QVERIFY(steps.convertDocumentFile && steps.renderPDFPages);
+        Workspace space(steps);
+        const QString source = space.file(
+            "work/scan.pdf", makePDF({PDFPage{100, 50, 0, redCornerSquare(20), std::nullopt}, PDFPage{}}));
+        const QString destination = space.path("work/scan (pages)");
+        const ExecutionReport report =
+            space.executor->run(space.plan({FileOperation::convert(source, destination)}));
+        QCOMPARE(report.failures, QList<ExecutionReport::Failure>{});
+        QCOMPARE(allEntries(destination), (QStringList{"page 01.png", "page 02.png"}));
+        QCOMPARE(QImage(destination + "/page 01.png").size(), QSize(200, 100));
+        QCOMPARE(space.journal->steps(report.runID).first().fileID, inode(destination));
+    }
+
+    void failingJournalInterruptsTheRun()
+    {
+        Workspace space;
+        const QString first = space.file("work/a.txt");
+        const QString second = space.file("work/b.txt");
+        // The journal loses the row under way: its update finds nothing to update.
+        space.executor->setFaultInjection(atNth(FaultPoint::beforeOperation, 1, [&] {
+            SQLite::Database db(space.journalPath.toStdString(), SQLite::OPEN_READWRITE);
+            db.exec("DELETE FROM step");
+        }));
+        std::int64_t interrupted = 0;
+        try {
+            space.executor->run(space.plan({FileOperation::rename(first, space.path("work/c.txt")),
+                                            FileOperation::rename(second, space.path("work/d.txt"))}));
+            QFAIL("the run went on without its journal");
+        } catch (const ExecutionInterrupted& error) {
+            interrupted = error.runID;
+        }
+        QCOMPARE(interrupted, space.journal->latestRun()->id);
+        QVERIFY(exists(second)); // the next operation never started
+        QCOMPARE(space.journal->run(interrupted)->undoneAt, std::nullopt);
+    }
+
+    void recoveryRemovesWhatInterruptedStepsLeft()
+    {
+        Workspace space;
+        Journal& journal = *space.journal;
+        const auto run = journal.insertRun(std::nullopt);
+        auto insert = [&](Step::Kind kind, Step::State state, const QString& destination) {
+            Step step = makeStep(run, kind, state, space.path("work/src"), space.path(destination));
+            journal.insertStep(step);
+            return step;
+        };
+        const Step move = insert(Step::Kind::move, Step::State::started, "work/out/a.txt");
+        const Step convert = insert(Step::Kind::convert, Step::State::started, "work/b (pages)");
+        const Step finished = insert(Step::Kind::move, Step::State::done, "work/out/c.txt");
+        const Step trash = insert(Step::Kind::trash, Step::State::started, "work/out/d.txt");
+        auto temporary = [&](const Step& step, bool annulation = false) {
+            return temporaryPath(*step.destination, step, annulation);
+        };
+        space.file(QDir(space.path()).relativeFilePath(temporary(move)), "partial copy");
+        space.tree.folder(QDir(space.path()).relativeFilePath(temporary(convert)) + "/inner");
+        space.file(QDir(space.path()).relativeFilePath(temporary(convert)) + ".tmp");
+        space.file(QDir(space.path()).relativeFilePath(temporary(finished)));
+        space.file(QDir(space.path()).relativeFilePath(temporary(trash)));
+        space.file(QDir(space.path()).relativeFilePath(temporary(move, true)));
+
+        space.executor->recoverInterruptedSteps();
+        QVERIFY(!exists(temporary(move)));
+        QVERIFY(!exists(temporary(convert)) && !exists(temporary(convert) + ".tmp"));
+        QVERIFY(exists(temporary(finished)) && exists(temporary(trash)) && exists(temporary(move, true)));
+        QCOMPARE(space.states(run), (QList<Step::State>{Step::State::started, Step::State::started,
+                                                        Step::State::done, Step::State::started}));
+    }
+};
+
+QTEST_GUILESS_MAIN(ExecutorTest)
+#include "tst_executor.moc"
