@@ -1,10 +1,12 @@
 #include "ExecutionFixtures.h"
+#include "MediaFixtures.h"
 #include "OptionalPrinting.h"
 #include "PDFFixtures.h"
 #include "TmpfsMount.h"
 #include "WithoutAdminRights.h"
 #include "execution/FileSteps.h"
 #include "execution/documents/DocumentConversionSteps.h"
+#include "execution/video/VideoConversionSteps.h"
 
 #include <QDir>
 #include <QFile>
@@ -414,6 +416,25 @@ private slots:
         QCOMPARE(allEntries(destination), (QStringList{"page 01.png", "page 02.png"}));
         QCOMPARE(QImage(destination + "/page 01.png").size(), QSize(200, 100));
         QCOMPARE(space.journal->steps(report.runID).first().fileID, inode(destination));
+    }
+
+    void soundThroughTheVideoSteps()
+    {
+        ConversionSteps steps;
+        installVideoConversions(steps);
+        Workspace space(steps);
+        const QString source = space.path("work/clip.mp4");
+        Clip clip;
+        clip.frames = 10;
+        writeClip(source, clip);
+        const QString destination = space.path("work/clip-son.m4a");
+        const ExecutionReport report =
+            space.executor->run(space.plan({FileOperation::convert(source, destination)}));
+        QCOMPARE(report.failures, QList<ExecutionReport::Failure>{});
+        const auto facts = probeMedia(destination);
+        QVERIFY(facts && facts->streams.size() == 1);
+        QCOMPARE(facts->streams.first().codec, QStringLiteral("aac"));
+        QVERIFY(temporaries(space.path("work")).isEmpty());
     }
 
     void failingJournalInterruptsTheRun()
