@@ -175,6 +175,13 @@ class CrashTest : public QObject
     Q_OBJECT
 
     TmpfsMount m_volume{QStringLiteral("64m")};
+    TempTree m_sameVolume; // where the "other volume" lies when no second file system can be mounted
+
+    // A folder on the second volume (or, without one, in a folder of the same file system).
+    QString onVolume(const QString& relative) const
+    {
+        return m_volume.isMounted() ? m_volume.path(relative) : m_sameVolume.path(relative);
+    }
 
     // Recovers and checks a layout after its child ended.
     void recoverAndUndo(Layout& layout, int killAt)
@@ -232,11 +239,11 @@ private slots:
     void runKilledMidwayIsRecoveredAndUndone()
     {
         if (!m_volume.isMounted())
-            QSKIP(qPrintable(m_volume.failure()));
+            qWarning("%s: the moves stay on one file system", qPrintable(m_volume.failure()));
         // A whole run first: the events it goes through, and a baseline for the checks.
         QStringList events;
         {
-            Layout layout(m_volume.path("whole"), m_volume.path("journals/whole.sqlite"));
+            Layout layout(onVolume("whole"), onVolume("journals/whole.sqlite"));
             bool killed = true;
             events = layout.runChild(0, &killed);
             QVERIFY(!killed);
@@ -247,8 +254,11 @@ private slots:
 
         // Kill points: the first event of every kind, and the run cut in quarters.
         QList<int> killPoints;
-        for (const QString kind : {"beforeOperation", "beforeJournalUpdate", "afterCopy",
-                                   "afterCrossVolumeRename", "imageHalfWritten"}) {
+        QStringList kinds{"beforeOperation", "beforeJournalUpdate", "imageHalfWritten"};
+        if (m_volume.isMounted())
+            kinds << "afterCopy"
+                  << "afterCrossVolumeRename";
+        for (const QString& kind : kinds) {
             QVERIFY2(events.contains(kind), qPrintable(kind));
             killPoints.append(int(events.indexOf(kind)) + 1);
         }
@@ -261,6 +271,10 @@ private slots:
         const int lastUpdate =
             int(events.lastIndexOf("beforeJournalUpdate", events.lastIndexOf("imageHalfWritten")));
         killPoints.append(lastUpdate + 1);
+        // A move across volumes done, before its row learns the copy's inode.
+        if (m_volume.isMounted())
+            killPoints.append(
+                int(events.indexOf("beforeJournalUpdate", events.indexOf("afterCrossVolumeRename"))) + 1);
         // Right after the last operation, a move to the Trash, before its row says where it went.
         killPoints.append(int(events.lastIndexOf("beforeJournalUpdate")) + 1);
         for (int quarter = 1; quarter < 4; ++quarter)
@@ -269,8 +283,8 @@ private slots:
         killPoints.erase(std::unique(killPoints.begin(), killPoints.end()), killPoints.end());
 
         for (const int killAt : killPoints) {
-            Layout layout(m_volume.path(QString("killed at %1").arg(killAt)),
-                          m_volume.path(QString("journals/%1.sqlite").arg(killAt)));
+            Layout layout(onVolume(QString("killed at %1").arg(killAt)),
+                          onVolume(QString("journals/%1.sqlite").arg(killAt)));
             bool killed = false;
             layout.runChild(killAt, &killed);
             QVERIFY2(killed, qPrintable(QString("event %1 (%2)").arg(killAt).arg(events.value(killAt - 1))));
