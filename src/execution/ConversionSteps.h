@@ -12,9 +12,10 @@
 namespace quorvane {
 
 // The conversion steps the executor hands a convert operation to, one entry per kind of source.
-// The steps need image, PDF, office and media libraries that this QtCore-only library does not
-// link: each conversion library fills its own entries (see installDocumentConversions and its
-// siblings) and the application gives the filled table to its Executor.
+// Most steps need image, PDF, office and media libraries that this QtCore-only library does not
+// link: each conversion library fills its own entries (installDocumentConversions,
+// installImageConversions, installVideoConversions, and installSpreadsheetConversions here) and the
+// application gives the filled table to its Executor.
 //
 // Every step writes its whole output at `temporary` (a file, or a folder for PDF pages and for
 // several CSV files), never at the destination, and throws FileFailure. An entry left empty makes

@@ -5,7 +5,9 @@
 #include "TmpfsMount.h"
 #include "WithoutAdminRights.h"
 #include "execution/FileSteps.h"
+#include "execution/SpreadsheetConversionSteps.h"
 #include "execution/documents/DocumentConversionSteps.h"
+#include "execution/images/ImageConversionSteps.h"
 #include "execution/video/VideoConversionSteps.h"
 
 #include <QDir>
@@ -416,6 +418,43 @@ private slots:
         QCOMPARE(allEntries(destination), (QStringList{"page 01.png", "page 02.png"}));
         QCOMPARE(QImage(destination + "/page 01.png").size(), QSize(200, 100));
         QCOMPARE(space.journal->steps(report.runID).first().fileID, inode(destination));
+    }
+
+    void picturesThroughTheImageSteps()
+    {
+        ConversionSteps steps;
+        installImageConversions(steps);
+        Workspace space(steps);
+        QImage picture(400, 300, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgb((x * 7 + y * 13) % 256, (x * y) % 256, (x ^ y) % 256));
+        const QString source = space.path("work/photo.png");
+        const QString large = space.path("work/large.png");
+        QVERIFY(picture.save(source) && picture.save(large));
+        const ExecutionReport report = space.executor->run(
+            space.plan({FileOperation::convert(source, space.path("work/photo.jpg")),
+                        FileOperation::convert(large, space.path("work/large (compressée).png"), 100)}));
+        QCOMPARE(report.failures, QList<ExecutionReport::Failure>{});
+        QCOMPARE(QImage(space.path("work/photo.jpg")).size(), QSize(400, 300));
+        QCOMPARE(QImage(space.path("work/large (compressée).png")).size(), QSize(100, 75));
+    }
+
+    void workbooksThroughTheSpreadsheetSteps()
+    {
+        ConversionSteps steps;
+        installSpreadsheetConversions(steps);
+        Workspace space(steps);
+        const QString source = space.path("work/types.xlsx");
+        QVERIFY(QFile::copy(QStringLiteral(QUORVANE_EXECUTION_TEST_DATA "/libreoffice-types.xlsx"), source));
+        const QString destination = space.path("work/types (feuilles)");
+        const ExecutionReport report =
+            space.executor->run(space.plan({FileOperation::convert(source, destination)}));
+        QCOMPARE(report.failures, QList<ExecutionReport::Failure>{});
+        const QStringList files = allEntries(destination);
+        QVERIFY(!files.isEmpty());
+        for (const QString& file : files)
+            QVERIFY2(file.endsWith(".csv"), qPrintable(file));
     }
 
     void soundThroughTheVideoSteps()
