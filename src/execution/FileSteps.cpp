@@ -65,7 +65,7 @@ Path temporaryPath(const Path& path, const Step& step, bool annulation)
 
 void removeTemporary(const Path& path)
 {
-    platform::removeTree(path);
+    platform::removeOwnTree(path);
     const QByteArray folder = QFile::encodeName(parentPath(path));
     const QByteArray prefix = QFile::encodeName(lastComponent(path)) + '.';
     DIR* listing = ::opendir(folder.constData());
@@ -79,7 +79,7 @@ void removeTemporary(const Path& path)
     }
     ::closedir(listing);
     for (const QByteArray& name : companions)
-        platform::removeTree(folder.endsWith('/') ? folder + name : folder + '/' + name);
+        platform::removeOwnTree(folder.endsWith('/') ? folder + name : folder + '/' + name);
 }
 
 void moveItem(const Path& from, const Path& to, const Path& temporary, const FaultInjection& faultInjection)
@@ -98,12 +98,12 @@ void moveItem(const Path& from, const Path& to, const Path& temporary, const Fau
     if (linkStatus(to))
         throw FileFailure(FailureReason::Kind::destinationExists);
     if ((error = platform::copyTree(from, temporary))) {
-        platform::removeTree(temporary);
+        platform::removeOwnTree(temporary);
         fail(error);
     }
     call(faultInjection, FaultPoint::afterCopy);
     if ((error = platform::exclusiveRename(temporary, to))) {
-        platform::removeTree(temporary);
+        platform::removeOwnTree(temporary);
         fail(error);
     }
     call(faultInjection, FaultPoint::afterCrossVolumeRename);

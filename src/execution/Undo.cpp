@@ -101,8 +101,8 @@ std::optional<Reason> Executor::undoMove(const Step& step, bool restoringModifie
 {
     if (step.destination) {
         // What an interrupted move or an interrupted undo of this step left behind.
-        platform::removeTree(temporaryPath(*step.destination, step, false));
-        platform::removeTree(temporaryPath(step.source, step, true));
+        platform::removeOwnTree(temporaryPath(*step.destination, step, false));
+        platform::removeOwnTree(temporaryPath(step.source, step, true));
     }
     const UndoAction action = checkMove(step);
     if (restoringModified && action.kind == UndoAction::Kind::conflict &&

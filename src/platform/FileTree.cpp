@@ -260,16 +260,28 @@ std::error_code copyAt(int fromFolder, const char* fromName, int toFolder, const
     return errnoCode(EOPNOTSUPP);
 }
 
-std::error_code removeAt(int folder, const char* name)
+// With `reclaiming`, a folder on the way that its owner cannot list or change gets the owner's read,
+// write and search bits first (only its owner, or root, may do that).
+std::error_code removeAt(int folder, const char* name, bool reclaiming)
 {
     if (::unlinkat(folder, name, 0) == 0)
         return {};
     const int unlinkError = errno;
     if (unlinkError != EISDIR && unlinkError != EPERM)
         return errnoCode(unlinkError);
-    const int fd = ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    constexpr int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::openat(folder, name, flags);
+    if (fd < 0 && errno == EACCES && reclaiming && ::fchmodat(folder, name, S_IRWXU, AT_SYMLINK_NOFOLLOW) == 0)
+        fd = ::openat(folder, name, flags);
     if (fd < 0)
         return errnoCode(errno == ENOTDIR ? unlinkError : errno);
+    if (reclaiming) {
+        struct stat st
+        {
+        };
+        if (::fstat(fd, &st) == 0 && (st.st_mode & S_IRWXU) != S_IRWXU)
+            (void)::fchmod(fd, (st.st_mode & 07777) | S_IRWXU);
+    }
     std::error_code first;
     {
         DirectoryStream stream(fd);
@@ -278,7 +290,7 @@ std::error_code removeAt(int folder, const char* name)
         std::vector<QByteArray> names;
         first = stream.names(names);
         for (const QByteArray& child : names) {
-            const auto error = removeAt(stream.fd(), child.constData());
+            const auto error = removeAt(stream.fd(), child.constData(), reclaiming);
             if (error && !first)
                 first = error;
         }
@@ -344,7 +356,17 @@ std::error_code removeTree(const QString& path)
 
 std::error_code removeTree(const QByteArray& encodedPath)
 {
-    return removeAt(AT_FDCWD, encodedPath.constData());
+    return removeAt(AT_FDCWD, encodedPath.constData(), false);
+}
+
+std::error_code removeOwnTree(const QString& path)
+{
+    return removeOwnTree(QFile::encodeName(path));
+}
+
+std::error_code removeOwnTree(const QByteArray& encodedPath)
+{
+    return removeAt(AT_FDCWD, encodedPath.constData(), true);
 }
 
 std::error_code syncFolder(const QString& folder)

@@ -33,6 +33,12 @@ std::error_code removeTree(const QString& path);
 // The same for a path given as the kernel's bytes (a name read from a folder listing).
 std::error_code removeTree(const QByteArray& encodedPath);
 
+// removeTree for an item this program made, such as a copy whose folders kept the read-only bits of
+// their originals: a folder on the way that its owner cannot list or change gets the owner's read,
+// write and search bits back, so that its entries can go. Never use it on the user's own items.
+std::error_code removeOwnTree(const QString& path);
+std::error_code removeOwnTree(const QByteArray& encodedPath);
+
 // Flushes a folder's entries (names created, renamed or removed in it) to the disk.
 std::error_code syncFolder(const QString& folder);
 

@@ -430,6 +430,34 @@ private slots:
                  FailureReason(FailureReason::Kind::destinationExists));
         QVERIFY(!copied);
         QCOMPARE(entries(volume.path()), QStringList{"item"});
+
+        // A folder whose copy holds a read-only folder: the copy is ours and goes all the same, also
+        // for a user whom the read-only folder binds.
+        tree.file("album/locked/photo.jpg", "jpeg");
+        setMode(tree.path("album/locked"), 0555);
+        const QString album = volume.path("album");
+        {
+            WithoutAdminRights rights;
+            if (!rights.permissionsApply())
+                QSKIP("cannot drop the rights that let root ignore permission bits");
+            QCOMPARE(failureOf([&] {
+                         moveItem(tree.path("album"), album, temporary, [&](FaultPoint point) {
+                             if (point == FaultPoint::afterCopy)
+                                 QVERIFY(QDir().mkdir(album));
+                         });
+                     }),
+                     FailureReason(FailureReason::Kind::destinationExists));
+            QCOMPARE(entries(volume.path()), (QStringList{"album", "item"}));
+            // What a crash left (a copy, a companion) goes the same way at the next start.
+            QVERIFY(!platform::copyTree(tree.path("album"), temporary));
+            QVERIFY(!platform::copyTree(tree.path("album"), temporary + ".d"));
+            QVERIFY(QDir().mkpath(temporary + ".d/sealed/inner"));
+            setMode(temporary + ".d/sealed", 0);
+            removeTemporary(temporary);
+            QCOMPARE(entries(volume.path()), (QStringList{"album", "item"}));
+        }
+        setMode(tree.path("album/locked"), 0755);
+        QCOMPARE(contents(tree.path("album/locked/photo.jpg")), QByteArray("jpeg"));
     }
 
     void fullDiskLeavesNoTemporary()
