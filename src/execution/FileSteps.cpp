@@ -110,7 +110,10 @@ void moveItem(const Path& from, const Path& to, const Path& temporary, const Fau
     // The source goes only once the copy's name is on the disk, and only if nobody changed the
     // source while it was copied: a file written meanwhile stays at its old place (its newer
     // content would otherwise be lost), and the step counts as done with the item at both places.
-    if (platform::syncFolder(parentPath(to)) || !isUnchanged(*source, from) || platform::removeTree(from))
+    // A folder goes whole or not at all where the permission bits tell in advance: one holding a
+    // folder we may not empty stays as it was rather than half removed.
+    if (platform::syncFolder(parentPath(to)) || !isUnchanged(*source, from) || platform::checkRemovable(from) ||
+        platform::removeTree(from))
         throw FileFailure(FailureReason::Kind::sourceLeftBehind);
     platform::syncFolder(parentPath(from));
 }

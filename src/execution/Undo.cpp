@@ -236,7 +236,9 @@ std::optional<Reason> Executor::applyUndoAction(const UndoAction& action, const 
         return result;
     }
     case UndoAction::Kind::removeCopy:
-        if (const std::error_code error = platform::removeTree(action.path))
+        // The copy a move across file systems made, with the same contents as the item at the
+        // source: its folders may have kept read-only bits from their originals.
+        if (const std::error_code error = platform::removeOwnTree(action.path))
             return Reason::failed(FailureReason::fromError(error));
         return std::nullopt;
     case UndoAction::Kind::trashCopy: {

@@ -300,6 +300,32 @@ std::error_code removeAt(int folder, const char* name, bool reclaiming)
     return first;
 }
 
+// Whether every folder that removing the entry `name` of `folder` would change lets us: the entry's
+// own folder (already checked by the caller) and, for a folder, itself and every folder below it.
+std::error_code checkRemovableAt(int folder, const char* name)
+{
+    struct stat st
+    {
+    };
+    if (::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return lastError();
+    if (!S_ISDIR(st.st_mode))
+        return {};
+    if (::faccessat(folder, name, R_OK | W_OK | X_OK, AT_EACCESS) != 0)
+        return lastError();
+    DirectoryStream stream(::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!stream.isValid())
+        return lastError();
+    std::vector<QByteArray> names;
+    if (const auto error = stream.names(names))
+        return error;
+    for (const QByteArray& child : names) {
+        if (const auto error = checkRemovableAt(stream.fd(), child.constData()))
+            return error;
+    }
+    return {};
+}
+
 } // namespace
 
 std::error_code exclusiveRename(const QString& from, const QString& to)
@@ -367,6 +393,16 @@ std::error_code removeOwnTree(const QString& path)
 std::error_code removeOwnTree(const QByteArray& encodedPath)
 {
     return removeAt(AT_FDCWD, encodedPath.constData(), true);
+}
+
+std::error_code checkRemovable(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const qsizetype slash = name.lastIndexOf('/');
+    const QByteArray parent = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : name.left(slash);
+    if (::faccessat(AT_FDCWD, parent.constData(), W_OK | X_OK, AT_EACCESS) != 0)
+        return lastError();
+    return checkRemovableAt(AT_FDCWD, name.constData());
 }
 
 std::error_code syncFolder(const QString& folder)

@@ -39,6 +39,12 @@ std::error_code removeTree(const QByteArray& encodedPath);
 std::error_code removeOwnTree(const QString& path);
 std::error_code removeOwnTree(const QByteArray& encodedPath);
 
+// Whether the permission bits let us remove the item at `path` whole: its folder and, for a folder,
+// the folder itself and every folder below it can be listed and changed (EACCES, or the error met
+// while looking, when not). Asked before removing an item that must go whole or not at all; the
+// answer may be out of date by the time the removal runs.
+std::error_code checkRemovable(const QString& path);
+
 // Flushes a folder's entries (names created, renamed or removed in it) to the disk.
 std::error_code syncFolder(const QString& folder);
 

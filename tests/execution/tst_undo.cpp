@@ -428,26 +428,46 @@ private slots:
         QVERIFY(allEntries(trash + "/files").isEmpty());
     }
 
+    // The source could not go, so the item stayed whole at its old place: the copy goes instead.
+    void copyLeftBehindIsDeleted_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("locked");
+        QTest::newRow("file in a read-only folder") << "ro/item.txt"
+                                                    << "ro";
+        QTest::newRow("folder holding a read-only folder") << "album"
+                                                           << "album/locked";
+    }
     void copyLeftBehindIsDeleted()
     {
+        QFETCH(QString, item);
+        QFETCH(QString, locked);
         TmpfsMount volume;
         if (!volume.isMounted())
             QSKIP(qPrintable(volume.failure()));
         Workspace space;
-        const QString source = space.file("work/ro/item.txt", "data");
-        setMode(space.path("work/ro"), 0555);
+        space.file("work/ro/item.txt", "data");
+        space.file("work/album/notes.txt", "notes");
+        space.file("work/album/locked/photo.jpg", "jpeg");
+        const QString source = space.path("work/" + item);
+        const QStringList before = allEntries(space.path("work"));
+        setMode(space.path("work/" + locked), 0555);
         ExecutionReport report;
+        UndoReport undone;
         {
             WithoutAdminRights rights;
             if (!rights.permissionsApply())
                 QSKIP("cannot drop the rights that let root ignore permission bits");
             report = space.executor->run(Plan{{space.path("work"), volume.path()},
-                                              {FileOperation::move(source, volume.path("new/item.txt"))}});
+                                              {FileOperation::move(source, volume.path("new/item"))}});
+            QCOMPARE(report.failures.first().reason, FailureReason(FailureReason::Kind::sourceLeftBehind));
+            QCOMPARE(allEntries(space.path("work")), before); // nothing half removed
+            undone = space.executor->undo(report.runID);
         }
-        setMode(space.path("work/ro"), 0755);
-        QCOMPARE(report.failures.first().reason, FailureReason(FailureReason::Kind::sourceLeftBehind));
-        QCOMPARE(space.executor->undo(report.runID), UndoReport{});
-        QCOMPARE(contents(source), QByteArray("data"));
+        setMode(space.path("work/" + locked), 0755);
+        QCOMPARE(undone, UndoReport{});
+        QCOMPARE(allEntries(space.path("work")), before);
+        QCOMPARE(contents(space.path("work/album/locked/photo.jpg")), QByteArray("jpeg"));
         QVERIFY(allEntries(volume.path()).isEmpty()); // the copy and the folder made for it are gone
     }
 
