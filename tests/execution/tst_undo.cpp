@@ -2,6 +2,7 @@
 #include "OptionalPrinting.h"
 #include "TmpfsMount.h"
 #include "WithoutAdminRights.h"
+#include "execution/FileSteps.h"
 #include "platform/FileTree.h"
 #include "platform/Trash.h"
 
@@ -426,6 +427,34 @@ private slots:
         QCOMPARE(space.executor->undo(report.runID), UndoReport{});
         QCOMPARE(contents(source), QByteArray("old"));
         QVERIFY(allEntries(trash + "/files").isEmpty());
+    }
+
+    // What an interrupted move and an interrupted undo left of a step goes before the step is undone;
+    // a half copy back at the old place would otherwise hold the name the way back needs.
+    void leftoversOfInterruptedStepsGoFirst()
+    {
+        TmpfsMount volume;
+        if (!volume.isMounted())
+            QSKIP(qPrintable(volume.failure()));
+        Workspace space;
+        const QString source = space.file("work/in/a.txt", "whole file");
+        const ExecutionReport report =
+            space.executor->run(Plan{{space.path("work"), volume.path()},
+                                     {FileOperation::move(source, volume.path("out/a.txt"))}});
+        QCOMPARE(report.succeededCount(), 1);
+        const Step move = space.journal->steps(report.runID).constLast();
+        const QString partial = temporaryPath(*move.destination, move, false);
+        const QString annulation = temporaryPath(move.source, move, true);
+        QCOMPARE(annulation, space.path("work/in/.quorvane-annulation-%1.partial").arg(*move.id));
+        space.file(QDir(space.path()).relativeFilePath(annulation), "whole");
+        QFile stale(partial);
+        QVERIFY(stale.open(QIODevice::NewOnly));
+        stale.close();
+
+        QCOMPARE(space.executor->undo(report.runID), UndoReport{});
+        QCOMPARE(contents(source), QByteArray("whole file"));
+        QVERIFY(temporaries(space.path("work")).isEmpty());
+        QVERIFY(allEntries(volume.path()).isEmpty());
     }
 
     // The source could not go, so the item stayed whole at its old place: the copy goes instead.
