@@ -2,10 +2,14 @@
 
 // The rule actions the benchmarks plan, each with the name it is asked for by.
 
+#include "core/FolderContents.h"
 #include "core/RuleAction.h"
+#include "execution/XLSXReader.h"
 
 #include <QList>
 #include <QUuid>
+#include <cstdio>
+#include <cstring>
 
 namespace quorvane::bench {
 
@@ -38,6 +42,25 @@ inline QList<NamedAction> benchmarkedActions(const QString& folder)
         {"convertVideo", RuleAction::convertVideo(ConvertVideos::Kind::toMP4)},
         {"spreadsheetToCSV", RuleAction::spreadsheetToCSV()},
     };
+}
+
+// Lists the folder as the coordinator does when nothing is selected, plans the named action over
+// its entries (the custom action's destination inside that folder) and prints what the plan holds.
+// Answers the process's exit status: 2 for an unknown action.
+inline int proposeInFolder(const char* actionName, const QString& folder)
+{
+    for (const NamedAction& named : benchmarkedActions(folder)) {
+        if (std::strcmp(named.name, actionName) != 0)
+            continue;
+        const Proposal proposal = named.action.propose(
+            folderContents(folder), [] { return false; }, &XLSXReader::sheetNames);
+        std::printf("%lld operations, %lld skipped\n",
+                    static_cast<long long>(proposal.plan.operations.size()),
+                    static_cast<long long>(proposal.skipped.size()));
+        return 0;
+    }
+    std::fprintf(stderr, "unknown action %s\n", actionName);
+    return 2;
 }
 
 } // namespace quorvane::bench

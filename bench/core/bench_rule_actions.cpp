@@ -178,20 +178,8 @@ int main(int argc, char** argv)
         makeFolder(QFile::decodeName(argv[2]));
         return 0;
     }
-    if (argc == 4 && std::strcmp(argv[1], "--propose") == 0) {
-        for (const NamedAction& named : benchmarkedActions(defaultFolder())) {
-            if (std::strcmp(named.name, argv[2]) != 0)
-                continue;
-            const Proposal proposal = named.action.propose(folderContents(QFile::decodeName(argv[3])), never,
-                                                           &XLSXReader::sheetNames);
-            std::printf("%lld operations, %lld skipped\n",
-                        static_cast<long long>(proposal.plan.operations.size()),
-                        static_cast<long long>(proposal.skipped.size()));
-            return 0;
-        }
-        std::fprintf(stderr, "unknown action %s\n", argv[2]);
-        return 2;
-    }
+    if (argc == 4 && std::strcmp(argv[1], "--propose") == 0)
+        return bench::proposeInFolder(argv[2], QFile::decodeName(argv[3]));
     folderFiles();
     for (const NamedAction& named : benchmarkedActions(defaultFolder()))
         benchmark::RegisterBenchmark((std::string("BM_Propose/") + named.name).c_str(), BM_Propose,

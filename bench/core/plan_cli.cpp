@@ -4,12 +4,9 @@
 // entries (see README.md for the action names).
 
 #include "RuleActionCases.h"
-#include "core/FolderContents.h"
-#include "execution/XLSXReader.h"
 
 #include <QFile>
 #include <cstdio>
-#include <cstring>
 
 using namespace quorvane;
 
@@ -19,17 +16,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s ACTION FOLDER\n", argv[0]);
         return 2;
     }
-    const QString folder = QFile::decodeName(argv[2]);
-    for (const bench::NamedAction& named : bench::benchmarkedActions(folder)) {
-        if (std::strcmp(named.name, argv[1]) != 0)
-            continue;
-        const Proposal proposal = named.action.propose(
-            folderContents(folder), [] { return false; }, &XLSXReader::sheetNames);
-        std::printf("%lld operations, %lld skipped\n",
-                    static_cast<long long>(proposal.plan.operations.size()),
-                    static_cast<long long>(proposal.skipped.size()));
-        return 0;
-    }
-    std::fprintf(stderr, "unknown action %s\n", argv[1]);
-    return 2;
+    return bench::proposeInFolder(argv[1], QFile::decodeName(argv[2]));
 }
