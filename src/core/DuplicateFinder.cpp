@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <openssl/evp.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <unordered_map>
@@ -83,13 +84,20 @@ private:
     EVP_MD_CTX* m_context;
 };
 
-// A file open for reading, closed on every path out; a failure to close is ignored.
+// A regular file open for reading, closed on every path out; a failure to close is ignored. Any
+// other kind of item counts as unreadable: a named pipe would block the open or the reads until
+// some writer came, and a device could be read without end. The open never waits.
 class InputFile
 {
 public:
     InputFile(const Path& path, int extraFlags)
-        : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | extraFlags))
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | extraFlags))
     {
+        struct stat status;
+        if (m_fd >= 0 && (::fstat(m_fd, &status) != 0 || !S_ISREG(status.st_mode))) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
     }
     ~InputFile()
     {

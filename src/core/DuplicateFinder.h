@@ -39,8 +39,9 @@ public:
     static QList<Group> groups(const QList<Path>& files, const IsCancelled& isCancelled,
                                const Tuning& tuning);
 
-    // The SHA-256 digest (32 bytes) of a file's content; none when the file cannot be opened or read
-    // or when the search was cancelled (asked before the first read and after every chunk).
+    // The SHA-256 digest (32 bytes) of a file's content; none when the file cannot be opened or read,
+    // when the item is not a regular file (a link to one is followed), or when the search was
+    // cancelled (asked before the first read and after every chunk).
     static std::optional<QByteArray> digest(const Path& file, const IsCancelled& isCancelled);
 };
 

@@ -8,6 +8,7 @@
 #include <QTextBoundaryFinder>
 #include <QtTest>
 #include <map>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace quorvane;
@@ -129,6 +130,11 @@ private slots:
 
         QVERIFY(!DuplicateFinder::digest(tree.path("missing"), never));
         QVERIFY(!DuplicateFinder::digest(tree.folder("folder"), never)); // opens, but cannot be read
+        // Neither a named pipe without a writer nor an endless device holds the search up.
+        const QString pipe = tree.path("pipe");
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        QVERIFY(!DuplicateFinder::digest(pipe, never));
+        QVERIFY(!DuplicateFinder::digest("/dev/zero", never));
 
         // Asked before the first read and after each of the four chunks.
         int asked = 0;
@@ -239,6 +245,11 @@ private slots:
         const QString x3 = tree.file("x3", "xxxx");
         fake.birthSeconds.insert(x3, 1);
         QCOMPARE(DuplicateFinder::groups({gone, x3, x1}, never), (Groups{{x1, x3}}));
+        // A regular file replaced by a named pipe after its status was read is left out too.
+        const QString pipe = tree.path("pipe");
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        fake.replaced.insert(pipe, regularStatus(4));
+        QCOMPARE(DuplicateFinder::groups({x1, pipe, x2}, never), (Groups{{x1, x2}}));
     }
 
     void cancellation_data()
