@@ -5,6 +5,7 @@
 #include "core/ConversionRefusal.h"
 #include "core/Paths.h"
 
+#include <QFileInfo>
 #include <exception>
 
 namespace quorvane {
@@ -17,6 +18,10 @@ Path ConvertSpreadsheets::destination(const Path& source, const SheetNames& shee
     const auto status = fileStat(source);
     if (status && isDataless(*status))
         return oneFile; // opening it would start a download; the plan skips it as inCloud
+    // Only a regular file is opened (a link to one is followed): opening a named pipe would wait
+    // for a writer. Anything else converts as one file, and its conversion step reports the fault.
+    if (!QFileInfo(source).isFile())
+        return oneFile;
     Q_ASSERT(sheetNames);
     QStringList names;
     try {

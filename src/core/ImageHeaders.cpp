@@ -5,20 +5,33 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quorvane {
 
 namespace {
 
-// Random-access reads of a file that never run past its end.
+// Random-access reads of a regular file (a link to one is followed) that never run past its end.
+// Any other item reads as nothing: the open never waits for a named pipe's writer.
 class Bytes
 {
 public:
     explicit Bytes(const Path& path)
-        : m_file(path)
     {
-        m_open = m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && !m_file.isSequential();
-        if (m_open)
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            return;
+        struct stat status;
+        if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+            ::close(fd);
+            return;
+        }
+        m_open = m_file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle);
+        if (!m_open)
+            ::close(fd);
+        else
             m_size = m_file.size();
     }
     bool isOpen() const { return m_open; }

@@ -12,6 +12,7 @@
 #include "platform/TypeRegistry.h"
 
 #include <QtTest>
+#include <sys/stat.h>
 
 using namespace quorvane;
 using test::FakeFileStatusReader;
@@ -204,6 +205,39 @@ private slots:
         QCOMPARE(proposal.skipped,
                  (QList<SkippedFile>{{cloud, Reason::inCloud}, {old, Reason::notASpreadsheet}}));
         QCOMPARE(opened, (QStringList{three, one, damaged})); // the cloud-only workbook stays closed
+    }
+
+    // Planning opens images and workbooks; a named pipe among them (no writer will ever come) must
+    // neither hold the plan up nor be mistaken for what its name says. A link to a workbook is read.
+    void namedPipes()
+    {
+        TempTree tree;
+        const QString d = tree.path();
+        const auto pipe = [&](const QString& name) {
+            const QString path = tree.path(name);
+            if (::mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
+                qFatal("mkfifo failed");
+            return path;
+        };
+        const QString gif = pipe("anime.gif"), jpeg = pipe("photo.jpg"), workbook = pipe("Budget.xlsx");
+        QCOMPARE(imagePixelSize(jpeg), std::nullopt);
+        QCOMPARE(imageCount(gif), std::nullopt);
+        QCOMPARE(ConvertImages{ConvertImages::Kind::toPNG}.propose({gif}).plan.operations,
+                 (QList<FileOperation>{convert(gif, d + "/anime.png")}));
+        QCOMPARE(ConvertImages{ConvertImages::Kind::reduce}.propose({jpeg}).skipped,
+                 (QList<SkippedFile>{{jpeg, Reason::alreadySmall}}));
+
+        const QString real = tree.file("sub/Comptes.xlsx");
+        const QString link = tree.link("Comptes.xlsx", real);
+        QStringList opened;
+        const ConvertSpreadsheets::SheetNames sheetNames = [&](const Path& file) {
+            opened.append(file);
+            return QStringList{"Janvier", QString::fromUtf8("Février")};
+        };
+        QCOMPARE(ConvertSpreadsheets{}.propose({workbook, link}, sheetNames).plan.operations,
+                 (QList<FileOperation>{convert(workbook, d + "/Budget.csv"),
+                                       convert(link, d + "/Comptes (feuilles)")}));
+        QCOMPARE(opened, QStringList{link});
     }
 
     void siblingNames()
