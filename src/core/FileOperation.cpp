@@ -4,6 +4,9 @@
 
 #include <QJsonValue>
 
+#include <cmath>
+#include <limits>
+
 namespace quorvane {
 
 namespace {
@@ -111,7 +114,10 @@ FileOperation FileOperation::fromJson(const QJsonObject& object, const QString& 
         const QJsonValue side = fields.value(QStringLiteral("maxPixelSide"));
         if (!side.isUndefined() && !side.isNull()) {
             const double value = side.toDouble(0.5);
-            if (!side.isDouble() || value != static_cast<double>(static_cast<int>(value)))
+            // Range first: converting a double that int cannot hold is undefined.
+            if (!side.isDouble() || !(value >= std::numeric_limits<int>::min() &&
+                                      value <= std::numeric_limits<int>::max()) ||
+                value != std::trunc(value))
                 throw DecodingError(DecodingError::Kind::typeMismatch,
                                     QStringLiteral("Expected to decode Int but found another value instead."),
                                     joinedCodingPath(path, QStringLiteral("maxPixelSide")));

@@ -71,6 +71,16 @@ private slots:
                                                     << QString("No value associated with key \"destination\".");
         QTest::newRow("trash without source") << QByteArray(R"({"trash":{}})") << missing
                                               << QString("No value associated with key \"source\".");
+        const QString notInt = "Expected to decode Int but found another value instead.";
+        QTest::newRow("maxPixelSide beyond int")
+            << QByteArray(R"({"convert":{"source":"/a","destination":"/b","maxPixelSide":1e12}})") << mismatch
+            << notInt;
+        QTest::newRow("fractional maxPixelSide")
+            << QByteArray(R"({"convert":{"source":"/a","destination":"/b","maxPixelSide":2048.5}})") << mismatch
+            << notInt;
+        QTest::newRow("maxPixelSide as text")
+            << QByteArray(R"({"convert":{"source":"/a","destination":"/b","maxPixelSide":"2048"}})") << mismatch
+            << notInt;
         QTest::newRow("null maxPixelSide")
             << QByteArray(R"({"convert":{"source":"/a","destination":"/b","maxPixelSide":null}})") << -1 << QString();
     }
