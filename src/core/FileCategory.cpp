@@ -58,7 +58,10 @@ const QList<TypeGroup>& typeGroups()
     return groups;
 }
 
-// Tested in this order, on the lower-cased name with typographic apostrophes made straight.
+// Tested in this order, on the lower-cased name with typographic apostrophes made straight. The
+// desktops' own names mostly start the same way (GNOME's "Screenshot from …", "Capture d’écran du …",
+// "Bildschirmfoto vom …", "Captura de tela de …"; KDE's "Screenshot_…"); GNOME's Spanish one,
+// "Captura desde …", needs its own prefix.
 const QStringList& screenshotPrefixes()
 {
     static const QStringList prefixes = {
@@ -66,6 +69,7 @@ const QStringList& screenshotPrefixes()
         QStringLiteral("screen shot"),         QStringLiteral("bildschirmfoto"),
         QStringLiteral("captura de pantalla"), QStringLiteral("captura de tela"),
         QStringLiteral("captura de ecrã"),     QStringLiteral("スクリーンショット"),
+        QStringLiteral("captura desde "),
     };
     return prefixes;
 }

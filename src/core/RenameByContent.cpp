@@ -77,6 +77,10 @@ const QSet<QString>& genericWordSet()
         QSet<QString> words;
         for (const QString& word : RenameByContent::genericWords())
             words.insert(text::folded(word));
+        // The linking words of GNOME's screenshot names: "Screenshot from …", "Bildschirmfoto vom …",
+        // "Captura desde …".
+        for (const char* word : {"from", "vom", "desde"})
+            words.insert(QString::fromLatin1(word));
         return words;
     }();
     return set;
@@ -138,10 +142,6 @@ const QStringList& RenameByContent::genericWords()
         QStringLiteral("registrazione"),
         QStringLiteral("bild"),
         QStringLiteral("foto"),
-        // The linking words of the Linux desktops' screenshot names: GNOME's "Screenshot from …" and
-        // "Bildschirmfoto vom …".
-        QStringLiteral("from"),
-        QStringLiteral("vom"),
     };
     return words;
 }

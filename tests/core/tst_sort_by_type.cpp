@@ -99,6 +99,9 @@ private slots:
         QTest::newRow("GNOME French") << QString("Capture d’écran du 2024-05-02 10-15-00.png") << true;
         QTest::newRow("GNOME French, older") << QString("Capture d'écran de 2024-05-02 10-15-00.png") << true;
         QTest::newRow("GNOME German") << QString("Bildschirmfoto vom 2024-05-02 10-15-00.png") << true;
+        QTest::newRow("GNOME Spanish") << QString("Captura desde 2024-05-02 10-15-00.png") << true;
+        QTest::newRow("GNOME Brazilian") << QString("Captura de tela de 2024-05-02 10-15-00.png") << true;
+        QTest::newRow("GNOME Portuguese") << QString("Captura de ecrã de 2024-05-02 10-15-00.png") << true;
         QTest::newRow("KDE Spectacle") << QString("Screenshot_20240502_101500.png") << true;
         QTest::newRow("a photo") << QString("Vacances.jpg") << false;
         QTest::newRow("not at the start") << QString("Mon screenshot.png") << false;
