@@ -45,6 +45,7 @@ private slots:
         tree.link("home/scope/rel-link", "a.txt");
         tree.link("home/scope/abs-link", tree.path("home/scope/a.txt"));
         tree.file("home/outside.txt");
+        tree.link("home/scope/escape", tree.path("home"));
         tree.folder("home/.git"); // a repository at home never makes a zone
     }
 
@@ -78,6 +79,11 @@ private slots:
             << QList<FileOperation>{FileOperation::trash(s)} << one(0, Kind::outsideScope);
         QTest::newRow("destination in sibling")
             << QList<FileOperation>{FileOperation::move(s + "/a.txt", home + "/a.txt")} << one(0, Kind::outsideScope);
+        // Paths are judged where they really lead.
+        QTest::newRow("link out of the scope")
+            << QList<FileOperation>{FileOperation::trash(s + "/escape/outside.txt"),
+                                    FileOperation::move(s + "/a.txt", s + "/escape/a.txt")}
+            << QList<Violation>{{0, Kind::outsideScope}, {1, Kind::outsideScope}};
         QTest::newRow("missing source")
             << QList<FileOperation>{FileOperation::trash(s + "/gone")} << one(0, Kind::sourceMissing);
         QTest::newRow("duplicate sources")
