@@ -50,6 +50,11 @@ std::optional<FileStatus> LinuxFileStatusReader::status(const QString& path) con
     if (::statx(AT_FDCWD, encoded.constData(), AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT,
                 STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
         return std::nullopt;
+    return fromStatx(sx);
+}
+
+FileStatus LinuxFileStatusReader::fromStatx(const struct ::statx& sx)
+{
     FileStatus st;
     st.mode = sx.stx_mode;
     st.size = static_cast<std::int64_t>(sx.stx_size);

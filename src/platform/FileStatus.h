@@ -62,6 +62,10 @@ class LinuxFileStatusReader final : public FileStatusReader
 {
 public:
     std::optional<FileStatus> status(const QString& path) const override;
+
+    // The status a statx record describes: the birth time when the record carries one (STATX_BTIME),
+    // else the modification time; locked when the immutable attribute is reported and set.
+    static FileStatus fromStatx(const struct ::statx& record);
 };
 
 } // namespace quorvane::platform

@@ -4,7 +4,30 @@
 
 #include <QtTest>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+// Sets or clears the immutable attribute (chattr +i); false where the file system or the rights
+// refuse it.
+bool setImmutable(const QString& path, bool on)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+}
+} // namespace
 
 using namespace quorvane::platform;
 using quorvane::test::TempTree;
@@ -34,6 +57,40 @@ private slots:
         QCOMPARE(::lstat(QFile::encodeName(file).constData(), &plain), 0);
         QCOMPARE(st->inode, quint64(plain.st_ino));
         QCOMPARE(st->device, quint64(plain.st_dev));
+    }
+
+    // Where the file system keeps no birth time the modification time stands for it; the immutable
+    // attribute counts only when the record says it was asked for.
+    void fromStatxRecords()
+    {
+        struct statx record{};
+        record.stx_mode = S_IFREG | 0644;
+        record.stx_mtime = {1714644900, 500000000, 0};
+        record.stx_btime = {1700000000, 0, 0};
+        record.stx_mask = STATX_BASIC_STATS | STATX_BTIME;
+        record.stx_attributes = STATX_ATTR_IMMUTABLE;
+        FileStatus st = LinuxFileStatusReader::fromStatx(record);
+        QCOMPARE(st.creationDate(), QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC));
+        QVERIFY(!st.locked); // attribute not in the mask: unknown, not locked
+        record.stx_attributes_mask = STATX_ATTR_IMMUTABLE;
+        QVERIFY(LinuxFileStatusReader::fromStatx(record).locked);
+
+        record.stx_mask = STATX_BASIC_STATS;
+        st = LinuxFileStatusReader::fromStatx(record);
+        QCOMPARE(st.creationDate(), QDateTime::fromMSecsSinceEpoch(1714644900500, Qt::UTC));
+        QCOMPARE(st.creationDate(), st.modificationDate());
+    }
+
+    void lockedForReal()
+    {
+        TempTree tree;
+        const QString file = tree.file("locked");
+        if (!setImmutable(file, true))
+            QSKIP("the immutable attribute cannot be set here (it needs CAP_LINUX_IMMUTABLE)");
+        const auto st = LinuxFileStatusReader().status(file);
+        QVERIFY(setImmutable(file, false));
+        QVERIFY(st && st->locked);
+        QVERIFY(!LinuxFileStatusReader().status(file)->locked);
     }
 
     // The table from the design's type identifiers to MIME types.
