@@ -1,4 +1,5 @@
 #include "TempTree.h"
+#include "core/RuleAction.h"
 #include "ui/foundation/Translations.h"
 #include "ui/foundation/Wording.h"
 
@@ -72,6 +73,7 @@ class WordingTest : public QObject
     }
 
     std::vector<Sentence> m_sentences;
+    test::TempTree m_tree; // folders that the custom actions of the tables point at
 
 private slots:
     void initTestCase()
@@ -539,6 +541,108 @@ private slots:
     }
     void skipReasons() { checkSentence(); }
 
+    // Title, detail and symbol of an action that planned nothing, one line each ("-" for no symbol).
+    void emptyResults_data()
+    {
+        CustomAction reachable;
+        reachable.name = QStringLiteral(" Factures ");
+        reachable.destination = m_tree.folder(QStringLiteral("Documents/Factures"));
+        CustomAction toCreate = reachable;
+        toCreate.destination = m_tree.path(QStringLiteral("Documents/Banque"));
+        toCreate.createsDestination = true;
+        CustomAction lost = toCreate;
+        lost.createsDestination = false;
+        const auto message = [](const RuleAction& action) {
+            return [action] {
+                const EmptyMessage shown = Wording::emptyMessage(action, QStringLiteral("doc.text"));
+                if (shown.detail != Wording::emptyDetail(action))
+                    return QStringLiteral("the detail differs from emptyDetail");
+                return shown.title + u'\n' + shown.detail + u'\n' + shown.symbol.value_or(QStringLiteral("-"));
+            };
+        };
+        const auto row = [](const char* title, const char* detail, const char* symbol) {
+            return fr(title) + u'\n' + fr(detail) + u'\n' + fr(symbol);
+        };
+        addSentences({
+            {"custom", message(RuleAction::custom(reachable)),
+             row("Aucun fichier ne correspond.",
+                 "Aucun fichier de cette sélection ne correspond à «  Factures  ».", "doc.text"),
+             row("No file matches.", "No file of this selection matches “ Factures ”.", "doc.text")},
+            {"custom, folder to create", message(RuleAction::custom(toCreate)),
+             row("Aucun fichier ne correspond.",
+                 "Aucun fichier de cette sélection ne correspond à «  Factures  ».", "doc.text"),
+             row("No file matches.", "No file of this selection matches “ Factures ”.", "doc.text")},
+            {"custom, folder lost", message(RuleAction::custom(lost)),
+             row("Dossier introuvable.", "Le dossier de «  Factures  » est introuvable : modifie l'action.",
+                 "doc.text"),
+             row("Folder not found.", "The folder of “ Factures ” cannot be found: edit the action.",
+                 "doc.text")},
+            {"to JPEG", message(RuleAction::convert(ConvertImages::Kind::toJPEG)),
+             row("Rien à convertir.",
+                 "Aucune image à convertir : elles sont déjà en JPG, ou ce ne sont pas des images.", "doc.text"),
+             row("Nothing to convert.", "No image to convert: they are already JPG, or they are not images.",
+                 "doc.text")},
+            {"to PNG", message(RuleAction::convert(ConvertImages::Kind::toPNG)),
+             row("Rien à convertir.",
+                 "Aucune image à convertir : elles sont déjà en PNG, ou ce ne sont pas des images.", "doc.text"),
+             row("Nothing to convert.", "No image to convert: they are already PNG, or they are not images.",
+                 "doc.text")},
+            {"to HEIC", message(RuleAction::convert(ConvertImages::Kind::toHEIC)),
+             row("Rien à convertir.",
+                 "Aucune image à convertir : elles sont déjà en HEIC, ou ce ne sont pas des images.",
+                 "doc.text"),
+             row("Nothing to convert.", "No image to convert: they are already HEIC, or they are not images.",
+                 "doc.text")},
+            {"to PDF", message(RuleAction::convert(ConvertImages::Kind::toPDF)),
+             row("Rien à convertir.", "Aucune image à mettre en PDF dans cette sélection.", "doc.text"),
+             row("Nothing to convert.", "No image to put in a PDF in this selection.", "doc.text")},
+            {"image reduction", message(RuleAction::convert(ConvertImages::Kind::reduce)),
+             row("Rien à réduire.", "Aucune image plus grande que 2\u202F048 pixels.", "doc.text"),
+             row("Nothing to reduce.", "No image larger than 2,048 pixels.", "doc.text")},
+            {"to HTML", message(RuleAction::convertDocument(ConvertDocuments::Format::html)),
+             row("Rien à convertir.",
+                 "Aucun document à convertir : ils sont déjà en HTML, ou ce ne sont pas des documents texte.",
+                 "doc.text"),
+             row("Nothing to convert.",
+                 "No document to convert: they are already HTML, or they are not text documents.", "doc.text")},
+            {"to MOV", message(RuleAction::convertVideo(ConvertVideos::Kind::toMOV)),
+             row("Rien à convertir.",
+                 "Aucune vidéo à convertir : elles sont déjà dans ce format, ou ce ne sont pas des vidéos.",
+                 "doc.text"),
+             row("Nothing to convert.",
+                 "No video to convert: they are already in this format, or they are not videos.", "doc.text")},
+            {"video reduction", message(RuleAction::convertVideo(ConvertVideos::Kind::reduce)),
+             row("Rien à convertir.", "Aucune vidéo dans cette sélection.", "doc.text"),
+             row("Nothing to convert.", "No video in this selection.", "doc.text")},
+            {"video to audio", message(RuleAction::convertVideo(ConvertVideos::Kind::audio)),
+             row("Rien à convertir.", "Aucune vidéo dans cette sélection.", "doc.text"),
+             row("Nothing to convert.", "No video in this selection.", "doc.text")},
+            {"PDF to images", message(RuleAction::pdfToImages()),
+             row("Rien à convertir.", "Aucun PDF dans cette sélection.", "doc.text"),
+             row("Nothing to convert.", "No PDF in this selection.", "doc.text")},
+            {"workbook to CSV", message(RuleAction::spreadsheetToCSV()),
+             row("Rien à convertir.", "Aucun classeur Excel dans cette sélection.", "doc.text"),
+             row("Nothing to convert.", "No Excel workbook in this selection.", "doc.text")},
+            {"by type", message(RuleAction::byType()),
+             row("Déjà rangé.", "Chaque fichier est déjà dans le dossier de sa catégorie.", "-"),
+             row("Already tidy.", "Every file is already in its category's folder.", "-")},
+            {"by date", message(RuleAction::byDate()),
+             row("Déjà rangé.", "Chaque fichier est déjà dans le dossier de son mois.", "-"),
+             row("Already tidy.", "Every file is already in its month's folder.", "-")},
+            {"to sort", message(RuleAction::toSort()),
+             row("Déjà rangé.", "Chaque fichier est déjà dans un dossier « À trier ».", "-"),
+             row("Already tidy.", "Every file is already in a “To sort” folder.", "-")},
+            {"duplicates", message(RuleAction::duplicates()),
+             row("Aucun doublon.", "Aucun doublon dans cette sélection : tous les fichiers sont différents.",
+                 "-"),
+             row("No duplicates.", "No duplicates in this selection: all files are different.", "-")},
+            {"clean-up", message(RuleAction::cleanUp()),
+             row("Rien à nettoyer.", "Ni installeur ni doublon dans cette sélection.", "-"),
+             row("Nothing to clean up.", "Neither installers nor duplicates in this selection.", "-")},
+        });
+    }
+    void emptyResults() { checkSentence(); }
+
     // ---- Search and command bar -----------------------------------------------------------------
 
     void search_data()
@@ -859,7 +963,7 @@ private slots:
         const QString lacks = fr("Il manque %1 sur ton disque. Libère de la place, puis réessaie.");
         const QString lacksEn = QStringLiteral("Your disk lacks %1. Free some space, then try again.");
         const auto full = [](qint64 missing) {
-            return [missing] { return Wording::downloadDiskFull(missing); };
+            return [missing] { return Wording::downloadProblem(DownloadProblem::diskFull(missing)); };
         };
         const QString description =
             fr("Nomme tes photos d'après ce qu'elles montrent, comprend les sons et les "
@@ -899,18 +1003,29 @@ private slots:
              lacks.arg("9" + QString(kNarrowSpace) + "223" + QString(kNarrowSpace) + "372" +
                        QString(kNarrowSpace) + "036,9" + nbsp + "Go"),
              lacksEn.arg("9,223,372,036.9" + nbsp + "GB")},
-            {"interrupted", [] { return Wording::downloadInterrupted(); },
+            {"interrupted", [] { return Wording::downloadProblem(DownloadProblem::interrupted()); },
              fr("Le téléchargement s'est arrêté. Il reprendra où il en était."),
              "The download stopped. It will resume where it left off."},
-            {"corrupted", [] { return Wording::downloadCorrupted(); },
+            {"corrupted", [] { return Wording::downloadProblem(DownloadProblem::corrupted()); },
              fr("Le fichier reçu était abîmé : il sera téléchargé de nouveau."),
              "The file received was damaged: it will be downloaded again."},
-            {"pack missing", [] { return Wording::packMissing(1'800'000'000); },
+            {"pack missing", [] { return Wording::packStatus(ModelProgress::missing(), 1'800'000'000); },
              fr("Non installé · 1,8") + nbsp + "Go. " + description,
              "Not installed · 1.8" + nbsp + "GB. " + descriptionEn},
-            {"pack installed", [] { return Wording::packInstalled(1'800'000'000); },
+            {"pack installed", [] { return Wording::packStatus(ModelProgress::installed(), 1'800'000'000); },
              fr("Installé · 1,8") + nbsp + "Go. " + description,
              "Installed · 1.8" + nbsp + "GB. " + descriptionEn},
+            {"pack downloading",
+             [] { return Wording::packStatus(ModelProgress::downloading(0.25), 1'800'000'000); },
+             "25 % · 0,5 sur 1,8" + nbsp + "Go", "25% · 0.5 of 1.8" + nbsp + "GB"},
+            {"pack failed, disk full",
+             [] {
+                 return Wording::packStatus(ModelProgress::failed(DownloadProblem::diskFull(1'500'000)),
+                                            1'800'000'000);
+             },
+             lacks.arg("2 Mo"), lacksEn.arg("2 MB")},
+            {"pack verifying", [] { return Wording::packStatus(ModelProgress::verifying(), 1'800'000'000); },
+             fr("Vérification du fichier"), "Checking the file"},
         });
     }
     void downloads() { checkSentence(); }

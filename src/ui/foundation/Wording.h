@@ -7,7 +7,9 @@
 #include "core/ToSort.h"
 #include "ui/foundation/ActGroup.h"
 #include "ui/foundation/Confidence.h"
+#include "ui/foundation/DownloadProblem.h"
 #include "ui/foundation/EmptyMessage.h"
+#include "ui/foundation/ModelProgress.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -17,6 +19,8 @@
 #include <optional>
 
 namespace quorvane {
+
+class RuleAction;
 
 // The catalogue of user-facing sentences built from counts, sizes, dates and states. Sentences are
 // written in French in the code and go through Qt's translation (context "Wording"); counts,
@@ -133,6 +137,12 @@ public:
 
     // The short reason shown beside a file a plan leaves out.
     static QString skipReason(const SkippedFile::Reason& reason);
+    // Why an action planned nothing: one sentence per action (a custom action's name as stored, the
+    // reduction's pixel threshold, a document format's name in capitals).
+    static QString emptyDetail(const RuleAction& action);
+    // What the plan preview shows for an action that planned nothing: a title, `emptyDetail` and the
+    // caller's symbol, except for the sorting, duplicate and clean-up actions, which show no picture.
+    static EmptyMessage emptyMessage(const RuleAction& action, const QString& symbol);
 
     // ---- Search and command bar ---------------------------------------------------------------
 
@@ -235,11 +245,16 @@ public:
     static QString downloadDiskFull(qint64 missingBytes);
     static QString downloadInterrupted();
     static QString downloadCorrupted();
+    // The sentence of a failed download, by its reason.
+    static QString downloadProblem(const DownloadProblem& problem);
     // The status line of the photos-and-sounds option of `size` bytes, not installed or installed.
     // (While it downloads, is verified or has failed, the line is `downloadProgress`,
     // `verifyingFile` or the failure's sentence.)
     static QString packMissing(qint64 size);
     static QString packInstalled(qint64 size);
+    // The status line of the photos-and-sounds option of `size` bytes: its progress, its failure,
+    // "Vérification du fichier", or the missing or installed line.
+    static QString packStatus(const ModelProgress& progress, qint64 size);
 
     // ---- Dates and places ---------------------------------------------------------------------
 

@@ -206,6 +206,19 @@ QString Wording::downloadCorrupted()
     return tr("Le fichier reçu était abîmé : il sera téléchargé de nouveau.");
 }
 
+QString Wording::downloadProblem(const DownloadProblem& problem)
+{
+    switch (problem.kind) {
+    case DownloadProblem::Kind::diskFull:
+        return downloadDiskFull(problem.missing);
+    case DownloadProblem::Kind::interrupted:
+        return downloadInterrupted();
+    case DownloadProblem::Kind::corrupted:
+        return downloadCorrupted();
+    }
+    return downloadInterrupted();
+}
+
 QString Wording::packMissing(qint64 size)
 {
     return tr("Non installé · %1. %2").arg(gigabytes(size), packDescription());
@@ -214,6 +227,23 @@ QString Wording::packMissing(qint64 size)
 QString Wording::packInstalled(qint64 size)
 {
     return tr("Installé · %1. %2").arg(gigabytes(size), packDescription());
+}
+
+QString Wording::packStatus(const ModelProgress& progress, qint64 size)
+{
+    switch (progress.kind) {
+    case ModelProgress::Kind::downloading:
+        return downloadProgress(size, progress.fraction);
+    case ModelProgress::Kind::failed:
+        return downloadProblem(progress.problem);
+    case ModelProgress::Kind::missing:
+        return packMissing(size);
+    case ModelProgress::Kind::verifying:
+        return verifyingFile();
+    case ModelProgress::Kind::installed:
+        return packInstalled(size);
+    }
+    return packMissing(size);
 }
 
 } // namespace quorvane

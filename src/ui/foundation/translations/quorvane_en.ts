@@ -963,6 +963,102 @@
         <source>%1 fichiers</source>
         <translation>%1 files</translation>
     </message>
+    <message>
+        <source>Aucun fichier de cette sélection ne correspond à « %1 ».</source>
+        <translation>No file of this selection matches “%1”.</translation>
+    </message>
+    <message>
+        <source>Le dossier de « %1 » est introuvable : modifie l'action.</source>
+        <translation>The folder of “%1” cannot be found: edit the action.</translation>
+    </message>
+    <message>
+        <source>Aucune image à convertir : elles sont déjà en JPG, ou ce ne sont pas des images.</source>
+        <translation>No image to convert: they are already JPG, or they are not images.</translation>
+    </message>
+    <message>
+        <source>Aucune image à convertir : elles sont déjà en PNG, ou ce ne sont pas des images.</source>
+        <translation>No image to convert: they are already PNG, or they are not images.</translation>
+    </message>
+    <message>
+        <source>Aucune image à convertir : elles sont déjà en HEIC, ou ce ne sont pas des images.</source>
+        <translation>No image to convert: they are already HEIC, or they are not images.</translation>
+    </message>
+    <message>
+        <source>Aucune image à mettre en PDF dans cette sélection.</source>
+        <translation>No image to put in a PDF in this selection.</translation>
+    </message>
+    <message>
+        <source>Aucune image plus grande que %1 pixels.</source>
+        <translation>No image larger than %1 pixels.</translation>
+    </message>
+    <message>
+        <source>Aucun document à convertir : ils sont déjà en %1, ou ce ne sont pas des documents texte.</source>
+        <translation>No document to convert: they are already %1, or they are not text documents.</translation>
+    </message>
+    <message>
+        <source>Aucune vidéo à convertir : elles sont déjà dans ce format, ou ce ne sont pas des vidéos.</source>
+        <translation>No video to convert: they are already in this format, or they are not videos.</translation>
+    </message>
+    <message>
+        <source>Aucune vidéo dans cette sélection.</source>
+        <translation>No video in this selection.</translation>
+    </message>
+    <message>
+        <source>Chaque fichier est déjà dans le dossier de sa catégorie.</source>
+        <translation>Every file is already in its category's folder.</translation>
+    </message>
+    <message>
+        <source>Chaque fichier est déjà dans le dossier de son mois.</source>
+        <translation>Every file is already in its month's folder.</translation>
+    </message>
+    <message>
+        <source>Chaque fichier est déjà dans un dossier « À trier ».</source>
+        <translation>Every file is already in a “To sort” folder.</translation>
+    </message>
+    <message>
+        <source>Aucun doublon dans cette sélection : tous les fichiers sont différents.</source>
+        <translation>No duplicates in this selection: all files are different.</translation>
+    </message>
+    <message>
+        <source>Ni installeur ni doublon dans cette sélection.</source>
+        <translation>Neither installers nor duplicates in this selection.</translation>
+    </message>
+    <message>
+        <source>Aucun PDF dans cette sélection.</source>
+        <translation>No PDF in this selection.</translation>
+    </message>
+    <message>
+        <source>Aucun classeur Excel dans cette sélection.</source>
+        <translation>No Excel workbook in this selection.</translation>
+    </message>
+    <message>
+        <source>Aucun fichier ne correspond.</source>
+        <translation>No file matches.</translation>
+    </message>
+    <message>
+        <source>Dossier introuvable.</source>
+        <translation>Folder not found.</translation>
+    </message>
+    <message>
+        <source>Rien à réduire.</source>
+        <translation>Nothing to reduce.</translation>
+    </message>
+    <message>
+        <source>Rien à convertir.</source>
+        <translation>Nothing to convert.</translation>
+    </message>
+    <message>
+        <source>Déjà rangé.</source>
+        <translation>Already tidy.</translation>
+    </message>
+    <message>
+        <source>Aucun doublon.</source>
+        <translation>No duplicates.</translation>
+    </message>
+    <message>
+        <source>Rien à nettoyer.</source>
+        <translation>Nothing to clean up.</translation>
+    </message>
 </context>
 <context>
     <name>quorvane::FileCategory</name>
