@@ -471,10 +471,14 @@ private slots:
         QCOMPARE(coloured.color, std::optional(PetalColor::orange));
         QCOMPARE(coloured.unavailableReason, QStringLiteral("Aucun nom à lire"));
         QVERIFY(coloured.isEnabled);
-        // An action of a later version is greyed with its own reason.
-        QCOMPARE(
-            RosacePetal::fromItem(PetalItem::action(PetalAction::bySubject), layout, false).unavailableReason,
-            layout.unavailableReason(PetalItem::action(PetalAction::bySubject)));
+        // An action of a later version is always greyed with its own reason, whatever it is given.
+        for (PetalAction later : {PetalAction::bySubject, PetalAction::usual}) {
+            const PetalItem item = PetalItem::action(later);
+            const RosacePetal greyed =
+                RosacePetal::fromItem(item, layout, true, RosacePetal::defaultUnavailableReason());
+            QVERIFY(!greyed.isEnabled);
+            QCOMPARE(greyed.unavailableReason, QStringLiteral("Arrive après la V1"));
+        }
 
         // A custom action: its name, "folder", its destination as detail; a vanished folder is its reason.
         test::TempTree tree;

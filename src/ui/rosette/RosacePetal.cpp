@@ -23,6 +23,11 @@ RosacePetal RosacePetal::fromItem(const PetalItem& item, const PetalLayout& layo
     petal.detail = layout.detail(item);
     petal.unavailableReason = unavailableReason ? *unavailableReason : layout.unavailableReason(item);
     petal.isEnabled = isEnabled;
+    // The actions of a later version can do nothing yet: always greyed, with their own reason.
+    if (item.kind == PetalItem::Kind::action && !quorvane::isAvailable(item.builtIn)) {
+        petal.unavailableReason = layout.unavailableReason(item);
+        petal.isEnabled = false;
+    }
     return petal;
 }
 

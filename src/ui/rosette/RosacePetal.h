@@ -23,7 +23,9 @@ struct RosacePetal
     bool isEnabled = false;          // whether the petal can be chosen now
 
     // The petal of a layout item: the layout's title and detail, its icon (an emoji keeps the item's
-    // default symbol beside it), its colour, and the given reason or else the layout's.
+    // default symbol beside it), its colour, and the given reason or else the layout's. The actions
+    // of a later version ("Par sujet", "Comme d'habitude") are always disabled with the layout's
+    // reason, whatever is given.
     static RosacePetal fromItem(const PetalItem& item, const PetalLayout& layout, bool isEnabled,
                                 const std::optional<QString>& unavailableReason = std::nullopt);
 
