@@ -241,6 +241,21 @@ private slots:
         model.choose(1);
         QCOMPARE(seen, std::optional(1));
         QCOMPARE(spies.total(), 0);
+
+        // A callback that installs another one in its place finishes its own run first.
+        QString said;
+        model.setOnChoose([&model, &said, prefix = QStringLiteral("petal ")](int index) {
+            model.setOnChoose([](int) {});
+            said = prefix + QString::number(index);
+        });
+        model.choose(0);
+        QCOMPARE(said, QStringLiteral("petal 0"));
+        model.setOnWrite([&model, &said, text = QStringLiteral("write")] {
+            model.setOnWrite({});
+            said = text;
+        });
+        model.write();
+        QCOMPARE(said, QStringLiteral("write"));
     }
 
     void openGroup()

@@ -6,9 +6,11 @@
 #include "core/SkippedFile.h"
 #include "core/ToSort.h"
 #include "ui/foundation/ActGroup.h"
+#include "ui/foundation/AutomationAccess.h"
 #include "ui/foundation/Confidence.h"
 #include "ui/foundation/DownloadProblem.h"
 #include "ui/foundation/EmptyMessage.h"
+#include "ui/foundation/LaunchAtLogin.h"
 #include "ui/foundation/ModelProgress.h"
 
 #include <QCoreApplication>
@@ -223,14 +225,12 @@ public:
     // language and `running` the language the interface runs in.
     static QString languageNote(const std::optional<QString>& chosen, const QString& systemLanguage,
                                 const QString& running);
-    // The note under the launch-at-login switch: the last change failed, or the desktop needs the
-    // user's approval, or the usual reminder.
-    static QString launchAtLoginNote(bool needsApproval, bool couldNotChange);
-    // The hint under the file-manager selection permission: not asked, being asked or granted;
-    // refused; the file manager not running.
-    static QString automationHint();
-    static QString automationDeniedHint();
-    static QString fileManagerUnavailableHint();
+    // The note under the launch-at-login switch: the last change failed (whatever the state), or
+    // the desktop needs the user's approval, or the usual reminder.
+    static QString launchAtLoginNote(LaunchAtLogin state, bool couldNotChange);
+    // The hint under the file-manager selection permission: the same for not asked, being asked and
+    // granted; refused; the file manager not running.
+    static QString automationHint(AutomationAccess access);
 
     // "<p> % · <done> sur <total> Go" for a download of `total` bytes, `fraction` done (clamped to
     // 0…1; the percentage truncated).

@@ -137,28 +137,28 @@ QString Wording::languageNote(const std::optional<QString>& chosen, const QStrin
     return tr("Quorvane suivra la langue de ton ordinateur, %1, au prochain lancement.").arg(name);
 }
 
-QString Wording::launchAtLoginNote(bool needsApproval, bool couldNotChange)
+QString Wording::launchAtLoginNote(LaunchAtLogin state, bool couldNotChange)
 {
     if (couldNotChange)
         return tr("Le système n'a pas pu changer ce réglage.");
-    if (needsApproval)
+    if (state == LaunchAtLogin::needsApproval)
         return tr("Le système le bloque : autorise Quorvane dans les Paramètres.");
     return tr("L'app reste dans la zone de notification.");
 }
 
-QString Wording::automationHint()
+QString Wording::automationHint(AutomationAccess access)
 {
+    switch (access) {
+    case AutomationAccess::notAsked:
+    case AutomationAccess::asking:
+    case AutomationAccess::granted:
+        break;
+    case AutomationAccess::denied:
+        return tr("Refusé. La rosace ne voit pas ta sélection ; tu peux changer d'avis.");
+    case AutomationAccess::finderUnavailable:
+        return tr("Ouvre le gestionnaire de fichiers, puis réessaie.");
+    }
     return tr("Pour savoir sur quels fichiers agir.");
-}
-
-QString Wording::automationDeniedHint()
-{
-    return tr("Refusé. La rosace ne voit pas ta sélection ; tu peux changer d'avis.");
-}
-
-QString Wording::fileManagerUnavailableHint()
-{
-    return tr("Ouvre le gestionnaire de fichiers, puis réessaie.");
 }
 
 // ---- Downloads ----------------------------------------------------------------------------------

@@ -171,14 +171,17 @@ void RosaceModel::choose(int index)
 {
     if (index < 0 || index >= m_petals.size() || !m_petals[index].isEnabled)
         return;
-    m_onChoose(index);
+    // A copy: the callback may install another one while it runs.
+    const IndexCallback callback = m_onChoose;
+    callback(index);
 }
 
 void RosaceModel::chooseSub(int index)
 {
     if (!m_subRing || index < 0 || index >= m_subRing->petals.size() || !m_subRing->petals[index].isEnabled)
         return;
-    m_onChooseSub(index);
+    const IndexCallback callback = m_onChooseSub;
+    callback(index);
 }
 
 void RosaceModel::openGroup()
@@ -188,12 +191,14 @@ void RosaceModel::openGroup()
     const int group = *m_groupPetal;
     if (group < 0 || group >= m_petals.size() || !m_petals[group].isEnabled)
         return;
-    m_onOpenGroup();
+    const Callback callback = m_onOpenGroup;
+    callback();
 }
 
 void RosaceModel::write()
 {
-    m_onWrite();
+    const Callback callback = m_onWrite;
+    callback();
 }
 
 void RosaceModel::moveHighlight(int step)
