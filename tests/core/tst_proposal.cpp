@@ -86,6 +86,8 @@ private slots:
         QVERIFY(!crossesVolumes(FileOperation::trash(a)));
         QVERIFY(!crossesVolumes(FileOperation::move(tree.path("gone"), "/proc/x")));
         QVERIFY(!crossesVolumes(FileOperation::move(a, tree.path("new/deeper/a"))));
+        // Nothing exists above the destination but the root: no folder to compare with.
+        QVERIFY(!crossesVolumes(FileOperation::move(a, "/quorvane-nowhere/deeper/a")));
         // /proc is its own file system everywhere.
         QVERIFY(crossesVolumes(FileOperation::move(a, "/proc/self/new/a")));
     }
