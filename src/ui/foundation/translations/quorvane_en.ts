@@ -222,6 +222,49 @@
     </message>
 </context>
 <context>
+    <name>ToastContent</name>
+    <message>
+        <source>Aucun élément n'a pu être déplacé.</source>
+        <translation>No item could be moved.</translation>
+    </message>
+    <message>
+        <source>Rangement annulé en partie, %1</source>
+        <translation>Tidy partly undone, %1</translation>
+    </message>
+    <message>
+        <source>Rangement annulé, %1</source>
+        <translation>Tidy undone, %1</translation>
+    </message>
+    <message>
+        <source>Rangement annulé</source>
+        <translation>Tidy undone</translation>
+    </message>
+    <message>
+        <source>Ce fichier est déjà assez léger : aucune copie créée</source>
+        <translation>This file is already light enough: no copy created</translation>
+    </message>
+    <message>
+        <source>Ces %1 fichiers sont déjà assez légers : aucune copie créée</source>
+        <translation>These %1 files are already light enough: no copy created</translation>
+    </message>
+    <message>
+        <source>Une annulation est en cours : attends qu'elle se termine.</source>
+        <translation>An undo is in progress: wait for it to finish.</translation>
+    </message>
+    <message>
+        <source>Un rangement est en cours : attends qu'il se termine.</source>
+        <translation>A tidy is in progress: wait for it to finish.</translation>
+    </message>
+    <message>
+        <source>Quorvane AI est prêt : tes photos, sons et vidéos peuvent être renommés</source>
+        <translation>Quorvane AI is ready: your photos, sounds and videos can be renamed</translation>
+    </message>
+    <message>
+        <source>Le téléchargement d'Quorvane AI s'est arrêté</source>
+        <translation>The Quorvane AI download stopped</translation>
+    </message>
+</context>
+<context>
     <name>Wording</name>
     <message>
         <source>Zéro Ko</source>
@@ -1100,6 +1143,35 @@
     <message>
         <source>À trier</source>
         <translation>To sort</translation>
+    </message>
+</context>
+<context>
+    <name>quorvane::ProgressToastView</name>
+    <message>
+        <source>Arrêter</source>
+        <translation>Stop</translation>
+    </message>
+</context>
+<context>
+    <name>quorvane::ToastView</name>
+    <message>
+        <source>Annuler</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>Reprendre</source>
+        <translation>Resume</translation>
+    </message>
+</context>
+<context>
+    <name>quorvane::WaitingToastView</name>
+    <message>
+        <source>Arrêter</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>%1 continue. L'aperçu s'ouvrira à la fin.</source>
+        <translation>%1 is still running. The preview will open when it ends.</translation>
     </message>
 </context>
 </TS>

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "ui/preview/ToastCapsule.h"
+
+#include <QPointer>
+#include <functional>
+
+class QVariantAnimation;
+
+namespace quorvane {
+
+class CapsuleButton;
+class ProgressBar;
+class RunProgress;
+
+// The capsule shown while a run goes on: the progress sentence (or the progress object's notice in
+// its place), a 96-px progress bar, and "Arrêter" with its "esc" hint, which calls `stop`.
+//
+// The sentence keeps the width of "Rangement en cours, <total> sur <total>" so that the capsule
+// does not grow as the count goes up (the toast panel is sized once); a longer notice is drawn past
+// that width, over the items after it, without moving them. For assistive technologies the sentence
+// is one element whose name is always the progress sentence, also while a notice shows. The bar
+// moves linearly to each new count over the motion set's fast duration.
+class ProgressToastView final : public ToastCapsule
+{
+    Q_OBJECT
+public:
+    ProgressToastView(RunProgress* progress, std::function<void()> stop, QWidget* parent = nullptr);
+
+    RunProgress* progress() const { return m_progress; }
+    // The text drawn now and the element that carries the sentence for assistive technologies.
+    QString shownText() const;
+    QWidget* sentenceElement() const { return m_sentence; }
+    ProgressBar* bar() const { return m_bar; }
+    CapsuleButton* stopButton() const { return m_stopButton; }
+
+    static constexpr double barWidth = 96;
+    static constexpr double textSize = 13;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void followDone();
+    void followNotice();
+
+    QPointer<RunProgress> m_progress;
+    std::function<void()> m_stop;
+    QWidget* m_sentence;
+    ProgressBar* m_bar;
+    CapsuleButton* m_stopButton;
+    QVariantAnimation* m_barAnimation;
+};
+
+} // namespace quorvane

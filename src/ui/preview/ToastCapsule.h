@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QRect>
+#include <QWidget>
+
+class QHBoxLayout;
+
+namespace quorvane {
+
+// The shape every toast shares: one row of items, centred vertically and 12 px apart, 16 px in from
+// the leading end and `trailingPadding` from the trailing one, at least 48 px high, on a glass
+// capsule (the opaque fallback of the desktop), with 16 px of empty margin all round that the toast
+// panel keeps around the capsule. Subclasses fill `row()`.
+class ToastCapsule : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int spacing = 12;
+    static constexpr int leadingPadding = 16;
+    static constexpr int minimumCapsuleHeight = 48;
+    static constexpr int margin = 16;
+    static constexpr int bottomOffset = 40;
+
+    // The capsule inside the widget's margin.
+    QRect capsuleRect() const;
+    int trailingPadding() const { return m_trailingPadding; }
+
+    // The size the toast panel gives the toast, measured once: the widget's size hint.
+    QSize fittingSize() const { return sizeHint(); }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+    // Where the toast panel goes on a screen whose available area (y down) is `available`: centred
+    // horizontally, its bottom edge 40 px above the bottom of the area.
+    static QRect placement(const QSize& fitting, const QRect& available);
+
+protected:
+    explicit ToastCapsule(QWidget* parent = nullptr);
+
+    QHBoxLayout* row() const { return m_row; }
+    void setTrailingPadding(int padding);
+
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QHBoxLayout* m_row;
+    int m_trailingPadding = 8;
+};
+
+} // namespace quorvane
