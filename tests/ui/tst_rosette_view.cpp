@@ -1,5 +1,6 @@
 #include "FakeAppearance.h"
 #include "TempTree.h"
+#include "ViewRendering.h"
 #include "ui/foundation/CapsuleButton.h"
 #include "ui/foundation/Tokens.h"
 #include "ui/foundation/Wording.h"
@@ -23,6 +24,8 @@
 using namespace quorvane;
 using platform::ColorScheme;
 using quorvane::test::FakeAppearance;
+using quorvane::test::outputPath;
+using quorvane::test::render;
 using SubRing = RosaceModel::SubRing;
 using Work = RosaceModel::Work;
 
@@ -95,23 +98,6 @@ struct Shell
         });
     }
 };
-
-QString outputPath(const QString& name)
-{
-    return QDir(test::testOutputFolder()).filePath(name);
-}
-
-// The rosette over the desktop backdrop, at twice its size.
-QImage render(QWidget* widget)
-{
-    const qreal ratio = 2;
-    QImage image(widget->size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Tokens::background.color());
-    QPainter painter(&image);
-    widget->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
 
 } // namespace
 

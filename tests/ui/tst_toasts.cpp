@@ -1,6 +1,7 @@
 #include "ExecutionFixtures.h"
 #include "FakeAppearance.h"
 #include "TempTree.h"
+#include "ViewRendering.h"
 #include "ui/foundation/CapsuleButton.h"
 #include "ui/foundation/ProgressBar.h"
 #include "ui/foundation/Tokens.h"
@@ -40,23 +41,6 @@ char* toString(const ToastContent& content)
 } // namespace quorvane
 
 namespace {
-
-QString outputPath(const QString& name)
-{
-    return QDir(testOutputFolder()).filePath(name);
-}
-
-// A widget drawn over the panel background at twice its size, as a screen would show it.
-QImage render(QWidget* widget)
-{
-    const qreal ratio = 2;
-    QImage image(widget->size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(ratio);
-    image.fill(Tokens::background.color());
-    QPainter painter(&image);
-    widget->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image;
-}
 
 // A hook that runs `action` before the nth operation of a run (counted from 1).
 FaultInjection beforeOperation(QList<int> nths, std::function<void(int)> action)
