@@ -280,6 +280,16 @@ private slots:
         for (int i = 0; i < contents.size(); ++i)
             QVERIFY2(contents[i].message() != french[i], qPrintable(french[i]));
         QVERIFY(WaitingToastView::announcement(QStringLiteral("Renommer")) != waiting);
+        // The buttons' titles too.
+        RunProgress progress(2);
+        RosaceModel rosace;
+        QCOMPARE(ProgressToastView(&progress, {}).stopButton()->text(), QStringLiteral("Stop"));
+        QCOMPARE(WaitingToastView(QStringLiteral("Rename"), &rosace, {}).stopButton()->text(),
+                 QStringLiteral("Stop"));
+        const ToastView toast(
+            ToastContent::packStopped(), [] {}, [] {});
+        QCOMPARE(toast.undoButton()->text(), QStringLiteral("Undo"));
+        QCOMPARE(toast.resumeButton()->text(), QStringLiteral("Resume"));
     }
 
     void contentsCompareKindAndEveryValue()
