@@ -245,7 +245,7 @@ private slots:
             << "Quorvane AI est prêt : tes photos, sons et vidéos peuvent être renommés" << check << success
             << 5.0;
         QTest::newRow("pack stopped")
-            << ToastContent::packStopped() << "Le téléchargement d'Quorvane AI s'est arrêté" << triangle
+            << ToastContent::packStopped() << "Le téléchargement de Quorvane AI s'est arrêté" << triangle
             << danger << 5.0;
     }
 

@@ -1,4 +1,5 @@
 #include "TempTree.h"
+#include "core/ConversionPlans.h"
 #include "core/RuleAction.h"
 #include "ui/foundation/Translations.h"
 #include "ui/foundation/Wording.h"
@@ -103,6 +104,20 @@ private slots:
         QCOMPARE(Wording::items(2), QStringLiteral("2 items"));
         QVERIFY(Translations::install(QStringLiteral("fr")));
         QCOMPARE(Wording::items(2), fr("2 éléments"));
+    }
+
+    // The names that plans give new files and folders follow the interface's language.
+    void namesMadeByPlans()
+    {
+        const QString pdf = QStringLiteral("/d/Rapport.pdf");
+        QCOMPARE(siblingName(pdf, QString::fromUtf8(pagesSuffix)), QStringLiteral("Rapport (pages)"));
+        QCOMPARE(siblingName(pdf, QString::fromUtf8(sheetsSuffix)), QStringLiteral("Rapport (feuilles)"));
+        QVERIFY(Translations::install(QStringLiteral("en")));
+        QCOMPARE(siblingName(pdf, QString::fromUtf8(sheetsSuffix)), QStringLiteral("Rapport (sheets)"));
+        QCOMPARE(siblingName(pdf, QString::fromUtf8(compressedSuffix)), QStringLiteral("Rapport (compressed)"));
+        QCOMPARE(siblingName(pdf, QString::fromUtf8(soundSuffix)), QStringLiteral("Rapport-audio"));
+        QVERIFY(Translations::install(QStringLiteral("fr")));
+        QCOMPARE(siblingName(pdf, QString::fromUtf8(soundSuffix)), QStringLiteral("Rapport-son"));
     }
 
     void locale_data()

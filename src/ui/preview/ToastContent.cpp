@@ -189,7 +189,7 @@ QString ToastContent::message() const
     case Kind::packReady:
         return tr("Quorvane AI est prêt : tes photos, sons et vidéos peuvent être renommés");
     case Kind::packStopped:
-        return tr("Le téléchargement d'Quorvane AI s'est arrêté");
+        return tr("Le téléchargement de Quorvane AI s'est arrêté");
     }
     return {};
 }

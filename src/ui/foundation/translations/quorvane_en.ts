@@ -222,6 +222,32 @@
     </message>
 </context>
 <context>
+    <name>SiblingName</name>
+    <message>
+        <source>%1 (pages)</source>
+        <translation>%1 (pages)</translation>
+    </message>
+    <message>
+        <source>%1 (feuilles)</source>
+        <translation>%1 (sheets)</translation>
+    </message>
+    <message>
+        <source>%1 (compressée)</source>
+        <translation>%1 (compressed)</translation>
+    </message>
+    <message>
+        <source>%1-son</source>
+        <translation>%1-audio</translation>
+    </message>
+</context>
+<context>
+    <name>SpreadsheetConversion</name>
+    <message>
+        <source>Feuille %1</source>
+        <translation>Sheet %1</translation>
+    </message>
+</context>
+<context>
     <name>ToastContent</name>
     <message>
         <source>Aucun élément n'a pu être déplacé.</source>
@@ -260,7 +286,7 @@
         <translation>Quorvane AI is ready: your photos, sounds and videos can be renamed</translation>
     </message>
     <message>
-        <source>Le téléchargement d'Quorvane AI s'est arrêté</source>
+        <source>Le téléchargement de Quorvane AI s'est arrêté</source>
         <translation>The Quorvane AI download stopped</translation>
     </message>
 </context>
