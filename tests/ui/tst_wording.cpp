@@ -114,7 +114,8 @@ private slots:
         QCOMPARE(siblingName(pdf, QString::fromUtf8(sheetsSuffix)), QStringLiteral("Rapport (feuilles)"));
         QVERIFY(Translations::install(QStringLiteral("en")));
         QCOMPARE(siblingName(pdf, QString::fromUtf8(sheetsSuffix)), QStringLiteral("Rapport (sheets)"));
-        QCOMPARE(siblingName(pdf, QString::fromUtf8(compressedSuffix)), QStringLiteral("Rapport (compressed)"));
+        QCOMPARE(siblingName(pdf, QString::fromUtf8(compressedSuffix)),
+                 QStringLiteral("Rapport (compressed)"));
         QCOMPARE(siblingName(pdf, QString::fromUtf8(soundSuffix)), QStringLiteral("Rapport-audio"));
         QVERIFY(Translations::install(QStringLiteral("fr")));
         QCOMPARE(siblingName(pdf, QString::fromUtf8(soundSuffix)), QStringLiteral("Rapport-son"));
