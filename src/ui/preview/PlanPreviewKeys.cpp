@@ -1,0 +1,82 @@
+#include "ui/preview/PlanPreviewKeys.h"
+
+#include "ui/preview/PlanPreviewModel.h"
+
+namespace quorvane {
+
+PlanPreviewKeys::PlanPreviewKeys(PlanPreviewModel& model, platform::Announcer& announcer)
+    : m_model(model)
+    , m_announcer(announcer)
+{
+}
+
+bool PlanPreviewKeys::handleKey(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat)
+{
+    // The keypad flag does not change a key's meaning here.
+    const Qt::KeyboardModifiers held = modifiers & ~Qt::KeypadModifier;
+    if (held == Qt::ControlModifier && key == Qt::Key_Y) {
+        if (autoRepeat)
+            return true;
+        if (isQuickLookOpen())
+            closeQuickLook();
+        else if (const auto file = m_model.focusedFile())
+            showInQuickLook(*file);
+        return true;
+    }
+    if (held != Qt::NoModifier)
+        return false;
+    switch (key) {
+    case Qt::Key_Down:
+    case Qt::Key_Up:
+        m_model.moveFocus(key == Qt::Key_Down ? 1 : -1);
+        focusMoved();
+        return true;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        break;
+    default:
+        return false;
+    }
+    if (autoRepeat)
+        return true;
+    switch (key) {
+    case Qt::Key_Left:
+        m_model.collapseFocused();
+        break;
+    case Qt::Key_Right:
+        m_model.expandFocused();
+        break;
+    case Qt::Key_Space:
+        m_model.toggleFocused();
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        m_model.onValidate();
+        break;
+    case Qt::Key_Escape:
+        if (isQuickLookOpen())
+            closeQuickLook();
+        else
+            m_model.onClose();
+        break;
+    }
+    return true;
+}
+
+void PlanPreviewKeys::focusMoved()
+{
+    if (const auto sentence = m_model.focusAnnouncement())
+        m_announcer.announce(*sentence, platform::Announcer::Priority::high);
+    if (!isQuickLookOpen())
+        return;
+    if (const auto file = m_model.focusedFile())
+        showInQuickLook(*file);
+    else
+        closeQuickLook();
+}
+
+} // namespace quorvane
