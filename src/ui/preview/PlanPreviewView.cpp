@@ -167,10 +167,14 @@ public:
     // Forgets every line; the next placement builds them again from the model.
     void clearLines()
     {
-        qDeleteAll(m_lines);
+        // A line may be the one whose click led here: it goes once the click is over.
+        for (QWidget* line : std::as_const(m_lines))
+            retire(line);
         m_lines.clear();
-        delete m_banner;
-        delete m_empty;
+        retire(m_banner);
+        retire(m_empty);
+        m_banner = nullptr;
+        m_empty = nullptr;
     }
 
     // The top of a line in the list, or none when it is not visible.
@@ -225,16 +229,37 @@ public:
             }
             y += h;
         }
-        qDeleteAll(m_lines);
+        for (QWidget* line : std::as_const(m_lines))
+            retire(line);
         m_lines = kept;
     }
 
     QWidget* line(const Item& item) const { return m_lines.value(item); }
 
+    // The height of every line with the paddings, which the scroll area scrolls over.
+    void setContentHeight(int height)
+    {
+        if (height == m_contentHeight)
+            return;
+        m_contentHeight = height;
+        setMinimumHeight(height);
+        updateGeometry();
+    }
+    QSize sizeHint() const override { return {width(), m_contentHeight}; }
+    QSize minimumSizeHint() const override { return {0, m_contentHeight}; }
+
 protected:
     void resizeEvent(QResizeEvent*) override { placeLines(); }
 
 private:
+    static void retire(QWidget* line)
+    {
+        if (!line)
+            return;
+        line->hide();
+        line->deleteLater();
+    }
+
     QWidget* makeLine(const Item& item)
     {
         PlanPreviewModel* model = &m_model;
@@ -284,6 +309,7 @@ private:
     QHash<Item, QWidget*> m_lines;
     QPointer<QWidget> m_banner;
     QPointer<QWidget> m_empty;
+    int m_contentHeight = 0;
 };
 
 PlanPreviewView::PlanPreviewView(PlanPreviewModel& model, QWidget* parent)
@@ -329,8 +355,8 @@ PlanPreviewView::PlanPreviewView(PlanPreviewModel& model, QWidget* parent)
     m_scroll->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_list = new PreviewList(model, m_scroll, this);
-    m_list->setAutoFillBackground(false);
     m_scroll->setWidget(m_list);
+    m_list->setAutoFillBackground(false); // the scroll area turns it on
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_list->placeLines(); });
     m_layout->addWidget(m_scroll);
     m_layout->addWidget(new Separator(this));
@@ -422,9 +448,9 @@ void PlanPreviewView::refresh()
     m_validate->setEnabled(m_model.hasCheckedOperations());
 
     m_scroll->setFixedHeight(listHeight(m_model));
-    m_list->setMinimumHeight(uncappedListHeight(m_model));
+    m_list->setContentHeight(uncappedListHeight(m_model));
     m_list->clearLines();
-    m_scroll->widget()->resize(m_scroll->viewport()->width(), uncappedListHeight(m_model));
+    m_list->resize(m_scroll->viewport()->width(), uncappedListHeight(m_model));
     if (m_model.focus() != m_shownFocus) {
         m_shownFocus = m_model.focus();
         if (m_shownFocus)

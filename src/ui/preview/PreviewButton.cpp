@@ -57,7 +57,11 @@ PreviewButton::PreviewButton(QWidget* parent)
     : QAbstractButton(parent)
 {
     setFocusPolicy(Qt::NoFocus);
-    connect(this, &QAbstractButton::clicked, this, [this] { action(); });
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        // The action may rebuild the line that holds this button.
+        const auto run = action;
+        run();
+    });
 }
 
 void PreviewButton::installAccessibility()

@@ -1,0 +1,364 @@
+#include "FakeAppearance.h"
+#include "FakeFileStatusReader.h"
+#include "TempTree.h"
+#include "core/Paths.h"
+#include "ui/foundation/CapsuleButton.h"
+#include "ui/foundation/Wording.h"
+#include "ui/preview/DestinationButton.h"
+#include "ui/preview/GroupHeader.h"
+#include "ui/preview/IgnoredRow.h"
+#include "ui/preview/OverflowBanner.h"
+#include "ui/preview/PlanPreviewModel.h"
+#include "ui/preview/PlanPreviewView.h"
+#include "ui/preview/PlanRow.h"
+#include "ui/preview/PreviewButton.h"
+#include "ui/preview/PreviewGlyphs.h"
+
+#include <QAccessible>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QtTest>
+
+using namespace quorvane;
+using test::FakeAppearance;
+using test::FakeFileStatusReader;
+using test::TempTree;
+using Item = PlanPreviewItem;
+
+namespace {
+
+FileOperation moveTo(const QString& source, const QString& folder)
+{
+    return FileOperation::move(source, folder + "/" + lastComponent(source));
+}
+
+PlanPreviewContent contentOf(const QList<FileOperation>& operations, const QList<SkippedFile>& skipped = {},
+                             qint64 overflow = 0, const QHash<Path, RowNote>& notes = {},
+                             bool canChangeDestination = false, const EmptyMessage& empty = {"Déjà rangé.", "Rien.", {}},
+                             const std::optional<QString>& summary = std::nullopt)
+{
+    return PlanPreviewContent("Par catégorie", summary, Proposal{Plan{{"/home/ana/Téléchargements"}, operations}, skipped, int(overflow)},
+                              operations.size() + skipped.size(), empty, notes, canChangeDestination);
+}
+
+// The 1000 operations of a full plan, 40 groups of 25.
+QList<FileOperation> fullPlan()
+{
+    QList<FileOperation> operations;
+    for (int i = 0; i < 1000; ++i)
+        operations.append(moveTo(QString("/home/ana/Téléchargements/fichier %1.pdf").arg(i),
+                                 QString("/home/ana/Documents/Dossier %1").arg(i / 25)));
+    return operations;
+}
+
+void save(QWidget& view, const QString& name)
+{
+    view.adjustSize();
+    const QImage image = view.grab().toImage();
+    QVERIFY(!image.isNull());
+    QVERIFY(image.save(test::testOutputFolder() + "/" + name));
+}
+
+QAccessibleInterface* accessible(QWidget* widget)
+{
+    return QAccessible::queryAccessibleInterface(widget);
+}
+
+} // namespace
+
+class PlanPreviewViewTest : public QObject
+{
+    Q_OBJECT
+    FakeAppearance m_appearance;
+
+private slots:
+    void initTestCase()
+    {
+        platform::Appearance::install(&m_appearance);
+        PreviewButton::installAccessibility();
+    }
+    void cleanupTestCase() { platform::Appearance::install(nullptr); }
+    void init() { m_appearance.setScheme(platform::ColorScheme::light); }
+
+    void smallPlan_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void smallPlan()
+    {
+        QFETCH(bool, dark);
+        m_appearance.setScheme(dark ? platform::ColorScheme::dark : platform::ColorScheme::light);
+        TempTree home;
+        TempTree other;
+        const Path cloudFile = home.file("Téléchargements/rapport annuel.pdf", QByteArray(4200000, 'x'));
+        const Path disk = other.folder("Sauvegardes/Photos");
+        FakeFileStatusReader reader;
+        reader.dataless.insert(cloudFile);
+        platform::FileStatus far = *platform::LinuxFileStatusReader().status(disk);
+        far.device += 1;
+        reader.replaced.insert(disk, far);
+        const Path photo = home.file("Téléchargements/IMG_2041.jpg");
+        const Path facture = "/home/ana/Téléchargements/facture-edf-mars.pdf";
+        const QHash<Path, RowNote> notes{
+            {facture, RowNote{Confidence::sure, QString("Comme tes 12 autres factures EDF")}},
+            {"/home/ana/Téléchargements/scan.pdf", RowNote{Confidence::toCheck, QString("Peu de texte lisible")}},
+            {photo, RowNote{Confidence::likely, std::nullopt}},
+        };
+        PlanPreviewModel model(contentOf(
+            {
+                moveTo(facture, "/home/ana/Documents/Factures"),
+                FileOperation::move("/home/ana/Téléchargements/scan.pdf", "/home/ana/Documents/Factures/scan 2.pdf"),
+                moveTo(cloudFile, other.path("Archives")),
+                moveTo(photo, disk),
+                FileOperation::rename("/home/ana/Téléchargements/IMG_0001.HEIC",
+                                      "/home/ana/Téléchargements/Plage de Biarritz.HEIC"),
+                FileOperation::trash("/home/ana/Téléchargements/Installer-2.3.deb"),
+            },
+            {SkippedFile{"/home/ana/Téléchargements/Projets", SkippedFile::Reason::Kind::isFolder}}, 0, notes, true));
+        model.setPackOffer(PackOffer{Wording::packOffer(3, 1), 1300000000});
+        model.setFocus(Item::row(0));
+        PlanPreviewView view(model);
+        save(view, dark ? "plan_preview_small_dark.png" : "plan_preview_small.png");
+
+        QCOMPARE(view.width(), 640);
+        // 12 + 5 headers (28) + 6 rows (24) + ignored header + 1 ignored row.
+        QCOMPARE(PlanPreviewView::listHeight(model), 12 + 6 * 28 + 7 * 24);
+        QCOMPARE(view.scrollArea()->height(), PlanPreviewView::listHeight(model));
+        QCOMPARE(view.footerText(), model.summary());
+
+        // Rows report their frames in the panel's coordinates, below the header.
+        QVERIFY(model.rowFrames.contains(0));
+        QVERIFY(model.rowFrames.value(0).top() > view.scrollArea()->y());
+        QCOMPARE(model.rowFrames.value(0).height(), 24.0);
+        QCOMPARE(model.rowFrame(facture), std::optional<QRectF>(model.rowFrames.value(0)));
+
+        // The focused row shows its reason; the download row shows its size, focused or not.
+        QCOMPARE(PlanRow::trailingNote(*model.row(0), true), QString("Comme tes 12 autres factures EDF"));
+        QCOMPARE(PlanRow::trailingNote(*model.row(0), false), QString());
+        QCOMPARE(PlanRow::trailingNote(*model.row(2), true), "Sera téléchargé · " + Wording::byteSize(4200000));
+        QVERIFY(PlanRow::toolTipText(*model.row(2)).endsWith(
+            Wording::willDownloadFromCloud(4200000, std::nullopt)));
+        // The other disk is on its group's header.
+        const auto* photos = qobject_cast<GroupHeader*>(view.lineWidget(Item::group(parentPath(disk + "/x"))));
+        QVERIFY(photos);
+        QCOMPARE(photos->disclosureButton()->accessibleName(), "Sauvegardes / Photos, 1 élément, sur un autre disque");
+    }
+
+    void rowsAndBadgesSpeak()
+    {
+        const RowNote likely{Confidence::likely, QString("Comme tes autres factures")};
+        PlanPreviewModel model(contentOf(
+            {moveTo("/home/ana/Bureau/facture.pdf", "/home/ana/F"),
+             FileOperation::rename("/home/ana/Bureau/a.txt", "/home/ana/Bureau/b.txt"),
+             FileOperation::trash("/home/ana/Bureau/c.dmg"), FileOperation::trash("/home/ana/Bureau/d.dmg")},
+            {SkippedFile{"/home/ana/Bureau/Un nom de fichier vraiment très long pour une seule ligne du panneau.pdf",
+                         SkippedFile::Reason::Kind::isFolder}},
+            0, {{"/home/ana/Bureau/facture.pdf", likely}}, true));
+        model.toggle(Item::row(3));
+        PlanPreviewView view(model);
+        view.adjustSize();
+
+        auto* row = qobject_cast<PlanRow*>(view.lineWidget(Item::row(0)));
+        QVERIFY(row);
+        QAccessibleInterface* rowButton = accessible(row->rowButton());
+        QCOMPARE(rowButton->text(QAccessible::Name), QString("facture.pdf, Probable, Comme tes autres factures"));
+        QCOMPARE(rowButton->text(QAccessible::Value), QString("coché"));
+        QCOMPARE(rowButton->role(), QAccessible::CheckBox);
+        QCOMPARE(rowButton->childCount(), 0);
+        QCOMPARE(row->rowButton()->toolTip(), QString("facture.pdf · Comme tes autres factures"));
+        QAccessibleInterface* destination = accessible(row->destinationButton());
+        QCOMPARE(destination->text(QAccessible::Name), QString("Choisir un autre dossier pour facture.pdf"));
+        QCOMPARE(destination->text(QAccessible::Value), QString("Probable"));
+        QCOMPARE(row->destinationButton()->toolTip(), QString("Comme tes autres factures"));
+
+        auto* renamed = qobject_cast<PlanRow*>(view.lineWidget(Item::row(1)));
+        QCOMPARE(renamed->rowButton()->accessibleName(), QString("a.txt, renommé en b.txt"));
+        QCOMPARE(renamed->rowButton()->toolTip(), QString("a.txt → b.txt"));
+        QCOMPARE(accessible(renamed->destinationButton())->text(QAccessible::Value), QString());
+        QCOMPARE(renamed->destinationButton()->toolTip(), QString("Choisir un autre dossier"));
+
+        auto* trash = qobject_cast<GroupHeader*>(view.lineWidget(Item::group("corbeille")));
+        QCOMPARE(accessible(trash->checkButton())->text(QAccessible::Name), QString("Tout cocher dans Corbeille"));
+        QCOMPARE(accessible(trash->checkButton())->text(QAccessible::Value), QString("coché en partie"));
+        QCOMPARE(accessible(trash->disclosureButton())->text(QAccessible::Value), QString("ouvert"));
+        QCOMPARE(GroupHeader::symbolName(PlanPreviewContent::Group::Kind::trash), QString("trash"));
+        QCOMPARE(GroupHeader::symbolName(PlanPreviewContent::Group::Kind::rename), QString("folder"));
+        QCOMPARE(GroupHeader::symbolName(PlanPreviewContent::Group::Kind::copy), QString("folder"));
+
+        auto* ignored = view.lineWidget(Item::ignored(0));
+        QVERIFY(ignored->accessibleName().endsWith(", ignoré : " + Wording::skipReason(SkippedFile::Reason::Kind::isFolder)));
+        QVERIFY(ignored->toolTip().startsWith("Un nom de fichier"));
+
+        // Bars: three lit for sure, two for likely, one to check.
+        QCOMPARE(PreviewGlyphs::litBars(Confidence::sure), 3);
+        QCOMPARE(PreviewGlyphs::litBars(Confidence::likely), 2);
+        QCOMPARE(PreviewGlyphs::litBars(Confidence::toCheck), 1);
+        QCOMPARE(PreviewGlyphs::chevronSymbol(true), QString("chevron.right"));
+        QCOMPARE(PreviewGlyphs::chevronSymbol(false), QString("chevron.down"));
+        QCOMPARE(OverflowBanner::text(1),
+                 "Un plan range " + Wording::number(1000) + " fichiers au plus. Le suivant reste en place.");
+        QCOMPARE(OverflowBanner::text(37),
+                 "Un plan range " + Wording::number(1000) + " fichiers au plus. Les 37 suivants restent en place.");
+    }
+
+    void clicks()
+    {
+        PlanPreviewModel model(contentOf({moveTo("/home/ana/Bureau/a.pdf", "/home/ana/F"),
+                                          moveTo("/home/ana/Bureau/b.pdf", "/home/ana/F")},
+                                         {SkippedFile{"/home/ana/x", SkippedFile::Reason::Kind::missing}}, 0, {}, true));
+        QStringList calls;
+        model.onChangeDestination = [&](const Path& file) { calls << file; };
+        model.onValidate = [&] { calls << "validate"; };
+        model.onClose = [&] { calls << "close"; };
+        PlanPreviewView view(model);
+        view.adjustSize();
+
+        QTest::mouseClick(qobject_cast<PlanRow*>(view.lineWidget(Item::row(1)))->rowButton(), Qt::LeftButton);
+        QVERIFY(!model.isChecked(1));
+        QCOMPARE(model.focus(), std::optional<Item>(Item::row(1)));
+        QTest::mouseClick(qobject_cast<GroupHeader*>(view.lineWidget(Item::group("/home/ana/F")))->checkButton(),
+                          Qt::LeftButton);
+        QCOMPARE(model.unchecked(), QSet<qint64>{}); // a mixed group checks all
+        QTest::mouseClick(qobject_cast<GroupHeader*>(view.lineWidget(Item::group("/home/ana/F")))->checkButton(),
+                          Qt::LeftButton);
+        // Every row unchecked: "Valider" is disabled until one is checked again.
+        QVERIFY(!view.validateButton()->isEnabled());
+        QTest::mouseClick(qobject_cast<PlanRow*>(view.lineWidget(Item::row(0)))->rowButton(), Qt::LeftButton);
+        QVERIFY(view.validateButton()->isEnabled());
+        QTest::mouseClick(qobject_cast<PlanRow*>(view.lineWidget(Item::row(0)))->destinationButton(), Qt::LeftButton);
+        QTest::mouseClick(view.validateButton(), Qt::LeftButton);
+        QTest::mouseClick(view.closeButton(), Qt::LeftButton);
+        QCOMPARE(calls, (QStringList{"/home/ana/Bureau/a.pdf", "validate", "close"}));
+
+        // The disclosure collapses; the ignored header too.
+        const int open = PlanPreviewView::listHeight(model);
+        QTest::mouseClick(qobject_cast<GroupHeader*>(view.lineWidget(Item::group("/home/ana/F")))->disclosureButton(),
+                          Qt::LeftButton);
+        QVERIFY(model.isCollapsed(Item::group("/home/ana/F")));
+        QCOMPARE(PlanPreviewView::listHeight(model), open - 2 * 24);
+        QCOMPARE(view.lineWidget(Item::row(0)), nullptr);
+        QTest::mouseClick(view.lineWidget(Item::ignoredGroup()), Qt::LeftButton);
+        QVERIFY(model.isCollapsed(Item::ignoredGroup()));
+        QCOMPARE(model.focus(), std::optional<Item>(Item::ignoredGroup()));
+    }
+
+    void packOfferCard()
+    {
+        for (bool download : {false, true}) {
+            PlanPreviewModel model(contentOf({moveTo("/home/ana/Bureau/a.pdf", "/home/ana/F")}));
+            QStringList calls;
+            model.onDownloadPack = [&] { calls << "download"; };
+            model.onDismissPackOffer = [&] { calls << "dismiss"; };
+            model.onLayoutChange = [&] { calls << "layout"; };
+            model.setPackOffer(PackOffer{"Offre", 1250000000});
+            PlanPreviewView view(model);
+            view.adjustSize();
+            const int withCard = view.height();
+            QVERIFY(view.packCard());
+            CapsuleButton* button = nullptr;
+            for (auto* candidate : view.packCard()->findChildren<CapsuleButton*>())
+                if (candidate->text() == (download ? "Télécharger (" + Wording::gigabytes(1250000000) + ")" : "Plus tard"))
+                    button = candidate;
+            QVERIFY(button);
+            QTest::mouseClick(button, Qt::LeftButton);
+            QCOMPARE(view.packCard(), nullptr);
+            QCOMPARE(calls, (QStringList{download ? "download" : "dismiss", "layout"}));
+            view.adjustSize();
+            QVERIFY(view.height() < withCard);
+        }
+    }
+
+    void fullPlanWithOverflow()
+    {
+        PlanPreviewModel model(contentOf(fullPlan(), {}, 37));
+        PlanPreviewView view(model);
+        save(view, "plan_preview_1000.png");
+        // Every group collapsed: the banner and 40 headers, capped.
+        QCOMPARE(model.visibleItems().size(), 40);
+        QCOMPARE(PlanPreviewView::listHeight(model), 420);
+        QScrollBar* bar = view.scrollArea()->verticalScrollBar();
+        QCOMPARE(bar->maximum(), 12 + 32 + 40 * 28 - 420);
+        QVERIFY(view.lineWidget(Item::group("/home/ana/Documents/Dossier 0")));
+        // Lines far below the visible part are not built.
+        QCOMPARE(view.lineWidget(Item::group("/home/ana/Documents/Dossier 39")), nullptr);
+
+        // The keyboard focus scrolls its line into view, without animation.
+        for (int g = 0; g < 40; ++g)
+            model.setCollapsed(Item::group(QString("/home/ana/Documents/Dossier %1").arg(g)), false);
+        model.setFocus(Item::row(500));
+        QCOMPARE(bar->maximum(), 12 + 32 + 40 * 28 + 1000 * 24 - 420);
+        const int top = 4 + 32 + 21 * 28 + 500 * 24;
+        QCOMPARE(bar->value(), top + 24 - 420);
+        QVERIFY(view.lineWidget(Item::row(500)));
+        model.setFocus(Item::group("/home/ana/Documents/Dossier 0"));
+        QCOMPARE(bar->value(), 4 + 32);
+        save(view, "plan_preview_1000_expanded.png");
+        QCOMPARE(view.footerText(), Wording::moves(1000));
+    }
+
+    void skippedFiles()
+    {
+        QList<SkippedFile> skipped;
+        const QList<SkippedFile::Reason::Kind> reasons{SkippedFile::Reason::Kind::isFolder,
+                                                       SkippedFile::Reason::Kind::alreadyInPlace,
+                                                       SkippedFile::Reason::Kind::missing, SkippedFile::Reason::Kind::offline};
+        for (int i = 0; i < reasons.size(); ++i)
+            skipped.append(SkippedFile{QString("/home/ana/Téléchargements/document numéro %1 avec un nom assez long pour être coupé au milieu.pdf").arg(i),
+                                       reasons[i]});
+        PlanPreviewModel model(contentOf({moveTo("/home/ana/Téléchargements/a.pdf", "/home/ana/Documents/PDF")}, skipped));
+        model.setFocus(Item::ignored(2));
+        PlanPreviewView view(model);
+        save(view, "plan_preview_skipped.png");
+        QCOMPARE(PlanPreviewView::listHeight(model), 12 + 2 * 28 + 5 * 24);
+        QCOMPARE(view.footerText(), QString("1 déplacement · 4 ignorés"));
+    }
+
+    void emptyResult_data()
+    {
+        QTest::addColumn<qint64>("overflow");
+        QTest::addColumn<int>("height");
+        QTest::newRow("empty") << qint64(0) << 12 + 172;
+        QTest::newRow("empty after overflow") << qint64(1) << 12 + 32 + 172;
+    }
+    void emptyResult()
+    {
+        QFETCH(qint64, overflow);
+        QFETCH(int, height);
+        PlanPreviewModel model(contentOf({}, {}, overflow, {}, false,
+                                         EmptyMessage{"Aucun doublon.", "Aucun doublon dans cette sélection : tous les fichiers sont différents.",
+                                                      QString("square.on.square")}));
+        PlanPreviewView view(model);
+        if (overflow == 0)
+            save(view, "plan_preview_empty.png");
+        QCOMPARE(PlanPreviewView::listHeight(model), height);
+        QCOMPARE(view.footerText(), QString("Aucune opération"));
+        QVERIFY(!view.validateButton()->isEnabled());
+    }
+
+    void panelFrames_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QRect>("centred");
+        QTest::newRow("full hd") << QSize(640, 400) << QRect(0, 0, 1920, 1080) << QRect(640, 340, 640, 400);
+        QTest::newRow("panel at the top") << QSize(640, 400) << QRect(0, 32, 1920, 1048) << QRect(640, 356, 640, 400);
+        QTest::newRow("second screen") << QSize(640, 601) << QRect(1920, 0, 1280, 1024) << QRect(2240, 211, 640, 601);
+    }
+    void panelFrames()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QRect, available);
+        QFETCH(QRect, centred);
+        QCOMPARE(PlanPreviewView::centredFrame(size, available), centred);
+        // Fitting a new height keeps the top edge where it is.
+        const QRect fitted = PlanPreviewView::fittedFrame(centred, QSize(640, size.height() - 100));
+        QCOMPARE(fitted.top(), centred.top());
+        QCOMPARE(fitted.left(), centred.left());
+        QCOMPARE(fitted.height(), size.height() - 100);
+    }
+};
+
+QTEST_MAIN(PlanPreviewViewTest)
+#include "tst_plan_preview_view.moc"
