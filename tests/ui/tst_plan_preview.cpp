@@ -169,6 +169,39 @@ private slots:
         QCOMPARE(content.plan, proposal.plan);
     }
 
+    void emptyResults_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("symbol");
+        QTest::newRow("byType") << "byType" << "square.grid.2x2";
+        QTest::newRow("duplicates") << "duplicates" << "square.on.square";
+        QTest::newRow("convert") << "toPNG" << "puzzlepiece.extension";
+    }
+    void emptyResults()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, symbol);
+        TempTree tree;
+        const QHash<QString, RuleAction> actions{
+            {"byType", RuleAction::byType()},
+            {"duplicates", RuleAction::duplicates()},
+            {"toPNG", RuleAction::convert(ConvertImages::Kind::toPNG)},
+        };
+        const RuleAction& rule = *actions.constFind(action);
+        // A selection of folders only: nothing to do, every item left alone with its reason.
+        const QList<Path> selection{tree.folder("Bureau/Projets"), tree.folder("Bureau/Photos")};
+        const Proposal proposal = rule.propose(selection, never, noSheets);
+        QVERIFY(proposal.plan.operations.isEmpty());
+        const EmptyMessage message = Wording::emptyMessage(rule, symbol);
+        const PlanPreviewContent content("Titre", std::nullopt, proposal, selection.size(), message, {}, false);
+        QVERIFY(content.groups.isEmpty());
+        QCOMPARE(content.empty, message);
+        QCOMPARE(content.ignored.size(), proposal.skipped.size());
+        PlanPreviewModel model(content);
+        QVERIFY(!model.hasCheckedOperations());
+        QCOMPARE(model.summary().section(" · ", 0, 0), QString("Aucune opération"));
+    }
+
     void groupsAndNames()
     {
         const QString nfd = QString("E\u0301te\u0301.txt");

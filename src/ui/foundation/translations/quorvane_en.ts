@@ -1200,4 +1200,155 @@
         <translation>%1 is still running. The preview will open when it ends.</translation>
     </message>
 </context>
+<context>
+    <name>PlanPreviewContent</name>
+    <message>
+        <source>%1 dans %2</source>
+        <translation>%1 in %2</translation>
+    </message>
+    <message>
+        <source>Corbeille</source>
+        <translation>Trash</translation>
+    </message>
+</context>
+<context>
+    <name>PreviewGlyphs</name>
+    <message>
+        <source>Autre disque</source>
+        <translation>Other disk</translation>
+    </message>
+    <message>
+        <source>Les fichiers sont copiés sur l'autre disque, puis retirés d'ici. C'est plus long.</source>
+        <translation>The files are copied to the other disk, then removed from here. It takes longer.</translation>
+    </message>
+</context>
+<context>
+    <name>quorvane::DestinationButton</name>
+    <message>
+        <source>Choisir un autre dossier</source>
+        <translation>Choose another folder</translation>
+    </message>
+    <message>
+        <source>Choisir un autre dossier pour %1</source>
+        <translation>Choose another folder for %1</translation>
+    </message>
+</context>
+<context>
+    <name>quorvane::GroupHeader</name>
+    <message>
+        <source>Tout cocher dans %1</source>
+        <translation>Check all in %1</translation>
+    </message>
+    <message>
+        <source>coché</source>
+        <translation>checked</translation>
+    </message>
+    <message>
+        <source>décoché</source>
+        <translation>unchecked</translation>
+    </message>
+    <message>
+        <source>coché en partie</source>
+        <translation>partly checked</translation>
+    </message>
+    <message>
+        <source>, sur un autre disque</source>
+        <translation>, on another disk</translation>
+    </message>
+    <message>
+        <source>replié</source>
+        <translation>collapsed</translation>
+    </message>
+    <message>
+        <source>ouvert</source>
+        <translation>expanded</translation>
+    </message>
+</context>
+<context>
+    <name>quorvane::IgnoredHeader</name>
+    <message>
+        <source>Ignorés, %1</source>
+        <translation>Ignored, %1</translation>
+    </message>
+    <message>
+        <source>Ignorés</source>
+        <translation>Ignored</translation>
+    </message>
+</context>
+<context>
+    <name>quorvane::IgnoredRow</name>
+    <message>
+        <source>%1, ignoré : %2</source>
+        <translation>%1, ignored: %2</translation>
+    </message>
+</context>
+<context>
+    <name>quorvane::PlanPreviewModel</name>
+    <message>
+        <source>Aucune opération</source>
+        <translation>No operation</translation>
+    </message>
+    <message>
+        <source>Aucune opération cochée</source>
+        <translation>No operation checked</translation>
+    </message>
+    <message>
+        <source>coché</source>
+        <translation>checked</translation>
+    </message>
+    <message>
+        <source>décoché</source>
+        <translation>unchecked</translation>
+    </message>
+    <message>
+        <source>replié</source>
+        <translation>collapsed</translation>
+    </message>
+    <message>
+        <source>ouvert</source>
+        <translation>expanded</translation>
+    </message>
+    <message>
+        <source>Ignorés, %1</source>
+        <translation>Ignored, %1</translation>
+    </message>
+    <message>
+        <source>%1, ignoré : %2</source>
+        <translation>%1, ignored: %2</translation>
+    </message>
+</context>
+<context>
+    <name>quorvane::PlanPreviewView</name>
+    <message>
+        <source>Fermer</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Valider</source>
+        <translation>Confirm</translation>
+    </message>
+    <message>
+        <source>Plus tard</source>
+        <translation>Later</translation>
+    </message>
+    <message>
+        <source>Télécharger (%1)</source>
+        <translation>Download (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>quorvane::PlanRow</name>
+    <message>
+        <source>%1, renommé en %2</source>
+        <translation>%1, renamed to %2</translation>
+    </message>
+    <message>
+        <source>coché</source>
+        <translation>checked</translation>
+    </message>
+    <message>
+        <source>décoché</source>
+        <translation>unchecked</translation>
+    </message>
+</context>
 </TS>
