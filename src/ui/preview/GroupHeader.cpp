@@ -5,6 +5,7 @@
 #include "ui/foundation/Wording.h"
 #include "ui/preview/PreviewButton.h"
 #include "ui/preview/PreviewGlyphs.h"
+#include "ui/preview/PreviewSentences.h"
 
 #include <QHelpEvent>
 #include <QPainter>
@@ -140,15 +141,7 @@ QString GroupHeader::checkLabel(const PlanPreviewContent::Group& group)
 
 QString GroupHeader::checkValue(CheckState state)
 {
-    switch (state) {
-    case CheckState::checked:
-        return tr("coché");
-    case CheckState::unchecked:
-        return tr("décoché");
-    case CheckState::mixed:
-        return tr("coché en partie");
-    }
-    return {};
+    return PreviewSentences::checkState(state);
 }
 
 QString GroupHeader::disclosureLabel(const PlanPreviewContent::Group& group)
@@ -161,7 +154,7 @@ QString GroupHeader::disclosureLabel(const PlanPreviewContent::Group& group)
 
 QString GroupHeader::disclosureValue(bool isCollapsed)
 {
-    return isCollapsed ? tr("replié") : tr("ouvert");
+    return PreviewSentences::collapsed(isCollapsed);
 }
 
 } // namespace quorvane

@@ -2,8 +2,8 @@
 
 #include "ui/foundation/Tokens.h"
 #include "ui/foundation/Wording.h"
-#include "ui/preview/GroupHeader.h"
 #include "ui/preview/PreviewGlyphs.h"
+#include "ui/preview/PreviewSentences.h"
 
 #include <QPainter>
 
@@ -17,12 +17,12 @@ IgnoredHeader::IgnoredHeader(qint64 count, bool isCollapsed, std::function<void(
     setFixedHeight(lineHeight);
     action = std::move(toggleCollapsed);
     setAccessibleName(accessibleLabel(count));
-    accessibleValue = GroupHeader::disclosureValue(isCollapsed);
+    accessibleValue = PreviewSentences::collapsed(isCollapsed);
 }
 
 QString IgnoredHeader::accessibleLabel(qint64 count)
 {
-    return tr("Ignorés, %1").arg(Wording::items(count));
+    return PreviewSentences::ignoredSection(count);
 }
 
 void IgnoredHeader::paintEvent(QPaintEvent*)

@@ -2,6 +2,7 @@
 
 #include "ui/foundation/Tokens.h"
 #include "ui/preview/PreviewGlyphs.h"
+#include "ui/preview/PreviewSentences.h"
 
 #include <QPainter>
 
@@ -18,7 +19,7 @@ IgnoredRow::IgnoredRow(const PlanPreviewContent::IgnoredRow& row, QWidget* paren
 
 QString IgnoredRow::accessibleLabel(const PlanPreviewContent::IgnoredRow& row)
 {
-    return tr("%1, ignoré : %2").arg(row.name, row.reason);
+    return PreviewSentences::ignoredFile(row.name, row.reason);
 }
 
 void IgnoredRow::paintEvent(QPaintEvent*)

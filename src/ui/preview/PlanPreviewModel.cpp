@@ -1,6 +1,7 @@
 #include "ui/preview/PlanPreviewModel.h"
 
 #include "ui/foundation/Wording.h"
+#include "ui/preview/PreviewSentences.h"
 
 #include <QFutureWatcher>
 #include <QPointer>
@@ -444,7 +445,7 @@ std::optional<QString> PlanPreviewModel::focusAnnouncement() const
         const auto it = m_rows.constFind(m_focus->id);
         if (it == m_rows.constEnd())
             return std::nullopt;
-        QStringList parts{it->name, isChecked(it->id) ? tr("coché") : tr("décoché")};
+        QStringList parts{it->name, PreviewSentences::checked(isChecked(it->id))};
         if (it->note && it->note->confidence)
             parts.append(Wording::confidence(*it->note->confidence));
         if (it->note && it->note->reason)
@@ -456,13 +457,13 @@ std::optional<QString> PlanPreviewModel::focusAnnouncement() const
         if (!group)
             return std::nullopt;
         return group->title + QStringLiteral(", ") + Wording::items(group->rows.size()) + QStringLiteral(", ") +
-               (m_collapsed.contains(*m_focus) ? tr("replié") : tr("ouvert"));
+               PreviewSentences::collapsed(m_collapsed.contains(*m_focus));
     }
     case Item::Kind::ignoredGroup:
-        return tr("Ignorés, %1").arg(Wording::items(m_content.ignored.size()));
+        return PreviewSentences::ignoredSection(m_content.ignored.size());
     case Item::Kind::ignored:
         if (const auto* ignored = findIgnored(m_focus->id))
-            return tr("%1, ignoré : %2").arg(ignored->name, ignored->reason);
+            return PreviewSentences::ignoredFile(ignored->name, ignored->reason);
         return std::nullopt;
     }
     return std::nullopt;

@@ -6,6 +6,7 @@
 #include "ui/preview/DestinationButton.h"
 #include "ui/preview/PreviewButton.h"
 #include "ui/preview/PreviewGlyphs.h"
+#include "ui/preview/PreviewSentences.h"
 
 #include <QPainter>
 
@@ -160,7 +161,7 @@ QString PlanRow::accessibleLabel(const PlanPreviewContent::Row& row)
 
 QString PlanRow::accessibleValue(bool isChecked)
 {
-    return isChecked ? tr("coché") : tr("décoché");
+    return PreviewSentences::checked(isChecked);
 }
 
 QString PlanRow::trailingNote(const PlanPreviewContent::Row& row, bool isFocused)

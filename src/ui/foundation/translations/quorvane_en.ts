@@ -1240,46 +1240,15 @@
         <translation>Check all in %1</translation>
     </message>
     <message>
-        <source>coché</source>
-        <translation>checked</translation>
-    </message>
-    <message>
-        <source>décoché</source>
-        <translation>unchecked</translation>
-    </message>
-    <message>
-        <source>coché en partie</source>
-        <translation>partly checked</translation>
-    </message>
-    <message>
         <source>, sur un autre disque</source>
         <translation>, on another disk</translation>
-    </message>
-    <message>
-        <source>replié</source>
-        <translation>collapsed</translation>
-    </message>
-    <message>
-        <source>ouvert</source>
-        <translation>expanded</translation>
     </message>
 </context>
 <context>
     <name>quorvane::IgnoredHeader</name>
     <message>
-        <source>Ignorés, %1</source>
-        <translation>Ignored, %1</translation>
-    </message>
-    <message>
         <source>Ignorés</source>
         <translation>Ignored</translation>
-    </message>
-</context>
-<context>
-    <name>quorvane::IgnoredRow</name>
-    <message>
-        <source>%1, ignoré : %2</source>
-        <translation>%1, ignored: %2</translation>
     </message>
 </context>
 <context>
@@ -1291,30 +1260,6 @@
     <message>
         <source>Aucune opération cochée</source>
         <translation>No operation checked</translation>
-    </message>
-    <message>
-        <source>coché</source>
-        <translation>checked</translation>
-    </message>
-    <message>
-        <source>décoché</source>
-        <translation>unchecked</translation>
-    </message>
-    <message>
-        <source>replié</source>
-        <translation>collapsed</translation>
-    </message>
-    <message>
-        <source>ouvert</source>
-        <translation>expanded</translation>
-    </message>
-    <message>
-        <source>Ignorés, %1</source>
-        <translation>Ignored, %1</translation>
-    </message>
-    <message>
-        <source>%1, ignoré : %2</source>
-        <translation>%1, ignored: %2</translation>
     </message>
 </context>
 <context>
@@ -1342,6 +1287,9 @@
         <source>%1, renommé en %2</source>
         <translation>%1, renamed to %2</translation>
     </message>
+</context>
+<context>
+    <name>PreviewSentences</name>
     <message>
         <source>coché</source>
         <translation>checked</translation>
@@ -1349,6 +1297,26 @@
     <message>
         <source>décoché</source>
         <translation>unchecked</translation>
+    </message>
+    <message>
+        <source>coché en partie</source>
+        <translation>partly checked</translation>
+    </message>
+    <message>
+        <source>replié</source>
+        <translation>collapsed</translation>
+    </message>
+    <message>
+        <source>ouvert</source>
+        <translation>expanded</translation>
+    </message>
+    <message>
+        <source>Ignorés, %1</source>
+        <translation>Ignored, %1</translation>
+    </message>
+    <message>
+        <source>%1, ignoré : %2</source>
+        <translation>%1, ignored: %2</translation>
     </message>
 </context>
 </TS>
