@@ -26,6 +26,14 @@ public:
         return it == datesAdded.constEnd() ? std::nullopt : std::optional<QDateTime>(*it);
     }
 
+    // Makes an existing path answer as if it lay on another volume (another device number).
+    void putOnOtherVolume(const QString& path)
+    {
+        platform::FileStatus moved = *m_real.status(path);
+        moved.device += 1;
+        replaced.insert(path, moved);
+    }
+
     QSet<QString> locked;
     QSet<QString> dataless;
     QSet<QString> packages;

@@ -284,9 +284,7 @@ private slots:
         const Path sameDisk = home.folder("Rangé");
         FakeFileStatusReader reader;
         reader.dataless.insert(cloudFile);
-        platform::FileStatus far = *platform::LinuxFileStatusReader().status(otherDisk);
-        far.device += 1;
-        reader.replaced.insert(otherDisk, far);
+        reader.putOnOtherVolume(otherDisk);
 
         const Proposal proposal = proposalOf({
             moveTo(cloudFile, elsewhere.path()),

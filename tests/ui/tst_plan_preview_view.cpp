@@ -1,6 +1,7 @@
 #include "FakeAppearance.h"
 #include "FakeFileStatusReader.h"
 #include "TempTree.h"
+#include "ViewRendering.h"
 #include "core/Paths.h"
 #include "ui/foundation/CapsuleButton.h"
 #include "ui/foundation/Wording.h"
@@ -53,10 +54,14 @@ QList<FileOperation> fullPlan()
 
 void save(QWidget& view, const QString& name)
 {
+    // Shown as its panel shows it, so that every child has its final geometry.
     view.adjustSize();
-    const QImage image = view.grab().toImage();
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.adjustSize();
+    const QImage image = test::render(&view);
     QVERIFY(!image.isNull());
-    QVERIFY(image.save(test::testOutputFolder() + "/" + name));
+    QVERIFY(image.save(test::outputPath(name)));
 }
 
 QAccessibleInterface* accessible(QWidget* widget)
@@ -96,9 +101,7 @@ private slots:
         const Path disk = other.folder("Sauvegardes/Photos");
         FakeFileStatusReader reader;
         reader.dataless.insert(cloudFile);
-        platform::FileStatus far = *platform::LinuxFileStatusReader().status(disk);
-        far.device += 1;
-        reader.replaced.insert(disk, far);
+        reader.putOnOtherVolume(disk);
         const Path photo = home.file("Téléchargements/IMG_2041.jpg");
         const Path facture = "/home/ana/Téléchargements/facture-edf-mars.pdf";
         const QHash<Path, RowNote> notes{

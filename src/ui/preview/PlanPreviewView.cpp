@@ -358,6 +358,8 @@ PlanPreviewView::PlanPreviewView(PlanPreviewModel& model, QWidget* parent)
     m_scroll->setWidget(m_list);
     m_list->setAutoFillBackground(false); // the scroll area turns it on
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_list->placeLines(); });
+    // A taller viewport shows lines that were not built yet.
+    m_scroll->viewport()->installEventFilter(this);
     m_layout->addWidget(m_scroll);
     m_layout->addWidget(new Separator(this));
 
@@ -507,6 +509,13 @@ void PlanPreviewView::refreshPackCard()
     updateGeometry();
     if (isWindow())
         adjustSize();
+}
+
+bool PlanPreviewView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        m_list->placeLines();
+    return QWidget::eventFilter(watched, event);
 }
 
 void PlanPreviewView::paintEvent(QPaintEvent*)
