@@ -55,8 +55,9 @@ struct Fixture
             const QString name = QString("nouveau %1.txt").arg(i);
             switch (i % 4) {
             case 0:
-                mixed.plan.operations.append(FileOperation::move(
-                    file, folder.path() + QString("/Rangé/Dossier %1/").arg(i % 50) + QFileInfo(file).fileName()));
+                mixed.plan.operations.append(
+                    FileOperation::move(file, folder.path() + QString("/Rangé/Dossier %1/").arg(i % 50) +
+                                                  QFileInfo(file).fileName()));
                 break;
             case 1:
                 mixed.plan.operations.append(FileOperation::rename(file, folder.path() + "/" + name));
@@ -85,14 +86,17 @@ const Proposal& proposal(int which)
 
 PlanPreviewContent build(const Proposal& p, PlanPreviewContent::FileReads reads)
 {
-    return PlanPreviewContent("Par catégorie", std::nullopt, p, fileCount, EmptyMessage{"Déjà rangé.", "", {}}, {},
-                              false, reads);
+    return PlanPreviewContent("Par catégorie", std::nullopt, p, fileCount,
+                              EmptyMessage{"Déjà rangé.", "", {}}, {}, false, reads);
 }
 
 void setLabel(benchmark::State& state)
 {
     const auto& content = build(proposal(int(state.range(0))), PlanPreviewContent::FileReads::later);
-    state.SetLabel(QString("%1, %2 groups").arg(state.range(0) == 0 ? "byType" : "mixed").arg(content.groups.size()).toStdString());
+    state.SetLabel(QString("%1, %2 groups")
+                       .arg(state.range(0) == 0 ? "byType" : "mixed")
+                       .arg(content.groups.size())
+                       .toStdString());
 }
 
 // As shipped: the content without file statuses (they are read on a worker), then the model.

@@ -33,8 +33,8 @@ QByteArray pngBytes()
 PlanPreviewContent contentOf(const Proposal& proposal, const QHash<Path, RowNote>& notes = {},
                              bool canChangeDestination = false, qint64 itemCount = 3)
 {
-    return PlanPreviewContent("Titre", std::nullopt, proposal, itemCount, EmptyMessage{"Déjà rangé.", "Rien.", {}},
-                              notes, canChangeDestination);
+    return PlanPreviewContent("Titre", std::nullopt, proposal, itemCount,
+                              EmptyMessage{"Déjà rangé.", "Rien.", {}}, notes, canChangeDestination);
 }
 
 Proposal proposalOf(const QList<FileOperation>& operations, const QList<SkippedFile>& skipped = {},
@@ -57,7 +57,8 @@ Proposal mixedProposal()
     for (int i = 0; i < 3; ++i)
         operations.append(FileOperation::rename(QString("/home/ana/Bureau/r%1.txt").arg(i),
                                                 QString("/home/ana/Bureau/n%1.txt").arg(i)));
-    return proposalOf(operations, {SkippedFile{"/home/ana/Bureau/Dossier", SkippedFile::Reason::Kind::isFolder}});
+    return proposalOf(operations,
+                      {SkippedFile{"/home/ana/Bureau/Dossier", SkippedFile::Reason::Kind::isFolder}});
 }
 
 RowNote toCheck(const QString& reason = {})
@@ -79,7 +80,8 @@ void verifyInvariants(const PlanPreviewContent& content)
             const FileOperation& operation = content.plan.operations.at(row.id);
             QCOMPARE(row.file, operation.source);
             QCOMPARE(row.name, lastComponent(operation.source));
-            const auto folder = operation.destinationPath() ? parentPath(*operation.destinationPath()) : QString();
+            const auto folder =
+                operation.destinationPath() ? parentPath(*operation.destinationPath()) : QString();
             switch (operation.kind) {
             case FileOperation::Kind::move:
                 QCOMPARE(group.kind, Kind::destination);
@@ -131,7 +133,7 @@ private slots:
         const QList<Path> files{
             tree.file("Bureau/facture.pdf", "%PDF-1.4\n"),      tree.file("Bureau/photo.png", pngBytes()),
             tree.file("Bureau/copie de photo.png", pngBytes()), tree.file("Bureau/setup.deb", "!<arch>\n"),
-            tree.file("Bureau/copie.deb", "!<arch>\n"),          tree.folder("Bureau/Dossier"),
+            tree.file("Bureau/copie.deb", "!<arch>\n"),         tree.folder("Bureau/Dossier"),
         };
         RuleAction rule = RuleAction::byType();
         switch (RuleAction::Kind(action)) {
@@ -159,7 +161,8 @@ private slots:
 
         // The folder the user chose is named by its last component; skipped files become ignored
         // rows with the catalogue's reason.
-        QCOMPARE(content.subtitle, Wording::items(files.size()) + " dans " + lastComponent(proposal.plan.scope.first()));
+        QCOMPARE(content.subtitle,
+                 Wording::items(files.size()) + " dans " + lastComponent(proposal.plan.scope.first()));
         QCOMPARE(content.ignored.size(), proposal.skipped.size());
         for (int k = 0; k < proposal.skipped.size(); ++k) {
             QCOMPARE(content.ignored[k].id, k);
@@ -173,9 +176,12 @@ private slots:
     {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("symbol");
-        QTest::newRow("byType") << "byType" << "square.grid.2x2";
-        QTest::newRow("duplicates") << "duplicates" << "square.on.square";
-        QTest::newRow("convert") << "toPNG" << "puzzlepiece.extension";
+        QTest::newRow("byType") << "byType"
+                                << "square.grid.2x2";
+        QTest::newRow("duplicates") << "duplicates"
+                                    << "square.on.square";
+        QTest::newRow("convert") << "toPNG"
+                                 << "puzzlepiece.extension";
     }
     void emptyResults()
     {
@@ -193,7 +199,8 @@ private slots:
         const Proposal proposal = rule.propose(selection, never, noSheets);
         QVERIFY(proposal.plan.operations.isEmpty());
         const EmptyMessage message = Wording::emptyMessage(rule, symbol);
-        const PlanPreviewContent content("Titre", std::nullopt, proposal, selection.size(), message, {}, false);
+        const PlanPreviewContent content("Titre", std::nullopt, proposal, selection.size(), message, {},
+                                         false);
         QVERIFY(content.groups.isEmpty());
         QCOMPARE(content.empty, message);
         QCOMPARE(content.ignored.size(), proposal.skipped.size());
@@ -226,10 +233,11 @@ private slots:
         }
         // Groups in order of their first operation; trash operations share one group whatever
         // their folder; a rename and a move into the same folder stay apart.
-        QCOMPARE(ids, (QStringList{"corbeille", "/home/ana/A/Factures", "rename:/home/ana/Bureau", "/home/bob/A/Factures",
-                                   "/Volumes", "rename:/home/ana/A/Factures", "copy:/home/ana/Bureau"}));
-        QCOMPARE(titles, (QStringList{"Corbeille", "A / Factures", "Bureau", "A / Factures", "/ / Volumes", "Factures",
-                                      "Bureau"}));
+        QCOMPARE(ids, (QStringList{"corbeille", "/home/ana/A/Factures", "rename:/home/ana/Bureau",
+                                   "/home/bob/A/Factures", "/Volumes", "rename:/home/ana/A/Factures",
+                                   "copy:/home/ana/Bureau"}));
+        QCOMPARE(titles, (QStringList{"Corbeille", "A / Factures", "Bureau", "A / Factures", "/ / Volumes",
+                                      "Factures", "Bureau"}));
         QCOMPARE(content.groups[0].rows.size(), 2);
         QCOMPARE(content.groups[0].rows[1].id, 3);
         // Row ids keep plan indices, so a group's ids need not be consecutive.
@@ -248,12 +256,14 @@ private slots:
     {
         // Empty scope: the items phrase alone; several folders: the first named.
         QCOMPARE(contentOf(proposalOf({}, {}, {}), {}, false, 1).subtitle, QString("1 élément"));
-        QCOMPARE(contentOf(proposalOf({}, {}, {"/home/ana/Téléchargements", "/home/ana/Bureau"}), {}, false, 12).subtitle,
-                 QString("12 éléments dans Téléchargements"));
+        QCOMPARE(
+            contentOf(proposalOf({}, {}, {"/home/ana/Téléchargements", "/home/ana/Bureau"}), {}, false, 12)
+                .subtitle,
+            QString("12 éléments dans Téléchargements"));
 
         // A plan without operations has no group; its skipped files are still listed.
-        const PlanPreviewContent empty = contentOf(
-            proposalOf({}, {SkippedFile{"/home/ana/x", SkippedFile::Reason::Kind::missing}}));
+        const PlanPreviewContent empty =
+            contentOf(proposalOf({}, {SkippedFile{"/home/ana/x", SkippedFile::Reason::Kind::missing}}));
         QVERIFY(empty.groups.isEmpty());
         QCOMPARE(empty.ignored.size(), 1);
         QCOMPARE(empty.ignored[0].name, QString("x"));
@@ -261,7 +271,8 @@ private slots:
         // Notes match the operation's source exactly; another spelling of the path does not.
         const RowNote sure{Confidence::sure, QString("Comme les autres factures")};
         const PlanPreviewContent noted =
-            contentOf(proposalOf({moveTo("/home/ana/Bureau/a.pdf", "/home/ana/F"), moveTo("/home/ana/Bureau/b.pdf", "/home/ana/F")}),
+            contentOf(proposalOf({moveTo("/home/ana/Bureau/a.pdf", "/home/ana/F"),
+                                  moveTo("/home/ana/Bureau/b.pdf", "/home/ana/F")}),
                       {{"/home/ana/Bureau/a.pdf", sure}, {"/home/ana/Bureau/./b.pdf", sure}});
         QCOMPARE(noted.groups[0].rows[0].note, std::optional<RowNote>(sure));
         QCOMPARE(noted.groups[0].rows[1].note, std::nullopt);
@@ -295,7 +306,8 @@ private slots:
         });
         const PlanPreviewContent now = contentOf(proposal);
         // The cloud-only file moved out of its storage downloads its size first.
-        QCOMPARE(now.groups[0].rows[0].download, std::optional<CloudDownload>(CloudDownload{5000, std::nullopt}));
+        QCOMPARE(now.groups[0].rows[0].download,
+                 std::optional<CloudDownload>(CloudDownload{5000, std::nullopt}));
         QCOMPARE(now.groups[1].rows[0].download, std::nullopt);
         QVERIFY(!now.groups[1].isOnOtherVolume);
         QVERIFY(now.groups[2].isOnOtherVolume);
@@ -303,8 +315,9 @@ private slots:
         QVERIFY(!now.groups[4].isOnOtherVolume);
 
         // Statuses read later on another thread give the same content.
-        const PlanPreviewContent later("Titre", std::nullopt, proposal, 3, EmptyMessage{"Déjà rangé.", "Rien.", {}}, {},
-                                       false, PlanPreviewContent::FileReads::later);
+        const PlanPreviewContent later("Titre", std::nullopt, proposal, 3,
+                                       EmptyMessage{"Déjà rangé.", "Rien.", {}}, {}, false,
+                                       PlanPreviewContent::FileReads::later);
         QVERIFY(!later.groups[2].isOnOtherVolume);
         QVERIFY(!later.groups[0].rows[0].download);
         QCOMPARE(later.withFileFacts(PlanPreviewContent::readFileFacts(proposal.plan)), now);
@@ -330,27 +343,29 @@ private slots:
 
     void checkStates_data()
     {
-        QTest::addColumn<QList<int>>("toCheck");    // rows of the 4-row group noted toCheck
-        QTest::addColumn<QStringList>("toggles");   // "g" for the group header, a number for a row
-        QTest::addColumn<int>("state");             // the group's state after the toggles
+        QTest::addColumn<QList<int>>("toCheck");  // rows of the 4-row group noted toCheck
+        QTest::addColumn<QStringList>("toggles"); // "g" for the group header, a number for a row
+        QTest::addColumn<int>("state");           // the group's state after the toggles
         QTest::addColumn<QList<int>>("unchecked");
         QTest::newRow("fresh") << QList<int>{} << QStringList{} << int(CheckState::checked) << QList<int>{};
-        QTest::newRow("to check start unchecked") << QList<int>{1, 3} << QStringList{} << int(CheckState::mixed)
-                                                  << QList<int>{1, 3};
-        QTest::newRow("row unchecked") << QList<int>{} << QStringList{"2"} << int(CheckState::mixed) << QList<int>{2};
-        QTest::newRow("row twice") << QList<int>{} << QStringList{"2", "2"} << int(CheckState::checked) << QList<int>{};
-        QTest::newRow("every row") << QList<int>{} << QStringList{"0", "1", "2", "3"} << int(CheckState::unchecked)
-                                   << QList<int>{0, 1, 2, 3};
-        QTest::newRow("checked group unchecks all") << QList<int>{} << QStringList{"g"} << int(CheckState::unchecked)
-                                                    << QList<int>{0, 1, 2, 3};
-        QTest::newRow("unchecked group checks all") << QList<int>{} << QStringList{"g", "g"}
-                                                    << int(CheckState::checked) << QList<int>{};
-        QTest::newRow("mixed group checks all") << QList<int>{0} << QStringList{"g"} << int(CheckState::checked)
-                                                << QList<int>{};
-        QTest::newRow("ignored lines do nothing") << QList<int>{} << QStringList{"i", "I"}
-                                                  << int(CheckState::checked) << QList<int>{};
-        QTest::newRow("unknown group") << QList<int>{} << QStringList{"x"} << int(CheckState::checked)
-                                       << QList<int>{};
+        QTest::newRow("to check start unchecked")
+            << QList<int>{1, 3} << QStringList{} << int(CheckState::mixed) << QList<int>{1, 3};
+        QTest::newRow("row unchecked")
+            << QList<int>{} << QStringList{"2"} << int(CheckState::mixed) << QList<int>{2};
+        QTest::newRow("row twice") << QList<int>{} << QStringList{"2", "2"} << int(CheckState::checked)
+                                   << QList<int>{};
+        QTest::newRow("every row") << QList<int>{} << QStringList{"0", "1", "2", "3"}
+                                   << int(CheckState::unchecked) << QList<int>{0, 1, 2, 3};
+        QTest::newRow("checked group unchecks all")
+            << QList<int>{} << QStringList{"g"} << int(CheckState::unchecked) << QList<int>{0, 1, 2, 3};
+        QTest::newRow("unchecked group checks all")
+            << QList<int>{} << QStringList{"g", "g"} << int(CheckState::checked) << QList<int>{};
+        QTest::newRow("mixed group checks all")
+            << QList<int>{0} << QStringList{"g"} << int(CheckState::checked) << QList<int>{};
+        QTest::newRow("ignored lines do nothing")
+            << QList<int>{} << QStringList{"i", "I"} << int(CheckState::checked) << QList<int>{};
+        QTest::newRow("unknown group")
+            << QList<int>{} << QStringList{"x"} << int(CheckState::checked) << QList<int>{};
     }
     void checkStates()
     {
@@ -367,7 +382,8 @@ private slots:
         }
         operations.append(FileOperation::trash("/home/ana/Bureau/t.dmg"));
         PlanPreviewModel model(contentOf(
-            proposalOf(operations, {SkippedFile{"/home/ana/Bureau/z", SkippedFile::Reason::Kind::missing}}), notes));
+            proposalOf(operations, {SkippedFile{"/home/ana/Bureau/z", SkippedFile::Reason::Kind::missing}}),
+            notes));
         for (const QString& toggle : toggles) {
             const Item item = toggle == "g"   ? Item::group("/home/ana/F")
                               : toggle == "x" ? Item::group("/nulle/part")
@@ -403,11 +419,14 @@ private slots:
         QTest::addColumn<QString>("summary");
         QTest::newRow("mixed") << 9 << 3 << QList<int>{0, 1} << QList<int>{} << 1
                                << "7 déplacements · 3 renommages · 2 à vérifier · 1 ignoré";
-        QTest::newRow("no operation") << 0 << 0 << QList<int>{} << QList<int>{} << 2 << "Aucune opération · 2 ignorés";
-        QTest::newRow("nothing checked") << 2 << 0 << QList<int>{} << QList<int>{0, 1} << 0
-                                         << "Aucune opération cochée";
-        QTest::newRow("only rows to check") << 3 << 0 << QList<int>{0, 1, 2} << QList<int>{} << 0 << "3 à vérifier";
-        QTest::newRow("one of each") << 1 << 1 << QList<int>{} << QList<int>{} << 0 << "1 déplacement · 1 renommage";
+        QTest::newRow("no operation")
+            << 0 << 0 << QList<int>{} << QList<int>{} << 2 << "Aucune opération · 2 ignorés";
+        QTest::newRow("nothing checked")
+            << 2 << 0 << QList<int>{} << QList<int>{0, 1} << 0 << "Aucune opération cochée";
+        QTest::newRow("only rows to check")
+            << 3 << 0 << QList<int>{0, 1, 2} << QList<int>{} << 0 << "3 à vérifier";
+        QTest::newRow("one of each") << 1 << 1 << QList<int>{} << QList<int>{} << 0
+                                     << "1 déplacement · 1 renommage";
     }
     void footer()
     {
@@ -422,12 +441,14 @@ private slots:
         for (int i = 0; i < moves; ++i)
             operations.append(moveTo(QString("/home/ana/Bureau/f%1.pdf").arg(i), "/home/ana/F"));
         for (int i = 0; i < renames; ++i)
-            operations.append(FileOperation::rename(QString("/home/ana/Bureau/r%1").arg(i), QString("/home/ana/Bureau/n%1").arg(i)));
+            operations.append(FileOperation::rename(QString("/home/ana/Bureau/r%1").arg(i),
+                                                    QString("/home/ana/Bureau/n%1").arg(i)));
         for (int i : toCheck)
             notes.insert(operations[i].source, ::toCheck());
         QList<SkippedFile> skippedFiles;
         for (int i = 0; i < skipped; ++i)
-            skippedFiles.append(SkippedFile{QString("/home/ana/s%1").arg(i), SkippedFile::Reason::Kind::isFolder});
+            skippedFiles.append(
+                SkippedFile{QString("/home/ana/s%1").arg(i), SkippedFile::Reason::Kind::isFolder});
         PlanPreviewModel model(contentOf(proposalOf(operations, skippedFiles), notes));
         for (int i : uncheckedAfter)
             model.toggle(Item::row(i));
@@ -467,7 +488,8 @@ private slots:
         QFETCH(bool, collapsed);
         QList<FileOperation> list;
         for (int i = 0; i < operations; ++i)
-            list.append(moveTo(QString("/home/ana/Bureau/f%1").arg(i), i % 2 ? "/home/ana/A" : "/home/ana/B"));
+            list.append(
+                moveTo(QString("/home/ana/Bureau/f%1").arg(i), i % 2 ? "/home/ana/A" : "/home/ana/B"));
         PlanPreviewModel model(
             contentOf(proposalOf(list, {SkippedFile{"/home/ana/z", SkippedFile::Reason::Kind::missing}})));
         QCOMPARE(model.isCollapsed(Item::group("/home/ana/A")), collapsed);
@@ -517,7 +539,8 @@ private slots:
             moveTo("/home/ana/Bureau/d.pdf", "/home/ana/H"),
         });
         QSignalSpy contentChanged(&model, &PlanPreviewModel::contentChanged);
-        model.replaceContent(contentOf(after, {{"/home/ana/Bureau/e.pdf", toCheck()}}, true), "/home/ana/Bureau/c.pdf");
+        model.replaceContent(contentOf(after, {{"/home/ana/Bureau/e.pdf", toCheck()}}, true),
+                             "/home/ana/Bureau/c.pdf");
         QCOMPARE(contentChanged.size(), 1);
         QCOMPARE(layouts, 2);
         // a and b stay unchecked under their new ids; c comes back checked; e comes in checked.
@@ -550,8 +573,9 @@ private slots:
 
     void changeDestinationAndPackOffer()
     {
-        const Proposal proposal = proposalOf({moveTo("/home/ana/Bureau/a.pdf", "/home/ana/F")},
-                                             {SkippedFile{"/home/ana/z", SkippedFile::Reason::Kind::missing}});
+        const Proposal proposal =
+            proposalOf({moveTo("/home/ana/Bureau/a.pdf", "/home/ana/F")},
+                       {SkippedFile{"/home/ana/z", SkippedFile::Reason::Kind::missing}});
         QStringList calls;
         for (bool allowed : {false, true}) {
             PlanPreviewModel model(contentOf(proposal, {}, allowed));
@@ -589,38 +613,78 @@ private slots:
         QTest::addColumn<QString>("keys");   // space-separated: D U L R S E X Y, "r" suffix = auto-repeat
         QTest::addColumn<QString>("focus");  // the focus afterwards
         QTest::addColumn<QString>("events"); // callbacks, collapsed sections, Quick Look
-        QTest::newRow("down from nothing") << "D" << "g:/home/ana/F" << "";
-        QTest::newRow("up from nothing") << "U" << "i:1" << "";
-        QTest::newRow("down at the end stays") << "U D" << "i:1" << "";
-        QTest::newRow("up at the top stays") << "D U" << "g:/home/ana/F" << "";
-        QTest::newRow("repeat moves") << "D Dr Dr" << "r:1" << "";
-        QTest::newRow("left on row then header") << "D D L" << "g:/home/ana/F" << "";
-        QTest::newRow("second left collapses") << "D D L L" << "g:/home/ana/F" << "collapsed g:/home/ana/F; layout";
-        QTest::newRow("left on ignored") << "U L L" << "I" << "collapsed I; layout";
-        QTest::newRow("repeated left ignored") << "D D Lr" << "r:0" << "";
-        QTest::newRow("right on row asks") << "D D R" << "r:0" << "destination /home/ana/Bureau/a.pdf";
-        QTest::newRow("right on ignored") << "U R" << "i:1" << "";
-        QTest::newRow("right expands") << "D L R" << "g:/home/ana/F" << "collapsed g:/home/ana/F; layout; layout";
-        QTest::newRow("space toggles row") << "D D S" << "r:0" << "unchecked 0";
-        QTest::newRow("space on header") << "D S" << "g:/home/ana/F" << "unchecked 0 1";
-        QTest::newRow("space on ignored") << "U S U S U S" << "I" << "";
-        QTest::newRow("return validates") << "E" << "" << "validate";
-        QTest::newRow("escape closes") << "X" << "" << "close";
-        QTest::newRow("quick look") << "Y D D D Y" << "r:1" << "show /home/ana/Bureau/a.pdf; show /home/ana/Bureau/a.pdf; show /home/ana/Bureau/a.pdf; "
-                                                               "show /home/ana/Bureau/b.pdf; hide";
-        QTest::newRow("escape closes quick look first") << "Y X X" << "" << "show /home/ana/Bureau/a.pdf; hide; close";
+        QTest::newRow("down from nothing") << "D"
+                                           << "g:/home/ana/F"
+                                           << "";
+        QTest::newRow("up from nothing") << "U"
+                                         << "i:1"
+                                         << "";
+        QTest::newRow("down at the end stays") << "U D"
+                                               << "i:1"
+                                               << "";
+        QTest::newRow("up at the top stays") << "D U"
+                                             << "g:/home/ana/F"
+                                             << "";
+        QTest::newRow("repeat moves") << "D Dr Dr"
+                                      << "r:1"
+                                      << "";
+        QTest::newRow("left on row then header") << "D D L"
+                                                 << "g:/home/ana/F"
+                                                 << "";
+        QTest::newRow("second left collapses") << "D D L L"
+                                               << "g:/home/ana/F"
+                                               << "collapsed g:/home/ana/F; layout";
+        QTest::newRow("left on ignored") << "U L L"
+                                         << "I"
+                                         << "collapsed I; layout";
+        QTest::newRow("repeated left ignored") << "D D Lr"
+                                               << "r:0"
+                                               << "";
+        QTest::newRow("right on row asks") << "D D R"
+                                           << "r:0"
+                                           << "destination /home/ana/Bureau/a.pdf";
+        QTest::newRow("right on ignored") << "U R"
+                                          << "i:1"
+                                          << "";
+        QTest::newRow("right expands") << "D L R"
+                                       << "g:/home/ana/F"
+                                       << "collapsed g:/home/ana/F; layout; layout";
+        QTest::newRow("space toggles row") << "D D S"
+                                           << "r:0"
+                                           << "unchecked 0";
+        QTest::newRow("space on header") << "D S"
+                                         << "g:/home/ana/F"
+                                         << "unchecked 0 1";
+        QTest::newRow("space on ignored") << "U S U S U S"
+                                          << "I"
+                                          << "";
+        QTest::newRow("return validates") << "E"
+                                          << ""
+                                          << "validate";
+        QTest::newRow("escape closes") << "X"
+                                       << ""
+                                       << "close";
+        QTest::newRow("quick look")
+            << "Y D D D Y"
+            << "r:1"
+            << "show /home/ana/Bureau/a.pdf; show /home/ana/Bureau/a.pdf; show /home/ana/Bureau/a.pdf; "
+               "show /home/ana/Bureau/b.pdf; hide";
+        QTest::newRow("escape closes quick look first") << "Y X X"
+                                                        << ""
+                                                        << "show /home/ana/Bureau/a.pdf; hide; close";
     }
     void keys()
     {
         QFETCH(QString, keys);
         QFETCH(QString, focus);
         QFETCH(QString, events);
-        PlanPreviewModel model(contentOf(
-            proposalOf({moveTo("/home/ana/Bureau/a.pdf", "/home/ana/F"), moveTo("/home/ana/Bureau/b.pdf", "/home/ana/F"),
-                        FileOperation::trash("/home/ana/Bureau/c.dmg")},
-                       {SkippedFile{"/home/ana/x", SkippedFile::Reason::Kind::missing},
-                        SkippedFile{"/home/ana/y", SkippedFile::Reason::Kind::isFolder}}),
-            {}, true));
+        PlanPreviewModel model(
+            contentOf(proposalOf({moveTo("/home/ana/Bureau/a.pdf", "/home/ana/F"),
+                                  moveTo("/home/ana/Bureau/b.pdf", "/home/ana/F"),
+                                  FileOperation::trash("/home/ana/Bureau/c.dmg")},
+                                 {SkippedFile{"/home/ana/x", SkippedFile::Reason::Kind::missing},
+                                  SkippedFile{"/home/ana/y", SkippedFile::Reason::Kind::isFolder}}),
+                      {}, true));
         RecordingAnnouncer announcer;
         PlanPreviewKeys handler(model, announcer);
         QStringList log;
@@ -645,8 +709,8 @@ private slots:
             log << "layout";
         };
         model.onChangeDestination = [&](const Path& file) { log << "destination " + file; };
-        const QHash<QChar, int> codes{{'D', Qt::Key_Down}, {'U', Qt::Key_Up},     {'L', Qt::Key_Left},
-                                      {'R', Qt::Key_Right}, {'S', Qt::Key_Space}, {'E', Qt::Key_Return},
+        const QHash<QChar, int> codes{{'D', Qt::Key_Down},   {'U', Qt::Key_Up},    {'L', Qt::Key_Left},
+                                      {'R', Qt::Key_Right},  {'S', Qt::Key_Space}, {'E', Qt::Key_Return},
                                       {'X', Qt::Key_Escape}, {'Y', Qt::Key_Y}};
         for (const QString& key : keys.split(' ', Qt::SkipEmptyParts)) {
             const Qt::KeyboardModifiers modifiers = key[0] == 'Y' ? Qt::ControlModifier : Qt::NoModifier;
@@ -721,30 +785,34 @@ private slots:
     void announcementsAndQuickLookFiles()
     {
         const RowNote likely{Confidence::likely, QString("Comme tes autres factures")};
-        PlanPreviewModel model(contentOf(
-            proposalOf({moveTo("/home/ana/Bureau/facture.pdf", "/home/ana/Documents/Factures"),
-                        moveTo("/home/ana/Bureau/b.pdf", "/home/ana/Documents/Factures")},
-                       {SkippedFile{"/home/ana/x", SkippedFile::Reason::Kind::missing},
-                        SkippedFile{"/home/ana/y", SkippedFile::Reason::Kind::isFolder}}),
-            {{"/home/ana/Bureau/facture.pdf", likely}}));
+        PlanPreviewModel model(
+            contentOf(proposalOf({moveTo("/home/ana/Bureau/facture.pdf", "/home/ana/Documents/Factures"),
+                                  moveTo("/home/ana/Bureau/b.pdf", "/home/ana/Documents/Factures")},
+                                 {SkippedFile{"/home/ana/x", SkippedFile::Reason::Kind::missing},
+                                  SkippedFile{"/home/ana/y", SkippedFile::Reason::Kind::isFolder}}),
+                      {{"/home/ana/Bureau/facture.pdf", likely}}));
         QCOMPARE(model.focusAnnouncement(), std::nullopt);
         QCOMPARE(model.focusedFile(), std::optional<Path>("/home/ana/Bureau/facture.pdf"));
 
         model.setFocus(Item::row(0));
-        QCOMPARE(model.focusAnnouncement(), std::optional<QString>("facture.pdf, coché, Probable, Comme tes autres factures"));
+        QCOMPARE(model.focusAnnouncement(),
+                 std::optional<QString>("facture.pdf, coché, Probable, Comme tes autres factures"));
         model.toggle(Item::row(1));
         QCOMPARE(model.focusAnnouncement(), std::optional<QString>("b.pdf, décoché"));
         model.setFocus(Item::group("/home/ana/Documents/Factures"));
-        QCOMPARE(model.focusAnnouncement(), std::optional<QString>("Documents / Factures, 2 éléments, ouvert"));
+        QCOMPARE(model.focusAnnouncement(),
+                 std::optional<QString>("Documents / Factures, 2 éléments, ouvert"));
         QCOMPARE(model.focusedFile(), std::optional<Path>("/home/ana/Bureau/facture.pdf"));
         model.setCollapsed(Item::group("/home/ana/Documents/Factures"), true);
-        QCOMPARE(model.focusAnnouncement(), std::optional<QString>("Documents / Factures, 2 éléments, replié"));
+        QCOMPARE(model.focusAnnouncement(),
+                 std::optional<QString>("Documents / Factures, 2 éléments, replié"));
         model.setFocus(Item::ignoredGroup());
         QCOMPARE(model.focusAnnouncement(), std::optional<QString>("Ignorés, 2 éléments"));
         QCOMPARE(model.focusedFile(), std::optional<Path>("/home/ana/x"));
         model.setFocus(Item::ignored(1));
         QCOMPARE(model.focusAnnouncement(),
-                 std::optional<QString>("y, ignoré : " + Wording::skipReason(SkippedFile::Reason::Kind::isFolder)));
+                 std::optional<QString>("y, ignoré : " +
+                                        Wording::skipReason(SkippedFile::Reason::Kind::isFolder)));
         QCOMPARE(model.focusedFile(), std::optional<Path>("/home/ana/y"));
         // Lines that cannot be found say nothing and show nothing.
         for (const Item& lost : {Item::row(9), Item::group("/nulle/part"), Item::ignored(9)}) {
@@ -754,7 +822,8 @@ private slots:
         }
 
         // Without groups, Quick Look starts on the first ignored file.
-        PlanPreviewModel onlyIgnored(contentOf(proposalOf({}, {SkippedFile{"/home/ana/x", SkippedFile::Reason::Kind::missing}})));
+        PlanPreviewModel onlyIgnored(
+            contentOf(proposalOf({}, {SkippedFile{"/home/ana/x", SkippedFile::Reason::Kind::missing}})));
         QCOMPARE(onlyIgnored.focusedFile(), std::optional<Path>("/home/ana/x"));
     }
 };

@@ -35,11 +35,14 @@ FileOperation moveTo(const QString& source, const QString& folder)
 
 PlanPreviewContent contentOf(const QList<FileOperation>& operations, const QList<SkippedFile>& skipped = {},
                              qint64 overflow = 0, const QHash<Path, RowNote>& notes = {},
-                             bool canChangeDestination = false, const EmptyMessage& empty = {"Déjà rangé.", "Rien.", {}},
+                             bool canChangeDestination = false,
+                             const EmptyMessage& empty = {"Déjà rangé.", "Rien.", {}},
                              const std::optional<QString>& summary = std::nullopt)
 {
-    return PlanPreviewContent("Par catégorie", summary, Proposal{Plan{{"/home/ana/Téléchargements"}, operations}, skipped, int(overflow)},
-                              operations.size() + skipped.size(), empty, notes, canChangeDestination);
+    return PlanPreviewContent(
+        "Par catégorie", summary,
+        Proposal{Plan{{"/home/ana/Téléchargements"}, operations}, skipped, int(overflow)},
+        operations.size() + skipped.size(), empty, notes, canChangeDestination);
 }
 
 // The 1000 operations of a full plan, 40 groups of 25.
@@ -106,20 +109,23 @@ private slots:
         const Path facture = "/home/ana/Téléchargements/facture-edf-mars.pdf";
         const QHash<Path, RowNote> notes{
             {facture, RowNote{Confidence::sure, QString("Comme tes 12 autres factures EDF")}},
-            {"/home/ana/Téléchargements/scan.pdf", RowNote{Confidence::toCheck, QString("Peu de texte lisible")}},
+            {"/home/ana/Téléchargements/scan.pdf",
+             RowNote{Confidence::toCheck, QString("Peu de texte lisible")}},
             {photo, RowNote{Confidence::likely, std::nullopt}},
         };
         PlanPreviewModel model(contentOf(
             {
                 moveTo(facture, "/home/ana/Documents/Factures"),
-                FileOperation::move("/home/ana/Téléchargements/scan.pdf", "/home/ana/Documents/Factures/scan 2.pdf"),
+                FileOperation::move("/home/ana/Téléchargements/scan.pdf",
+                                    "/home/ana/Documents/Factures/scan 2.pdf"),
                 moveTo(cloudFile, other.path("Archives")),
                 moveTo(photo, disk),
                 FileOperation::rename("/home/ana/Téléchargements/IMG_0001.HEIC",
                                       "/home/ana/Téléchargements/Plage de Biarritz.HEIC"),
                 FileOperation::trash("/home/ana/Téléchargements/Installer-2.3.deb"),
             },
-            {SkippedFile{"/home/ana/Téléchargements/Projets", SkippedFile::Reason::Kind::isFolder}}, 0, notes, true));
+            {SkippedFile{"/home/ana/Téléchargements/Projets", SkippedFile::Reason::Kind::isFolder}}, 0, notes,
+            true));
         model.setPackOffer(PackOffer{Wording::packOffer(3, 1), 1300000000});
         model.setFocus(Item::row(0));
         PlanPreviewView view(model);
@@ -140,13 +146,16 @@ private slots:
         // The focused row shows its reason; the download row shows its size, focused or not.
         QCOMPARE(PlanRow::trailingNote(*model.row(0), true), QString("Comme tes 12 autres factures EDF"));
         QCOMPARE(PlanRow::trailingNote(*model.row(0), false), QString());
-        QCOMPARE(PlanRow::trailingNote(*model.row(2), true), "Sera téléchargé · " + Wording::byteSize(4200000));
-        QVERIFY(PlanRow::toolTipText(*model.row(2)).endsWith(
-            Wording::willDownloadFromCloud(4200000, std::nullopt)));
+        QCOMPARE(PlanRow::trailingNote(*model.row(2), true),
+                 "Sera téléchargé · " + Wording::byteSize(4200000));
+        QVERIFY(PlanRow::toolTipText(*model.row(2))
+                    .endsWith(Wording::willDownloadFromCloud(4200000, std::nullopt)));
         // The other disk is on its group's header.
-        const auto* photos = qobject_cast<GroupHeader*>(view.lineWidget(Item::group(parentPath(disk + "/x"))));
+        const auto* photos =
+            qobject_cast<GroupHeader*>(view.lineWidget(Item::group(parentPath(disk + "/x"))));
         QVERIFY(photos);
-        QCOMPARE(photos->disclosureButton()->accessibleName(), "Sauvegardes / Photos, 1 élément, sur un autre disque");
+        QCOMPARE(photos->disclosureButton()->accessibleName(),
+                 "Sauvegardes / Photos, 1 élément, sur un autre disque");
     }
 
     void rowsAndBadgesSpeak()
@@ -156,8 +165,9 @@ private slots:
             {moveTo("/home/ana/Bureau/facture.pdf", "/home/ana/F"),
              FileOperation::rename("/home/ana/Bureau/a.txt", "/home/ana/Bureau/b.txt"),
              FileOperation::trash("/home/ana/Bureau/c.dmg"), FileOperation::trash("/home/ana/Bureau/d.dmg")},
-            {SkippedFile{"/home/ana/Bureau/Un nom de fichier vraiment très long pour une seule ligne du panneau.pdf",
-                         SkippedFile::Reason::Kind::isFolder}},
+            {SkippedFile{
+                "/home/ana/Bureau/Un nom de fichier vraiment très long pour une seule ligne du panneau.pdf",
+                SkippedFile::Reason::Kind::isFolder}},
             0, {{"/home/ana/Bureau/facture.pdf", likely}}, true));
         model.toggle(Item::row(3));
         PlanPreviewView view(model);
@@ -166,7 +176,8 @@ private slots:
         auto* row = qobject_cast<PlanRow*>(view.lineWidget(Item::row(0)));
         QVERIFY(row);
         QAccessibleInterface* rowButton = accessible(row->rowButton());
-        QCOMPARE(rowButton->text(QAccessible::Name), QString("facture.pdf, Probable, Comme tes autres factures"));
+        QCOMPARE(rowButton->text(QAccessible::Name),
+                 QString("facture.pdf, Probable, Comme tes autres factures"));
         QCOMPARE(rowButton->text(QAccessible::Value), QString("coché"));
         QCOMPARE(rowButton->role(), QAccessible::CheckBox);
         QCOMPARE(rowButton->childCount(), 0);
@@ -183,7 +194,8 @@ private slots:
         QCOMPARE(renamed->destinationButton()->toolTip(), QString("Choisir un autre dossier"));
 
         auto* trash = qobject_cast<GroupHeader*>(view.lineWidget(Item::group("corbeille")));
-        QCOMPARE(accessible(trash->checkButton())->text(QAccessible::Name), QString("Tout cocher dans Corbeille"));
+        QCOMPARE(accessible(trash->checkButton())->text(QAccessible::Name),
+                 QString("Tout cocher dans Corbeille"));
         QCOMPARE(accessible(trash->checkButton())->text(QAccessible::Value), QString("coché en partie"));
         QCOMPARE(accessible(trash->disclosureButton())->text(QAccessible::Value), QString("ouvert"));
         QCOMPARE(GroupHeader::symbolName(PlanPreviewContent::Group::Kind::trash), QString("trash"));
@@ -191,7 +203,8 @@ private slots:
         QCOMPARE(GroupHeader::symbolName(PlanPreviewContent::Group::Kind::copy), QString("folder"));
 
         auto* ignored = view.lineWidget(Item::ignored(0));
-        QVERIFY(ignored->accessibleName().endsWith(", ignoré : " + Wording::skipReason(SkippedFile::Reason::Kind::isFolder)));
+        QVERIFY(ignored->accessibleName().endsWith(", ignoré : " +
+                                                   Wording::skipReason(SkippedFile::Reason::Kind::isFolder)));
         QVERIFY(ignored->toolTip().startsWith("Un nom de fichier"));
 
         // Bars: three lit for sure, two for likely, one to check.
@@ -202,15 +215,16 @@ private slots:
         QCOMPARE(PreviewGlyphs::chevronSymbol(false), QString("chevron.down"));
         QCOMPARE(OverflowBanner::text(1),
                  "Un plan range " + Wording::number(1000) + " fichiers au plus. Le suivant reste en place.");
-        QCOMPARE(OverflowBanner::text(37),
-                 "Un plan range " + Wording::number(1000) + " fichiers au plus. Les 37 suivants restent en place.");
+        QCOMPARE(OverflowBanner::text(37), "Un plan range " + Wording::number(1000) +
+                                               " fichiers au plus. Les 37 suivants restent en place.");
     }
 
     void clicks()
     {
         PlanPreviewModel model(contentOf({moveTo("/home/ana/Bureau/a.pdf", "/home/ana/F"),
                                           moveTo("/home/ana/Bureau/b.pdf", "/home/ana/F")},
-                                         {SkippedFile{"/home/ana/x", SkippedFile::Reason::Kind::missing}}, 0, {}, true));
+                                         {SkippedFile{"/home/ana/x", SkippedFile::Reason::Kind::missing}}, 0,
+                                         {}, true));
         QStringList calls;
         model.onChangeDestination = [&](const Path& file) { calls << file; };
         model.onValidate = [&] { calls << "validate"; };
@@ -221,24 +235,28 @@ private slots:
         QTest::mouseClick(qobject_cast<PlanRow*>(view.lineWidget(Item::row(1)))->rowButton(), Qt::LeftButton);
         QVERIFY(!model.isChecked(1));
         QCOMPARE(model.focus(), std::optional<Item>(Item::row(1)));
-        QTest::mouseClick(qobject_cast<GroupHeader*>(view.lineWidget(Item::group("/home/ana/F")))->checkButton(),
-                          Qt::LeftButton);
+        QTest::mouseClick(
+            qobject_cast<GroupHeader*>(view.lineWidget(Item::group("/home/ana/F")))->checkButton(),
+            Qt::LeftButton);
         QCOMPARE(model.unchecked(), QSet<qint64>{}); // a mixed group checks all
-        QTest::mouseClick(qobject_cast<GroupHeader*>(view.lineWidget(Item::group("/home/ana/F")))->checkButton(),
-                          Qt::LeftButton);
+        QTest::mouseClick(
+            qobject_cast<GroupHeader*>(view.lineWidget(Item::group("/home/ana/F")))->checkButton(),
+            Qt::LeftButton);
         // Every row unchecked: "Valider" is disabled until one is checked again.
         QVERIFY(!view.validateButton()->isEnabled());
         QTest::mouseClick(qobject_cast<PlanRow*>(view.lineWidget(Item::row(0)))->rowButton(), Qt::LeftButton);
         QVERIFY(view.validateButton()->isEnabled());
-        QTest::mouseClick(qobject_cast<PlanRow*>(view.lineWidget(Item::row(0)))->destinationButton(), Qt::LeftButton);
+        QTest::mouseClick(qobject_cast<PlanRow*>(view.lineWidget(Item::row(0)))->destinationButton(),
+                          Qt::LeftButton);
         QTest::mouseClick(view.validateButton(), Qt::LeftButton);
         QTest::mouseClick(view.closeButton(), Qt::LeftButton);
         QCOMPARE(calls, (QStringList{"/home/ana/Bureau/a.pdf", "validate", "close"}));
 
         // The disclosure collapses; the ignored header too.
         const int open = PlanPreviewView::listHeight(model);
-        QTest::mouseClick(qobject_cast<GroupHeader*>(view.lineWidget(Item::group("/home/ana/F")))->disclosureButton(),
-                          Qt::LeftButton);
+        QTest::mouseClick(
+            qobject_cast<GroupHeader*>(view.lineWidget(Item::group("/home/ana/F")))->disclosureButton(),
+            Qt::LeftButton);
         QVERIFY(model.isCollapsed(Item::group("/home/ana/F")));
         QCOMPARE(PlanPreviewView::listHeight(model), open - 2 * 24);
         QCOMPARE(view.lineWidget(Item::row(0)), nullptr);
@@ -262,7 +280,8 @@ private slots:
             QVERIFY(view.packCard());
             CapsuleButton* button = nullptr;
             for (auto* candidate : view.packCard()->findChildren<CapsuleButton*>())
-                if (candidate->text() == (download ? "Télécharger (" + Wording::gigabytes(1250000000) + ")" : "Plus tard"))
+                if (candidate->text() ==
+                    (download ? "Télécharger (" + Wording::gigabytes(1250000000) + ")" : "Plus tard"))
                     button = candidate;
             QVERIFY(button);
             QTest::mouseClick(button, Qt::LeftButton);
@@ -304,13 +323,16 @@ private slots:
     void skippedFiles()
     {
         QList<SkippedFile> skipped;
-        const QList<SkippedFile::Reason::Kind> reasons{SkippedFile::Reason::Kind::isFolder,
-                                                       SkippedFile::Reason::Kind::alreadyInPlace,
-                                                       SkippedFile::Reason::Kind::missing, SkippedFile::Reason::Kind::offline};
+        const QList<SkippedFile::Reason::Kind> reasons{
+            SkippedFile::Reason::Kind::isFolder, SkippedFile::Reason::Kind::alreadyInPlace,
+            SkippedFile::Reason::Kind::missing, SkippedFile::Reason::Kind::offline};
         for (int i = 0; i < reasons.size(); ++i)
-            skipped.append(SkippedFile{QString("/home/ana/Téléchargements/document numéro %1 avec un nom assez long pour être coupé au milieu.pdf").arg(i),
+            skipped.append(SkippedFile{QString("/home/ana/Téléchargements/document numéro %1 avec un nom "
+                                               "assez long pour être coupé au milieu.pdf")
+                                           .arg(i),
                                        reasons[i]});
-        PlanPreviewModel model(contentOf({moveTo("/home/ana/Téléchargements/a.pdf", "/home/ana/Documents/PDF")}, skipped));
+        PlanPreviewModel model(
+            contentOf({moveTo("/home/ana/Téléchargements/a.pdf", "/home/ana/Documents/PDF")}, skipped));
         model.setFocus(Item::ignored(2));
         PlanPreviewView view(model);
         save(view, "plan_preview_skipped.png");
@@ -329,9 +351,11 @@ private slots:
     {
         QFETCH(qint64, overflow);
         QFETCH(int, height);
-        PlanPreviewModel model(contentOf({}, {}, overflow, {}, false,
-                                         EmptyMessage{"Aucun doublon.", "Aucun doublon dans cette sélection : tous les fichiers sont différents.",
-                                                      QString("square.on.square")}));
+        PlanPreviewModel model(
+            contentOf({}, {}, overflow, {}, false,
+                      EmptyMessage{"Aucun doublon.",
+                                   "Aucun doublon dans cette sélection : tous les fichiers sont différents.",
+                                   QString("square.on.square")}));
         PlanPreviewView view(model);
         if (overflow == 0)
             save(view, "plan_preview_empty.png");
@@ -346,8 +370,10 @@ private slots:
         QTest::addColumn<QRect>("available");
         QTest::addColumn<QRect>("centred");
         QTest::newRow("full hd") << QSize(640, 400) << QRect(0, 0, 1920, 1080) << QRect(640, 340, 640, 400);
-        QTest::newRow("panel at the top") << QSize(640, 400) << QRect(0, 32, 1920, 1048) << QRect(640, 356, 640, 400);
-        QTest::newRow("second screen") << QSize(640, 601) << QRect(1920, 0, 1280, 1024) << QRect(2240, 211, 640, 601);
+        QTest::newRow("panel at the top")
+            << QSize(640, 400) << QRect(0, 32, 1920, 1048) << QRect(640, 356, 640, 400);
+        QTest::newRow("second screen")
+            << QSize(640, 601) << QRect(1920, 0, 1280, 1024) << QRect(2240, 211, 640, 601);
     }
     void panelFrames()
     {

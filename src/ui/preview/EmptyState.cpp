@@ -55,12 +55,13 @@ void EmptyState::paintEvent(QPaintEvent*)
     PreviewGlyphs::symbol(painter, QRectF(0, y, width(), 24), symbolName(m_message), 18,
                           m_message.symbol ? Tokens::iconSecondary : Tokens::iconPrimary);
     y += 24 + 8;
-    PreviewGlyphs::text(painter, QRectF(0, y, width(), 20), m_message.title, Tokens::font(15, QFont::DemiBold),
-                        Tokens::textPrimary, Qt::ElideRight, Qt::AlignHCenter);
+    PreviewGlyphs::text(painter, QRectF(0, y, width(), 20), m_message.title,
+                        Tokens::font(15, QFont::DemiBold), Tokens::textPrimary, Qt::ElideRight,
+                        Qt::AlignHCenter);
     y += 20 + 8;
     for (const QString& line : std::as_const(lines)) {
-        PreviewGlyphs::text(painter, QRectF(64, y, detailWidth, lineHeight), line, detailFont, Tokens::textSecondary,
-                            Qt::ElideRight, Qt::AlignHCenter);
+        PreviewGlyphs::text(painter, QRectF(64, y, detailWidth, lineHeight), line, detailFont,
+                            Tokens::textSecondary, Qt::ElideRight, Qt::AlignHCenter);
         y += lineHeight;
     }
 }

@@ -75,13 +75,15 @@ protected:
         double x = 16 + spacing;
         const QString count = PreviewGlyphs::count(m_group.rows.size());
         const double countWidth = PreviewGlyphs::textWidth(count, PreviewGlyphs::countFont());
-        const double badgeWidth = m_group.isOnOtherVolume ? PreviewGlyphs::otherVolumeBadgeWidth() + spacing : 0;
+        const double badgeWidth =
+            m_group.isOnOtherVolume ? PreviewGlyphs::otherVolumeBadgeWidth() + spacing : 0;
         const double chevronX = width() - 12;
         const QFont titleFont = Tokens::font(13, QFont::Medium);
         const double room = chevronX - 2 * spacing - badgeWidth - countWidth - spacing - x;
-        const double titleWidth = std::clamp(PreviewGlyphs::textWidth(m_group.title, titleFont), 0.0,
-                                             std::max(0.0, room));
-        PreviewGlyphs::text(painter, QRectF(x, 0, titleWidth, h), m_group.title, titleFont, Tokens::textPrimary);
+        const double titleWidth =
+            std::clamp(PreviewGlyphs::textWidth(m_group.title, titleFont), 0.0, std::max(0.0, room));
+        PreviewGlyphs::text(painter, QRectF(x, 0, titleWidth, h), m_group.title, titleFont,
+                            Tokens::textPrimary);
         x += titleWidth + spacing;
         PreviewGlyphs::text(painter, QRectF(x, 0, countWidth, h), count, PreviewGlyphs::countFont(),
                             Tokens::textSecondary, Qt::ElideNone);
@@ -131,7 +133,8 @@ void GroupHeader::resizeEvent(QResizeEvent*)
 
 QString GroupHeader::symbolName(PlanPreviewContent::Group::Kind kind)
 {
-    return kind == PlanPreviewContent::Group::Kind::trash ? QStringLiteral("trash") : QStringLiteral("folder");
+    return kind == PlanPreviewContent::Group::Kind::trash ? QStringLiteral("trash")
+                                                          : QStringLiteral("folder");
 }
 
 QString GroupHeader::checkLabel(const PlanPreviewContent::Group& group)

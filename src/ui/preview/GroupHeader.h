@@ -17,7 +17,8 @@ class GroupHeader final : public QWidget
     Q_OBJECT
 public:
     GroupHeader(const PlanPreviewContent::Group& group, CheckState state, bool isCollapsed,
-                std::function<void()> toggle, std::function<void()> toggleCollapsed, QWidget* parent = nullptr);
+                std::function<void()> toggle, std::function<void()> toggleCollapsed,
+                QWidget* parent = nullptr);
 
     static constexpr int lineHeight = 28;
 

@@ -9,7 +9,8 @@
 
 namespace quorvane {
 
-IgnoredHeader::IgnoredHeader(qint64 count, bool isCollapsed, std::function<void()> toggleCollapsed, QWidget* parent)
+IgnoredHeader::IgnoredHeader(qint64 count, bool isCollapsed, std::function<void()> toggleCollapsed,
+                             QWidget* parent)
     : PreviewButton(parent)
     , m_count(count)
     , m_collapsed(isCollapsed)
@@ -41,9 +42,10 @@ void IgnoredHeader::paintEvent(QPaintEvent*)
                         Tokens::textPrimary, Qt::ElideNone);
     x += titleWidth + 8;
     const QString count = PreviewGlyphs::count(m_count);
-    PreviewGlyphs::text(painter, QRectF(x, area.top(), PreviewGlyphs::textWidth(count, PreviewGlyphs::countFont()),
-                                        area.height()),
-                        count, PreviewGlyphs::countFont(), Tokens::textSecondary, Qt::ElideNone);
+    PreviewGlyphs::text(
+        painter,
+        QRectF(x, area.top(), PreviewGlyphs::textWidth(count, PreviewGlyphs::countFont()), area.height()),
+        count, PreviewGlyphs::countFont(), Tokens::textSecondary, Qt::ElideNone);
     PreviewGlyphs::chevron(painter, QRectF(area.right() - 12, area.center().y() - 6, 12, 12), m_collapsed);
 }
 

@@ -10,7 +10,8 @@ class IgnoredHeader final : public PreviewButton
 {
     Q_OBJECT
 public:
-    IgnoredHeader(qint64 count, bool isCollapsed, std::function<void()> toggleCollapsed, QWidget* parent = nullptr);
+    IgnoredHeader(qint64 count, bool isCollapsed, std::function<void()> toggleCollapsed,
+                  QWidget* parent = nullptr);
 
     static constexpr int lineHeight = 28;
     static QString accessibleLabel(qint64 count);

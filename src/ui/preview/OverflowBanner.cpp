@@ -29,10 +29,10 @@ void OverflowBanner::paintEvent(QPaintEvent*)
     painter.setBrush(PreviewGlyphs::color(Tokens::surfaceRaised));
     painter.drawRoundedRect(QRectF(rect()), 8, 8);
     const QRectF area(12, 0, width() - 24, height());
-    PreviewGlyphs::symbol(painter, QRectF(area.left(), 0, 16, area.height()), QStringLiteral("info.circle"), 12.8,
-                          Tokens::iconPrimary);
-    PreviewGlyphs::text(painter, QRectF(area.left() + 24, 0, area.width() - 24, area.height()), text(m_remaining),
-                        Tokens::font(12), Tokens::textPrimary, Qt::ElideRight);
+    PreviewGlyphs::symbol(painter, QRectF(area.left(), 0, 16, area.height()), QStringLiteral("info.circle"),
+                          12.8, Tokens::iconPrimary);
+    PreviewGlyphs::text(painter, QRectF(area.left() + 24, 0, area.width() - 24, area.height()),
+                        text(m_remaining), Tokens::font(12), Tokens::textPrimary, Qt::ElideRight);
 }
 
 } // namespace quorvane

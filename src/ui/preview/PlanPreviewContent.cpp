@@ -90,10 +90,9 @@ PlanPreviewContent::PlanPreviewContent(const QString& title, const std::optional
 {
     // Folder names are shown as they are on the disk: the desktop translates none of them.
     const QString items = Wording::items(itemCount);
-    subtitle = plan.scope.isEmpty()
-                   ? items
-                   : QCoreApplication::translate("PlanPreviewContent", "%1 dans %2")
-                         .arg(items, lastComponent(plan.scope.first()));
+    subtitle = plan.scope.isEmpty() ? items
+                                    : QCoreApplication::translate("PlanPreviewContent", "%1 dans %2")
+                                          .arg(items, lastComponent(plan.scope.first()));
 
     // Group ids compare canonically: the search goes through their composed form.
     QHash<QString, qsizetype> groupIndex;
@@ -152,7 +151,8 @@ PlanPreviewContent::PlanPreviewContent(const QString& title, const std::optional
     ignored.reserve(proposal.skipped.size());
     for (qsizetype k = 0; k < proposal.skipped.size(); ++k) {
         const SkippedFile& skipped = proposal.skipped.at(k);
-        ignored.append(IgnoredRow{k, lastComponent(skipped.file), Wording::skipReason(skipped.reason), skipped.file});
+        ignored.append(
+            IgnoredRow{k, lastComponent(skipped.file), Wording::skipReason(skipped.reason), skipped.file});
     }
 }
 

@@ -24,10 +24,10 @@ struct PlanPreviewContent
     // One operation of the plan.
     struct Row
     {
-        qint64 id = 0;                          // index of the operation in the plan
-        QString name;                           // last path component of the source
-        std::optional<QString> newName;         // of the destination, when it differs (never for trash)
-        Path file;                              // the source
+        qint64 id = 0;                  // index of the operation in the plan
+        QString name;                   // last path component of the source
+        std::optional<QString> newName; // of the destination, when it differs (never for trash)
+        Path file;                      // the source
         std::optional<RowNote> note;
         std::optional<CloudDownload> download; // filled in when file statuses are read
 

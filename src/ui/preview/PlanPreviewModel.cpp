@@ -456,8 +456,8 @@ std::optional<QString> PlanPreviewModel::focusAnnouncement() const
         const Group* group = findGroup(m_focus->groupID);
         if (!group)
             return std::nullopt;
-        return group->title + QStringLiteral(", ") + Wording::items(group->rows.size()) + QStringLiteral(", ") +
-               PreviewSentences::collapsed(m_collapsed.contains(*m_focus));
+        return group->title + QStringLiteral(", ") + Wording::items(group->rows.size()) +
+               QStringLiteral(", ") + PreviewSentences::collapsed(m_collapsed.contains(*m_focus));
     }
     case Item::Kind::ignoredGroup:
         return PreviewSentences::ignoredSection(m_content.ignored.size());

@@ -97,7 +97,10 @@ public:
     }
 
 protected:
-    void resizeEvent(QResizeEvent*) override { m_line->setGeometry(m_indent, 0, width() - m_indent, height()); }
+    void resizeEvent(QResizeEvent*) override
+    {
+        m_line->setGeometry(m_indent, 0, width() - m_indent, height());
+    }
     void paintEvent(QPaintEvent*) override
     {
         if (!m_focused)
@@ -224,7 +227,8 @@ public:
                     line->show();
                     kept.insert(item, line);
                     if (item.kind == Item::Kind::row)
-                        m_model.rowFrames.insert(item.id, QRectF(line->mapTo(m_view, QPoint(0, 0)), line->size()));
+                        m_model.rowFrames.insert(item.id,
+                                                 QRectF(line->mapTo(m_view, QPoint(0, 0)), line->size()));
                 }
             }
             y += h;
@@ -272,7 +276,8 @@ private:
             for (const auto& group : content.groups)
                 if (group.id == item.groupID) {
                     line = new GroupHeader(
-                        group, m_model.checkState(group), m_model.isCollapsed(item), [model, item] { model->toggle(item); },
+                        group, m_model.checkState(group), m_model.isCollapsed(item),
+                        [model, item] { model->toggle(item); },
                         [model, item] { model->toggleCollapsed(item); });
                     break;
                 }
@@ -281,7 +286,8 @@ private:
             if (const auto row = m_model.row(item.id)) {
                 line = new PlanRow(
                     *row, m_model.isChecked(item.id), focused, content.canChangeDestination,
-                    [model, item] { model->toggle(item); }, [model, item] { model->changeDestination(item.id); });
+                    [model, item] { model->toggle(item); },
+                    [model, item] { model->changeDestination(item.id); });
                 indent = rowIndent;
             }
             break;
@@ -496,7 +502,8 @@ void PlanPreviewView::refreshPackCard()
         QPalette palette = text->palette();
         palette.setColor(QPalette::WindowText, PreviewGlyphs::color(Tokens::textSecondary));
         text->setPalette(palette);
-        auto* later = new CapsuleButton(tr("Plus tard"), {CapsuleButtonStyle::Kind::discreet, false}, m_packCard);
+        auto* later =
+            new CapsuleButton(tr("Plus tard"), {CapsuleButtonStyle::Kind::discreet, false}, m_packCard);
         auto* download = new CapsuleButton(tr("Télécharger (%1)").arg(Wording::gigabytes(offer->size)),
                                            {CapsuleButtonStyle::Kind::secondary, false}, m_packCard);
         layout->addWidget(text, 1);
@@ -527,7 +534,8 @@ void PlanPreviewView::paintEvent(QPaintEvent*)
     painter.fillPath(shape, PreviewGlyphs::color(Tokens::surface));
     painter.setPen(QPen(PreviewGlyphs::color(Tokens::border), 1));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5, cornerRadius - 0.5);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5,
+                            cornerRadius - 0.5);
 }
 
 } // namespace quorvane

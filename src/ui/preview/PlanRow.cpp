@@ -60,8 +60,8 @@ protected:
         const double nameWidth = PreviewGlyphs::textWidth(m_row.name, nameFont);
         double available = std::max(0.0, namesEnd - x);
         if (!m_row.newName) {
-            PreviewGlyphs::text(painter, QRectF(x, 0, std::min(nameWidth, available), h), m_row.name, nameFont,
-                                Tokens::textPrimary);
+            PreviewGlyphs::text(painter, QRectF(x, 0, std::min(nameWidth, available), h), m_row.name,
+                                nameFont, Tokens::textPrimary);
         } else {
             const double newNameWidth = PreviewGlyphs::textWidth(*m_row.newName, newNameFont);
             available = std::max(0.0, available - 2 * spacing - arrowSize);
@@ -77,10 +77,11 @@ protected:
                 else
                     shownName = shownNew = half;
             }
-            PreviewGlyphs::text(painter, QRectF(x, 0, shownName, h), m_row.name, nameFont, Tokens::textPrimary);
+            PreviewGlyphs::text(painter, QRectF(x, 0, shownName, h), m_row.name, nameFont,
+                                Tokens::textPrimary);
             x += shownName + spacing;
-            PreviewGlyphs::symbol(painter, QRectF(x, 0, arrowSize, h), QStringLiteral("arrow.right"), arrowSize,
-                                  Tokens::iconSecondary);
+            PreviewGlyphs::symbol(painter, QRectF(x, 0, arrowSize, h), QStringLiteral("arrow.right"),
+                                  arrowSize, Tokens::iconSecondary);
             x += arrowSize + spacing;
             PreviewGlyphs::text(painter, QRectF(x, 0, shownNew, h), *m_row.newName, newNameFont,
                                 Tokens::textPrimary);
@@ -89,13 +90,13 @@ protected:
         if (noteWidth <= 0)
             return;
         if (m_row.download) {
-            PreviewGlyphs::symbol(painter, QRectF(noteX, 0, arrowSize, h), QStringLiteral("icloud"), arrowSize,
-                                  Tokens::iconSecondary);
+            PreviewGlyphs::symbol(painter, QRectF(noteX, 0, arrowSize, h), QStringLiteral("icloud"),
+                                  arrowSize, Tokens::iconSecondary);
             PreviewGlyphs::text(painter, QRectF(noteX + arrowSize + 4, 0, noteWidth - arrowSize - 4, h), note,
                                 noteFont, Tokens::textSecondary, Qt::ElideNone);
         } else {
-            PreviewGlyphs::text(painter, QRectF(noteX, 0, noteWidth, h), note, noteFont, Tokens::textSecondary,
-                                Qt::ElideNone);
+            PreviewGlyphs::text(painter, QRectF(noteX, 0, noteWidth, h), note, noteFont,
+                                Tokens::textSecondary, Qt::ElideNone);
         }
     }
 
@@ -107,8 +108,9 @@ private:
 
 } // namespace
 
-PlanRow::PlanRow(const PlanPreviewContent::Row& row, bool isChecked, bool isFocused, bool canChangeDestination,
-                 std::function<void()> toggle, std::function<void()> changeDestination, QWidget* parent)
+PlanRow::PlanRow(const PlanPreviewContent::Row& row, bool isChecked, bool isFocused,
+                 bool canChangeDestination, std::function<void()> toggle,
+                 std::function<void()> changeDestination, QWidget* parent)
     : QWidget(parent)
 {
     setFixedHeight(lineHeight);

@@ -117,8 +117,8 @@ QString PreviewGlyphs::otherVolumeText()
 
 QString PreviewGlyphs::otherVolumeToolTip()
 {
-    return QCoreApplication::translate("PreviewGlyphs",
-                                       "Les fichiers sont copiés sur l'autre disque, puis retirés d'ici. C'est plus long.");
+    return QCoreApplication::translate(
+        "PreviewGlyphs", "Les fichiers sont copiés sur l'autre disque, puis retirés d'ici. C'est plus long.");
 }
 
 double PreviewGlyphs::otherVolumeBadgeWidth()
@@ -128,8 +128,8 @@ double PreviewGlyphs::otherVolumeBadgeWidth()
 
 void PreviewGlyphs::otherVolumeBadge(QPainter& painter, const QRectF& rect)
 {
-    symbol(painter, QRectF(rect.left(), rect.top(), 10.8, rect.height()), QStringLiteral("externaldrive"), 10.8,
-           Tokens::textSecondary);
+    symbol(painter, QRectF(rect.left(), rect.top(), 10.8, rect.height()), QStringLiteral("externaldrive"),
+           10.8, Tokens::textSecondary);
     text(painter, QRectF(rect.left() + 10.8 + 4, rect.top(), rect.width() - 14.8, rect.height()),
          otherVolumeText(), Tokens::font(11), Tokens::textSecondary, Qt::ElideNone);
 }

@@ -16,7 +16,10 @@ public:
 
     // "coché", "décoché", "coché en partie".
     static QString checkState(CheckState state);
-    static QString checked(bool isChecked) { return checkState(isChecked ? CheckState::checked : CheckState::unchecked); }
+    static QString checked(bool isChecked)
+    {
+        return checkState(isChecked ? CheckState::checked : CheckState::unchecked);
+    }
     // "replié" or "ouvert".
     static QString collapsed(bool isCollapsed);
     // "Ignorés, <n éléments>".
