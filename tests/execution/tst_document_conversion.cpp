@@ -193,8 +193,9 @@ private slots:
         QCOMPARE(entries(tree.path()), (QStringList{"bin", "notes.txt"}));
     }
 
-    // The real LibreOffice: each start takes seconds, so three conversions cover the formats that
-    // matter: a Word file written, read back into UTF-8 text, and HTML that is one UTF-8 file.
+    // The real LibreOffice: each start takes seconds, so one chain of conversions covers every
+    // format written: a Word file, OpenDocument and RTF made from it, UTF-8 text read back from the
+    // RTF, and HTML that is one UTF-8 file.
     void realConversions()
     {
         if (!documentConversionAvailable())
@@ -208,19 +209,31 @@ private slots:
 
         const QString named = tree.path("lettre.docx");
         QVERIFY(QFile::rename(docx, named));
+        const QString odt = tree.path(".quorvane-4.partial");
+        convertDocumentFile(named, odt, Format::odt);
+        QVERIFY(contents(odt).startsWith("PK\x03\x04"));
+        QVERIFY(contents(odt).contains("mimetypeapplication/vnd.oasis.opendocument.text"));
+        const QString namedOdt = tree.path("lettre.odt");
+        QVERIFY(QFile::rename(odt, namedOdt));
+        const QString rtf = tree.path(".quorvane-5.partial");
+        convertDocumentFile(namedOdt, rtf, Format::rtf);
+        QVERIFY(contents(rtf).startsWith("{\\rtf1"));
+        const QString namedRtf = tree.path("lettre.rtf");
+        QVERIFY(QFile::rename(rtf, namedRtf));
         const QString txt = tree.path(".quorvane-2.partial");
-        convertDocumentFile(named, txt, Format::txt);
+        convertDocumentFile(namedRtf, txt, Format::txt);
         QCOMPARE(contents(txt), QByteArray("Bonjour été\nDeuxième ligne\n"));
 
-        const QString rtf = tree.file("image.rtf", rtfWithPicture());
+        const QString picture = tree.file("image.rtf", rtfWithPicture());
         const QString html = tree.path(".quorvane-3.partial");
-        convertDocumentFile(rtf, html, Format::html);
+        convertDocumentFile(picture, html, Format::html);
         const QByteArray page = contents(html);
         QVERIFY(page.contains("charset=utf-8"));
         QVERIFY(page.contains("Bonjour été"));
         QVERIFY(page.contains("src=\"data:image/png;base64,"));
-        QCOMPARE(entries(tree.path()), (QStringList{".quorvane-2.partial", ".quorvane-3.partial",
-                                                    "Notes d'été.txt", "image.rtf", "lettre.docx"}));
+        QCOMPARE(entries(tree.path()),
+                 (QStringList{".quorvane-2.partial", ".quorvane-3.partial", "Notes d'été.txt", "image.rtf",
+                              "lettre.docx", "lettre.odt", "lettre.rtf"}));
     }
 };
 
