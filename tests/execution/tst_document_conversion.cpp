@@ -201,39 +201,31 @@ private slots:
         if (!documentConversionAvailable())
             QSKIP("LibreOffice is not installed");
         TempTree tree;
+        // Each result is renamed as the executor would, then read by the next conversion.
+        const auto convertTo = [&](const QString& source, Format format) {
+            const QString temporary = tree.path(".quorvane-1.partial");
+            convertDocumentFile(source, temporary, format);
+            const QString named = tree.path("lettre." + ConvertDocuments::rawValue(format));
+            return QFile::rename(temporary, named) ? named : QString();
+        };
         const QString text = tree.file("Notes d'été.txt", "Bonjour été\nDeuxième ligne\n");
-        const QString docx = tree.path(".quorvane-1.partial");
-        convertDocumentFile(text, docx, Format::docx);
+        const QString docx = convertTo(text, Format::docx);
         QVERIFY(contents(docx).startsWith("PK\x03\x04"));
         QVERIFY(contents(docx).contains("word/document.xml"));
-
-        const QString named = tree.path("lettre.docx");
-        QVERIFY(QFile::rename(docx, named));
-        const QString odt = tree.path(".quorvane-4.partial");
-        convertDocumentFile(named, odt, Format::odt);
+        const QString odt = convertTo(docx, Format::odt);
         QVERIFY(contents(odt).startsWith("PK\x03\x04"));
         QVERIFY(contents(odt).contains("mimetypeapplication/vnd.oasis.opendocument.text"));
-        const QString namedOdt = tree.path("lettre.odt");
-        QVERIFY(QFile::rename(odt, namedOdt));
-        const QString rtf = tree.path(".quorvane-5.partial");
-        convertDocumentFile(namedOdt, rtf, Format::rtf);
+        const QString rtf = convertTo(odt, Format::rtf);
         QVERIFY(contents(rtf).startsWith("{\\rtf1"));
-        const QString namedRtf = tree.path("lettre.rtf");
-        QVERIFY(QFile::rename(rtf, namedRtf));
-        const QString txt = tree.path(".quorvane-2.partial");
-        convertDocumentFile(namedRtf, txt, Format::txt);
-        QCOMPARE(contents(txt), QByteArray("Bonjour été\nDeuxième ligne\n"));
+        QCOMPARE(contents(convertTo(rtf, Format::txt)), QByteArray("Bonjour été\nDeuxième ligne\n"));
 
-        const QString picture = tree.file("image.rtf", rtfWithPicture());
-        const QString html = tree.path(".quorvane-3.partial");
-        convertDocumentFile(picture, html, Format::html);
-        const QByteArray page = contents(html);
+        const QByteArray page = contents(convertTo(tree.file("image.rtf", rtfWithPicture()), Format::html));
         QVERIFY(page.contains("charset=utf-8"));
         QVERIFY(page.contains("Bonjour été"));
         QVERIFY(page.contains("src=\"data:image/png;base64,"));
         QCOMPARE(entries(tree.path()),
-                 (QStringList{".quorvane-2.partial", ".quorvane-3.partial", "Notes d'été.txt", "image.rtf",
-                              "lettre.docx", "lettre.odt", "lettre.rtf"}));
+                 (QStringList{"Notes d'été.txt", "image.rtf", "lettre.docx", "lettre.html", "lettre.odt",
+                              "lettre.rtf", "lettre.txt"}));
     }
 };
 
