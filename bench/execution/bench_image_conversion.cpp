@@ -31,9 +31,13 @@ void convert(benchmark::State& state, const char* extension, std::optional<int> 
 {
     const QString output = folder().filePath(QStringLiteral("out.") + QLatin1String(extension));
     const auto type = quorvane::imageOutputType(output);
+    // The photograph is made once, before the first timed conversion.
+    const QString& source = photo();
     for (auto _ : state) {
+        state.PauseTiming();
         QFile::remove(output);
-        quorvane::convertImageFile(photo(), output, type, maxPixelSide);
+        state.ResumeTiming();
+        quorvane::convertImageFile(source, output, type, maxPixelSide);
     }
     state.counters["bytes"] = double(QFile(output).size());
 }
