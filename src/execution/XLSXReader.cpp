@@ -261,7 +261,8 @@ public:
             const auto number = r ? parseInteger(*r) : std::nullopt;
             const qint64 index = number ? *number - 1 : m_nextRow;
             // More row elements than a sheet has rows cannot give a grid within the limits.
-            if (index < 0 || index >= maximumRows || qint64(rowStarts.size()) >= maximumRows) {
+            if (index < 0 || index >= maximumRows || qint64(rowStarts.size()) >= maximumRows ||
+                parsed() >= budget) {
                 abort();
                 return;
             }
@@ -280,7 +281,7 @@ public:
             if (m_hasCurrent && !rowStarts.empty()) {
                 // Each cell widens the grid by one at least: more cells than the grid may hold
                 // cannot give a grid within the limits.
-                if (qint64(cells.size()) >= maximumCells) {
+                if (qint64(cells.size()) >= maximumCells || parsed() >= budget) {
                     abort();
                     return;
                 }
@@ -298,6 +299,10 @@ public:
     std::vector<Cell> cells;
     std::vector<qsizetype> rowStarts; // index in cells of each row's first cell
     QByteArray values;
+    // How many cells and rows this part may hold, what the workbook's other sheets left.
+    qint64 budget = maximumWorkbookCells;
+
+    qint64 parsed() const { return qint64(cells.size() + rowStarts.size()); }
 
 private:
     void startCell(Attributes attributes)
@@ -468,35 +473,53 @@ QString cellText(const Cell& cell, const QByteArray& values, const CellContext& 
     return numberText(value, context.decimalComma);
 }
 
-QList<QStringList> grid(const SheetCells& sheet, const CellContext& context)
+// Where each parsed row of a sheet lands in its grid, and the grid's size.
+struct GridShape
+{
+    std::vector<qint64> targets; // the grid row of each parsed row
+    qint64 rows = 0;
+    qint64 width = 0;
+};
+
+qsizetype rowEnd(const SheetCells& sheet, size_t row)
+{
+    return row + 1 < sheet.rowStarts.size() ? sheet.rowStarts[row + 1] : qsizetype(sheet.cells.size());
+}
+
+// The size comes first, so that nothing is built for a grid beyond the limits. A row lands at the row
+// number of its first cell, or right after the previous row when that is further down.
+GridShape gridShape(const SheetCells& sheet)
 {
     const size_t rowCount = sheet.rowStarts.size();
-    auto rowEnd = [&](size_t row) {
-        return row + 1 < rowCount ? sheet.rowStarts[row + 1] : qsizetype(sheet.cells.size());
-    };
-
-    // The size comes first, so that nothing is built for a grid beyond the limits. A row lands at the
-    // row number of its first cell, or right after the previous row when that is further down.
-    std::vector<qint64> targets(rowCount);
+    GridShape shape;
+    shape.targets.resize(rowCount);
     qint64 index = 0;
-    qint64 width = 0;
     for (size_t row = 0; row < rowCount; ++row) {
         const qsizetype begin = sheet.rowStarts[row];
-        const qsizetype end = rowEnd(row);
+        const qsizetype end = rowEnd(sheet, row);
         if (begin < end && sheet.cells[size_t(begin)].row > index)
             index = sheet.cells[size_t(begin)].row;
-        targets[row] = index++;
+        shape.targets[row] = index++;
         qint64 rowWidth = 0;
         for (qsizetype i = begin; i < end; ++i)
             rowWidth = std::max<qint64>(sheet.cells[size_t(i)].column, rowWidth) + 1;
-        width = std::max(width, rowWidth);
+        shape.width = std::max(shape.width, rowWidth);
     }
-    if (index > maximumRows || index * width > maximumCells)
+    shape.rows = index;
+    if (index > maximumRows || index * shape.width > maximumCells)
         throw Unreadable();
+    return shape;
+}
+
+QList<QStringList> grid(const SheetCells& sheet, const GridShape& shape, const CellContext& context)
+{
+    const size_t rowCount = sheet.rowStarts.size();
+    const std::vector<qint64>& targets = shape.targets;
+    const qint64 width = shape.width;
 
     // Every row is padded to the widest; rows without a parsed row are empty. Large sheets are built
     // in ranges of rows on several threads.
-    QList<QStringList> rows(index);
+    QList<QStringList> rows(shape.rows);
     QStringList* out = rows.data();
     forEachRange(qsizetype(rowCount), std::max<qint64>(20'000 / std::max<qint64>(width, 1), 1),
                  [&](int, qsizetype first, qsizetype last) {
@@ -506,7 +529,8 @@ QList<QStringList> grid(const SheetCells& sheet, const CellContext& context)
                              out[gap] = QStringList(width);
                          QStringList texts;
                          texts.reserve(width);
-                         for (qsizetype i = sheet.rowStarts[size_t(row)]; i < rowEnd(size_t(row)); ++i) {
+                         for (qsizetype i = sheet.rowStarts[size_t(row)]; i < rowEnd(sheet, size_t(row));
+                              ++i) {
                              const Cell& cell = sheet.cells[size_t(i)];
                              while (texts.size() < cell.column)
                                  texts.append(QString());
@@ -520,9 +544,10 @@ QList<QStringList> grid(const SheetCells& sheet, const CellContext& context)
     return rows;
 }
 
-SheetCells parseSheet(const QByteArray& xml)
+SheetCells parseSheet(const QByteArray& xml, qint64 budget)
 {
     SheetCells cells;
+    cells.budget = budget;
     // Room for the cells of a sheet written as spreadsheet programs write them (never fewer than 20
     // bytes of XML a cell), so that the arrays are not copied as they grow.
     cells.cells.reserve(size_t(std::min<qint64>(xml.size() / 20, maximumCells)));
@@ -646,14 +671,15 @@ private:
 };
 
 // The cells of one sheet part. A large part is scanned while it is decoded.
-SheetCells sheetCells(const ZipArchive& archive, const QString& part)
+SheetCells sheetCells(const ZipArchive& archive, const QString& part, qint64 budget)
 {
     const ZipArchive::Entry& entry = partEntry(archive, part);
     if (entry.compressedSize < (256 << 10))
-        return parseSheet(readPart(archive, part));
+        return parseSheet(readPart(archive, part), budget);
     {
         ArrivingPart arriving(archive, entry);
         SheetCells cells;
+        cells.budget = budget;
         const qint64 expected = std::min(entry.uncompressedSize, maximumPartSize);
         cells.cells.reserve(size_t(std::min<qint64>(expected / 20, maximumCells)));
         cells.values.reserve(expected / 8);
@@ -667,13 +693,14 @@ SheetCells sheetCells(const ZipArchive& archive, const QString& part)
                 return cells;
             // Outside what the scanner knows: the parser of record reads the part again.
             cells = SheetCells();
+            cells.budget = budget;
             if (parseXmlWithStreamReader(arriving.whole(), cells) != XmlParseResult::finished)
                 throw Unreadable();
             return cells;
         }
     }
     // The recorded size was too small: the part is read whole.
-    return parseSheet(readPart(archive, part));
+    return parseSheet(readPart(archive, part), budget);
 }
 
 // The shared strings (a table that does not parse is an error: its cells would come out wrong) and
@@ -722,8 +749,20 @@ QList<SpreadsheetTable> read(const Path& path, bool decimalComma)
         std::async(std::launch::async, [&archive] { return cellContext(archive); });
     std::vector<SheetCells> sheets;
     sheets.reserve(size_t(list.sheets.size()));
-    for (const SheetEntry& sheet : list.sheets)
-        sheets.push_back(sheetCells(archive, sheet.path));
+    qint64 budget = maximumWorkbookCells;
+    for (const SheetEntry& sheet : list.sheets) {
+        sheets.push_back(sheetCells(archive, sheet.path, budget));
+        budget -= sheets.back().parsed();
+    }
+    std::vector<GridShape> shapes;
+    shapes.reserve(sheets.size());
+    qint64 gridCells = 0;
+    for (const SheetCells& sheet : sheets) {
+        shapes.push_back(gridShape(sheet));
+        gridCells += shapes.back().rows * std::max<qint64>(shapes.back().width, 1);
+    }
+    if (gridCells > maximumWorkbookCells)
+        throw Unreadable();
     CellContext context = pending.get();
 
     context.uses1904 = list.uses1904;
@@ -732,8 +771,9 @@ QList<SpreadsheetTable> read(const Path& path, bool decimalComma)
     QList<SpreadsheetTable> tables;
     tables.reserve(list.sheets.size());
     for (qsizetype i = 0; i < list.sheets.size(); ++i) {
-        tables.append({list.sheets[i].name, grid(sheets[size_t(i)], context)});
+        tables.append({list.sheets[i].name, grid(sheets[size_t(i)], shapes[size_t(i)], context)});
         sheets[size_t(i)] = SheetCells();
+        shapes[size_t(i)] = GridShape();
     }
 
     return tables;

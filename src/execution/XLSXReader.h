@@ -30,6 +30,10 @@ constexpr qint64 maximumPartSize = 67'108'864;
 constexpr int maximumRows = 1'048'576;
 constexpr int maximumColumns = 16'384;
 constexpr qint64 maximumCells = 10'000'000;
+// The sheets of one workbook together hold at most this many cells, each row counted as one cell at
+// least (in their grids, and in the cells and rows of their parts). Without it, a small file whose
+// parts unpack to many sheets at the limit would take the computer's whole memory.
+constexpr qint64 maximumWorkbookCells = 4 * maximumCells;
 
 // The sheet names in workbook order. Reads only the workbook and its relationships.
 QStringList sheetNames(const Path& path);

@@ -555,6 +555,23 @@ private slots:
         }
     }
 
+    // Each sheet within its own limits, but together more than a workbook may hold: refused before
+    // any grid is built (each of these grids would hold ten million texts).
+    void workbookCellLimit()
+    {
+        TempTree tree;
+        TestWorkbook workbook;
+        for (int i = 1; i <= 5; ++i) {
+            workbook.sheets.append({"F" + QByteArray::number(i),
+                                    sheetXml("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row "
+                                             "r=\"1000000\"><c r=\"J1000000\"><v>2</v></c></row>"),
+                                    {}});
+        }
+        const QString path = workbook.write(tree);
+        QCOMPARE(XLSXReader::sheetNames(path).size(), 5);
+        QVERIFY_THROWS_EXCEPTION(XLSXReader::Unreadable, XLSXReader::read(path, false));
+    }
+
     // A part may unpack to 64 MiB and no more.
     void partSizeLimit()
     {
