@@ -75,6 +75,7 @@ ExecutionReport Executor::run(const Plan& plan, const std::optional<QString>& ti
     Loop loop{report.runID, progress, shouldStop, report};
     try {
         performOperations(plan, loop);
+        m_journal->sync();
     } catch (const std::exception&) {
         throw ExecutionInterrupted(report.runID);
     }
@@ -148,7 +149,12 @@ void Executor::performMove(const Path& source, const FileOperation& operation, s
     step.destination = destination;
     step.state = Step::State::started;
     recordSource(step);
-    m_journal->insertStep(step);
+    // A move to another file system goes through a temporary copy, whose row must be on the disk
+    // before the copy exists, so the recovery can always find it.
+    const auto sourceStatus = fileStat(source);
+    const auto folderStatus = fileStat(parentPath(destination));
+    const bool copies = sourceStatus && folderStatus && sourceStatus->device != folderStatus->device;
+    m_journal->insertStep(step, copies ? Journal::Durability::beforeReturn : Journal::Durability::byRunEnd);
     hook(FaultPoint::beforeOperation);
     try {
         moveItem(source, destination, temporaryPath(destination, step, false), m_faultInjection);
@@ -195,7 +201,7 @@ void Executor::performConvert(const Path& source, const FileOperation& operation
     step.source = source;
     step.destination = destination;
     step.state = Step::State::started;
-    m_journal->insertStep(step);
+    m_journal->insertStep(step, Journal::Durability::beforeReturn);
     hook(FaultPoint::beforeOperation);
 
     const Path temporary = temporaryPath(destination, step, false);
@@ -278,6 +284,7 @@ void Executor::recoverInterruptedSteps()
         if (step.destination)
             removeTemporary(temporaryPath(*step.destination, step, false));
     }
+    m_journal->sync();
 }
 
 } // namespace quorvane

@@ -262,17 +262,20 @@ Journal::Journal(const QString& path)
         // record steps is of no use, so that is said now rather than at the first run.
         if (sqlite3_db_readonly(database->getHandle(), "main") == 1)
             throw JournalError(JournalError::Reason::cannotOpen, SQLITE_READONLY);
-        // Write-ahead logging with a full sync at every commit. Each committed transaction (a step
-        // row written as started, its update to done or failed) is on the disk before the call
-        // returns, so a power loss never loses a committed row, never leaves a row half-written and
-        // never corrupts the file; the write under way when the power goes is lost whole, and the
-        // disk change that follows a "started" row is only attempted once that row is committed.
-        // What a power loss can still cost: a step whose "done" update was not committed stays
-        // "started" (the recovery at the next start sorts it out), and the file system itself may
-        // lose a rename made just before the loss even though its row says done, which the undo
-        // then reports as a conflict instead of finding the file.
+        // Write-ahead logging, the log put on the disk at chosen points rather than at every commit.
+        // Every commit reaches the write-ahead log through the kernel before it returns, so a crash
+        // of the program, at any moment, loses no committed row and never leaves one half-written.
+        // A power loss (or a crash of the whole system) never corrupts the file either: what it can
+        // cost is the rows committed since the log last reached the disk, which happens before a
+        // step that makes a temporary copy (a conversion, a move to another file system) starts,
+        // and at the end of every run, undo and recovery. So the only rows a power loss can take
+        // are those of moves, renames and trashings within one file system during the run under
+        // way: those items stay whole where the step took them, and the undo does not know of
+        // them; no temporary copy can be left unknown to the recovery. Syncing every row would cost
+        // a disk flush per row, which makes a run of a thousand renames take a second instead of
+        // tens of milliseconds.
         database->exec("PRAGMA journal_mode = WAL");
-        database->exec("PRAGMA synchronous = FULL");
+        database->exec("PRAGMA synchronous = NORMAL");
         migrate(*database);
         m_connection->database = std::move(database);
     } catch (const SQLite::Exception& error) {
@@ -384,14 +387,35 @@ std::int64_t Journal::insertRun(const std::optional<QString>& title)
     });
 }
 
-void Journal::insertStep(Step& step)
+void Journal::insertStep(Step& step, Durability durability)
 {
-    step.id = serialized(m_connection->mutex, *m_connection->database, [&step](SQLite::Database& db) {
+    step.id = serialized(m_connection->mutex, *m_connection->database, [&](SQLite::Database& db) {
         SQLite::Statement insert(db, "INSERT INTO step (id, runId, kind, source, destination, fileID, state,"
                                      " sourceSize, sourceModified) VALUES (NULL, ?, ?, ?, ?, ?, ?, ?, ?)");
         bindStepColumns(insert, step);
-        insert.exec();
+        if (durability == Durability::byRunEnd) {
+            insert.exec();
+        } else {
+            // A full sync for this one commit: the log, with every row before this one, is flushed.
+            db.exec("PRAGMA synchronous = FULL");
+            try {
+                insert.exec();
+            } catch (...) {
+                db.exec("PRAGMA synchronous = NORMAL");
+                throw;
+            }
+            db.exec("PRAGMA synchronous = NORMAL");
+        }
         return static_cast<std::int64_t>(db.getLastInsertRowid());
+    });
+}
+
+void Journal::sync()
+{
+    serialized(m_connection->mutex, *m_connection->database, [](SQLite::Database& db) {
+        // A checkpoint flushes the write-ahead log before it copies it into the database, then
+        // flushes the database; with this one connection no reader holds it back.
+        db.exec("PRAGMA wal_checkpoint(PASSIVE)");
     });
 }
 

@@ -51,8 +51,16 @@ public:
     QList<RunItem> items(std::int64_t runId) const;
     // Inserts a run started now with the title (NULL when none); returns its id.
     std::int64_t insertRun(const std::optional<QString>& title);
+    // When a committed write must have reached the disk.
+    enum class Durability
+    {
+        byRunEnd,     // at the latest when sync() is next called
+        beforeReturn, // before the call returns
+    };
     // Inserts the step as a new row (its id is ignored) and sets its id.
-    void insertStep(Step& step);
+    void insertStep(Step& step, Durability durability = Durability::byRunEnd);
+    // Puts every committed write on the disk; runs, undos and the recovery call it when they end.
+    void sync();
     // Writes every column of the step to the row with its id (stepNotFound when there is none).
     void updateStep(const Step& step);
     QList<Step> steps(std::int64_t runId) const;

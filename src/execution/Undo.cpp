@@ -51,7 +51,9 @@ bool matchesRecordedSource(const Step& step, const FileStatus& current)
 UndoReport Executor::undo(std::int64_t runID, bool restoringModified)
 {
     std::lock_guard lock(m_journal->lock());
-    return undoSteps(runID, restoringModified);
+    UndoReport report = undoSteps(runID, restoringModified);
+    m_journal->sync();
+    return report;
 }
 
 UndoReport Executor::undoSteps(std::int64_t runID, bool restoringModified)
