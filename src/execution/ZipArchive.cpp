@@ -63,7 +63,8 @@ private:
 
 QByteArray readWholeFile(const Path& path)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    // Opened without waiting: a named pipe given a workbook's name must not hold the step up.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         throwErrno(errno);
     struct Closer
@@ -76,9 +77,12 @@ QByteArray readWholeFile(const Path& path)
         throwErrno(errno);
     if (S_ISDIR(status.st_mode))
         throwErrno(EISDIR);
+    // A pipe, a socket or a device holds no archive.
+    if (!S_ISREG(status.st_mode))
+        throw ZipArchive::Unreadable();
     QByteArray bytes;
     // The size is a first guess only: the file may grow or shrink while it is read.
-    qint64 capacity = S_ISREG(status.st_mode) && status.st_size > 0 ? qint64(status.st_size) + 1 : 65536;
+    qint64 capacity = status.st_size > 0 ? qint64(status.st_size) + 1 : 65536;
     bytes.resize(capacity);
     qint64 filled = 0;
     for (;;) {

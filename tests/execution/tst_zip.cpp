@@ -5,6 +5,7 @@
 
 #include <QRandomGenerator>
 #include <QtTest>
+#include <sys/stat.h>
 
 using namespace quorvane;
 using test::TempTree;
@@ -332,6 +333,10 @@ private slots:
             QCOMPARE(failure.reason, FailureReason::other(EISDIR));
         }
         QVERIFY_THROWS_EXCEPTION(ZipArchive::Unreadable, ZipArchive::fromFile(tree.file("vide.zip", "")));
+        // A named pipe with a workbook's name is refused at once instead of waiting for a writer.
+        const QString pipe = tree.path("classeur.xlsx");
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        QVERIFY_THROWS_EXCEPTION(ZipArchive::Unreadable, ZipArchive::fromFile(pipe));
     }
 };
 
