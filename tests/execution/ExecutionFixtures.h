@@ -1,5 +1,6 @@
 #pragma once
 
+#include "StepChecks.h"
 #include "TempTree.h"
 #include "core/Paths.h"
 #include "execution/ConversionSteps.h"
@@ -61,7 +62,6 @@ struct Workspace
 };
 
 bool exists(const QString& path);
-QByteArray contents(const QString& path);
 std::int64_t inode(const QString& path);
 void setMode(const QString& path, unsigned mode);
 // Every path below a folder (hidden ones included), relative to it, sorted.
@@ -72,17 +72,5 @@ QStringList temporaries(const QString& folder);
 Step makeStep(std::int64_t runId, Step::Kind kind, Step::State state, const QString& source,
               std::optional<QString> destination = std::nullopt,
               std::optional<std::int64_t> fileID = std::nullopt);
-
-// The reason a call fails with; none when it does not throw FileFailure.
-template <typename Call>
-std::optional<FailureReason> failureOf(Call call)
-{
-    try {
-        call();
-    } catch (const FileFailure& failure) {
-        return failure.reason;
-    }
-    return std::nullopt;
-}
 
 } // namespace quorvane::test

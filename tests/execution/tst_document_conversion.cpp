@@ -1,3 +1,4 @@
+#include "StepChecks.h"
 #include "TempTree.h"
 #include "execution/FileFailure.h"
 #include "execution/documents/DocumentConversion.h"
@@ -9,32 +10,13 @@
 #include <csignal>
 
 using namespace quorvane;
+using test::contents;
+using test::entries;
+using test::failureOf;
 using test::TempTree;
 using Format = ConvertDocuments::Format;
 
 namespace {
-
-std::optional<FailureReason> failureOf(const std::function<void()>& step)
-{
-    try {
-        step();
-    } catch (const FileFailure& failure) {
-        return failure.reason;
-    }
-    return std::nullopt;
-}
-
-QStringList entries(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                  QDir::Name);
-}
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // Puts only `folder` on the PATH while it lives.
 class PathOverride

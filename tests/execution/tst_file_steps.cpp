@@ -1,4 +1,5 @@
 #include "OptionalPrinting.h"
+#include "StepChecks.h"
 #include "TempTree.h"
 #include "TmpfsMount.h"
 #include "WithoutAdminRights.h"
@@ -19,6 +20,9 @@
 #include <unistd.h>
 
 using namespace quorvane;
+using test::contents;
+using test::entries;
+using test::failureOf;
 using test::TempTree;
 using test::TmpfsMount;
 using test::WithoutAdminRights;
@@ -57,12 +61,6 @@ bool exists(const QString& path)
     return ::lstat(encoded(path).constData(), &st) == 0;
 }
 
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 std::uint64_t inode(const QString& path)
 {
     struct stat st
@@ -74,25 +72,6 @@ std::uint64_t inode(const QString& path)
 void setMode(const QString& path, mode_t mode)
 {
     QVERIFY(::chmod(encoded(path).constData(), mode) == 0);
-}
-
-// The reason a call fails with; the test fails when it does not throw FileFailure.
-template <typename Call>
-std::optional<FailureReason> failureOf(Call call)
-{
-    try {
-        call();
-    } catch (const FileFailure& failure) {
-        return failure.reason;
-    }
-    return std::nullopt;
-}
-
-// The entries of a folder, hidden ones included.
-QStringList entries(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                  QDir::Name);
 }
 
 // A Trash that moves nothing and never says where things went.

@@ -1,4 +1,5 @@
 #include "OptionalPrinting.h"
+#include "StepChecks.h"
 #include "TempTree.h"
 #include "WithoutAdminRights.h"
 #include "execution/Journal.h"
@@ -14,18 +15,11 @@
 #include <thread>
 
 using namespace quorvane;
+using test::contents;
 using test::TempTree;
 using test::WithoutAdminRights;
 
 namespace {
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
 
 QStringList column(const QString& database, const char* sql)
 {

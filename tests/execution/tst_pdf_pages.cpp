@@ -1,4 +1,5 @@
 #include "PDFFixtures.h"
+#include "StepChecks.h"
 #include "TempTree.h"
 #include "execution/FileFailure.h"
 #include "execution/documents/PDFPages.h"
@@ -10,26 +11,12 @@
 #include <limits>
 
 using namespace quorvane;
+using test::entries;
+using test::failureOf;
 using test::PDFPage;
 using test::TempTree;
 
 namespace {
-
-std::optional<FailureReason> failureOf(const std::function<void()>& step)
-{
-    try {
-        step();
-    } catch (const FileFailure& failure) {
-        return failure.reason;
-    }
-    return std::nullopt;
-}
-
-QStringList entries(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                  QDir::Name);
-}
 
 QList<PDFPage> tinyPages(int count)
 {

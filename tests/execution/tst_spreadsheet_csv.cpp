@@ -1,3 +1,4 @@
+#include "StepChecks.h"
 #include "TempTree.h"
 #include "ZipWriter.h"
 #include "execution/FileFailure.h"
@@ -8,32 +9,13 @@
 #include <QtTest>
 
 using namespace quorvane;
+using test::contents;
+using test::entries;
+using test::failureOf;
 using test::TempTree;
 using test::ZipWriter;
 
 namespace {
-
-std::optional<FailureReason> failureOf(const std::function<void()>& step)
-{
-    try {
-        step();
-    } catch (const FileFailure& failure) {
-        return failure.reason;
-    }
-    return std::nullopt;
-}
-
-QStringList entries(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                  QDir::Name);
-}
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QByteArray escaped(const QString& text)
 {

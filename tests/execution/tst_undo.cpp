@@ -438,9 +438,8 @@ private slots:
             QSKIP(qPrintable(volume.failure()));
         Workspace space;
         const QString source = space.file("work/in/a.txt", "whole file");
-        const ExecutionReport report =
-            space.executor->run(Plan{{space.path("work"), volume.path()},
-                                     {FileOperation::move(source, volume.path("out/a.txt"))}});
+        const ExecutionReport report = space.executor->run(Plan{
+            {space.path("work"), volume.path()}, {FileOperation::move(source, volume.path("out/a.txt"))}});
         QCOMPARE(report.succeededCount(), 1);
         const Step move = space.journal->steps(report.runID).constLast();
         const QString partial = temporaryPath(*move.destination, move, false);

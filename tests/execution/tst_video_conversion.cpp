@@ -1,4 +1,5 @@
 #include "MediaFixtures.h"
+#include "StepChecks.h"
 #include "TempTree.h"
 #include "execution/FileFailure.h"
 #include "execution/video/VideoConversion.h"
@@ -10,25 +11,11 @@
 
 using namespace quorvane;
 using test::Clip;
+using test::entries;
+using test::failureOf;
 using test::TempTree;
 
 namespace {
-
-std::optional<FailureReason> failureOf(const std::function<void()>& step)
-{
-    try {
-        step();
-    } catch (const FileFailure& failure) {
-        return failure.reason;
-    }
-    return std::nullopt;
-}
-
-QStringList entries(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                  QDir::Name);
-}
 
 bool isRed(QRgb pixel)
 {
