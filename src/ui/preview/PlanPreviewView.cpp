@@ -391,7 +391,9 @@ PlanPreviewView::PlanPreviewView(PlanPreviewModel& model, QWidget* parent)
                         &PlanPreviewModel::rowsChanged})
         connect(&model, signal, this, &PlanPreviewView::refresh);
     connect(&model, &PlanPreviewModel::packOfferChanged, this, &PlanPreviewView::refreshPackCard);
+    styleScrollBar();
     connect(&platform::Appearance::current(), &platform::Appearance::changed, this, [this] {
+        styleScrollBar();
         refreshPackCard();
         m_list->clearLines();
         m_list->placeLines();
@@ -402,6 +404,23 @@ PlanPreviewView::PlanPreviewView(PlanPreviewModel& model, QWidget* parent)
 }
 
 PlanPreviewView::~PlanPreviewView() = default;
+
+void PlanPreviewView::styleScrollBar()
+{
+    // A slim bar without arrows, in the panel's own colours rather than the desktop style's.
+    const QColor handle = Tokens::iconSecondary.color();
+    const int alpha = 110;
+    m_scroll->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { background: transparent; width: 10px; margin: 4px 2px; }"
+                       "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 32px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+            .arg(QStringLiteral("rgba(%1, %2, %3, %4)")
+                     .arg(handle.red())
+                     .arg(handle.green())
+                     .arg(handle.blue())
+                     .arg(alpha)));
+}
 
 int PlanPreviewView::listHeight(const PlanPreviewModel& model)
 {

@@ -57,6 +57,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void styleScrollBar();
     void refresh();
     void refreshPackCard();
     void scrollToFocus();
