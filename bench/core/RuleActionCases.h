@@ -45,9 +45,10 @@ inline QList<NamedAction> benchmarkedActions(const QString& folder)
 }
 
 // Lists the folder as the coordinator does when nothing is selected, plans the named action over
-// its entries (the custom action's destination inside that folder) and prints what the plan holds.
-// Answers the process's exit status: 2 for an unknown action.
-inline int proposeInFolder(const char* actionName, const QString& folder)
+// its entries (the custom action's destination inside that folder) and prints how many operations
+// and skipped files the plan holds; with everyOperation, each operation and skipped file too, one a
+// line (for comparing two builds' plans). Answers the process's exit status: 2 for an unknown action.
+inline int proposeInFolder(const char* actionName, const QString& folder, bool everyOperation = false)
 {
     for (const NamedAction& named : benchmarkedActions(folder)) {
         if (std::strcmp(named.name, actionName) != 0)
@@ -57,6 +58,15 @@ inline int proposeInFolder(const char* actionName, const QString& folder)
         std::printf("%lld operations, %lld skipped\n",
                     static_cast<long long>(proposal.plan.operations.size()),
                     static_cast<long long>(proposal.skipped.size()));
+        if (!everyOperation)
+            return 0;
+        for (const Path& folderInScope : proposal.plan.scope)
+            std::printf("scope %s\n", qPrintable(folderInScope));
+        for (const FileOperation& operation : proposal.plan.operations)
+            std::printf("%d %s -> %s (%d)\n", static_cast<int>(operation.kind), qPrintable(operation.source),
+                        qPrintable(operation.destination), operation.maxPixelSide.value_or(-1));
+        for (const SkippedFile& skipped : proposal.skipped)
+            std::printf("skipped %s (%d)\n", qPrintable(skipped.file), static_cast<int>(skipped.reason.kind));
         return 0;
     }
     std::fprintf(stderr, "unknown action %s\n", actionName);
