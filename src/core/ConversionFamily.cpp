@@ -3,26 +3,43 @@
 #include "core/ConversionPlans.h"
 #include "platform/TypeRegistry.h"
 
+#include <QHash>
+
 namespace quorvane {
 
 using platform::TypeRegistry;
 
-std::optional<ConversionFamily> ConversionFamily::of(const Path& file)
+namespace {
+
+// The family a lower-case extension gives.
+std::optional<ConversionFamily> familyOfExtension(const QString& extension)
 {
-    const QString extension = lowerExtension(file);
     if (const auto type = TypeRegistry::dataTypeForExtension(extension)) {
         if (TypeRegistry::conforms(*type, QStringLiteral("public.image")))
-            return images;
+            return ConversionFamily::images;
         if (TypeRegistry::conforms(*type, QStringLiteral("com.adobe.pdf")))
-            return pdfs;
+            return ConversionFamily::pdfs;
         if (TypeRegistry::conforms(*type, QStringLiteral("public.movie")))
-            return videos;
+            return ConversionFamily::videos;
     }
     if (extension == QLatin1String("xlsx"))
-        return spreadsheets;
+        return ConversionFamily::spreadsheets;
     if (documentExtensions().contains(extension))
-        return documents;
+        return ConversionFamily::documents;
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<ConversionFamily> ConversionFamily::of(const Path& file)
+{
+    // Kept per thread: planning asks for the same few extensions over thousands of files.
+    thread_local QHash<QString, std::optional<ConversionFamily>> byExtension;
+    const QString extension = lowerExtension(file);
+    auto it = byExtension.constFind(extension);
+    if (it == byExtension.constEnd())
+        it = byExtension.insert(extension, familyOfExtension(extension));
+    return *it;
 }
 
 ConversionFamily ConversionFamily::dominant(const QList<Path>& files)

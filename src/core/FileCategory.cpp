@@ -102,37 +102,56 @@ bool FileCategory::isScreenshotName(const QString& fileName)
     QString name = fileName;
     name.replace(QChar(0x2019), QLatin1Char('\''));
     name = name.toLower();
-    for (const QString& prefix : screenshotPrefixes())
-        if (text::hasCanonicalPrefix(name, prefix))
+    // A name whose composed form does not start with the composed prefix cannot start with it
+    // canonically: most names are ruled out without the finer test.
+    static const QStringList composedPrefixes = [] {
+        QStringList composed;
+        for (const QString& prefix : screenshotPrefixes())
+            composed.append(text::nfc(prefix));
+        return composed;
+    }();
+    const QString composedName = text::nfc(name);
+    for (qsizetype i = 0; i < composedPrefixes.size(); ++i)
+        if (composedName.startsWith(composedPrefixes.at(i)) &&
+            text::hasCanonicalPrefix(name, screenshotPrefixes().at(i)))
             return true;
     return false;
 }
+
+namespace {
+
+// The category a file's extension gives, before its name is looked at.
+FileCategory categoryOfExtension(const QString& extension)
+{
+    const auto type = platform::TypeRegistry::dataTypeForExtension(extension);
+    if (!type)
+        return FileCategory::other;
+
+    // The table first: the shared MIME database places some of its extensions elsewhere than the
+    // design wants ("srt" as text, "apk" as a ZIP archive, "fig" as an Xfig picture).
+    const QHash<QString, FileCategory>& table = FileCategory::categoryByExtension();
+    if (const auto it = table.constFind(extension.toLower()); it != table.constEnd())
+        return *it;
+    for (const TypeGroup& group : typeGroups())
+        for (const QString& identifier : group.identifiers)
+            if (platform::TypeRegistry::conforms(*type, identifier))
+                return group.category;
+    return FileCategory::other;
+}
+
+} // namespace
 
 FileCategory FileCategory::of(const Path& file)
 {
     const QString name = lastComponent(file);
     const QString extension = pathExtension(name);
-    const auto type = platform::TypeRegistry::dataTypeForExtension(extension);
-    if (!type)
-        return other;
-
-    // The table first: the shared MIME database places some of its extensions elsewhere than the
-    // design wants ("srt" as text, "apk" as a ZIP archive, "fig" as an Xfig picture).
-    std::optional<FileCategory> found;
-    if (const auto it = categoryByExtension().constFind(extension.toLower());
-        it != categoryByExtension().constEnd())
-        found = *it;
-    for (const TypeGroup& group : typeGroups()) {
-        if (found)
-            break;
-        for (const QString& identifier : group.identifiers) {
-            if (platform::TypeRegistry::conforms(*type, identifier)) {
-                found = group.category;
-                break;
-            }
-        }
-    }
-    const FileCategory category = found.value_or(other);
+    // The extension's category is kept per thread, under the extension as written: the MIME
+    // database tells some extensions apart by their letter case ("C" and "c", "Z" and "z").
+    thread_local QHash<QString, FileCategory> byExtension;
+    auto it = byExtension.constFind(extension);
+    if (it == byExtension.constEnd())
+        it = byExtension.insert(extension, categoryOfExtension(extension));
+    const FileCategory category = *it;
     if (category == images && isScreenshotName(name))
         return screenshots;
     return category;

@@ -166,19 +166,28 @@ bool mimeTypeConforms(const QString& mimeName, const Conformance& conformance)
 
 // Answers are kept for the life of the process: the MIME database is asked once per extension and
 // once per pair of type and identifier (planning asks the same questions for thousands of files).
+// Each thread keeps its own copy of the answers it has used, so that the questions asked again need
+// no lock; the shared table behind it spares each thread a new look-up in the MIME database.
 std::optional<UniformType> TypeRegistry::dataTypeForExtension(const QString& extension)
 {
+    thread_local QHash<QString, std::optional<UniformType>> local;
+    if (const auto it = local.constFind(extension); it != local.constEnd())
+        return *it;
     static QMutex mutex;
     static QHash<QString, std::optional<UniformType>> known;
+    std::optional<std::optional<UniformType>> shared;
     {
         const QMutexLocker lock(&mutex);
         if (const auto it = known.constFind(extension); it != known.constEnd())
-            return *it;
+            shared = *it;
     }
-    const auto type = lookUpDataType(extension);
-    const QMutexLocker lock(&mutex);
-    known.insert(extension, type);
-    return type;
+    if (!shared) {
+        shared = lookUpDataType(extension);
+        const QMutexLocker lock(&mutex);
+        known.insert(extension, *shared);
+    }
+    local.insert(extension, *shared);
+    return *shared;
 }
 
 bool TypeRegistry::declaresDataType(const QString& extension)
@@ -193,21 +202,28 @@ bool TypeRegistry::conforms(const UniformType& type, const QString& identifier)
         return true;
     if (type.dynamic || type.mimeName.isEmpty())
         return false;
+    const QPair<QString, QString> key{type.mimeName, identifier};
+    thread_local QHash<QPair<QString, QString>, bool> local;
+    if (const auto found = local.constFind(key); found != local.constEnd())
+        return *found;
     const auto it = table().constFind(identifier);
     if (it == table().constEnd())
         return false;
     static QMutex mutex;
     static QHash<QPair<QString, QString>, bool> known;
-    const QPair<QString, QString> key{type.mimeName, identifier};
+    std::optional<bool> answer;
     {
         const QMutexLocker lock(&mutex);
         if (const auto found = known.constFind(key); found != known.constEnd())
-            return *found;
+            answer = *found;
     }
-    const bool answer = mimeTypeConforms(type.mimeName, *it);
-    const QMutexLocker lock(&mutex);
-    known.insert(key, answer);
-    return answer;
+    if (!answer) {
+        answer = mimeTypeConforms(type.mimeName, *it);
+        const QMutexLocker lock(&mutex);
+        known.insert(key, *answer);
+    }
+    local.insert(key, *answer);
+    return *answer;
 }
 
 bool TypeRegistry::knowsIdentifier(const QString& identifier)
