@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QSet>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
@@ -20,37 +21,59 @@ class Bytes
 public:
     explicit Bytes(const Path& path)
     {
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0)
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (m_fd < 0)
             return;
         struct stat status;
-        if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-            ::close(fd);
+        if (::fstat(m_fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+            ::close(m_fd);
+            m_fd = -1;
             return;
         }
-        m_open = m_file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle);
-        if (!m_open)
-            ::close(fd);
-        else
-            m_size = m_file.size();
+        m_size = status.st_size;
     }
-    bool isOpen() const { return m_open; }
+    ~Bytes()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Bytes(const Bytes&) = delete;
+    Bytes& operator=(const Bytes&) = delete;
+
+    bool isOpen() const { return m_fd >= 0; }
     qint64 size() const { return m_size; }
 
     bool read(qint64 offset, void* out, qint64 count)
     {
         if (offset < 0 || count < 0 || offset > m_size || count > m_size - offset)
             return false;
-        // One cached window serves the many small reads of a header walk.
-        if (offset < m_windowStart || offset + count > m_windowStart + m_window.size()) {
-            if (!m_file.seek(offset))
-                return false;
-            m_window = m_file.read(std::max<qint64>(count, 4096));
+        // One cached window serves the many small reads of a header walk. It lives in the object
+        // unless a read asks for more: a heap block per file would scatter the heap over thousands.
+        if (offset < m_windowStart || offset + count > m_windowStart + m_windowSize) {
+            char* window = m_small.data();
+            qint64 capacity = static_cast<qint64>(m_small.size());
+            if (count > capacity) {
+                m_large.resize(count);
+                window = m_large.data();
+                capacity = count;
+            }
+            qint64 filled = 0;
+            while (filled < capacity) {
+                const ssize_t got =
+                    ::pread(m_fd, window + filled, static_cast<size_t>(capacity - filled), offset + filled);
+                if (got < 0 && errno == EINTR)
+                    continue;
+                if (got <= 0)
+                    break;
+                filled += got;
+            }
+            m_window = window;
+            m_windowSize = filled;
             m_windowStart = offset;
-            if (m_window.size() < count)
+            if (m_windowSize < count)
                 return false;
         }
-        std::memcpy(out, m_window.constData() + (offset - m_windowStart), static_cast<size_t>(count));
+        std::memcpy(out, m_window + (offset - m_windowStart), static_cast<size_t>(count));
         return true;
     }
     std::optional<std::uint8_t> u8(qint64 offset)
@@ -87,10 +110,12 @@ public:
     }
 
 private:
-    QFile m_file;
-    bool m_open = false;
+    int m_fd = -1;
     qint64 m_size = 0;
-    QByteArray m_window;
+    std::array<char, 4096> m_small;
+    QByteArray m_large;
+    const char* m_window = nullptr;
+    qint64 m_windowSize = 0;
     qint64 m_windowStart = 0;
 };
 
@@ -550,13 +575,8 @@ std::optional<QSize> pnmSize(Bytes& bytes)
     return sizeOf(values[0], values[1]);
 }
 
-} // namespace
-
-std::optional<QSize> imagePixelSize(const Path& file)
+std::optional<QSize> pixelSize(Bytes& bytes)
 {
-    Bytes bytes(file);
-    if (!bytes.isOpen())
-        return std::nullopt;
     switch (recognise(bytes)) {
     case Format::jpeg:
         return jpegSize(bytes);
@@ -580,6 +600,16 @@ std::optional<QSize> imagePixelSize(const Path& file)
     return std::nullopt;
 }
 
+} // namespace
+
+std::optional<QSize> imagePixelSize(const Path& file)
+{
+    Bytes bytes(file);
+    if (!bytes.isOpen())
+        return std::nullopt;
+    return pixelSize(bytes);
+}
+
 std::optional<int> imageCount(const Path& file, int limit)
 {
     Bytes bytes(file);
@@ -598,7 +628,7 @@ std::optional<int> imageCount(const Path& file, int limit)
     case Format::bmp:
     case Format::heif:
     case Format::pnm:
-        if (!imagePixelSize(file))
+        if (!pixelSize(bytes))
             return std::nullopt;
         return 1;
     case Format::unknown:
