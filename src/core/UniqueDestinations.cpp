@@ -4,8 +4,13 @@
 #include "platform/TypeRegistry.h"
 
 #include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QSet>
+#include <algorithm>
+#include <cstring>
+#include <dirent.h>
+#include <memory>
 
 namespace quorvane {
 
@@ -36,25 +41,40 @@ public:
     bool exists(const Path& canonical)
     {
         const QString name = lastComponent(canonical);
-        bool ascii = true;
-        for (QChar c : name)
-            ascii = ascii && c.unicode() < 0x80;
-        if (ascii)
+        if (isAscii(name))
             return false;
         const Path folder = parentPath(canonical);
         auto it = m_folders.find(folder);
-        if (it == m_folders.end()) {
-            QSet<QString> names;
-            const QStringList entries =
-                QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-            for (const QString& entry : entries)
-                names.insert(entry.normalized(QString::NormalizationForm_C));
-            it = m_folders.insert(folder, names);
-        }
+        if (it == m_folders.end())
+            it = m_folders.insert(folder, composedNames(folder));
         return it->contains(name.normalized(QString::NormalizationForm_C));
     }
 
 private:
+    static bool isAscii(QStringView name)
+    {
+        return std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80; });
+    }
+
+    // The composed forms of the folder's entries that are not plain ASCII (no other entry can be
+    // equivalent to a name that is not), hidden ones included; none when it cannot be listed.
+    static QSet<QString> composedNames(const Path& folder)
+    {
+        QSet<QString> names;
+        DIR* directory = ::opendir(QFile::encodeName(folder).constData());
+        if (!directory)
+            return names;
+        while (const dirent* entry = ::readdir(directory)) {
+            const char* raw = entry->d_name;
+            if (std::all_of(raw, raw + std::strlen(raw),
+                            [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+                continue;
+            names.insert(QFile::decodeName(raw).normalized(QString::NormalizationForm_C));
+        }
+        ::closedir(directory);
+        return names;
+    }
+
     QHash<Path, QSet<QString>> m_folders;
 };
 
@@ -64,39 +84,116 @@ private:
 class CanonicalPaths
 {
 public:
-    Path of(const Path& path)
+    struct Folder
+    {
+        std::optional<Path> key; // the folder resolved, or none when nothing up to the root resolves
+        // Neither resolved nor there as an item of its own (a dangling link is there): nothing
+        // below it can exist.
+        bool absent = false;
+    };
+
+    struct Resolved
+    {
+        Path path;
+        bool folderAbsent = false;
+    };
+
+    Resolved of(const Path& path)
     {
         const Path standardized = QDir::cleanPath(path);
         if (standardized == QLatin1String("/") || !standardized.startsWith(QLatin1Char('/')))
-            return canonicalPath(path);
-        const auto folder = folderKey(parentPath(standardized));
-        return folder ? appendingComponent(*folder, lastComponent(standardized)) : standardized;
+            return {canonicalPath(path)};
+        const Folder folder = folderKey(parentPath(standardized));
+        return {folder.key ? appendingComponent(*folder.key, lastComponent(standardized)) : standardized,
+                folder.absent};
     }
 
-private:
-    // The folder resolved, or none when nothing up to the root resolves.
-    std::optional<Path> folderKey(const Path& folder)
+    // A standardized absolute folder.
+    Folder folderKey(const Path& folder)
     {
         if (const auto it = m_folders.constFind(folder); it != m_folders.constEnd())
             return *it;
-        std::optional<Path> key = resolvedPath(folder);
-        if (!key && folder != QLatin1String("/")) {
-            if (const auto parent = folderKey(parentPath(folder)))
-                key = appendingComponent(*parent, lastComponent(folder));
+        Folder entry;
+        entry.key = resolvedPath(folder);
+        if (!entry.key) {
+            entry.absent = !fileStat(folder);
+            if (folder != QLatin1String("/")) {
+                if (const Folder parent = folderKey(parentPath(folder)); parent.key)
+                    entry.key = appendingComponent(*parent.key, lastComponent(folder));
+            }
         }
-        m_folders.insert(folder, key);
-        return key;
+        m_folders.insert(folder, entry);
+        return entry;
     }
 
-    QHash<Path, std::optional<Path>> m_folders;
+private:
+    QHash<Path, Folder> m_folders;
+};
+
+// The destinations of a plan by folder: each folder a destination names is resolved once, and the
+// names planned into it are kept with it. A name is taken when its comparison key is; the key of a
+// path is its folder's key, a slash and its name's key (a slash never composes nor changes case), so
+// names are compared within the folder that really holds them.
+class DestinationFolders
+{
+public:
+    struct Destination
+    {
+        Path folder; // resolved
+        QString name;
+        Path resolved; // the whole path resolved; empty when it is the folder, a slash and the name
+
+        Path resolvedPath() const { return resolved.isEmpty() ? appendingComponent(folder, name) : resolved; }
+        bool folderAbsent = false;
+        std::shared_ptr<QSet<QString>> taken; // keys of the names planned into the folder
+    };
+
+    Destination of(const Path& path)
+    {
+        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+        const QStringView name = QStringView(path).mid(slash + 1);
+        // Most destinations are absolute paths ending in a name: their folder as written is enough
+        // to find it again.
+        if (slash >= 0 && path.startsWith(QLatin1Char('/')) && !name.isEmpty() &&
+            name != QLatin1String(".") && name != QLatin1String("..")) {
+            const Path written = slash == 0 ? QStringLiteral("/") : path.left(slash);
+            auto it = m_byWrittenFolder.constFind(written);
+            if (it == m_byWrittenFolder.constEnd()) {
+                const Path standardized = QDir::cleanPath(written);
+                const CanonicalPaths::Folder folder = m_canonical.folderKey(standardized);
+                it = m_byWrittenFolder.insert(written,
+                                              place(folder.key.value_or(standardized), folder.absent));
+            }
+            Destination destination = *it;
+            destination.name = name.toString();
+            return destination;
+        }
+        const auto [resolved, folderAbsent] = m_canonical.of(path);
+        Destination destination = place(parentPath(resolved), folderAbsent);
+        destination.name = lastComponent(resolved);
+        destination.resolved = resolved;
+        return destination;
+    }
+
+private:
+    Destination place(const Path& folder, bool absent)
+    {
+        auto& taken = m_taken[comparisonKey(folder)];
+        if (!taken)
+            taken = std::make_shared<QSet<QString>>();
+        return {folder, {}, {}, absent, taken};
+    }
+
+    CanonicalPaths m_canonical;
+    QHash<Path, Destination> m_byWrittenFolder;
+    QHash<QString, std::shared_ptr<QSet<QString>>> m_taken;
 };
 
 } // namespace
 
 Plan uniqueDestinations(const Plan& plan)
 {
-    CanonicalPaths canonical;
-    QSet<QString> taken;
+    DestinationFolders folders;
     EquivalentNames equivalents;
     Plan result;
     result.scope = plan.scope;
@@ -107,15 +204,17 @@ Plan uniqueDestinations(const Plan& plan)
             continue;
         }
         Path candidate = operation.destination;
-        QString key;
         for (int counter = 2;; ++counter) {
-            const Path resolved = canonical.of(candidate);
-            key = comparisonKey(resolved);
-            if (!taken.contains(key) && !fileStat(resolved) && !equivalents.exists(resolved))
+            const DestinationFolders::Destination destination = folders.of(candidate);
+            const QString key = comparisonKey(destination.name);
+            if (!destination.taken->contains(key) &&
+                (destination.folderAbsent || (!fileStat(destination.resolvedPath()) &&
+                                              !equivalents.exists(destination.resolvedPath())))) {
+                destination.taken->insert(key);
                 break;
+            }
             candidate = variantName(operation.destination, counter);
         }
-        taken.insert(key);
         result.operations.append(operation.withDestination(candidate));
     }
     return result;
