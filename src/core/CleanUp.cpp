@@ -19,15 +19,23 @@ bool CleanUp::hasInstallerExtension(const QString& name)
 
 Proposal CleanUp::propose(const QList<Path>& files, const QList<DuplicateFinder::Group>& groups)
 {
+    return propose(files, groups, platform::FileStatusReader::current().statuses(files));
+}
+
+Proposal CleanUp::propose(const QList<Path>& files, const QList<DuplicateFinder::Group>& groups,
+                          const DuplicateFinder::Statuses& statuses)
+{
+    Q_ASSERT(statuses.size() == static_cast<size_t>(files.size()));
     QSet<Path> trashing = RemoveDuplicates::duplicateCopies(groups);
-    for (const Path& file : files) {
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const Path& file = files.at(i);
         if (!hasInstallerExtension(lastComponent(file)))
             continue;
-        const auto st = fileStat(file);
+        const auto& st = statuses[static_cast<size_t>(i)];
         if (st && isRegularFile(*st) && st->size > 0)
             trashing.insert(file);
     }
-    return trashProposal(files, trashing);
+    return trashProposal(files, trashing, statuses);
 }
 
 } // namespace quorvane

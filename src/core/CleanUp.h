@@ -9,6 +9,9 @@ namespace quorvane {
 struct CleanUp
 {
     static Proposal propose(const QList<Path>& files, const QList<DuplicateFinder::Group>& groups);
+    // The same from the files' statuses as the search handed them back.
+    static Proposal propose(const QList<Path>& files, const QList<DuplicateFinder::Group>& groups,
+                            const DuplicateFinder::Statuses& statuses);
 
     // Whether a name's extension, in lower case, is one of an installer: disk images and installer
     // packages ("dmg", "pkg", "mpkg") and the Linux packages and bundles ("deb", "rpm", "appimage",

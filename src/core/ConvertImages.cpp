@@ -78,7 +78,7 @@ bool ConvertImages::holdsSeveralImages(const Path& file, const std::optional<pla
 Proposal ConvertImages::propose(const QList<Path>& files) const
 {
     using Reason = SkippedFile::Reason::Kind;
-    ProposalBuilder builder;
+    ProposalBuilder builder(files);
     const std::optional<int> maxPixelSide =
         kind == Kind::reduce ? std::optional<int>(reductionThreshold) : std::nullopt;
     for (const Path& file : files) {

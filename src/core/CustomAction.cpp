@@ -92,7 +92,7 @@ Proposal CustomAction::propose(const QList<Path>& files, const QDateTime& now) c
         return proposal;
     }
 
-    ProposalBuilder builder;
+    ProposalBuilder builder(files);
     builder.addToScope(existing ? destination : parentPath(destination));
     // A file is in place when the folder that really holds it is the destination, whatever links
     // either path passes through.

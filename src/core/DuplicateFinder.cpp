@@ -399,12 +399,20 @@ QList<DuplicateFinder::Group> DuplicateFinder::groups(const QList<Path>& files,
 QList<DuplicateFinder::Group> DuplicateFinder::groups(const QList<Path>& files,
                                                       const IsCancelled& isCancelled, const Tuning& tuning)
 {
+    Statuses statuses;
+    return groups(files, isCancelled, tuning, statuses);
+}
+
+QList<DuplicateFinder::Group> DuplicateFinder::groups(const QList<Path>& files,
+                                                      const IsCancelled& isCancelled, const Tuning& tuning,
+                                                      Statuses& statuses)
+{
     const int threads = tuning.threads > 0 ? tuning.threads : defaultThreadCount();
     const size_t block = static_cast<size_t>(std::max<qsizetype>(1, tuning.firstBlock));
 
     // Statuses, read on several threads for a large selection (the cancellation test is not asked
     // while files are examined).
-    std::vector<std::optional<platform::FileStatus>> statuses(static_cast<size_t>(files.size()));
+    statuses.assign(static_cast<size_t>(files.size()), std::nullopt);
     runAll(statuses.size(), std::min<int>(threads, 1 + static_cast<int>(statuses.size() / 512)), 0, nullptr,
            [&](size_t index, Slot&, const std::function<bool()>&) {
                statuses[index] = fileStat(files.at(static_cast<qsizetype>(index)));

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/Path.h"
+#include "platform/FileStatus.h"
 
 #include <QByteArray>
 #include <QList>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace quorvane {
 
@@ -22,6 +24,8 @@ class DuplicateFinder
 public:
     using IsCancelled = std::function<bool()>;
     using Group = QList<Path>;
+    // The statuses of selected files in their order (none for a file that cannot be read).
+    using Statuses = std::vector<std::optional<platform::FileStatus>>;
 
     // How the work is spread; the groups do not depend on it.
     struct Tuning
@@ -38,6 +42,10 @@ public:
     static QList<Group> groups(const QList<Path>& files, const IsCancelled& isCancelled);
     static QList<Group> groups(const QList<Path>& files, const IsCancelled& isCancelled,
                                const Tuning& tuning);
+    // The same, the statuses of the files read on the way handed back (also when cancelled), so
+    // that the plan built from the groups need not read them again.
+    static QList<Group> groups(const QList<Path>& files, const IsCancelled& isCancelled, const Tuning& tuning,
+                               Statuses& statuses);
 
     // The SHA-256 digest (32 bytes) of a file's content; none when the file cannot be opened or read,
     // when the item is not a regular file (a link to one is followed), or when the search was

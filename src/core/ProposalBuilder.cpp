@@ -5,9 +5,21 @@
 
 namespace quorvane {
 
+ProposalBuilder::ProposalBuilder(const QList<Path>& files)
+    : m_files(files)
+    , m_statuses(platform::FileStatusReader::current().statuses(files))
+{
+    m_operations.reserve(files.size());
+}
+
 std::optional<platform::FileStatus> ProposalBuilder::admit(const Path& file)
 {
-    const auto status = fileStat(file);
+    // A file asked out of the listed order is read on its own.
+    std::optional<platform::FileStatus> status;
+    if (m_next < m_files.size() && m_files.at(m_next) == file)
+        status = m_statuses[static_cast<size_t>(m_next++)];
+    else
+        status = fileStat(file);
     if (!status) {
         skip(file, SkippedFile::Reason::Kind::missing);
         return std::nullopt;
@@ -32,6 +44,9 @@ void ProposalBuilder::add(const FileOperation& operation)
 
 void ProposalBuilder::addToScope(const Path& folder)
 {
+    // Files mostly come folder by folder: the last folder added needs no look-up.
+    if (!m_scope.isEmpty() && m_scope.constLast() == folder)
+        return;
     if (!m_inScope.contains(folder)) {
         m_inScope.insert(folder);
         m_scope.append(folder);

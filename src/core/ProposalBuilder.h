@@ -5,6 +5,7 @@
 
 #include <QSet>
 #include <optional>
+#include <vector>
 
 namespace quorvane {
 
@@ -14,6 +15,11 @@ namespace quorvane {
 class ProposalBuilder
 {
 public:
+    ProposalBuilder() = default;
+    // For a rule that admits the files in their order: their statuses are read in one pass, each
+    // folder opened once, and admit answers from them.
+    explicit ProposalBuilder(const QList<Path>& files);
+
     // The item's status when the rule may look at it; otherwise the item is skipped as missing
     // (no status) or isFolder, and none is returned.
     std::optional<platform::FileStatus> admit(const Path& file);
@@ -30,6 +36,11 @@ public:
     Proposal finish() const;
 
 private:
+    // The files whose statuses were read ahead, and the next one admit expects.
+    QList<Path> m_files;
+    std::vector<std::optional<platform::FileStatus>> m_statuses;
+    qsizetype m_next = 0;
+
     QList<Path> m_scope;
     QSet<Path> m_inScope;
     QList<FileOperation> m_operations;

@@ -18,4 +18,10 @@ Proposal RemoveDuplicates::propose(const QList<Path>& files, const QList<Duplica
     return trashProposal(files, duplicateCopies(groups));
 }
 
+Proposal RemoveDuplicates::propose(const QList<Path>& files, const QList<DuplicateFinder::Group>& groups,
+                                   const DuplicateFinder::Statuses& statuses)
+{
+    return trashProposal(files, duplicateCopies(groups), statuses);
+}
+
 } // namespace quorvane

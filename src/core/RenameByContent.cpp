@@ -181,7 +181,7 @@ std::optional<QString> RenameByContent::cleanedName(const QString& suggestion)
 
 Proposal RenameByContent::propose(const QList<Path>& files, const QHash<Path, QString>& names)
 {
-    ProposalBuilder builder;
+    ProposalBuilder builder(files);
     for (const Path& file : files) {
         if (!builder.admit(file))
             continue;

@@ -64,9 +64,12 @@ Proposal RuleAction::propose(const QList<Path>& files, const DuplicateFinder::Is
     case Kind::toSort:
         return ToSort::propose(files);
     case Kind::duplicates:
-        return RemoveDuplicates::propose(files, DuplicateFinder::groups(files, isCancelled));
-    case Kind::cleanUp:
-        return CleanUp::propose(files, DuplicateFinder::groups(files, isCancelled));
+    case Kind::cleanUp: {
+        DuplicateFinder::Statuses statuses;
+        const auto groups = DuplicateFinder::groups(files, isCancelled, {}, statuses);
+        return m_kind == Kind::duplicates ? RemoveDuplicates::propose(files, groups, statuses)
+                                          : CleanUp::propose(files, groups, statuses);
+    }
     case Kind::custom:
         return customAction()->propose(files, QDateTime::currentDateTimeUtc());
     case Kind::convert:

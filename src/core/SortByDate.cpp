@@ -34,7 +34,7 @@ QString SortByDate::folderName(const QDateTime& date) const
 
 Proposal SortByDate::propose(const QList<Path>& files) const
 {
-    ProposalBuilder builder;
+    ProposalBuilder builder(files);
     for (const Path& file : files) {
         const auto status = builder.admit(file);
         if (!status)

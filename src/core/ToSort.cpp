@@ -23,7 +23,7 @@ const QString& ToSort::folderName()
 Proposal ToSort::propose(const QList<Path>& files)
 {
     const QString name = text::nfc(folderName());
-    ProposalBuilder builder;
+    ProposalBuilder builder(files);
     for (const Path& file : files) {
         if (!builder.admit(file))
             continue;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/DuplicateFinder.h"
 #include "core/Path.h"
 #include "core/Proposal.h"
 
@@ -11,5 +12,8 @@ namespace quorvane {
 // order, each file's folder entering the scope once. Selected folders are skipped as folders and
 // vanished files as missing; the other files are left out silently. No files: the empty proposal.
 Proposal trashProposal(const QList<Path>& files, const QSet<Path>& trashing);
+// The same from the files' statuses read beforehand, in the files' order.
+Proposal trashProposal(const QList<Path>& files, const QSet<Path>& trashing,
+                       const DuplicateFinder::Statuses& statuses);
 
 } // namespace quorvane

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace quorvane::platform {
 
@@ -41,16 +42,68 @@ void FileStatusReader::install(const FileStatusReader* reader)
     installedReader.store(reader);
 }
 
+std::vector<std::optional<FileStatus>> FileStatusReader::statuses(const QStringList& paths) const
+{
+    std::vector<std::optional<FileStatus>> result;
+    result.reserve(static_cast<size_t>(paths.size()));
+    for (const QString& path : paths)
+        result.push_back(status(path));
+    return result;
+}
+
+namespace {
+// The folder of an absolute path and the name in it, when the path can be read relative to its
+// folder with the same answer: not for a path ending in a slash, nor for "." or "..".
+std::optional<std::pair<QStringView, QStringView>> folderAndName(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0 || !path.startsWith(QLatin1Char('/')) || slash == path.size() - 1)
+        return std::nullopt;
+    const QStringView name = QStringView(path).mid(slash + 1);
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        return std::nullopt;
+    return std::pair{slash == 0 ? QStringView(path).left(1) : QStringView(path).left(slash), name};
+}
+
+std::optional<FileStatus> statusAt(int folder, const char* name)
+{
+    struct statx sx{};
+    if (::statx(folder, name, AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME,
+                &sx) != 0)
+        return std::nullopt;
+    return LinuxFileStatusReader::fromStatx(sx);
+}
+} // namespace
+
 std::optional<FileStatus> LinuxFileStatusReader::status(const QString& path) const
 {
     if (path.isEmpty())
         return std::nullopt;
-    const QByteArray encoded = QFile::encodeName(path);
-    struct statx sx{};
-    if (::statx(AT_FDCWD, encoded.constData(), AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT,
-                STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
-        return std::nullopt;
-    return fromStatx(sx);
+    return statusAt(AT_FDCWD, QFile::encodeName(path).constData());
+}
+
+std::vector<std::optional<FileStatus>> LinuxFileStatusReader::statuses(const QStringList& paths) const
+{
+    std::vector<std::optional<FileStatus>> result;
+    result.reserve(static_cast<size_t>(paths.size()));
+    std::optional<QString> openedFolder; // the last folder opened, or tried (folder then -1)
+    int folder = -1;
+    for (const QString& path : paths) {
+        const auto parts = folderAndName(path);
+        if (parts && parts->first != openedFolder) {
+            if (folder >= 0)
+                ::close(folder);
+            openedFolder = parts->first.toString();
+            folder = ::open(QFile::encodeName(*openedFolder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        }
+        if (parts && folder >= 0)
+            result.push_back(statusAt(folder, QFile::encodeName(parts->second.toString()).constData()));
+        else
+            result.push_back(status(path));
+    }
+    if (folder >= 0)
+        ::close(folder);
+    return result;
 }
 
 FileStatus LinuxFileStatusReader::fromStatx(const struct ::statx& sx)

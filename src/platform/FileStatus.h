@@ -2,10 +2,12 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
 #include <sys/stat.h>
+#include <vector>
 
 namespace quorvane::platform {
 
@@ -43,6 +45,8 @@ class FileStatusReader
 public:
     virtual ~FileStatusReader() = default;
     virtual std::optional<FileStatus> status(const QString& path) const = 0;
+    // The status of every path, in their order: what status() answers for each.
+    virtual std::vector<std::optional<FileStatus>> statuses(const QStringList& paths) const;
     // Whether the desktop shows a folder as one document (a package). Linux has no package
     // folders, so the Linux reader always answers false.
     virtual bool isPackage(const QString& /*folder*/) const { return false; }
@@ -62,6 +66,9 @@ class LinuxFileStatusReader final : public FileStatusReader
 {
 public:
     std::optional<FileStatus> status(const QString& path) const override;
+    // Paths that follow one another in the same folder are read relative to that folder, opened
+    // once, so that the kernel does not walk the folder's path again for each of them.
+    std::vector<std::optional<FileStatus>> statuses(const QStringList& paths) const override;
 
     // The status a statx record describes: the birth time when the record carries one (STATX_BTIME),
     // else the modification time; locked when the immutable attribute is reported and set.
