@@ -16,21 +16,28 @@ static const char* const siblingTemplates[] = {
     QT_TRANSLATE_NOOP("SiblingName", "%1-son"),
 };
 
-Proposal proposeConversions(const QList<Path>& files, std::optional<int> maxPixelSide,
-                            const DestinationRule& destination)
+Path destinationOf(const Conversion& conversion)
 {
-    ProposalBuilder builder;
+    if (const auto* reason = std::get_if<SkippedFile::Reason::Kind>(&conversion))
+        throw ConversionRefusal(*reason);
+    return std::get<Path>(conversion);
+}
+
+Proposal proposeConversions(const QList<Path>& files, std::optional<int> maxPixelSide,
+                            const ConversionRule& rule)
+{
+    ProposalBuilder builder(files);
     for (const Path& file : files) {
         const auto status = builder.admit(file);
         if (!status)
             continue;
-        Path target;
-        try {
-            target = destination(file);
-        } catch (const ConversionRefusal& refusal) {
-            builder.skip(file, refusal.reason);
+        // Most files of a folder are refused: the rule answers a reason rather than throwing it.
+        Conversion conversion = rule(file);
+        if (const auto* reason = std::get_if<SkippedFile::Reason::Kind>(&conversion)) {
+            builder.skip(file, *reason);
             continue;
         }
+        const Path target = std::move(std::get<Path>(conversion));
         if (isDataless(*status)) {
             builder.skip(file, SkippedFile::Reason::Kind::inCloud);
             continue;

@@ -7,11 +7,16 @@
 #include <QSet>
 #include <functional>
 #include <optional>
+#include <variant>
 
 namespace quorvane {
 
-// Where a conversion of the source goes; throws ConversionRefusal for a file it cannot convert.
-using DestinationRule = std::function<Path(const Path& source)>;
+// Where a conversion of the source goes, or why the file is not converted.
+using Conversion = std::variant<Path, SkippedFile::Reason::Kind>;
+using ConversionRule = std::function<Conversion(const Path& source)>;
+
+// The destination of a conversion; throws ConversionRefusal with the reason of a refused one.
+Path destinationOf(const Conversion& conversion);
 
 // One convert operation per file the rule accepts, in selection order. Each file is looked at in
 // this order: its own status (a link is not followed; unreadable: missing), a folder (isFolder),
@@ -19,7 +24,7 @@ using DestinationRule = std::function<Path(const Path& source)>;
 // file of the wrong kind is reported as such). Destinations are made unique last; the scope lists
 // the converted files' folders in first-seen order; the proposal is not yet validated.
 Proposal proposeConversions(const QList<Path>& files, std::optional<int> maxPixelSide,
-                            const DestinationRule& destination);
+                            const ConversionRule& rule);
 
 // The suffixes of the names made beside a converted file.
 inline constexpr char pagesSuffix[] = " (pages)";

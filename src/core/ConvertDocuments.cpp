@@ -1,7 +1,6 @@
 #include "core/ConvertDocuments.h"
 
 #include "core/ConversionPlans.h"
-#include "core/ConversionRefusal.h"
 
 namespace quorvane {
 
@@ -33,18 +32,22 @@ std::optional<ConvertDocuments::Format> ConvertDocuments::formatForExtension(con
 
 Path ConvertDocuments::destination(const Path& source) const
 {
+    return destinationOf(conversion(source));
+}
+
+Conversion ConvertDocuments::conversion(const Path& source) const
+{
     const QString extension = lowerExtension(source);
     if (!documentExtensions().contains(extension))
-        throw ConversionRefusal(SkippedFile::Reason::Kind::notADocument);
+        return SkippedFile::Reason::Kind::notADocument;
     if (extension == rawValue(format))
-        throw ConversionRefusal(SkippedFile::Reason::Kind::alreadyInFormat);
+        return SkippedFile::Reason::Kind::alreadyInFormat;
     return replacingExtension(source, rawValue(format));
 }
 
 Proposal ConvertDocuments::propose(const QList<Path>& files) const
 {
-    return proposeConversions(files, std::nullopt,
-                              [this](const Path& source) { return destination(source); });
+    return proposeConversions(files, std::nullopt, [this](const Path& source) { return conversion(source); });
 }
 
 size_t qHash(const ConvertDocuments& action, size_t seed)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ConversionPlans.h"
 #include "core/Proposal.h"
 
 #include <QHashFunctions>
@@ -34,6 +35,8 @@ struct ConvertDocuments
     // rapport.doc to docx gives rapport.docx. Refuses a file that is not a document
     // (notADocument) and one already in the format (alreadyInFormat).
     Path destination(const Path& source) const;
+    // The same, the refusal as a reason.
+    Conversion conversion(const Path& source) const;
 
     friend bool operator==(const ConvertDocuments&, const ConvertDocuments&) = default;
 };

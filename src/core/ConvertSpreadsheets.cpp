@@ -2,7 +2,6 @@
 
 #include "core/ConversionFamily.h"
 #include "core/ConversionPlans.h"
-#include "core/ConversionRefusal.h"
 #include "core/Paths.h"
 
 #include <QFileInfo>
@@ -12,8 +11,13 @@ namespace quorvane {
 
 Path ConvertSpreadsheets::destination(const Path& source, const SheetNames& sheetNames) const
 {
+    return destinationOf(conversion(source, sheetNames));
+}
+
+Conversion ConvertSpreadsheets::conversion(const Path& source, const SheetNames& sheetNames) const
+{
     if (ConversionFamily::of(source) != ConversionFamily::spreadsheets)
-        throw ConversionRefusal(SkippedFile::Reason::Kind::notASpreadsheet);
+        return SkippedFile::Reason::Kind::notASpreadsheet;
     const Path oneFile = replacingExtension(source, QStringLiteral("csv"));
     const auto status = fileStat(source);
     if (status && isDataless(*status))
@@ -38,7 +42,7 @@ Path ConvertSpreadsheets::destination(const Path& source, const SheetNames& shee
 Proposal ConvertSpreadsheets::propose(const QList<Path>& files, const SheetNames& sheetNames) const
 {
     return proposeConversions(files, std::nullopt, [this, &sheetNames](const Path& source) {
-        return destination(source, sheetNames);
+        return conversion(source, sheetNames);
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ConversionPlans.h"
 #include "core/Proposal.h"
 
 #include <QHashFunctions>
@@ -23,6 +24,8 @@ struct ConvertSpreadsheets
     // when it cannot be read: the conversion step reports that). A cloud-only workbook is never
     // opened. Refuses a file that is not a workbook (notASpreadsheet).
     Path destination(const Path& source, const SheetNames& sheetNames) const;
+    // The same, the refusal as a reason.
+    Conversion conversion(const Path& source, const SheetNames& sheetNames) const;
 
     friend bool operator==(const ConvertSpreadsheets&, const ConvertSpreadsheets&) = default;
 };

@@ -2,15 +2,19 @@
 
 #include "core/ConversionFamily.h"
 #include "core/ConversionPlans.h"
-#include "core/ConversionRefusal.h"
 #include "core/Paths.h"
 
 namespace quorvane {
 
 Path ConvertVideos::destination(const Path& source) const
 {
+    return destinationOf(conversion(source));
+}
+
+Conversion ConvertVideos::conversion(const Path& source) const
+{
     if (ConversionFamily::of(source) != ConversionFamily::videos)
-        throw ConversionRefusal(SkippedFile::Reason::Kind::notAVideo);
+        return SkippedFile::Reason::Kind::notAVideo;
     const QString base = deletingPathExtension(lastComponent(source));
     QString name;
     QString extension;
@@ -33,7 +37,7 @@ Path ConvertVideos::destination(const Path& source) const
         break;
     }
     if (kind != Kind::reduce && extension == lowerExtension(source))
-        throw ConversionRefusal(SkippedFile::Reason::Kind::alreadyInFormat);
+        return SkippedFile::Reason::Kind::alreadyInFormat;
     return appendingComponent(parentPath(source), name + QLatin1Char('.') + extension);
 }
 
@@ -41,8 +45,7 @@ Proposal ConvertVideos::propose(const QList<Path>& files) const
 {
     const std::optional<int> maxPixelSide =
         kind == Kind::reduce ? std::optional<int>(reducedPixelSide) : std::nullopt;
-    return proposeConversions(files, maxPixelSide,
-                              [this](const Path& source) { return destination(source); });
+    return proposeConversions(files, maxPixelSide, [this](const Path& source) { return conversion(source); });
 }
 
 size_t qHash(const ConvertVideos& action, size_t seed)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ConversionPlans.h"
 #include "core/Proposal.h"
 
 #include <QHashFunctions>
@@ -29,6 +30,8 @@ struct ConvertVideos
     // (reduce) and clip-son.m4a (audio). Refuses a file that is not a video (notAVideo) and, for
     // every kind but reduce, one that already has the target extension (alreadyInFormat).
     Path destination(const Path& source) const;
+    // The same, the refusal as a reason.
+    Conversion conversion(const Path& source) const;
 
     friend bool operator==(const ConvertVideos&, const ConvertVideos&) = default;
 };

@@ -1,7 +1,6 @@
 #include "core/PDFToImages.h"
 
 #include "core/ConversionPlans.h"
-#include "core/ConversionRefusal.h"
 #include "core/Paths.h"
 #include "platform/TypeRegistry.h"
 
@@ -9,16 +8,20 @@ namespace quorvane {
 
 Path PDFToImages::destination(const Path& source) const
 {
+    return destinationOf(conversion(source));
+}
+
+Conversion PDFToImages::conversion(const Path& source) const
+{
     const auto type = platform::TypeRegistry::dataTypeForExtension(lowerExtension(source));
     if (!type || !platform::TypeRegistry::conforms(*type, QStringLiteral("com.adobe.pdf")))
-        throw ConversionRefusal(SkippedFile::Reason::Kind::notAPDF);
+        return SkippedFile::Reason::Kind::notAPDF;
     return appendingComponent(parentPath(source), siblingName(source, QString::fromUtf8(pagesSuffix)));
 }
 
 Proposal PDFToImages::propose(const QList<Path>& files) const
 {
-    return proposeConversions(files, std::nullopt,
-                              [this](const Path& source) { return destination(source); });
+    return proposeConversions(files, std::nullopt, [this](const Path& source) { return conversion(source); });
 }
 
 } // namespace quorvane

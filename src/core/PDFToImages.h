@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ConversionPlans.h"
 #include "core/Proposal.h"
 
 #include <QHashFunctions>
@@ -13,6 +14,8 @@ struct PDFToImages
     // Facture.pdf gives the folder "Facture (pages)" beside it; a file whose type is not PDF is
     // refused (notAPDF).
     Path destination(const Path& source) const;
+    // The same, the refusal as a reason.
+    Conversion conversion(const Path& source) const;
 
     friend bool operator==(const PDFToImages&, const PDFToImages&) = default;
 };
