@@ -6,6 +6,8 @@
 
 #include <QDir>
 #include <QStandardPaths>
+#include <array>
+#include <optional>
 
 namespace quorvane {
 
@@ -41,19 +43,31 @@ bool SortByType::isInPlace(const Path& folder, FileCategory category) const
 
 Proposal SortByType::propose(const QList<Path>& files) const
 {
-    ProposalBuilder builder;
+    ProposalBuilder builder(files);
+    // Files mostly come folder by folder: what a category's files do in the current folder (stay,
+    // or go to which folder) is worked out once.
+    Path currentFolder;
+    std::array<std::optional<Path>, FileCategory::other + 1> categoryFolders; // none while unknown
+    std::array<bool, FileCategory::other + 1> inPlace{};
     for (const Path& file : files) {
         if (!builder.admit(file))
             continue;
         const Path folder = parentPath(file);
+        if (folder != currentFolder) {
+            currentFolder = folder;
+            categoryFolders.fill(std::nullopt);
+        }
         const FileCategory category = FileCategory::of(file);
-        if (isInPlace(folder, category)) {
+        std::optional<Path>& categoryFolder = categoryFolders.at(category.value);
+        if (!categoryFolder) {
+            inPlace.at(category.value) = isInPlace(folder, category);
+            categoryFolder = appendingComponent(folder, category.localizedName());
+        }
+        if (inPlace.at(category.value)) {
             builder.skip(file, SkippedFile::Reason::Kind::alreadyInPlace);
             continue;
         }
-        const Path destination =
-            appendingComponent(appendingComponent(folder, category.localizedName()), lastComponent(file));
-        builder.add(FileOperation::move(file, destination));
+        builder.add(FileOperation::move(file, appendingComponent(*categoryFolder, lastComponent(file))));
     }
     return builder.finish();
 }
