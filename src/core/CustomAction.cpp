@@ -98,15 +98,22 @@ Proposal CustomAction::propose(const QList<Path>& files, const QDateTime& now) c
     // either path passes through.
     const Path destinationKey = existing ? resolvedPath(destination).value_or(canonicalPath(destination))
                                          : canonicalPath(destination);
+    // Files mostly come folder by folder: whether their folder is the destination is asked once.
+    std::optional<std::pair<Path, bool>> folderInPlace;
     for (const Path& file : files) {
-        if (!builder.admit(file))
+        const auto status = builder.admit(file);
+        if (!status)
             continue;
-        if (!filter.matches(file, now)) {
+        if (!filter.matches(file, *status, now)) {
             builder.skip(file, SkippedFile::Reason::Kind::outsideFilter);
             continue;
         }
         const Path folder = parentPath(file);
-        if (text::canonicallyEqual(resolvedPath(folder).value_or(canonicalPath(folder)), destinationKey)) {
+        if (!folderInPlace || folderInPlace->first != folder)
+            folderInPlace =
+                std::pair{folder, text::canonicallyEqual(resolvedPath(folder).value_or(canonicalPath(folder)),
+                                                         destinationKey)};
+        if (folderInPlace->second) {
             builder.skip(file, SkippedFile::Reason::Kind::alreadyInPlace);
             continue;
         }

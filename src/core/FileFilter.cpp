@@ -82,9 +82,12 @@ std::optional<qint64> FileFilter::largerThanBytes() const
 
 bool FileFilter::matches(const Path& file, const QDateTime& now) const
 {
-    const auto st = fileStat(file);
-    if (!st)
-        return false;
+    const auto status = fileStat(file);
+    return status && matches(file, *status, now);
+}
+
+bool FileFilter::matches(const Path& file, const FileStatus& status, const QDateTime& now) const
+{
     if (!categories.isEmpty() && !categories.contains(FileCategory::of(file)))
         return false;
 
@@ -114,13 +117,13 @@ bool FileFilter::matches(const Path& file, const QDateTime& now) const
         // else its modification time in whole seconds.
         const auto added = platform::FileStatusReader::current().dateAdded(file);
         const double reference = added ? static_cast<double>(added->toMSecsSinceEpoch()) / 1000.0
-                                       : static_cast<double>(st->modificationSeconds);
+                                       : static_cast<double>(status.modificationSeconds);
         const double age = static_cast<double>(now.toMSecsSinceEpoch()) / 1000.0 - reference;
         if (age <= static_cast<double>(*olderThanDays) * 86400.0)
             return false;
     }
 
-    if (const auto threshold = largerThanBytes(); threshold && st->size <= *threshold)
+    if (const auto threshold = largerThanBytes(); threshold && status.size <= *threshold)
         return false;
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "core/FileCategory.h"
 #include "core/Path.h"
+#include "platform/FileStatus.h"
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -27,6 +28,8 @@ struct FileFilter
     // Whether the item at the path (a link examined itself) exists and meets every condition set;
     // now is the reference instant of the age test. The item's kind is not tested.
     bool matches(const Path& file, const QDateTime& now) const;
+    // The same for an item whose status was read already.
+    bool matches(const Path& file, const platform::FileStatus& status, const QDateTime& now) const;
 
     // The size a file must exceed for largerThanMegabytes: the megabytes times 1,000,000, rounded
     // down and saturated to the 64-bit range (a huge figure never wraps round to a small one).
