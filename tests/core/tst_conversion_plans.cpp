@@ -386,6 +386,38 @@ private slots:
                                                                  10)
                                                    << OptionalSize();
     }
+    // Headers whose fields lie past the first few kilobytes: read again from further on.
+    void headersPastTheFirstWindow()
+    {
+        const auto be = [](quint32 value, int width) {
+            QByteArray bytes;
+            for (int i = width - 1; i >= 0; --i)
+                bytes.append(char((value >> (8 * i)) & 0xFF));
+            return bytes;
+        };
+        const auto chunk = [&be](const char* type, const QByteArray& data) {
+            return be(quint32(data.size()), 4) + QByteArray(type) + data + QByteArray(4, '\0');
+        };
+        TempTree tree;
+        // An animated PNG whose animation chunk follows a long text chunk.
+        const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) +
+                               chunk("IHDR", be(640, 4) + be(480, 4) + QByteArray(5, '\x08')) +
+                               chunk("tEXt", QByteArray(9000, 't')) + chunk("acTL", be(3, 4) + be(0, 4)) +
+                               chunk("IDAT", {}) + chunk("IEND", {});
+        const QString apng = tree.file("long.png", png);
+        QCOMPARE(imageCount(apng, 5), std::optional<int>(3));
+        QCOMPARE(imageCount(apng, 2), std::optional<int>(2));
+        QCOMPARE(imagePixelSize(apng), OptionalSize(QSize(640, 480)));
+        // A JPEG whose frame header follows a long application segment.
+        const QByteArray jpeg = QByteArray("\xFF\xD8\xFF\xE1", 4) + be(6002, 2) + QByteArray(6000, 'e') +
+                                QByteArray("\xFF\xC0", 2) + be(17, 2) + QByteArray(1, '\x08') + be(157, 2) +
+                                be(301, 2) + QByteArray(10, '\x01') + QByteArray("\xFF\xD9", 2);
+        const QString photo = tree.file("long.jpg", jpeg);
+        QCOMPARE(imagePixelSize(photo), OptionalSize(QSize(301, 157)));
+        QCOMPARE(imageCount(photo, 5), std::optional<int>(1));
+        QCOMPARE(imageCount(tree.file("cut.jpg", jpeg.left(6010)), 5), std::nullopt);
+    }
+
     void pixelSizes()
     {
         QFETCH(QByteArray, data);

@@ -145,6 +145,47 @@ private slots:
                                             d + "/new/deep/z.txt", d + "/new/deep/z (2).txt",
                                             d + "/alias/new/deep/z.txt", d + "/real/new/deep/Z (2).txt"}));
     }
+
+    // A destination folder that does not exist is looked at once: its names clash only among the
+    // plan's own (letter case and composition ignored, however the folder is written), and a
+    // folder made since an earlier plan counts for the next one.
+    void uniqueInMissingFolders()
+    {
+        TempTree tree;
+        const QString d = tree.path();
+        tree.folder("real");
+        tree.link("alias", d + "/real");
+        tree.link("dangling", d + "/nowhere");
+        const Plan plan{{d},
+                        {FileOperation::move(d + "/s1", d + "/New/a.txt"),
+                         FileOperation::move(d + "/s2", d + "/new/A.TXT"),
+                         FileOperation::move(d + "/s3", d + "/New/./b.txt"),
+                         FileOperation::move(d + "/s4", d + "/real/../New/b.txt"),
+                         FileOperation::move(d + "/s5", d + QString("/Nouveau/R\u00e9sum\u00e9.txt")),
+                         FileOperation::move(d + "/s6", d + QString("/Nouveau/Re\u0301sume\u0301.txt")),
+                         FileOperation::move(d + "/s7", d + "/alias/Deep/c.txt"),
+                         FileOperation::move(d + "/s8", d + "/real/Deep/c.txt"),
+                         FileOperation::move(d + "/s9", d + "/dangling/d.txt")}};
+        const auto destinations = [](const Plan& planned) {
+            QStringList all;
+            for (const FileOperation& operation : uniqueDestinations(planned).operations)
+                all.append(operation.destination);
+            return all;
+        };
+        QCOMPARE(destinations(plan),
+                 (QStringList{d + "/New/a.txt", d + "/new/A (2).TXT", d + "/New/./b.txt",
+                              d + "/real/../New/b (2).txt", d + QString("/Nouveau/R\u00e9sum\u00e9.txt"),
+                              d + QString("/Nouveau/Re\u0301sume\u0301 (2).txt"), d + "/alias/Deep/c.txt",
+                              d + "/real/Deep/c (2).txt", d + "/dangling/d.txt"}));
+
+        tree.file("New/a.txt");
+        tree.file(QString("Nouveau/Re\u0301sume\u0301.txt"));
+        const Plan again{{d},
+                         {FileOperation::move(d + "/s1", d + "/New/a.txt"),
+                          FileOperation::move(d + "/s5", d + QString("/Nouveau/R\u00e9sum\u00e9.txt"))}};
+        QCOMPARE(destinations(again),
+                 (QStringList{d + "/New/a (2).txt", d + QString("/Nouveau/R\u00e9sum\u00e9 (2).txt")}));
+    }
 };
 
 QTEST_GUILESS_MAIN(PathsTest)

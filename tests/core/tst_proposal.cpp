@@ -2,6 +2,7 @@
 #include "core/PlanRefused.h"
 #include "core/PlanValidator.h"
 #include "core/Proposal.h"
+#include "core/ProposalBuilder.h"
 
 #include <QtTest>
 
@@ -12,6 +13,28 @@ class ProposalTest : public QObject
 {
     Q_OBJECT
 private slots:
+    // The statuses read ahead answer the files asked in the listed order; a file asked out of that
+    // order, or not listed, is read on its own.
+    void builderStatuses()
+    {
+        TempTree tree;
+        const QString a = tree.file("a", "1");
+        const QString b = tree.file("b", "22");
+        const QString folder = tree.folder("f");
+        const QString other = tree.file("o", "333");
+        ProposalBuilder builder({a, b, folder, a});
+        QCOMPARE(builder.admit(b)->size, 2);
+        QCOMPARE(builder.admit(a)->size, 1);
+        QCOMPARE(builder.admit(b)->size, 2);
+        QVERIFY(!builder.admit(folder));
+        QCOMPARE(builder.admit(a)->size, 1);
+        QCOMPARE(builder.admit(other)->size, 3);
+        QVERIFY(!builder.admit(tree.path("missing")));
+        QCOMPARE(builder.finish().skipped,
+                 (QList<SkippedFile>{{folder, SkippedFile::Reason::Kind::isFolder},
+                                     {tree.path("missing"), SkippedFile::Reason::Kind::missing}}));
+    }
+
     void capAndOverflow()
     {
         TempTree tree;

@@ -6,6 +6,8 @@
 
 #include <QJsonDocument>
 #include <QtTest>
+#include <thread>
+#include <vector>
 
 using namespace quorvane;
 using test::TempTree;
@@ -103,6 +105,7 @@ private slots:
         QTest::newRow("GNOME Brazilian") << QString("Captura de tela de 2024-05-02 10-15-00.png") << true;
         QTest::newRow("GNOME Portuguese") << QString("Captura de ecrã de 2024-05-02 10-15-00.png") << true;
         QTest::newRow("KDE Spectacle") << QString("Screenshot_20240502_101500.png") << true;
+        QTest::newRow("a mark on the prefix's last letter") << QString("Screenshot\u0301 1.png") << false;
         QTest::newRow("a photo") << QString("Vacances.jpg") << false;
         QTest::newRow("not at the start") << QString("Mon screenshot.png") << false;
         QTest::newRow("a screen recording stays a video") << QString("Screenshot 2024.mov") << false;
@@ -113,6 +116,63 @@ private slots:
         QFETCH(QString, name);
         QFETCH(bool, screenshot);
         QCOMPARE(FileCategory::of("/home/u/" + name) == FileCategory::screenshots, screenshot);
+    }
+
+    // The category an extension gives is kept, never the name's own answer: files of the same
+    // extension asked in turn, in any letter case and from several threads, keep their categories.
+    void categoriesKeptPerExtension()
+    {
+        const QList<std::pair<QString, FileCategory>> files{
+            {"Screenshot 1.png", FileCategory::screenshots},
+            {"photo.png", FileCategory::images},
+            {"Screenshot 2.png", FileCategory::screenshots},
+            {"photo.PNG", FileCategory::images},
+            {"SCREENSHOT.PNG", FileCategory::screenshots},
+            {"Screenshot.pdf", FileCategory::documents},
+            {"rapport.pdf", FileCategory::documents},
+            {"source.c", FileCategory::documents},
+            {"source.C", FileCategory::documents},
+            {"LISEZMOI", FileCategory::other},
+            {"film.srt", FileCategory::videos},
+            {"film.SRT", FileCategory::videos},
+        };
+        const auto mistakes = [&files] {
+            QStringList wrong;
+            for (int round = 0; round < 3; ++round)
+                for (const auto& [name, category] : files)
+                    if (FileCategory::of("/home/u/" + name) != category)
+                        wrong.append(name);
+            return wrong;
+        };
+        QCOMPARE(mistakes(), QStringList());
+        std::vector<QStringList> there(4);
+        std::vector<std::thread> threads;
+        for (QStringList& wrong : there)
+            threads.emplace_back([&wrong, &mistakes] { wrong = mistakes(); });
+        for (std::thread& thread : threads)
+            thread.join();
+        for (const QStringList& wrong : there)
+            QCOMPARE(wrong, QStringList());
+    }
+
+    // Files of a folder and of its category folders taken in turn: each keeps its own folder's answer.
+    void foldersInTurn()
+    {
+        TempTree tree;
+        const QString one = tree.file("x/1.jpg");
+        const QString two = tree.file("x/Images/2.jpg");
+        const QString three = tree.file("x/3.jpg");
+        const QString four = tree.file("x/Images/4.png");
+        const QString five = tree.file("x/Images/5.pdf");
+        const Proposal proposal = SortByType{{}}.propose({one, two, three, four, five});
+        QCOMPARE(proposal.plan.operations,
+                 (QList<FileOperation>{FileOperation::move(one, tree.path("x/Images/1.jpg")),
+                                       FileOperation::move(three, tree.path("x/Images/3.jpg")),
+                                       FileOperation::move(five, tree.path("x/Images/Documents/5.pdf"))}));
+        QCOMPARE(proposal.skipped,
+                 (QList<SkippedFile>{skipped(two, SkippedFile::Reason::Kind::alreadyInPlace),
+                                     skipped(four, SkippedFile::Reason::Kind::alreadyInPlace)}));
+        QCOMPARE(proposal.plan.scope, (QList<Path>{tree.path("x"), tree.path("x/Images")}));
     }
 
     void namesAndJson()

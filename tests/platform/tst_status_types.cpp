@@ -2,7 +2,12 @@
 #include "platform/FileStatus.h"
 #include "platform/TypeRegistry.h"
 
+#include <QHash>
 #include <QtTest>
+
+#include <algorithm>
+#include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -79,6 +84,89 @@ private slots:
         st = LinuxFileStatusReader::fromStatx(record);
         QCOMPARE(st.creationDate(), QDateTime::fromMSecsSinceEpoch(1714644900500, Qt::UTC));
         QCOMPARE(st.creationDate(), st.modificationDate());
+    }
+
+    // Many statuses read in one pass answer what one status at a time does, whatever the paths:
+    // folders taken in turn, links, missing items and folders, paths that cannot be read relative to
+    // a folder (a trailing slash, dot components, relative paths, the root, an empty path).
+    void statusesInOneReading()
+    {
+        TempTree tree;
+        const QString a = tree.file("a/one", "1");
+        const QString b = tree.file("b/two", "22");
+        const QString link = tree.link("a/link", b);
+        tree.link("a/folderLink", tree.path("b"));
+        const QStringList paths{a,
+                                b,
+                                tree.path("a/missing"),
+                                link,
+                                tree.path("a/folderLink/two"),
+                                tree.path("gone/one"),
+                                tree.path("gone/two"),
+                                tree.path("a/"),
+                                tree.path("a/."),
+                                tree.path("a/.."),
+                                tree.path("b//two"),
+                                tree.path("a/one/inside"),
+                                QStringLiteral("/"),
+                                QStringLiteral("relative"),
+                                QString(),
+                                a};
+        const LinuxFileStatusReader reader;
+        const auto statuses = reader.statuses(paths);
+        QCOMPARE(statuses.size(), size_t(paths.size()));
+        for (qsizetype i = 0; i < paths.size(); ++i)
+            QVERIFY2(statuses[size_t(i)] == reader.status(paths.at(i)), qPrintable(paths.at(i)));
+        QVERIFY(statuses[3]->isSymbolicLink());
+        QCOMPARE(statuses[4]->size, 2);
+        QVERIFY(!statuses[5] && !statuses[6]);
+        QVERIFY(reader.statuses({}).empty());
+    }
+
+    // Type answers are kept for the process and per thread: they must not depend on which questions
+    // came first, on the thread, nor merge extensions that differ only by their letter case where
+    // the MIME database tells them apart.
+    void typeAnswersKept()
+    {
+        const auto mime = [](const QString& extension) {
+            const auto type = TypeRegistry::dataTypeForExtension(extension);
+            return type ? type->mimeName : QStringLiteral("none");
+        };
+        QCOMPARE(mime("c"), QStringLiteral("text/x-csrc"));
+        QCOMPARE(mime("C"), QStringLiteral("text/x-c++src"));
+        QCOMPARE(mime("c"), QStringLiteral("text/x-csrc"));
+
+        const QStringList extensions{"jpg", "JPG", "png", "pdf", "c", "C", "zzq", "", "app", "cr2", "docx", "zip"};
+        const QStringList identifiers{"public.image", "public.jpeg", "public.png", "com.adobe.pdf",
+                                      "public.text", "public.archive", "public.camera-raw-image",
+                                      "public.tiff", "public.composite-content", "public.data"};
+        // One line per extension: its MIME type, then whether it conforms to each identifier.
+        const auto answers = [&identifiers](const QStringList& asked) {
+            QHash<QString, QString> lines;
+            for (const QString& extension : asked) {
+                const auto type = TypeRegistry::dataTypeForExtension(extension);
+                QString line = type ? type->mimeName : QStringLiteral("none");
+                for (const QString& identifier : identifiers)
+                    line += type && TypeRegistry::conforms(*type, identifier) ? " 1" : " 0";
+                lines.insert(extension, line);
+            }
+            return lines;
+        };
+        const QHash<QString, QString> here = answers(extensions);
+        QStringList reversed = extensions;
+        std::reverse(reversed.begin(), reversed.end());
+        // Other threads ask their first questions at the same time, in the reverse order.
+        std::vector<QHash<QString, QString>> there(4);
+        std::vector<std::thread> threads;
+        for (auto& result : there)
+            threads.emplace_back([&result, &answers, &reversed] { result = answers(reversed); });
+        for (std::thread& thread : threads)
+            thread.join();
+        for (const auto& result : there)
+            QCOMPARE(result, here);
+        QCOMPARE(here.value("C").left(14), QStringLiteral("text/x-c++src "));
+        QVERIFY(TypeRegistry::conforms(*TypeRegistry::dataTypeForExtension("jpg"), "public.jpeg"));
+        QVERIFY(!TypeRegistry::conforms(*TypeRegistry::dataTypeForExtension("png"), "public.jpeg"));
     }
 
     void lockedForReal()
