@@ -32,7 +32,7 @@ Proposal proposeConversions(const QList<Path>& files, std::optional<int> maxPixe
         if (!status)
             continue;
         // Most files of a folder are refused: the rule answers a reason rather than throwing it.
-        Conversion conversion = rule(file);
+        Conversion conversion = rule(file, *status);
         if (const auto* reason = std::get_if<SkippedFile::Reason::Kind>(&conversion)) {
             builder.skip(file, *reason);
             continue;

@@ -3,6 +3,7 @@
 // The procedure every conversion plan builder shares, and the names it gives its results.
 
 #include "core/Proposal.h"
+#include "platform/FileStatus.h"
 
 #include <QSet>
 #include <functional>
@@ -11,9 +12,10 @@
 
 namespace quorvane {
 
-// Where a conversion of the source goes, or why the file is not converted.
+// Where a conversion of the source goes, or why the file is not converted; the rule is given the
+// source's own status as the plan read it.
 using Conversion = std::variant<Path, SkippedFile::Reason::Kind>;
-using ConversionRule = std::function<Conversion(const Path& source)>;
+using ConversionRule = std::function<Conversion(const Path& source, const platform::FileStatus& status)>;
 
 // The destination of a conversion; throws ConversionRefusal with the reason of a refused one.
 Path destinationOf(const Conversion& conversion);

@@ -14,17 +14,22 @@ Path ConvertSpreadsheets::destination(const Path& source, const SheetNames& shee
     return destinationOf(conversion(source, sheetNames));
 }
 
-Conversion ConvertSpreadsheets::conversion(const Path& source, const SheetNames& sheetNames) const
+namespace {
+
+// The conversion of a workbook whose own status (a link not followed) is given, none when unreadable.
+Conversion workbookConversion(const Path& source, const std::optional<FileStatus>& status,
+                              const ConvertSpreadsheets::SheetNames& sheetNames)
 {
     if (ConversionFamily::of(source) != ConversionFamily::spreadsheets)
         return SkippedFile::Reason::Kind::notASpreadsheet;
     const Path oneFile = replacingExtension(source, QStringLiteral("csv"));
-    const auto status = fileStat(source);
     if (status && isDataless(*status))
         return oneFile; // opening it would start a download; the plan skips it as inCloud
     // Only a regular file is opened (a link to one is followed): opening a named pipe would wait
     // for a writer. Anything else converts as one file, and its conversion step reports the fault.
-    if (!QFileInfo(source).isFile())
+    const bool regular =
+        status && (status->isSymbolicLink() ? QFileInfo(source).isFile() : status->isRegularFile());
+    if (!regular)
         return oneFile;
     Q_ASSERT(sheetNames);
     QStringList names;
@@ -39,11 +44,19 @@ Conversion ConvertSpreadsheets::conversion(const Path& source, const SheetNames&
     return appendingComponent(parentPath(source), siblingName(source, QString::fromUtf8(sheetsSuffix)));
 }
 
+} // namespace
+
+Conversion ConvertSpreadsheets::conversion(const Path& source, const SheetNames& sheetNames) const
+{
+    return workbookConversion(source, fileStat(source), sheetNames);
+}
+
 Proposal ConvertSpreadsheets::propose(const QList<Path>& files, const SheetNames& sheetNames) const
 {
-    return proposeConversions(files, std::nullopt, [this, &sheetNames](const Path& source) {
-        return conversion(source, sheetNames);
-    });
+    return proposeConversions(files, std::nullopt,
+                              [&sheetNames](const Path& source, const FileStatus& status) {
+                                  return workbookConversion(source, status, sheetNames);
+                              });
 }
 
 } // namespace quorvane

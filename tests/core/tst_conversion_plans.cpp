@@ -234,10 +234,18 @@ private slots:
             opened.append(file);
             return QStringList{"Janvier", QString::fromUtf8("Février")};
         };
-        QCOMPARE(ConvertSpreadsheets{}.propose({workbook, link}, sheetNames).plan.operations,
-                 (QList<FileOperation>{convert(workbook, d + "/Budget.csv"),
-                                       convert(link, d + "/Comptes (feuilles)")}));
+        // Links to a pipe or to nothing are no workbooks to open either.
+        const QString toPipe = tree.link("Tube.xlsx", workbook);
+        const QString dangling = tree.link("Perdu.xlsx", d + "/nulle-part.xlsx");
+        const Proposal workbooks =
+            ConvertSpreadsheets{}.propose({workbook, link, toPipe, dangling}, sheetNames);
+        QCOMPARE(workbooks.plan.operations, (QList<FileOperation>{convert(workbook, d + "/Budget.csv"),
+                                                                  convert(link, d + "/Comptes (feuilles)"),
+                                                                  convert(toPipe, d + "/Tube.csv"),
+                                                                  convert(dangling, d + "/Perdu.csv")}));
         QCOMPARE(opened, QStringList{link});
+        QCOMPARE(ConvertSpreadsheets{}.destination(link, sheetNames), d + "/Comptes (feuilles)");
+        QCOMPARE(ConvertSpreadsheets{}.destination(toPipe, sheetNames), d + "/Tube.csv");
     }
 
     void siblingNames()
