@@ -39,7 +39,7 @@ public:
     static void install(const Trash* trash);
 };
 
-// The freedesktop.org Trash (Trash specification 1.0), written here rather than taken from
+// The freedesktop.org Trash (version 1.0 of its standard), written here rather than taken from
 // QFile::moveToTrash: Qt 6.4 drops the errno of a failure, refuses dangling symbolic links, writes
 // the "Path" key unescaped, and trashes into "./files" of the working folder when the user's data
 // folder does not exist yet.
