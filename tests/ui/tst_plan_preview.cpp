@@ -48,19 +48,6 @@ FileOperation moveTo(const QString& source, const QString& folder)
     return FileOperation::move(source, folder + "/" + lastComponent(source));
 }
 
-// 9 moves into one folder, 3 renames, 1 ignored file; two moves to check.
-Proposal mixedProposal()
-{
-    QList<FileOperation> operations;
-    for (int i = 0; i < 9; ++i)
-        operations.append(moveTo(QString("/home/ana/Bureau/f%1.pdf").arg(i), "/home/ana/Documents/Factures"));
-    for (int i = 0; i < 3; ++i)
-        operations.append(FileOperation::rename(QString("/home/ana/Bureau/r%1.txt").arg(i),
-                                                QString("/home/ana/Bureau/n%1.txt").arg(i)));
-    return proposalOf(operations,
-                      {SkippedFile{"/home/ana/Bureau/Dossier", SkippedFile::Reason::Kind::isFolder}});
-}
-
 RowNote toCheck(const QString& reason = {})
 {
     return RowNote{Confidence::toCheck, reason.isEmpty() ? std::nullopt : std::optional<QString>(reason)};
