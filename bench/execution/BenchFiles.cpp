@@ -1,97 +1,14 @@
 #include "BenchFiles.h"
 
+#include "ZipWriter.h"
+
 #include <QHash>
 #include <QList>
 #include <QRandomGenerator>
-#include <zlib.h>
 
 namespace quorvane::bench {
 
 namespace {
-
-void put16(QByteArray& out, quint32 value)
-{
-    out.append(char(value & 0xFF));
-    out.append(char((value >> 8) & 0xFF));
-}
-void put32(QByteArray& out, quint32 value)
-{
-    put16(out, value & 0xFFFF);
-    put16(out, value >> 16);
-}
-
-QByteArray deflateRaw(const QByteArray& content)
-{
-    z_stream stream{};
-    deflateInit2(&stream, 6, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    QByteArray out(qsizetype(deflateBound(&stream, uLong(content.size()))), Qt::Uninitialized);
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.constData()));
-    stream.avail_in = uInt(content.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = uInt(out.size());
-    deflate(&stream, Z_FINISH);
-    out.truncate(qsizetype(stream.total_out));
-    deflateEnd(&stream);
-    return out;
-}
-
-class Zip
-{
-public:
-    void add(const QByteArray& name, const QByteArray& content)
-    {
-        const QByteArray data = deflateRaw(content);
-        const quint32 crc =
-            quint32(crc32_z(0, reinterpret_cast<const Bytef*>(content.constData()), size_t(content.size())));
-        const quint32 offset = quint32(m_out.size());
-        put32(m_out, 0x04034b50);
-        put16(m_out, 20);
-        put16(m_out, 0);
-        put16(m_out, 8);
-        put32(m_out, 0);
-        put32(m_out, crc);
-        put32(m_out, quint32(data.size()));
-        put32(m_out, quint32(content.size()));
-        put16(m_out, quint32(name.size()));
-        put16(m_out, 0);
-        m_out.append(name).append(data);
-        put32(m_central, 0x02014b50);
-        put16(m_central, 20);
-        put16(m_central, 20);
-        put16(m_central, 0);
-        put16(m_central, 8);
-        put32(m_central, 0);
-        put32(m_central, crc);
-        put32(m_central, quint32(data.size()));
-        put32(m_central, quint32(content.size()));
-        put16(m_central, quint32(name.size()));
-        put32(m_central, 0);
-        put32(m_central, 0);
-        put32(m_central, 0);
-        put32(m_central, offset);
-        m_central.append(name);
-        ++m_count;
-    }
-    qint64 size() const { return m_out.size(); }
-    QByteArray finish()
-    {
-        const quint32 offset = quint32(m_out.size());
-        m_out.append(m_central);
-        put32(m_out, 0x06054b50);
-        put32(m_out, 0);
-        put16(m_out, m_count);
-        put16(m_out, m_count);
-        put32(m_out, quint32(m_central.size()));
-        put32(m_out, offset);
-        put16(m_out, 0);
-        return m_out;
-    }
-
-private:
-    QByteArray m_out;
-    QByteArray m_central;
-    quint32 m_count = 0;
-};
 
 QByteArray escaped(const QByteArray& text)
 {
@@ -170,34 +87,36 @@ QByteArray makeWorkbook(int rows)
         sst += "<si><t xml:space=\"preserve\">" + escaped(text) + "</t></si>";
     sst += "</sst>";
 
-    Zip zip;
-    zip.add("[Content_Types].xml",
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Types "
-            "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-            "<Default Extension=\"rels\" "
-            "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-            "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-            "<Override PartName=\"/xl/workbook.xml\" "
-            "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
-            "<Override PartName=\"/xl/styles.xml\" "
-            "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
-            "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
-            "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
-            "<Override PartName=\"/xl/sharedStrings.xml\" "
-            "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>"
-            "</Types>");
-    zip.add("_rels/.rels",
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Relationships "
-            "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
-            "Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
-            "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
-    zip.add("xl/workbook.xml",
-            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<workbook "
-            "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><workbookPr/>"
-            "<sheets><sheet name=\"Feuille1\" sheetId=\"1\" state=\"visible\" "
-            "r:id=\"rId2\"/></sheets></workbook>");
-    zip.add(
+    test::ZipWriter zip;
+    zip.deflated(
+        "[Content_Types].xml",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Types "
+        "xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+        "<Default Extension=\"rels\" "
+        "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+        "<Override PartName=\"/xl/workbook.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+        "<Override PartName=\"/xl/styles.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
+        "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
+        "<Override PartName=\"/xl/sharedStrings.xml\" "
+        "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml\"/>"
+        "</Types>");
+    zip.deflated("_rels/.rels",
+                 "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Relationships "
+                 "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship "
+                 "Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/"
+                 "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
+    zip.deflated(
+        "xl/workbook.xml",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<workbook "
+        "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><workbookPr/>"
+        "<sheets><sheet name=\"Feuille1\" sheetId=\"1\" state=\"visible\" "
+        "r:id=\"rId2\"/></sheets></workbook>");
+    zip.deflated(
         "xl/_rels/workbook.xml.rels",
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Relationships "
         "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"rId1\" "
@@ -208,21 +127,23 @@ QByteArray makeWorkbook(int rows)
         "Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId3\" "
         "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" "
         "Target=\"sharedStrings.xml\"/></Relationships>");
-    zip.add("xl/styles.xml",
-            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<styleSheet "
-            "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><numFmts count=\"1\">"
-            "<numFmt numFmtId=\"165\" formatCode=\"yyyy\\-mm\\-dd\"/></numFmts><cellXfs count=\"2\">"
-            "<xf numFmtId=\"0\" fontId=\"0\"/><xf numFmtId=\"165\" fontId=\"0\"/></cellXfs></styleSheet>");
-    zip.add("xl/worksheets/sheet1.xml", sheet);
-    zip.add("xl/sharedStrings.xml", sst);
-    return zip.finish();
+    zip.deflated(
+        "xl/styles.xml",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<styleSheet "
+        "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><numFmts count=\"1\">"
+        "<numFmt numFmtId=\"165\" formatCode=\"yyyy\\-mm\\-dd\"/></numFmts><cellXfs count=\"2\">"
+        "<xf numFmtId=\"0\" fontId=\"0\"/><xf numFmtId=\"165\" fontId=\"0\"/></cellXfs></styleSheet>");
+    zip.deflated("xl/worksheets/sheet1.xml", sheet);
+    zip.deflated("xl/sharedStrings.xml", sst);
+    return zip.archive();
 }
 
 QByteArray makeArchive(qint64 approximateSize)
 {
     QRandomGenerator random(7);
-    Zip zip;
-    for (int n = 0; zip.size() < approximateSize; ++n) {
+    test::ZipWriter zip;
+    qint64 size = 0;
+    for (int n = 0; size < approximateSize; ++n) {
         QByteArray content;
         if (n % 5 == 4) {
             content.resize(8 << 20);
@@ -236,9 +157,16 @@ QByteArray makeArchive(qint64 approximateSize)
                            (random.bounded(3) ? "pay\xc3\xa9" : "en attente") + "\n";
             }
         }
-        zip.add("dossier/fichier-" + QByteArray::number(n) + (n % 5 == 4 ? ".jpg" : ".csv"), content);
+        // Each entry is compressed once, here, and only its compressed bytes are kept.
+        test::ZipWriter::Entry entry;
+        entry.name = "dossier/fichier-" + QByteArray::number(n) + (n % 5 == 4 ? ".jpg" : ".csv");
+        entry.crc = test::ZipWriter::crc32(content);
+        entry.recordedSize = quint32(content.size());
+        entry.data = test::ZipWriter::rawDeflate(content);
+        size += entry.data->size();
+        zip.add(std::move(entry));
     }
-    return zip.finish();
+    return zip.archive();
 }
 
 } // namespace quorvane::bench
