@@ -1,10 +1,10 @@
 #include "core/PlanValidator.h"
 
+#include "core/EquivalentNames.h"
 #include "core/Paths.h"
 
 #include <QFile>
 #include <QHash>
-
 #include <climits>
 #include <unistd.h>
 
@@ -18,6 +18,7 @@ struct PlanValidator::State
     QHash<QString, int> destinationCounts;
     QHash<Path, std::optional<ForbiddenZone>> zoneMemo;
     QHash<Path, bool> packageMemo;
+    EquivalentNames equivalentNames;
 
     bool isInsideScope(const Path& path) const
     {
@@ -44,7 +45,8 @@ bool isRelativeLink(const Path& path, const FileStatus& status)
 
 PlanValidator::PlanValidator(const Path& home)
     : m_homeDirectory(resolvedPath(home).value_or(home))
-{}
+{
+}
 
 QList<Violation> PlanValidator::validate(const Plan& plan) const
 {
@@ -135,10 +137,13 @@ std::optional<Violation::Reason> PlanValidator::check(State& state, const FileOp
         if (parentPath(source) != parentPath(*destination))
             return Kind::renameLeavesDirectory;
         break;
-    case FileOperation::Kind::trash: break;
+    case FileOperation::Kind::trash:
+        break;
     }
 
-    if (fileStat(*destination))
+    // A name canonically equivalent to another entry of the folder is that entry's name to the user;
+    // a file may still take another form of its own name.
+    if (fileStat(*destination) || state.equivalentNames.exists(*destination, source))
         return Kind::destinationExists;
 
     if (state.destinationCounts.value(comparisonKey(*destination)) != 1)
@@ -163,8 +168,8 @@ std::optional<ForbiddenZone> PlanValidator::forbiddenZone(State& state, const Pa
     std::optional<ForbiddenZone> zone;
     if (pathExtension(lastComponent(path)).toLower() == QLatin1String("app")) {
         zone = ForbiddenZone::appBundle;
-    } else if (path != m_homeDirectory && !m_homeDirectory.startsWith(path + QLatin1Char('/'))
-               && fileStat(appendingComponent(path, QStringLiteral(".git")))) {
+    } else if (path != m_homeDirectory && !m_homeDirectory.startsWith(path + QLatin1Char('/')) &&
+               fileStat(appendingComponent(path, QStringLiteral(".git")))) {
         zone = ForbiddenZone::gitRepository;
     } else {
         zone = forbiddenZone(state, parentPath(path));

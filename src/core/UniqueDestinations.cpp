@@ -1,15 +1,12 @@
 #include "core/UniqueDestinations.h"
 
+#include "core/EquivalentNames.h"
 #include "core/Paths.h"
 #include "platform/TypeRegistry.h"
 
 #include <QDir>
-#include <QFile>
 #include <QHash>
 #include <QSet>
-#include <algorithm>
-#include <cstring>
-#include <dirent.h>
 #include <memory>
 
 namespace quorvane {
@@ -32,52 +29,6 @@ Path variantName(const Path& destination, int counter)
 }
 
 namespace {
-// Linux file systems store names byte for byte, so a composed "Résumé" can sit beside a decomposed
-// one and look the same. A name canonically equivalent to an existing entry of its folder counts
-// as taken; each folder is listed once per call, and only for names that are not plain ASCII.
-class EquivalentNames
-{
-public:
-    bool exists(const Path& canonical)
-    {
-        const QString name = lastComponent(canonical);
-        if (isAscii(name))
-            return false;
-        const Path folder = parentPath(canonical);
-        auto it = m_folders.find(folder);
-        if (it == m_folders.end())
-            it = m_folders.insert(folder, composedNames(folder));
-        return it->contains(name.normalized(QString::NormalizationForm_C));
-    }
-
-private:
-    static bool isAscii(QStringView name)
-    {
-        return std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80; });
-    }
-
-    // The composed forms of the folder's entries that are not plain ASCII (no other entry can be
-    // equivalent to a name that is not), hidden ones included; none when it cannot be listed.
-    static QSet<QString> composedNames(const Path& folder)
-    {
-        QSet<QString> names;
-        DIR* directory = ::opendir(QFile::encodeName(folder).constData());
-        if (!directory)
-            return names;
-        while (const dirent* entry = ::readdir(directory)) {
-            const char* raw = entry->d_name;
-            if (std::all_of(raw, raw + std::strlen(raw),
-                            [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
-                continue;
-            names.insert(QFile::decodeName(raw).normalized(QString::NormalizationForm_C));
-        }
-        ::closedir(directory);
-        return names;
-    }
-
-    QHash<Path, QSet<QString>> m_folders;
-};
-
 // canonicalPath for many paths in few folders: each folder is resolved once. A folder stands for
 // itself resolved when it exists, else for its own parent so handled followed by its name, as
 // canonicalPath resolves the deepest existing folder and carries the missing ones over.

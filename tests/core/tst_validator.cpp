@@ -1,5 +1,6 @@
 #include "FakeFileStatusReader.h"
 #include "TempTree.h"
+#include "core/Paths.h"
 #include "core/PlanValidator.h"
 
 #include <QtTest>
@@ -73,12 +74,14 @@ private slots:
         QTest::addColumn<QList<FileOperation>>("operations");
         QTest::addColumn<QList<Violation>>("expected");
         const QString s = this->s;
-        QTest::newRow("fine move") << QList<FileOperation>{FileOperation::move(s + "/a.txt", s + "/New/a.txt")}
+        QTest::newRow("fine move") << QList<FileOperation>{FileOperation::move(s + "/a.txt",
+                                                                               s + "/New/a.txt")}
                                    << QList<Violation>{};
         QTest::newRow("source is scope")
             << QList<FileOperation>{FileOperation::trash(s)} << one(0, Kind::outsideScope);
         QTest::newRow("destination in sibling")
-            << QList<FileOperation>{FileOperation::move(s + "/a.txt", home + "/a.txt")} << one(0, Kind::outsideScope);
+            << QList<FileOperation>{FileOperation::move(s + "/a.txt", home + "/a.txt")}
+            << one(0, Kind::outsideScope);
         // Paths are judged where they really lead.
         QTest::newRow("link out of the scope")
             << QList<FileOperation>{FileOperation::trash(s + "/escape/outside.txt"),
@@ -87,7 +90,8 @@ private slots:
         QTest::newRow("missing source")
             << QList<FileOperation>{FileOperation::trash(s + "/gone")} << one(0, Kind::sourceMissing);
         QTest::newRow("duplicate sources")
-            << QList<FileOperation>{FileOperation::trash(s + "/a.txt"), FileOperation::move(s + "/a.txt", s + "/c")}
+            << QList<FileOperation>{FileOperation::trash(s + "/a.txt"),
+                                    FileOperation::move(s + "/a.txt", s + "/c")}
             << QList<Violation>{{0, Kind::duplicateSource}, {1, Kind::duplicateSource}};
         QTest::newRow("inside another source")
             << QList<FileOperation>{FileOperation::move(s + "/Folder", s + "/F2"),
@@ -99,12 +103,10 @@ private slots:
                                     FileOperation::move(s + "/a.txt", s + "/Tool.APP/a.txt")}
             << QList<Violation>{{0, Violation::Reason::forbidden(ForbiddenZone::appBundle)},
                                 {1, Violation::Reason::forbidden(ForbiddenZone::appBundle)}};
-        QTest::newRow("app bundle itself")
-            << QList<FileOperation>{FileOperation::trash(s + "/Tool.APP")}
-            << one(0, Violation::Reason::forbidden(ForbiddenZone::appBundle));
-        QTest::newRow("git repository")
-            << QList<FileOperation>{FileOperation::trash(s + "/repo/src/main.c")}
-            << one(0, Violation::Reason::forbidden(ForbiddenZone::gitRepository));
+        QTest::newRow("app bundle itself") << QList<FileOperation>{FileOperation::trash(s + "/Tool.APP")}
+                                           << one(0, Violation::Reason::forbidden(ForbiddenZone::appBundle));
+        QTest::newRow("git repository") << QList<FileOperation>{FileOperation::trash(s + "/repo/src/main.c")}
+                                        << one(0, Violation::Reason::forbidden(ForbiddenZone::gitRepository));
         QTest::newRow("git repository itself")
             << QList<FileOperation>{FileOperation::trash(s + "/repo")}
             << one(0, Violation::Reason::forbidden(ForbiddenZone::gitRepository));
@@ -113,7 +115,8 @@ private slots:
                                     FileOperation::convert(s + "/b.txt", s + "/Folder/b.pdf")}
             << QList<Violation>{{0, Kind::renameLeavesDirectory}, {1, Kind::renameLeavesDirectory}};
         QTest::newRow("destination exists")
-            << QList<FileOperation>{FileOperation::rename(s + "/a.txt", s + "/b.txt")} << one(0, Kind::destinationExists);
+            << QList<FileOperation>{FileOperation::rename(s + "/a.txt", s + "/b.txt")}
+            << one(0, Kind::destinationExists);
         QTest::newRow("duplicate destinations by case and normalization")
             << QList<FileOperation>{FileOperation::move(s + "/a.txt", s + "/X/Caf\u00e9"),
                                     FileOperation::move(s + "/b.txt", s + "/X/CAFE\u0301")}
@@ -138,12 +141,51 @@ private slots:
         QCOMPARE(validate(operations), expected);
     }
 
+    // Names are stored byte for byte: a composed name may sit beside its decomposed twin and look
+    // the same. An equivalent name already in the destination's folder counts as taken; the file's
+    // own entry does not.
+    void equivalentNames_data()
+    {
+        QTest::addColumn<QList<FileOperation>>("operations");
+        QTest::addColumn<QList<Violation>>("expected");
+        const QString n = tree.folder("home/scope/Names");
+        tree.file("home/scope/Names/Cafe\u0301.txt");  // decomposed
+        tree.file("home/scope/Names/Th\u00e9.txt");    // composed
+        tree.file("home/scope/Names/E\u0301te\u0301"); // decomposed, renamed to its composed form
+        tree.file("home/scope/Names/Note.txt");
+        tree.file("home/scope/Names/a.txt");
+        // Letter case counts for the kernel, unless the file system folds it.
+        const bool foldsCase = fileStat(n + "/note.txt").has_value();
+        const auto taken = one(0, Kind::destinationExists);
+        const auto rename = [n](const QString& from, const QString& to) {
+            return QList<FileOperation>{FileOperation::rename(n + "/" + from, n + "/" + to)};
+        };
+        QTest::newRow("composed onto decomposed") << rename("a.txt", "Caf\u00e9.txt") << taken;
+        QTest::newRow("decomposed onto composed") << rename("a.txt", "The\u0301.txt") << taken;
+        QTest::newRow("moved into a folder holding it")
+            << QList<FileOperation>{FileOperation::move(s + "/a.txt", n + "/Caf\u00e9.txt")} << taken;
+        QTest::newRow("letter case differs")
+            << rename("a.txt", "CAF\u00c9.txt") << (foldsCase ? taken : QList<Violation>{});
+        QTest::newRow("case only, no accent")
+            << rename("a.txt", "note.txt") << (foldsCase ? taken : QList<Violation>{});
+        QTest::newRow("its own name composed")
+            << rename("E\u0301te\u0301", "\u00c9t\u00e9") << QList<Violation>{};
+        QTest::newRow("unrelated name") << rename("a.txt", "Cr\u00e8me.txt") << QList<Violation>{};
+    }
+    void equivalentNames()
+    {
+        QFETCH(QList<FileOperation>, operations);
+        QFETCH(QList<Violation>, expected);
+        QCOMPARE(validate(operations), expected);
+    }
+
     void throughScopeLink()
     {
         TempTree other;
         other.file("disk/photo.jpg");
         const QString link = tree.link("home/external", other.path("disk"));
-        QVERIFY(validate({FileOperation::move(link + "/photo.jpg", link + "/Images/photo.jpg")}, {link}).isEmpty());
+        QVERIFY(validate({FileOperation::move(link + "/photo.jpg", link + "/Images/photo.jpg")}, {link})
+                    .isEmpty());
     }
 
     void fakedStatus()
