@@ -3,9 +3,9 @@
 #include "core/Paths.h"
 #include "core/ProposalBuilder.h"
 #include "core/TextRules.h"
+#include "platform/UserFolder.h"
 
 #include <QDir>
-#include <QStandardPaths>
 #include <array>
 #include <optional>
 
@@ -13,9 +13,6 @@ namespace quorvane {
 
 QHash<FileCategory, Path> SortByType::defaultSystemFolders()
 {
-    const auto location = [](QStandardPaths::StandardLocation where) {
-        return QStandardPaths::writableLocation(where);
-    };
     QHash<FileCategory, Path> folders;
     const std::pair<FileCategory, QStandardPaths::StandardLocation> places[] = {
         {FileCategory::images, QStandardPaths::PicturesLocation},
@@ -24,9 +21,8 @@ QHash<FileCategory, Path> SortByType::defaultSystemFolders()
         {FileCategory::documents, QStandardPaths::DocumentsLocation},
     };
     for (const auto& [category, where] : places) {
-        const Path folder = location(where);
-        if (!folder.isEmpty())
-            folders.insert(category, folder);
+        if (const auto folder = platform::userFolder(where))
+            folders.insert(category, *folder);
     }
     return folders;
 }

@@ -14,7 +14,7 @@ struct SortByType
     QHash<FileCategory, Path> systemFolders = defaultSystemFolders();
 
     // images: the Pictures folder, videos: Videos, audio: Music, documents: Documents (the desktop's
-    // user folders).
+    // user folders); none for a folder the desktop turned off by pointing it at the home folder.
     static QHash<FileCategory, Path> defaultSystemFolders();
 
     // The by-type plan for the files in selection order, not validated yet.

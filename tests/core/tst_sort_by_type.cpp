@@ -286,6 +286,45 @@ private slots:
                  QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
         QCOMPARE(SortByType().systemFolders, defaults);
     }
+
+    // The desktop's user folders file, as xdg-user-dirs writes it: a folder it turns off points at
+    // the home folder, which then holds no pictures of its own.
+    void userFolders_data()
+    {
+        QTest::addColumn<QByteArray>("entry"); // the line for Pictures, none when unset
+        QTest::addColumn<QString>("expected"); // below the home folder; null for none
+        QTest::newRow("turned off") << QByteArray("XDG_PICTURES_DIR=\"$HOME\"") << QString();
+        QTest::newRow("turned off, trailing slash") << QByteArray("XDG_PICTURES_DIR=\"$HOME/\"") << QString();
+        QTest::newRow("home written out") << QByteArray("XDG_PICTURES_DIR=\"@HOME@/\"") << QString();
+        QTest::newRow("home through a link") << QByteArray("XDG_PICTURES_DIR=\"$HOME/maison\"") << QString();
+        QTest::newRow("a folder") << QByteArray("XDG_PICTURES_DIR=\"$HOME/Mes images\"")
+                                  << QStringLiteral("Mes images");
+        // Unset, the usual folder holds.
+        QTest::newRow("unset") << QByteArray() << QStringLiteral("Pictures");
+    }
+    void userFolders()
+    {
+        QFETCH(QByteArray, entry);
+        QFETCH(QString, expected);
+        TempTree tree;
+        const QString home = tree.folder("home");
+        tree.link("home/maison", home);
+        tree.file("home/.config/user-dirs.dirs",
+                  "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n" + entry.replace("@HOME@", home.toUtf8()) + "\n");
+        const QByteArray savedHome = qgetenv("HOME"), savedConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("HOME", home.toUtf8());
+        qputenv("XDG_CONFIG_HOME", tree.path("home/.config").toUtf8());
+        const auto folders = SortByType::defaultSystemFolders();
+        qputenv("HOME", savedHome);
+        qputenv("XDG_CONFIG_HOME", savedConfig);
+
+        QCOMPARE(folders.value(FileCategory::documents), tree.path("home/Docs"));
+        QCOMPARE(folders.value(FileCategory::images), expected.isNull() ? QString() : home + "/" + expected);
+        // A picture right in the home folder is sorted like anywhere else.
+        const QString photo = tree.file("home/photo.jpg");
+        QCOMPARE(SortByType{folders}.propose({photo}).plan.operations,
+                 QList<FileOperation>{FileOperation::move(photo, tree.path("home/Images/photo.jpg"))});
+    }
 };
 
 QTEST_GUILESS_MAIN(SortByTypeTest)

@@ -452,6 +452,26 @@ private slots:
         QCOMPARE(second.icon, first.icon);
     }
 
+    // A folder the desktop turned off points at the home folder; the templates then offer a folder
+    // of the home folder named after the category rather than the home folder itself.
+    void templatesWithTurnedOffFolders()
+    {
+        test::TempTree config;
+        config.file("user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/\"\nXDG_VIDEOS_DIR=\"$HOME/Films\"\n"
+                                      "XDG_DOCUMENTS_DIR=\"$HOME\"\n");
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+        const QList<ActionTemplate> templates = ActionTemplate::fromUserFolders();
+        qputenv("XDG_CONFIG_HOME", m_home.path("config").toUtf8());
+        const QString home = QDir::homePath();
+        QStringList destinations;
+        for (const ActionTemplate& t : templates)
+            destinations.append(t.destination);
+        QCOMPARE(destinations,
+                 QStringList({home + "/Images/Captures d'écran", home + "/Images", home + "/Films",
+                              home + "/Documents", home + "/Documents/Factures"}));
+        QCOMPARE(templates.at(1).detail(), QStringLiteral("Vers Images"));
+    }
+
     void addables()
     {
         PetalLayout l = layout("byType,byDate,c1,rename,duplicates,cleanUp", "c1,c2,c3");

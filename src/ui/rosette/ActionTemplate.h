@@ -24,6 +24,10 @@ struct ActionTemplate
     // "Photos", "Vidéos", "Documents", "Factures". Their folders come from the user's XDG folders
     // (Pictures, Videos, Documents).
     static const QList<ActionTemplate>& all();
+    // The five templates from the user's folders as they are now. A folder the desktop turned off
+    // gives way to the folder of the home folder named after its category ("Images", "Vidéos",
+    // "Documents").
+    static QList<ActionTemplate> fromUserFolders();
 
     // The line under the template: "Vers <folder>", or "« <words> » dans le nom, vers <folder>" when
     // the filter looks for words in the name. The folder is the destination's name as the file
