@@ -1,5 +1,6 @@
 #include "execution/NumberFormat.h"
 
+#include <QStringList>
 #include <cmath>
 
 namespace quorvane {
@@ -54,6 +55,28 @@ bool isRunOf(QStringView text, QChar letter)
     return true;
 }
 
+// Whether the code is three sections, each one quoted literal (colours and locales aside), the first
+// two the same and the third another: "TRUE";"TRUE";"FALSE".
+bool isBooleanCode(QStringView code)
+{
+    QStringList literals;
+    for (QStringView section : code.split(QLatin1Char(';'))) {
+        section = section.trimmed();
+        while (section.startsWith(QLatin1Char('['))) {
+            const qsizetype close = section.indexOf(QLatin1Char(']'));
+            if (close < 0)
+                return false;
+            section = section.sliced(close + 1);
+        }
+        if (section.size() < 2 || !section.startsWith(QLatin1Char('"')) ||
+            !section.endsWith(QLatin1Char('"')) ||
+            section.sliced(1, section.size() - 2).contains(QLatin1Char('"')))
+            return false;
+        literals.append(section.sliced(1, section.size() - 2).toString());
+    }
+    return literals.size() == 3 && literals[0] == literals[1] && literals[1] != literals[2];
+}
+
 } // namespace
 
 bool NumberFormat::isBuiltInDateOrTime(qint64 id)
@@ -95,6 +118,8 @@ NumberFormat NumberFormat::builtIn(qint64 id)
 
 NumberFormat NumberFormat::fromCode(QStringView code)
 {
+    if (isBooleanCode(code))
+        return {Kind::boolean, false};
     bool date = false;
     bool month = false; // "m" alone is a month; beside hours or seconds it is taken for minutes
     bool hours = false;
@@ -163,7 +188,11 @@ NumberFormat NumberFormat::fromCode(QStringView code)
 std::optional<QString> NumberFormat::text(double serial, bool uses1904) const
 {
     // Beyond a few million days no four-digit year is reached; this also keeps the arithmetic exact.
-    if (kind == Kind::number || !std::isfinite(serial) || std::fabs(serial) > 1e8)
+    if (kind == Kind::number || !std::isfinite(serial))
+        return std::nullopt;
+    if (kind == Kind::boolean)
+        return serial != 0 ? QStringLiteral("VRAI") : QStringLiteral("FAUX");
+    if (std::fabs(serial) > 1e8)
         return std::nullopt;
     const qint64 totalSeconds = std::llround(serial * 86400.0); // halves away from zero
     const qint64 day = floorDivide(totalSeconds, 86400);
@@ -177,7 +206,7 @@ std::optional<QString> NumberFormat::text(double serial, bool uses1904) const
         CivilDate date;
         if (uses1904) {
             date = civilFromDays(daysFromCivil(1904, 1, 1) + day);
-        } else if (day < 60) {
+        } else if (day > 0 && day < 60) {
             date = civilFromDays(daysFromCivil(1899, 12, 31) + day);
         } else if (day == 60) {
             date = {1900, 2, 29}; // the day that the 1900 date system counts and the calendar has not

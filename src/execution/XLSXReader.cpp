@@ -68,23 +68,124 @@ std::optional<double> parseNumber(QByteArrayView text)
     return value;
 }
 
-// The attributes of every element with one of the wanted names, in document order.
+// The namespaces of SpreadsheetML (transitional and strict), of package relationships, and of the
+// relationship attributes (r:id); elements without a namespace are taken as SpreadsheetML too.
+bool inSpreadsheetNamespace(QByteArrayView uri)
+{
+    return uri.isEmpty() || uri == "http://schemas.openxmlformats.org/spreadsheetml/2006/main" ||
+           uri == "http://purl.oclc.org/ooxml/spreadsheetml/main";
+}
+bool inPackageRelationshipsNamespace(QByteArrayView uri)
+{
+    return uri.isEmpty() || uri == "http://schemas.openxmlformats.org/package/2006/relationships";
+}
+bool inRelationshipsNamespace(QByteArrayView uri)
+{
+    return uri == "http://schemas.openxmlformats.org/officeDocument/2006/relationships" ||
+           uri == "http://purl.oclc.org/ooxml/officeDocument/relationships";
+}
+
+// Whether the element is the SpreadsheetML element of that local name.
+template <size_t N>
+bool isElement(const XmlName& name, const char (&localName)[N])
+{
+    return equals(name.localName, localName) && inSpreadsheetNamespace(name.namespaceUri);
+}
+
+// The text with the escapes _xHHHH_ of SpreadsheetML strings decoded, as spreadsheet programs read
+// them: those of characters that XML cannot carry (below U+0020, surrogates, U+FFFE and U+FFFF) and of
+// the underscore, which escapes a literal _xHHHH_. Other sequences stand as written. A surrogate
+// without its other half becomes U+FFFD.
+QByteArray decodeEscapes(QByteArrayView text)
+{
+    const auto hexValue = [](QByteArrayView digits) -> int {
+        int value = 0;
+        for (const char c : digits) {
+            int digit;
+            if (c >= '0' && c <= '9')
+                digit = c - '0';
+            else if (c >= 'a' && c <= 'f')
+                digit = c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F')
+                digit = c - 'A' + 10;
+            else
+                return -1;
+            value = value * 16 + digit;
+        }
+        return value;
+    };
+    // The code unit escaped at i, or -1 when no decoded escape starts there.
+    const auto escapeAt = [&](qsizetype i) -> int {
+        if (i + 7 > text.size() || text[i] != '_' || text[i + 1] != 'x' || text[i + 6] != '_')
+            return -1;
+        const int unit = hexValue(text.sliced(i + 2, 4));
+        const bool decoded =
+            unit >= 0 && (unit < 0x20 || unit == 0x5F || (unit >= 0xD800 && unit <= 0xDFFF) ||
+                          unit == 0xFFFE || unit == 0xFFFF);
+        return decoded ? unit : -1;
+    };
+    if (!text.contains("_x"))
+        return text.toByteArray();
+    QByteArray decoded;
+    decoded.reserve(text.size());
+    qsizetype copied = 0;
+    for (qsizetype i = text.indexOf('_'); i >= 0; i = text.indexOf('_', i)) {
+        const int unit = escapeAt(i);
+        if (unit < 0) {
+            ++i;
+            continue;
+        }
+        decoded.append(text.sliced(copied, i - copied));
+        i += 7;
+        char16_t units[2] = {char16_t(unit), 0};
+        qsizetype count = 1;
+        if (QChar::isHighSurrogate(char32_t(unit))) {
+            const int low = escapeAt(i);
+            if (low >= 0 && QChar::isLowSurrogate(char32_t(low))) {
+                units[1] = char16_t(low);
+                count = 2;
+                i += 7;
+            } else {
+                units[0] = QChar::ReplacementCharacter;
+            }
+        } else if (QChar::isLowSurrogate(char32_t(unit))) {
+            units[0] = QChar::ReplacementCharacter;
+        }
+        decoded.append(QStringView(units, count).toUtf8());
+        copied = i;
+    }
+    decoded.append(text.sliced(copied));
+    return decoded;
+}
+
+// The attributes of every element with one of the wanted local names in the part's namespace, in
+// document order. Attributes without a namespace are recorded by their local name, relationship
+// attributes as r:id; those of other namespaces are left out.
 class XmlNodes : public XmlEventHandler
 {
 public:
     using Element = QHash<QByteArray, QByteArray>;
 
-    explicit XmlNodes(QList<QByteArray> wanted)
+    XmlNodes(QList<QByteArray> wanted, bool (*inNamespace)(QByteArrayView))
         : m_wanted(std::move(wanted))
+        , m_inNamespace(inNamespace)
     {
     }
-    void startElement(QByteArrayView name, Attributes attributes) override
+    void startElement(const XmlName& name, Attributes attributes) override
     {
+        if (!m_inNamespace(name.namespaceUri))
+            return;
         for (const QByteArray& wanted : m_wanted) {
-            if (name == wanted) {
+            if (name.localName == wanted) {
                 Element element;
                 for (const XmlAttribute& attribute : attributes) {
-                    const QByteArray key = attribute.name.toByteArray();
+                    QByteArray key;
+                    if (attribute.name.namespaceUri.isEmpty())
+                        key = attribute.name.localName.toByteArray();
+                    else if (inRelationshipsNamespace(attribute.name.namespaceUri))
+                        key = "r:" + attribute.name.localName.toByteArray();
+                    else
+                        continue;
                     if (!element.contains(key))
                         element.insert(key, attribute.value.toByteArray());
                 }
@@ -98,20 +199,21 @@ public:
 
 private:
     QList<QByteArray> m_wanted;
+    bool (*m_inNamespace)(QByteArrayView);
 };
 
-// The shared-string table: a rich-text string is the concatenation of its runs, phonetic guides left
-// out.
+// The shared-string table: a rich-text string is the concatenation of its runs, phonetic readings
+// left out, escapes decoded.
 class SharedStrings : public XmlEventHandler
 {
 public:
-    void startElement(QByteArrayView name, Attributes) override
+    void startElement(const XmlName& name, Attributes) override
     {
-        if (equals(name, "si"))
+        if (isElement(name, "si"))
             m_current.clear();
-        else if (equals(name, "t"))
+        else if (isElement(name, "t"))
             m_inText = !m_inPhonetic;
-        else if (equals(name, "rPh"))
+        else if (isElement(name, "rPh"))
             m_inPhonetic = true;
     }
     void characters(QByteArrayView text) override
@@ -119,13 +221,13 @@ public:
         if (m_inText)
             m_current.append(text);
     }
-    void endElement(QByteArrayView name) override
+    void endElement(const XmlName& name) override
     {
-        if (equals(name, "si"))
-            strings.append(QString::fromUtf8(m_current));
-        else if (equals(name, "t"))
+        if (isElement(name, "si"))
+            strings.append(QString::fromUtf8(decodeEscapes(m_current)));
+        else if (isElement(name, "t"))
             m_inText = false;
-        else if (equals(name, "rPh"))
+        else if (isElement(name, "rPh"))
             m_inPhonetic = false;
     }
 
@@ -141,25 +243,25 @@ private:
 class CellStyles : public XmlEventHandler
 {
 public:
-    void startElement(QByteArrayView name, Attributes attributes) override
+    void startElement(const XmlName& name, Attributes attributes) override
     {
-        if (equals(name, "numFmt")) {
+        if (isElement(name, "numFmt")) {
             const auto id = attributeValue(attributes, "numFmtId");
             const auto code = attributeValue(attributes, "formatCode");
             if (id && code) {
                 if (const auto number = parseInteger(*id))
                     m_customFormats.insert(*number, QString::fromUtf8(*code));
             }
-        } else if (equals(name, "cellXfs")) {
+        } else if (isElement(name, "cellXfs")) {
             m_inCellStyles = true;
-        } else if (equals(name, "xf") && m_inCellStyles) {
+        } else if (isElement(name, "xf") && m_inCellStyles) {
             const auto id = attributeValue(attributes, "numFmtId");
             m_styles.push_back(id ? parseInteger(*id).value_or(0) : 0);
         }
     }
-    void endElement(QByteArrayView name) override
+    void endElement(const XmlName& name) override
     {
-        if (equals(name, "cellXfs"))
+        if (isElement(name, "cellXfs"))
             m_inCellStyles = false;
     }
 
@@ -189,6 +291,7 @@ enum class CellType : quint8
     number,
     sharedString,
     text,
+    error,
     boolean
 };
 
@@ -250,13 +353,18 @@ std::optional<CellPosition> cellPosition(QByteArrayView reference)
 class SheetCells : public XmlEventHandler
 {
 public:
-    void startElement(QByteArrayView name, Attributes attributes) override
+    void startElement(const XmlName& name, Attributes attributes) override
     {
-        if (equals(name, "c")) {
+        if (!inSpreadsheetNamespace(name.namespaceUri))
+            return;
+        const QByteArrayView local = name.localName;
+        if (equals(local, "c")) {
             startCell(attributes);
-        } else if (equals(name, "v") || equals(name, "t")) {
-            m_inValue = m_hasCurrent;
-        } else if (equals(name, "row")) {
+        } else if (equals(local, "v") || equals(local, "t")) {
+            m_inValue = m_hasCurrent && !m_inPhonetic;
+        } else if (equals(local, "rPh")) {
+            m_inPhonetic = true;
+        } else if (equals(local, "row")) {
             const auto r = attributeValue(attributes, "r");
             const auto number = r ? parseInteger(*r) : std::nullopt;
             const qint64 index = number ? *number - 1 : m_nextRow;
@@ -275,9 +383,12 @@ public:
         if (m_inValue && m_hasCurrent)
             values.append(text);
     }
-    void endElement(QByteArrayView name) override
+    void endElement(const XmlName& name) override
     {
-        if (equals(name, "c")) {
+        if (!inSpreadsheetNamespace(name.namespaceUri))
+            return;
+        const QByteArrayView local = name.localName;
+        if (equals(local, "c")) {
             if (m_hasCurrent && !rowStarts.empty()) {
                 // Each cell widens the grid by one at least: more cells than the grid may hold
                 // cannot give a grid within the limits.
@@ -291,8 +402,11 @@ public:
                 values.truncate(m_current.valueStart);
             }
             m_hasCurrent = false;
-        } else if (equals(name, "v") || equals(name, "t")) {
+            m_inPhonetic = false;
+        } else if (equals(local, "v") || equals(local, "t")) {
             m_inValue = false;
+        } else if (equals(local, "rPh")) {
+            m_inPhonetic = false;
         }
     }
 
@@ -328,8 +442,10 @@ private:
             m_current.type = CellType::number;
         else if (equals(*type, "s"))
             m_current.type = CellType::sharedString;
-        else if (equals(*type, "inlineStr") || equals(*type, "str") || equals(*type, "e"))
+        else if (equals(*type, "inlineStr") || equals(*type, "str"))
             m_current.type = CellType::text;
+        else if (equals(*type, "e"))
+            m_current.type = CellType::error;
         else if (equals(*type, "b"))
             m_current.type = CellType::boolean;
         else
@@ -348,6 +464,7 @@ private:
     Cell m_current{};
     bool m_hasCurrent = false;
     bool m_inValue = false;
+    bool m_inPhonetic = false; // in a phonetic reading, whose texts are not the cell's
     qint64 m_nextRow = 0;
 };
 
@@ -379,9 +496,10 @@ bool hasEntry(const ZipArchive& archive, const QString& name)
     return false;
 }
 
-XmlNodes recordPart(const ZipArchive& archive, const QString& part, QList<QByteArray> wanted)
+XmlNodes recordPart(const ZipArchive& archive, const QString& part, QList<QByteArray> wanted,
+                    bool (*inNamespace)(QByteArrayView))
 {
-    XmlNodes nodes(std::move(wanted));
+    XmlNodes nodes(std::move(wanted), inNamespace);
     if (parseXml(readPart(archive, part), nodes) != XmlParseResult::finished)
         throw Unreadable();
     return nodes;
@@ -395,8 +513,10 @@ struct SheetList
 
 SheetList sheetList(const ZipArchive& archive)
 {
-    const XmlNodes workbook = recordPart(archive, workbookPart, {"sheet", "workbookPr"});
-    const XmlNodes relationships = recordPart(archive, relationshipsPart, {"Relationship"});
+    const XmlNodes workbook =
+        recordPart(archive, workbookPart, {"sheet", "workbookPr"}, inSpreadsheetNamespace);
+    const XmlNodes relationships =
+        recordPart(archive, relationshipsPart, {"Relationship"}, inPackageRelationshipsNamespace);
     QHash<QByteArray, QString> targets;
     for (const XmlNodes::Element& relationship : relationships.found.value("Relationship")) {
         const auto id = relationship.constFind("Id");
@@ -413,7 +533,7 @@ SheetList sheetList(const ZipArchive& archive)
         const auto id = sheet.constFind("r:id");
         if (name == sheet.cend() || id == sheet.cend() || !targets.contains(*id))
             continue;
-        list.sheets.append({QString::fromUtf8(*name), targets.value(*id)});
+        list.sheets.append({QString::fromUtf8(decodeEscapes(*name)), targets.value(*id)});
     }
     if (list.sheets.isEmpty())
         throw Unreadable();
@@ -455,6 +575,8 @@ QString cellText(const Cell& cell, const QByteArray& values, const CellContext& 
                    : QString();
     }
     case CellType::text:
+        return QString::fromUtf8(decodeEscapes(value));
+    case CellType::error:
         return QString::fromUtf8(value);
     case CellType::boolean:
         return equals(value, "1") ? QStringLiteral("VRAI") : QStringLiteral("FAUX");

@@ -10,31 +10,37 @@ namespace quorvane {
 XmlParseResult parseXmlWithStreamReader(QByteArrayView document, XmlEventHandler& handler)
 {
     QXmlStreamReader reader(QByteArray::fromRawData(document.data(), document.size()));
-    reader.setNamespaceProcessing(false);
+    reader.setNamespaceProcessing(true);
     std::vector<QByteArray> texts;
     std::vector<XmlAttribute> attributes;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement: {
-            const QByteArray name = reader.qualifiedName().toUtf8();
+            const QByteArray namespaceUri = reader.namespaceUri().toUtf8();
+            const QByteArray localName = reader.name().toUtf8();
             const QXmlStreamAttributes found = reader.attributes();
             texts.clear();
-            texts.reserve(size_t(found.size()) * 2);
+            texts.reserve(size_t(found.size()) * 3);
             attributes.clear();
             for (const QXmlStreamAttribute& attribute : found) {
-                texts.push_back(attribute.qualifiedName().toUtf8());
+                texts.push_back(attribute.namespaceUri().toUtf8());
+                texts.push_back(attribute.name().toUtf8());
                 texts.push_back(attribute.value().toUtf8());
-                attributes.push_back({texts[texts.size() - 2], texts.back()});
+                const size_t last = texts.size() - 1;
+                attributes.push_back({{texts[last - 2], texts[last - 1]}, texts[last]});
             }
-            handler.startElement(name, attributes);
+            handler.startElement({namespaceUri, localName}, attributes);
             break;
         }
         case QXmlStreamReader::Characters:
             handler.characters(reader.text().toUtf8());
             break;
-        case QXmlStreamReader::EndElement:
-            handler.endElement(reader.qualifiedName().toUtf8());
+        case QXmlStreamReader::EndElement: {
+            const QByteArray namespaceUri = reader.namespaceUri().toUtf8();
+            const QByteArray localName = reader.name().toUtf8();
+            handler.endElement({namespaceUri, localName});
             break;
+        }
         default:
             break;
         }
@@ -87,6 +93,11 @@ bool isSpace(uchar c)
 {
     return c == ' ' || c == '\t' || c == '\n';
 }
+
+// The namespaces that the prefixes xml and xmlns stand for; no declaration may bind another prefix, or
+// the default namespace, to them.
+constexpr QByteArrayView xmlNamespace("http://www.w3.org/XML/1998/namespace");
+constexpr QByteArrayView xmlnsNamespace("http://www.w3.org/2000/xmlns/");
 
 // Whether a code point may stand in an XML 1.0 document.
 bool isXmlChar(char32_t c)
@@ -406,7 +417,6 @@ private:
     // The root element and everything inside it.
     bool content()
     {
-        std::vector<QByteArrayView> open;
         for (;;) {
             // At '<'.
             if (!have(2))
@@ -419,16 +429,19 @@ private:
                     return false;
                 const QByteArrayView closing(nameStart, m_p - nameStart);
                 skipSpaces();
-                if (atEnd() || *m_p != '>' || open.empty() || open.back() != closing)
+                if (atEnd() || *m_p != '>' || m_open.empty() || openName(m_open.back()) != closing)
                     return false;
                 ++m_p;
-                open.pop_back();
-                m_handler.endElement(closing);
+                const OpenElement element = m_open.back();
+                m_handler.endElement({element.namespaceUri, openName(element).sliced(element.localStart)});
+                m_open.pop_back();
+                m_openNames.truncate(element.nameOffset);
+                endScope();
                 if (m_handler.isAborted()) {
                     m_aborted = true;
                     return true;
                 }
-                if (open.empty())
+                if (m_open.empty())
                     return true;
             } else if (next == '!') {
                 if (!startsWith("<!--") || !comment())
@@ -436,8 +449,9 @@ private:
             } else if (isNameStart(next)) {
                 ++m_p;
                 bool empty = false;
-                const QByteArrayView element = startTag(empty);
-                if (element.isNull())
+                QByteArrayView qualified;
+                XmlName element;
+                if (!startTag(empty, qualified, element))
                     return false;
                 m_handler.startElement(element, m_attributes);
                 if (m_handler.isAborted()) {
@@ -446,14 +460,19 @@ private:
                 }
                 if (empty) {
                     m_handler.endElement(element);
+                    endScope();
                     if (m_handler.isAborted()) {
                         m_aborted = true;
                         return true;
                     }
-                    if (open.empty())
+                    if (m_open.empty())
                         return true;
                 } else {
-                    open.push_back(element);
+                    // The name is kept apart from the document, to match the end tag.
+                    const qsizetype offset = m_openNames.size();
+                    m_openNames.append(qualified.data(), qualified.size());
+                    m_open.push_back({offset, qualified.size(), qualified.size() - element.localName.size(),
+                                      element.namespaceUri});
                 }
             } else {
                 return false; // processing instructions and anything else
@@ -465,6 +484,55 @@ private:
                 return true;
             }
         }
+    }
+
+    // An element still open: its qualified name in m_openNames, where its local name starts in it, and
+    // its namespace (held by a binding that outlives the element).
+    struct OpenElement
+    {
+        qsizetype nameOffset;
+        qsizetype nameLength;
+        qsizetype localStart;
+        QByteArrayView namespaceUri;
+    };
+    QByteArrayView openName(const OpenElement& element) const
+    {
+        return QByteArrayView(m_openNames).sliced(element.nameOffset, element.nameLength);
+    }
+
+    // A namespace declaration in scope: the prefix (empty for the default namespace) and the element
+    // depth that declared it (1 for the root).
+    struct Binding
+    {
+        QByteArray prefix;
+        QByteArray uri;
+        size_t depth;
+    };
+
+    // The namespace that a prefix stands for; none when it is not declared.
+    std::optional<QByteArrayView> lookUp(QByteArrayView prefix) const
+    {
+        for (auto binding = m_bindings.rbegin(); binding != m_bindings.rend(); ++binding) {
+            if (QByteArrayView(binding->prefix) == prefix)
+                return QByteArrayView(binding->uri);
+        }
+        return std::nullopt;
+    }
+    void updateDefaultNamespace()
+    {
+        const std::optional<QByteArrayView> uri = lookUp({});
+        m_defaultNamespace = uri ? *uri : QByteArrayView();
+    }
+    // An element at depth m_open.size() + 1 has ended: its declarations go out of scope.
+    void endScope()
+    {
+        bool defaultChanged = false;
+        while (!m_bindings.empty() && m_bindings.back().depth > m_open.size()) {
+            defaultChanged = defaultChanged || m_bindings.back().prefix.isEmpty();
+            m_bindings.pop_back();
+        }
+        if (defaultChanged)
+            updateDefaultNamespace();
     }
 
     // A name of ASCII letters, digits and "_-.:" with at most one inner colon.
@@ -485,51 +553,52 @@ private:
         return true;
     }
 
-    // After '<': the element's name and attributes into m_attributes; a null view when unsure.
-    QByteArrayView startTag(bool& empty)
+    // After '<': the element's name and attributes into m_attributes, their namespaces resolved, and the
+    // element's declarations in scope; false when unsure.
+    bool startTag(bool& empty, QByteArrayView& qualified, XmlName& element)
     {
         const uchar* nameStart = m_p;
         if (!name())
-            return {};
-        const QByteArrayView element(nameStart, m_p - nameStart);
-        m_attributes.clear();
+            return false;
+        qualified = QByteArrayView(nameStart, m_p - nameStart);
+        m_raw.clear();
         size_t decodedCount = 0;
         for (;;) {
             const uchar* beforeSpace = m_p;
             skipSpaces();
             if (atEnd())
-                return {};
+                return false;
             if (*m_p == '>') {
                 ++m_p;
                 break;
             }
             if (*m_p == '/') {
                 if (!have(2) || m_p[1] != '>')
-                    return {};
+                    return false;
                 m_p += 2;
                 empty = true;
                 break;
             }
             if (m_p == beforeSpace)
-                return {}; // attributes must be separated by spaces
+                return false; // attributes must be separated by spaces
             const uchar* attributeStart = m_p;
             if (!name())
-                return {};
+                return false;
             const QByteArrayView attributeName(attributeStart, m_p - attributeStart);
             skipSpaces();
             if (atEnd() || *m_p != '=')
-                return {};
+                return false;
             ++m_p;
             skipSpaces();
             if (atEnd() || byteClasses[*m_p] != quote)
-                return {};
+                return false;
             const uchar delimiter = *m_p++;
             const uchar* valueStart = m_p;
             const uchar* segment = m_p;
             QByteArray* buffer = nullptr;
             for (;;) {
                 if (atEnd())
-                    return {};
+                    return false;
                 const uchar c = *m_p;
                 const uchar kind = byteClasses[c];
                 if (kind == plain || kind == bracket || (kind == quote && c != delimiter)) {
@@ -538,7 +607,7 @@ private:
                     break;
                 } else if (kind == multiByte) {
                     if (!multiByteChar())
-                        return {};
+                        return false;
                 } else if (kind == reference) {
                     if (!buffer) {
                         if (m_decodedValues.size() <= decodedCount)
@@ -548,10 +617,10 @@ private:
                     }
                     buffer->append(reinterpret_cast<const char*>(segment), m_p - segment);
                     if (!entity(*buffer))
-                        return {};
+                        return false;
                     segment = m_p;
                 } else {
-                    return {}; // '<', tab, line feed and control characters
+                    return false; // '<', tab, line feed and control characters
                 }
             }
             QByteArrayView value(valueStart, m_p - valueStart);
@@ -560,14 +629,92 @@ private:
                 value = QByteArrayView(*buffer);
             }
             ++m_p;
-            for (const XmlAttribute& earlier : m_attributes) {
+            for (const RawAttribute& earlier : m_raw) {
                 if (earlier.name == attributeName)
-                    return {};
+                    return false;
             }
-            m_attributes.push_back({attributeName, value});
+            m_raw.push_back({attributeName, value});
         }
-        return element;
+        return resolveNames(qualified, element);
     }
+
+    // Takes the element's namespace declarations into scope and names the element and its other
+    // attributes by namespace; false for what the scanner leaves to the parser of record (undeclared
+    // prefixes, declarations that XML forbids, two attributes of the same expanded name).
+    bool resolveNames(QByteArrayView qualified, XmlName& element)
+    {
+        const size_t depth = m_open.size() + 1;
+        bool defaultDeclared = false;
+        for (const RawAttribute& attribute : m_raw) {
+            if (!attribute.name.startsWith("xmlns"))
+                continue;
+            QByteArrayView prefix;
+            if (attribute.name.size() > 5) {
+                if (attribute.name[5] != ':')
+                    continue; // a name such as xmlnsx is an attribute
+                prefix = attribute.name.sliced(6);
+                if (prefix == "xml" || prefix == "xmlns" || attribute.value.isEmpty())
+                    return false;
+            } else {
+                defaultDeclared = true;
+            }
+            if (attribute.value == xmlNamespace || attribute.value == xmlnsNamespace)
+                return false;
+            m_bindings.push_back({prefix.toByteArray(), attribute.value.toByteArray(), depth});
+        }
+        if (defaultDeclared)
+            updateDefaultNamespace();
+
+        if (!resolve(qualified, m_defaultNamespace, element))
+            return false;
+        m_attributes.clear();
+        for (const RawAttribute& attribute : m_raw) {
+            if (attribute.name.startsWith("xmlns") &&
+                (attribute.name.size() == 5 || attribute.name[5] == ':'))
+                continue;
+            XmlName resolved;
+            if (!resolve(attribute.name, {}, resolved))
+                return false;
+            if (!resolved.namespaceUri.isEmpty()) {
+                for (const XmlAttribute& earlier : m_attributes) {
+                    if (earlier.name.localName == resolved.localName &&
+                        earlier.name.namespaceUri == resolved.namespaceUri)
+                        return false;
+                }
+            }
+            m_attributes.push_back({resolved, attribute.value});
+        }
+        return true;
+    }
+
+    // A qualified name as namespace and local name; a name without a prefix gets the given namespace.
+    bool resolve(QByteArrayView qualified, QByteArrayView unprefixed, XmlName& resolved) const
+    {
+        const qsizetype colon = qualified.indexOf(':');
+        if (colon < 0) {
+            resolved = {unprefixed, qualified};
+            return true;
+        }
+        const QByteArrayView prefix = qualified.first(colon);
+        resolved.localName = qualified.sliced(colon + 1);
+        if (prefix == "xml") {
+            resolved.namespaceUri = xmlNamespace; // bound without a declaration: xml:space
+            return true;
+        }
+        if (prefix == "xmlns")
+            return false;
+        const std::optional<QByteArrayView> uri = lookUp(prefix);
+        if (!uri)
+            return false;
+        resolved.namespaceUri = *uri;
+        return true;
+    }
+
+    struct RawAttribute
+    {
+        QByteArrayView name;
+        QByteArrayView value;
+    };
 
     const uchar* m_begin;
     const uchar* m_p;
@@ -576,8 +723,13 @@ private:
     XmlArrivingDocument* m_arriving = nullptr;
     bool m_aborted = false;
     QByteArray m_scratch;
+    std::vector<RawAttribute> m_raw;
     std::vector<XmlAttribute> m_attributes;
     std::vector<QByteArray> m_decodedValues;
+    std::vector<OpenElement> m_open;
+    QByteArray m_openNames;
+    std::vector<Binding> m_bindings;
+    QByteArrayView m_defaultNamespace;
 };
 
 } // namespace

@@ -3,14 +3,17 @@
 // Event-driven reading of XML documents for the workbook reader.
 //
 // Handlers receive element starts with their attributes, character data and element ends, in
-// document order, with names exactly as written (prefix included: no namespace processing), entity
-// references decoded and text in UTF-8. Two parsers feed them:
-// - QXmlStreamReader, the parser of record: every document it rejects is malformed;
+// document order, with entity references decoded and text in UTF-8. Elements and attributes are
+// named by namespace and local name: a prefix stands for the namespace it is bound to, an element
+// without a prefix is in the default namespace, an attribute without one in none; namespace
+// declarations are not attributes. Two parsers feed them:
+// - QXmlStreamReader, the parser of record: every document it rejects is malformed (an undeclared
+//   prefix among them);
 // - a fast scanner for the plain UTF-8 documents that spreadsheet writers produce, several times
 //   quicker on large sheets. It never judges a document: anything outside the subset it knows
 //   (another encoding, a document type declaration, CDATA, processing instructions, carriage
-//   returns, unusual names or references, any malformation) makes it give up, and the document is
-//   read again from the start by QXmlStreamReader with a fresh handler.
+//   returns, unusual names, references or namespace declarations, any malformation) makes it give
+//   up, and the document is read again from the start by QXmlStreamReader with a fresh handler.
 
 #include <QByteArrayView>
 #include <cstring>
@@ -19,9 +22,16 @@
 
 namespace quorvane {
 
+// The name of an element or attribute: its namespace (empty when it has none) and its local name.
+struct XmlName
+{
+    QByteArrayView namespaceUri;
+    QByteArrayView localName;
+};
+
 struct XmlAttribute
 {
-    QByteArrayView name;
+    XmlName name;
     QByteArrayView value;
 };
 
@@ -30,9 +40,9 @@ class XmlEventHandler
 {
 public:
     virtual ~XmlEventHandler() = default;
-    virtual void startElement(QByteArrayView name, std::span<const XmlAttribute> attributes) = 0;
+    virtual void startElement(const XmlName& name, std::span<const XmlAttribute> attributes) = 0;
     virtual void characters(QByteArrayView) {}
-    virtual void endElement(QByteArrayView) {}
+    virtual void endElement(const XmlName&) {}
 
     // Tells the parser to stop after the current event; the parse then reports aborted.
     void abort() { m_aborted = true; }
@@ -56,13 +66,13 @@ inline bool equals(QByteArrayView text, const char (&literal)[N])
     return text.size() == qsizetype(N - 1) && std::memcmp(text.data(), literal, N - 1) == 0;
 }
 
-// The value of the attribute with exactly that name (the first, should there be several).
+// The value of the attribute without a namespace whose local name is exactly the given one.
 template <size_t N>
 inline std::optional<QByteArrayView> attributeValue(std::span<const XmlAttribute> attributes,
                                                     const char (&name)[N])
 {
     for (const XmlAttribute& attribute : attributes) {
-        if (equals(attribute.name, name))
+        if (equals(attribute.name.localName, name) && attribute.name.namespaceUri.isEmpty())
             return attribute.value;
     }
     return std::nullopt;

@@ -124,6 +124,10 @@ TestWorkbook oneSheet(const QByteArray& sheetData)
     return workbook;
 }
 
+constexpr char spreadsheetMain[] = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+constexpr char officeRelationships[] = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+constexpr char packageRelationships[] = "http://schemas.openxmlformats.org/package/2006/relationships";
+
 QString dataPath(const QString& name)
 {
     return QStringLiteral(QUORVANE_EXECUTION_TEST_DATA "/") + name;
@@ -133,12 +137,16 @@ QString dataPath(const QString& name)
 class EventLog : public XmlEventHandler
 {
 public:
-    void startElement(QByteArrayView name, std::span<const XmlAttribute> attributes) override
+    static QByteArray named(const XmlName& name)
+    {
+        return "{" + name.namespaceUri.toByteArray() + "}" + name.localName.toByteArray();
+    }
+    void startElement(const XmlName& name, std::span<const XmlAttribute> attributes) override
     {
         ++m_depth;
-        QByteArray line = "<" + name.toByteArray();
+        QByteArray line = "<" + named(name);
         for (const XmlAttribute& attribute : attributes)
-            line += " " + attribute.name.toByteArray() + "=[" + attribute.value.toByteArray() + "]";
+            line += " " + named(attribute.name) + "=[" + attribute.value.toByteArray() + "]";
         events.append(line);
     }
     void characters(QByteArrayView text) override
@@ -150,10 +158,10 @@ public:
         else
             events.append("#" + text.toByteArray());
     }
-    void endElement(QByteArrayView name) override
+    void endElement(const XmlName& name) override
     {
         --m_depth;
-        events.append("/" + name.toByteArray());
+        events.append("/" + named(name));
     }
 
     QByteArrayList events;
@@ -207,6 +215,22 @@ private slots:
         QCOMPARE(mac[0].rows[2][2], QString("1900-03-01"));
     }
 
+    // Values as LibreOffice writes them and shows them again: a literal _x…_ in a text (escaped as
+    // _x005F_x…_), boolean results stored as numbers with a boolean format in English and in French
+    // beside a plain boolean, and dates before 1900 (serials of 0 and below).
+    void libreOfficeValues()
+    {
+        const QList<SpreadsheetTable> tables = XLSXReader::read(dataPath("libreoffice-values.xlsx"), false);
+        QCOMPARE(tables.size(), 1);
+        const Grid expected{
+            {"Texte", "Montant", QString("\u00c9lev\u00e9"), QString("\u00c9lev\u00e9 (fr)"),
+             QString("Bool\u00e9en"), "Date", "Horodatage"},
+            {QString("_x0041_ litt\u00e9ral"), "5", "VRAI", "VRAI", "VRAI", "1899-12-30", "1899-12-29 12:00"},
+            {"_x005F_ et __x_", "2", "FAUX", "FAUX", "FAUX", "1899-12-29", "1800-01-01 06:00"},
+        };
+        QCOMPARE(tables[0].rows, expected);
+    }
+
     void sheetList_data()
     {
         QTest::addColumn<QByteArray>("workbookXml");
@@ -215,35 +239,42 @@ private slots:
         const QByteArray rels =
             "<Relationships><Relationship Id=\"a\" Target=\"worksheets/sheet1.xml\"/>"
             "<Relationship Id=\"b\" Target=\"/xl/worksheets/sheet2.xml\"/></Relationships>";
+        const auto workbook = [](const QByteArray& sheets) {
+            return "<workbook xmlns:r=\"" + QByteArray(officeRelationships) + "\"><sheets>" + sheets +
+                   "</sheets></workbook>";
+        };
         QTest::newRow("both target forms")
-            << QByteArray("<workbook><sheets><sheet name=\"Un\" r:id=\"a\"/><sheet name=\"Deux\" "
-                          "r:id=\"b\"/></sheets></workbook>")
-            << rels << QStringList{"Un", "Deux"};
+            << workbook("<sheet name=\"Un\" r:id=\"a\"/><sheet name=\"Deux\" r:id=\"b\"/>") << rels
+            << QStringList{"Un", "Deux"};
         QTest::newRow("unknown id left out")
-            << QByteArray("<workbook><sheets><sheet name=\"X\" r:id=\"zz\"/><sheet name=\"Deux\" "
-                          "r:id=\"b\"/></sheets></workbook>")
-            << rels << QStringList{"Deux"};
-        QTest::newRow("no id left")
-            << QByteArray("<workbook><sheets><sheet name=\"X\" r:id=\"zz\"/></sheets></workbook>") << rels
-            << QStringList{};
+            << workbook("<sheet name=\"X\" r:id=\"zz\"/><sheet name=\"Deux\" r:id=\"b\"/>") << rels
+            << QStringList{"Deux"};
+        QTest::newRow("no id left") << workbook("<sheet name=\"X\" r:id=\"zz\"/>") << rels << QStringList{};
         QTest::newRow("sheet without name or id")
-            << QByteArray("<workbook><sheets><sheet r:id=\"a\"/><sheet name=\"N\"/><sheet name=\"Deux\" "
-                          "r:id=\"b\"/></sheets></workbook>")
-            << rels << QStringList{"Deux"};
+            << workbook("<sheet r:id=\"a\"/><sheet name=\"N\"/><sheet name=\"Deux\" r:id=\"b\"/>") << rels
+            << QStringList{"Deux"};
         QTest::newRow("names as written, entities decoded")
-            << QByteArray(
-                   "<workbook><sheets><sheet name=\"A &amp; B &#x00E9;\" r:id=\"a\"/></sheets></workbook>")
-            << rels << QStringList{QString("A & B \u00e9")};
-        QTest::newRow("prefixed elements are other names")
-            << QByteArray("<x:workbook xmlns:x=\"u\"><x:sheets><x:sheet name=\"Un\" "
-                          "r:id=\"a\"/></x:sheets></x:workbook>")
+            << workbook("<sheet name=\"A &amp; B &#x00E9;\" r:id=\"a\"/>") << rels
+            << QStringList{QString("A & B \u00e9")};
+        QTest::newRow("escapes of names decoded")
+            << workbook("<sheet name=\"S_x0009_T_x005F_x0041_\" r:id=\"a\"/>") << rels
+            << QStringList{"S\tT_x0041_"};
+        QTest::newRow("id of another namespace")
+            << QByteArray("<workbook xmlns:r=\"urn:autre\"><sheets><sheet name=\"Un\" "
+                          "r:id=\"a\"/></sheets></workbook>")
             << rels << QStringList{};
+        QTest::newRow("elements of another namespace")
+            << QByteArray("<x:workbook xmlns:x=\"urn:autre\" xmlns:r=\"") + officeRelationships +
+                   "\"><x:sheets><x:sheet name=\"Un\" r:id=\"a\"/></x:sheets></x:workbook>"
+            << rels << QStringList{};
+        QTest::newRow("undeclared prefix")
+            << QByteArray("<workbook><sheets><sheet name=\"Un\" r:id=\"a\"/></sheets></workbook>") << rels
+            << QStringList{};
         QTest::newRow("no sheets") << QByteArray("<workbook/>") << rels << QStringList{};
         QTest::newRow("malformed workbook")
-            << QByteArray("<workbook><sheets><sheet name=\"Un\" r:id=\"a\"/></sheets>") << rels
-            << QStringList{};
+            << workbook("<sheet name=\"Un\" r:id=\"a\"/>").chopped(11) << rels << QStringList{};
         QTest::newRow("malformed relationships")
-            << QByteArray("<workbook><sheets><sheet name=\"Un\" r:id=\"a\"/></sheets></workbook>")
+            << workbook("<sheet name=\"Un\" r:id=\"a\"/>")
             << QByteArray("<Relationships><Relationship Id=\"a\" Target=\"x\"></Relationships>")
             << QStringList{};
     }
@@ -314,6 +345,13 @@ private slots:
             << QByteArray("<row r=\"1\"><c r=\"A1\" "
                           "t=\"inlineStr\"><is><r><t>Bon</t></r><r><t>jour</t></r></is></c></row>")
             << Grid{{"Bonjour"}};
+        QTest::newRow("inline string, phonetic reading left out")
+            << QByteArray(
+                   "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><r><t>\xe6\xbc\xa2</t></r><r><t>"
+                   "\xe5\xad\x97</t></r><rPh sb=\"0\" eb=\"2\"><t>\xe3\x81\x8b\xe3\x82\x93\xe3\x81\x98</t>"
+                   "</rPh><phoneticPr fontId=\"1\"/></is></c><c r=\"B1\" t=\"inlineStr\"><is><t>x</t><rPh "
+                   "sb=\"0\" eb=\"1\"><t>y</t></rPh><t>z</t></is></c></row>")
+            << Grid{{QString("\u6f22\u5b57"), "xz"}};
         QTest::newRow("whitespace and entities")
             << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"str\"><v xml:space=\"preserve\"> a &lt;&amp;&gt; "
                           "\"b\"\n</v></c></row>")
@@ -331,6 +369,110 @@ private slots:
         QCOMPARE(tables.size(), 1);
         QCOMPARE(tables[0].name, QString("Feuille1"));
         QCOMPARE(tables[0].rows, expected);
+    }
+
+    // Characters that XML cannot carry, and the escape character itself, are written _xHHHH_ in
+    // texts; other _xHHHH_ sequences are read as they stand, as spreadsheet programs show them.
+    void escapes_data()
+    {
+        QTest::addColumn<QByteArray>("cell"); // a cell at A1; shared string 0 holds the stored text
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("text");
+        const QList<std::tuple<const char*, QByteArray, QString>> cases{
+            {"carriage return", "a_x000D_b", "a\rb"},
+            {"tab", "c_x0009_d", "c\td"},
+            {"line feed, lower-case digits", "e_x000a_f", "e\nf"},
+            {"escaped escape", "_x005F_x0041_", "_x0041_"},
+            {"underscore", "_x005F_", "_"},
+            {"underscore before an escape", "__x0009_", "_\t"},
+            {"printable characters as they stand", "_x0041__x00E9_", "_x0041__x00E9_"},
+            {"not an escape", "_x000D _X000D_ _x_ _x00G0_ _x000D", "_x000D _X000D_ _x_ _x00G0_ _x000D"},
+            {"surrogate pair", "_xD83D__xDE00_", QString::fromUtf8("\xf0\x9f\x98\x80")},
+            {"lone surrogates", "_xD83D_z_xDE00_", QString::fromUtf16(u"\uFFFDz\uFFFD")},
+            {"noncharacter", "_xFFFF_", QString(QChar(0xFFFF))},
+        };
+        for (const auto& [name, stored, text] : cases) {
+            QTest::addRow("%s, shared", name) << QByteArray("t=\"s\"><v>0</v>") << stored << text;
+            QTest::addRow("%s, inline", name)
+                << "t=\"inlineStr\"><is><r><t>" + stored + "</t></r></is>" << stored << text;
+            QTest::addRow("%s, formula text", name)
+                << "t=\"str\"><f>A2</f><v>" + stored + "</v>" << stored << text;
+        }
+        QTest::newRow("error value as stored")
+            << QByteArray("t=\"e\"><v>#N/A_x0009_</v>") << QByteArray() << "#N/A_x0009_";
+    }
+    void escapes()
+    {
+        QFETCH(QByteArray, cell);
+        QFETCH(QByteArray, stored);
+        QFETCH(QString, text);
+        TempTree tree;
+        TestWorkbook workbook = oneSheet("<row r=\"1\"><c r=\"A1\" " + cell + "</c></row>");
+        workbook.sharedStrings = sharedStringsXml("<si><t>" + stored + "</t></si>");
+        QCOMPARE(XLSXReader::read(workbook.write(tree), false)[0].rows, Grid{{text}});
+    }
+
+    // Some generators name every element with a prefix bound to the SpreadsheetML namespace; elements
+    // are known by namespace and local name, whichever parser reads the part.
+    void prefixedNamespaces_data()
+    {
+        QTest::addColumn<QByteArray>("main");
+        QTest::addColumn<QByteArray>("relationships");
+        QTest::addColumn<bool>("lineBreaks"); // CR LF between elements: read by QXmlStreamReader
+        QTest::newRow("transitional")
+            << QByteArray(spreadsheetMain) << QByteArray(officeRelationships) << false;
+        QTest::newRow("transitional, CR LF")
+            << QByteArray(spreadsheetMain) << QByteArray(officeRelationships) << true;
+        QTest::newRow("strict") << QByteArray("http://purl.oclc.org/ooxml/spreadsheetml/main")
+                                << QByteArray("http://purl.oclc.org/ooxml/officeDocument/relationships")
+                                << false;
+    }
+    void prefixedNamespaces()
+    {
+        QFETCH(QByteArray, main);
+        QFETCH(QByteArray, relationships);
+        QFETCH(bool, lineBreaks);
+        const QByteArray declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
+        TestWorkbook workbook;
+        workbook.workbookXml = declaration + "<x:workbook xmlns:x=\"" + main + "\" xmlns:r=\"" +
+                               relationships +
+                               "\"><x:workbookPr date1904=\"1\"/><x:sheets><x:sheet name=\"Donn\xc3\xa9"
+                               "es\" "
+                               "sheetId=\"1\" r:id=\"R1\"/></x:sheets></x:workbook>";
+        workbook.relationshipsXml =
+            declaration + "<p:Relationships xmlns:p=\"" + packageRelationships +
+            "\"><p:Relationship Type=\"worksheet\" Target=\"/xl/worksheets/sheet1.xml\" "
+            "Id=\"R1\"/></p:Relationships>";
+        workbook.sheets.append(
+            {"Donn\xc3\xa9"
+             "es",
+             declaration + "<x:worksheet xmlns:x=\"" + main +
+                 "\" xmlns:o=\"urn:autre\"><x:sheetData><x:row r=\"1\"><x:c r=\"A1\" "
+                 "t=\"s\"><x:v>0</x:v></x:c><x:c r=\"B1\" s=\"1\"><x:v>0</x:v></x:c><o:c "
+                 "r=\"C1\"><o:v>9</o:v></o:c>"
+                 "<x:c r=\"D1\" t=\"inlineStr\"><x:is><x:t>en ligne</x:t><o:t>autre</o:t><x:rPh><x:t>no</x:t>"
+                 "</x:rPh></x:is></x:c><c r=\"E1\"><v>5</v></c></x:row></x:sheetData></x:worksheet>",
+             {}});
+        workbook.sharedStrings =
+            declaration + "<x:sst xmlns:x=\"" + main +
+            "\"><x:si><x:r><x:t>parta</x:t></x:r><x:r><x:t>g\xc3\xa9</x:t></x:r><x:rPh><x:t>"
+            "non</x:t></x:rPh></x:si></x:sst>";
+        workbook.styles =
+            declaration + "<x:styleSheet xmlns:x=\"" + main +
+            "\"><x:numFmts><x:numFmt numFmtId=\"164\" formatCode=\"yyyy-mm-dd\"/></x:numFmts>"
+            "<x:cellXfs><x:xf numFmtId=\"0\"/><x:xf numFmtId=\"164\"/></x:cellXfs></x:styleSheet>";
+        if (lineBreaks) {
+            for (QByteArray* part : {&*workbook.workbookXml, &*workbook.relationshipsXml,
+                                     &workbook.sheets[0].xml, &*workbook.sharedStrings, &*workbook.styles})
+                part->replace("><", ">\r\n<");
+        }
+        TempTree tree;
+        const QString path = workbook.write(tree);
+        QCOMPARE(XLSXReader::sheetNames(path), QStringList{QString("Donn\u00e9es")});
+        // Elements without a namespace are read too; those of another namespace are not.
+        const Grid expected{{QString("partag\u00e9"), "1904-01-01", "", "en ligne", "5"}};
+        QCOMPARE(XLSXReader::read(path, false),
+                 (QList<SpreadsheetTable>{{QString("Donn\u00e9es"), expected}}));
     }
 
     void cellTexts_data()
@@ -392,12 +534,30 @@ private slots:
         row("serial 60", "s=\"2\"><v>60</v>", {}, 14, false, false, "1900-02-29");
         row("serial 60.5", "s=\"2\"><v>60.5</v>", {}, 22, false, false, "1900-02-29 12:00");
         row("serial 61", "s=\"2\"><v>61</v>", {}, 14, false, false, "1900-03-01");
-        row("serial 0.5", "s=\"2\"><v>0.5</v>", {}, 22, false, false, "1899-12-31 12:00");
+        // Serials of 0 and below count back from 30 December 1899, as LibreOffice writes them.
+        row("serial 0.5", "s=\"2\"><v>0.5</v>", {}, 22, false, false, "1899-12-30 12:00");
+        row("serial 0", "s=\"2\"><v>0</v>", {}, 14, false, false, "1899-12-30");
+        row("serial -1", "s=\"2\"><v>-1</v>", {}, 14, false, false, "1899-12-29");
+        row("serial -0.25", "s=\"2\"><v>-0.25</v>", {}, 22, false, false, "1899-12-29 18:00");
+        row("1904, serial -1", "s=\"2\"><v>-1</v>", {}, 14, false, true, "1903-12-31");
         row("date beyond year 9999", "s=\"2\"><v>1e20</v>", {}, 14, true, false, "1e20");
         row("date beyond any number", "s=\"2\"><v>1.5e400</v>", {}, 14, true, false, "1,5e400");
-        row("date below any number", "s=\"2\"><v>1e-400</v>", {}, 14, false, false, "1899-12-31");
+        row("date below any number", "s=\"2\"><v>1e-400</v>", {}, 14, false, false, "1899-12-30");
         row("date style, text value", "s=\"2\"><v>bientôt</v>", {}, 14, false, false,
             QString("bient\u00f4t"));
+        // Boolean results that are stored as numbers with a boolean format read as booleans.
+        row("boolean format, 1", "s=\"1\"><v>1</v>", "&quot;TRUE&quot;;&quot;TRUE&quot;;&quot;FALSE&quot;", 0,
+            false, false, "VRAI");
+        row("boolean format, 0", "s=\"1\"><v>0</v>", "&quot;TRUE&quot;;&quot;TRUE&quot;;&quot;FALSE&quot;", 0,
+            false, false, "FAUX");
+        row("boolean format in French, -2", "s=\"1\"><v>-2</v>",
+            "[$-40C]&quot;VRAI&quot;;&quot;VRAI&quot;;&quot;FAUX&quot;", 0, false, false, "VRAI");
+        row("three different literals", "s=\"1\"><v>1</v>", "&quot;oui&quot;;&quot;non&quot;;&quot;nul&quot;",
+            0, false, false, "1");
+        row("literals beside digits", "s=\"1\"><v>1.5</v>", "&quot;A&quot;0;&quot;A&quot;0;&quot;B&quot;", 0,
+            true, false, "1,5");
+        row("boolean format, text value", "t=\"str\" s=\"1\"><v>1</v>",
+            "&quot;TRUE&quot;;&quot;TRUE&quot;;&quot;FALSE&quot;", 0, false, false, "1");
         row("style out of range", "s=\"9\"><v>45292</v>", {}, 14, false, false, "45292");
     }
     void cellTexts()
@@ -630,7 +790,17 @@ private slots:
                                     << true;
         QTest::newRow("comment") << QByteArray("<!-- a --><a>x<!--y-->z</a><!-- b -->\n") << true;
         QTest::newRow("bom") << QByteArray("\xef\xbb\xbf<a>\xe2\x82\xac</a>") << true;
-        QTest::newRow("prefixes") << QByteArray("<x:a xmlns:x=\"u\" x:b=\"c\"><x:d/></x:a>") << true;
+        QTest::newRow("namespaces")
+            << QByteArray(
+                   "<x:a xmlns:x=\"u\" x:b=\"c\" xmlns=\"v&amp;w\" d=\"e\" xml:space=\"preserve\"><x:d/><f "
+                   "xmlns=\"\"><g xmlns:x=\"z\" x:h=\"1\"/></f><i/></x:a>")
+            << true;
+        QTest::newRow("prefix declared after its use") << QByteArray("<a x:b=\"1\" xmlns:x=\"u\"/>") << true;
+        QTest::newRow("undeclared prefix") << QByteArray("<a><x:b/></a>") << false;
+        QTest::newRow("prefix bound to nothing") << QByteArray("<a xmlns:x=\"\"/>") << false;
+        QTest::newRow("xml prefix declared") << QByteArray("<a xmlns:xml=\"u\"/>") << false;
+        QTest::newRow("same expanded attribute")
+            << QByteArray("<a xmlns:x=\"u\" xmlns:y=\"u\" x:b=\"1\" y:b=\"2\"/>") << false;
         QTest::newRow("CDATA") << QByteArray("<a><![CDATA[x<y]]></a>") << false;
         QTest::newRow("tab in attribute") << QByteArray("<a b=\"x\ty\"/>") << false;
         QTest::newRow("other encoding")

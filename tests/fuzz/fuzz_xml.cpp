@@ -15,12 +15,16 @@ namespace {
 class EventLog : public XmlEventHandler
 {
 public:
-    void startElement(QByteArrayView name, std::span<const XmlAttribute> attributes) override
+    static QByteArray named(const XmlName& name)
+    {
+        return "{" + name.namespaceUri.toByteArray() + "}" + name.localName.toByteArray();
+    }
+    void startElement(const XmlName& name, std::span<const XmlAttribute> attributes) override
     {
         ++m_depth;
-        QByteArray line = "<" + name.toByteArray();
+        QByteArray line = "<" + named(name);
         for (const XmlAttribute& attribute : attributes)
-            line += " " + attribute.name.toByteArray() + "=[" + attribute.value.toByteArray() + "]";
+            line += " " + named(attribute.name) + "=[" + attribute.value.toByteArray() + "]";
         events.append(line);
         if (events.size() > 5000)
             abort();
@@ -34,10 +38,10 @@ public:
         else
             events.append("#" + text.toByteArray());
     }
-    void endElement(QByteArrayView name) override
+    void endElement(const XmlName& name) override
     {
         --m_depth;
-        events.append("/" + name.toByteArray());
+        events.append("/" + named(name));
     }
 
     QByteArrayList events;
