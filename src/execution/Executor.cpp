@@ -280,9 +280,11 @@ void Executor::convert(const Path& source, const Path& temporary, const Path& de
 void Executor::recoverInterruptedSteps()
 {
     std::lock_guard lock(m_journal->lock());
-    for (const Step& step : m_journal->startedSteps()) {
+    for (Step step : m_journal->startedSteps()) {
         if (step.destination)
             removeTemporary(temporaryPath(*step.destination, step, false));
+        if (finishCutMove(step))
+            m_journal->updateStep(step);
     }
     m_journal->sync();
 }

@@ -51,8 +51,10 @@ public:
     ExecutionReport run(const Plan& plan, const std::optional<QString>& title = std::nullopt,
                         const std::function<void(int)>& progress = {}, const StopCheck& shouldStop = {});
 
-    // At start-up: removes the temporaries of the move and convert steps a crash left started. The
-    // rows stay started; the undo treats them as live. Throws JournalError.
+    // At start-up: removes the temporaries of the move and convert steps a crash left started, and
+    // finishes the moves across file systems a crash cut while they removed their source (see
+    // finishCutMove; their rows become done). The other rows stay started; the undo treats them as
+    // live. Throws JournalError.
     void recoverInterruptedSteps();
 
     // Puts the items of a run back, newest step first, never overwriting anything: what cannot be
@@ -95,6 +97,15 @@ private:
     std::optional<UndoConflict::Reason> applyUndoAction(const UndoAction& action, const Step& step);
     static std::optional<UndoConflict::Reason> moveBack(const Path& from, const Path& source,
                                                         const Step& step);
+    // Whether a move step is one across file systems cut while it removed its source: the copy has
+    // the destination's name, the source is partly removed (or not yet at all). Told from the disk
+    // and the row alone: the item at the destination is recognisably the step's copy (its file id,
+    // or the size and time recorded before the move), it lies on another file system than the item
+    // at the source, and everything left at the source is in it with the same contents.
+    static bool wasCutRemovingSource(const Step& step);
+    // Finishes such a move: the rest of the source goes, and the step gets its file id and becomes
+    // done (the row is not written). True when the source is gone.
+    static bool finishCutMove(Step& step);
 
     std::shared_ptr<Journal> m_journal;
     ConversionSteps m_conversions;

@@ -13,6 +13,7 @@ enum class FaultPoint
     beforeJournalUpdate,    // the operation succeeded; the row is about to become done
     afterCopy,              // across file systems: the copy sits complete at its temporary name
     afterCrossVolumeRename, // across file systems: the copy has its name; the source is still there
+    sourcePartlyRemoved,    // across file systems, a folder: one more entry gone from the source
 };
 
 inline size_t qHash(FaultPoint point, size_t seed = 0)

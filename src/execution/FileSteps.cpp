@@ -1,6 +1,7 @@
 #include "execution/FileSteps.h"
 
 #include "core/Paths.h"
+#include "execution/ItemComparison.h"
 #include "execution/Journal.h"
 #include "platform/FileTree.h"
 #include "platform/Trash.h"
@@ -51,6 +52,31 @@ bool isUnchanged(const struct stat& before, const Path& path)
 [[noreturn]] void fail(const std::error_code& error)
 {
     throw FileFailure(FailureReason::fromError(error));
+}
+
+// Removes the source of a move across file systems, a folder one entry at a time with the hook called
+// with sourcePartlyRemoved after each. Goes on past errors and returns the first one.
+std::error_code removeSource(const Path& from, const FaultInjection& hook)
+{
+    const QByteArray folder = QFile::encodeName(from);
+    struct stat st
+    {
+    };
+    if (::lstat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return platform::removeTree(folder);
+    const auto names = folderEntries(from);
+    if (!names)
+        return platform::removeTree(folder);
+    std::error_code first;
+    for (const QByteArray& name : *names) {
+        const std::error_code error = platform::removeTree(folder + '/' + name);
+        if (error && !first)
+            first = error;
+        call(hook, FaultPoint::sourcePartlyRemoved);
+    }
+    if (::rmdir(folder.constData()) != 0 && !first)
+        first = std::error_code(errno, std::generic_category());
+    return first;
 }
 
 } // namespace
@@ -112,8 +138,8 @@ void moveItem(const Path& from, const Path& to, const Path& temporary, const Fau
     // content would otherwise be lost), and the step counts as done with the item at both places.
     // A folder goes whole or not at all where the permission bits tell in advance: one holding a
     // folder we may not empty stays as it was rather than half removed.
-    if (platform::syncFolder(parentPath(to)) || !isUnchanged(*source, from) || platform::checkRemovable(from) ||
-        platform::removeTree(from))
+    if (platform::syncFolder(parentPath(to)) || !isUnchanged(*source, from) ||
+        platform::checkRemovable(from) || removeSource(from, faultInjection))
         throw FileFailure(FailureReason::Kind::sourceLeftBehind);
     platform::syncFolder(parentPath(from));
 }

@@ -29,10 +29,11 @@ void removeTemporary(const Path& path);
 // the file system refuses the flag). Across file systems: the item is copied to `temporary` (which
 // must lie on the destination's file system, the executor passes the temporary next to `to`), the
 // hook is called with afterCopy, the copy takes the name `to` by an exclusive rename, the hook is
-// called with afterCrossVolumeRename, and the source is removed. Throws FileFailure: the errno
-// mapping of the failure (destinationExists when `to` is taken, also when it was taken at the last
-// moment), or sourceLeftBehind when the item reached `to` but could not be removed from `from`; the
-// temporary never outlives a failure.
+// called with afterCrossVolumeRename, and the source is removed (a folder entry by entry, the hook
+// called with sourcePartlyRemoved after each). Throws FileFailure: the errno mapping of the failure
+// (destinationExists when `to` is taken, also when it was taken at the last moment), or
+// sourceLeftBehind when the item reached `to` but could not be removed from `from`; the temporary
+// never outlives a failure.
 void moveItem(const Path& from, const Path& to, const Path& temporary,
               const FaultInjection& faultInjection = {});
 

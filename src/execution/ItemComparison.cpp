@@ -95,7 +95,8 @@ bool sameBytes(const QByteArray& first, const QByteArray& second)
     return same;
 }
 
-bool sameItems(const QByteArray& first, const QByteArray& second, int depth)
+// With `partly`, a folder of `first` may lack entries of its counterpart.
+bool sameItems(const QByteArray& first, const QByteArray& second, bool partly, int depth)
 {
     const auto a = linkStatus(first);
     const auto b = linkStatus(second);
@@ -112,14 +113,14 @@ bool sameItems(const QByteArray& first, const QByteArray& second, int depth)
     case S_IFDIR: {
         auto x = entriesOf(first);
         auto y = entriesOf(second);
-        if (!x || !y || x->size() != y->size())
+        if (!x || !y || (partly ? x->size() > y->size() : x->size() != y->size()))
             return false;
         std::sort(x->begin(), x->end());
         std::sort(y->begin(), y->end());
-        if (*x != *y)
+        if (!std::includes(y->cbegin(), y->cend(), x->cbegin(), x->cend()))
             return false;
         for (const QByteArray& name : *x) {
-            if (!sameItems(first + '/' + name, second + '/' + name, depth + 1))
+            if (!sameItems(first + '/' + name, second + '/' + name, partly, depth + 1))
                 return false;
         }
         return true;
@@ -135,7 +136,12 @@ bool sameItems(const QByteArray& first, const QByteArray& second, int depth)
 
 bool sameContents(const Path& first, const Path& second)
 {
-    return sameItems(QFile::encodeName(first), QFile::encodeName(second), 0);
+    return sameItems(QFile::encodeName(first), QFile::encodeName(second), false, 0);
+}
+
+bool isContainedIn(const Path& part, const Path& whole)
+{
+    return sameItems(QFile::encodeName(part), QFile::encodeName(whole), true, 0);
 }
 
 std::optional<QList<QByteArray>> folderEntries(const Path& folder)

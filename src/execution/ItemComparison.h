@@ -16,6 +16,11 @@ namespace quorvane {
 // followed. Anything that cannot be read makes the answer false.
 bool sameContents(const Path& first, const Path& second);
 
+// The same, except that a folder of `part` may lack entries that its counterpart in `whole` holds,
+// at any depth: what remains of a folder partly removed is contained in a whole copy of it. Every
+// item `part` holds has a counterpart in `whole` with the same contents.
+bool isContainedIn(const Path& part, const Path& whole);
+
 // The names in a folder as the kernel gives them, "." and ".." left out; none when it cannot be
 // listed.
 std::optional<QList<QByteArray>> folderEntries(const Path& folder);

@@ -1,4 +1,5 @@
-// The undo of a run: decisions per step from the journal and the disk, and their execution.
+// The undo of a run: decisions per step from the journal and the disk, and their execution. Also the
+// finishing of moves cut while they removed their source, which the start-up recovery shares.
 
 #include "core/Paths.h"
 #include "execution/Executor.h"
@@ -47,6 +48,39 @@ bool matchesRecordedSource(const Step& step, const FileStatus& current)
 }
 
 } // namespace
+
+// A move across file systems removes its source only once its copy is whole, flushed and under the
+// destination's name, so a crash in that removal leaves the item whole at the destination and in part
+// at the source. Such a move is finished forwards: the rest of the source goes. That takes only
+// removals, each of an item shown to exist with the same contents in the copy; a crash among them
+// leaves the same kind of state for the next attempt. Putting the removed part back instead would be
+// a copy into the source folder piece by piece, a new operation with half-done states of its own.
+// Nothing is removed that exists only at the source: an item there that the copy lacks or holds
+// otherwise (written since, or the copy changed since) keeps both places as they are, and the undo
+// reports the original place taken.
+bool Executor::wasCutRemovingSource(const Step& step)
+{
+    if (step.kind != Step::Kind::move || !step.destination)
+        return false;
+    const auto atSource = fileStat(step.source);
+    const auto atDestination = fileStat(*step.destination);
+    if (!atSource || !atDestination || atSource->device == atDestination->device)
+        return false;
+    const bool recognised =
+        step.fileID ? hasInode(step, *atDestination) : matchesRecordedSource(step, *atDestination);
+    return recognised && isContainedIn(step.source, *step.destination);
+}
+
+bool Executor::finishCutMove(Step& step)
+{
+    if (!wasCutRemovingSource(step) || platform::removeTree(step.source))
+        return false;
+    platform::syncFolder(parentPath(step.source));
+    if (const auto st = fileStat(*step.destination))
+        step.fileID = static_cast<std::int64_t>(st->inode);
+    step.state = Step::State::done;
+    return true;
+}
 
 UndoReport Executor::undo(std::int64_t runID, bool restoringModified)
 {
@@ -140,9 +174,16 @@ UndoAction Executor::checkMove(const Step& step) const
     }
 
     if (atDestination) {
-        // A move across file systems that could not remove its source: the item never left.
-        if (atDestination->device != atSource->device && sameContents(step.source, destination))
-            return UndoAction::removeCopy(destination);
+        if (atDestination->device != atSource->device) {
+            // A move across file systems that could not remove its source (the item never left), or
+            // an undo cut while it removed the item at the destination (the item is back whole, the
+            // rest at the destination is all in it): the copy goes.
+            if (sameContents(step.source, destination) ||
+                (matchesRecordedSource(step, *atSource) && isContainedIn(destination, step.source)))
+                return UndoAction::removeCopy(destination);
+            if (wasCutRemovingSource(step))
+                return UndoAction::finishMove(destination);
+        }
         return UndoAction::conflict(Reason::Kind::originalPlaceTaken);
     }
     const auto destinationFolder = fileStat(parentPath(destination));
@@ -237,6 +278,12 @@ std::optional<Reason> Executor::applyUndoAction(const UndoAction& action, const 
             platform::Trash::current().forgetItem(action.path);
         return result;
     }
+    case UndoAction::Kind::finishMove:
+        // All that the cut move left at the source is in its copy: it goes, and the item comes back
+        // whole from the copy.
+        if (const std::error_code error = platform::removeTree(step.source))
+            return Reason::failed(FailureReason::fromError(error));
+        return moveBack(action.path, step.source, step);
     case UndoAction::Kind::removeCopy:
         // The copy a move across file systems made, with the same contents as the item at the
         // source: its folders may have kept read-only bits from their originals.

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <sys/stat.h>
 
 namespace quorvane {
@@ -44,7 +45,8 @@ char* toString(const UndoConflict& conflict)
 
 char* toString(const UndoAction& action)
 {
-    static const char* const names[] = {"moveBack", "removeCopy", "trashCopy", "conflict", "nothing"};
+    static const char* const names[] = {"moveBack",  "finishMove", "removeCopy",
+                                        "trashCopy", "conflict",   "nothing"};
     QByteArray result = names[static_cast<int>(action.kind)];
     if (action.kind == UndoAction::Kind::conflict)
         result += "(" + text(action.reason) + ")";
@@ -137,6 +139,16 @@ QStringList allEntries(const QString& folder)
         found.append(QDir(folder).relativeFilePath(it.next()));
     found.sort();
     return found;
+}
+
+QMap<QString, QByteArray> snapshot(const QString& folder)
+{
+    QMap<QString, QByteArray> items;
+    for (const QString& entry : allEntries(folder)) {
+        const QString path = folder + QLatin1Char('/') + entry;
+        items.insert(entry, QFileInfo(path).isDir() ? QByteArray("<folder>") : contents(path));
+    }
+    return items;
 }
 
 QStringList temporaries(const QString& folder)

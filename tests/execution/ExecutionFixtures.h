@@ -13,6 +13,7 @@
 #include "execution/UndoConflict.h"
 
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QtTest>
@@ -66,6 +67,9 @@ std::int64_t inode(const QString& path);
 void setMode(const QString& path, unsigned mode);
 // Every path below a folder (hidden ones included), relative to it, sorted.
 QStringList allEntries(const QString& folder);
+// Every item below a folder by its relative path: regular files by their contents, folders as
+// "<folder>".
+QMap<QString, QByteArray> snapshot(const QString& folder);
 // The entries of the folder tree whose names begin with ".quorvane-".
 QStringList temporaries(const QString& folder);
 // A step row as the executor writes it.

@@ -33,6 +33,8 @@ const char* pointName(FaultPoint point)
         return "afterCopy";
     case FaultPoint::afterCrossVolumeRename:
         return "afterCrossVolumeRename";
+    case FaultPoint::sourcePartlyRemoved:
+        return "sourcePartlyRemoved";
     }
     return "?";
 }
@@ -79,15 +81,28 @@ int runChild(int argc, char** argv)
     return 0;
 }
 
-// Every item below a folder: regular files by their contents, folders as "<folder>".
-QMap<QString, QByteArray> snapshot(const QString& folder)
+// One item by its contents: a file as "" with its bytes, a folder as "" with "<folder>" and the
+// snapshot of what it holds.
+QMap<QString, QByteArray> itemSnapshot(const QString& path)
 {
-    QMap<QString, QByteArray> items;
-    for (const QString& entry : allEntries(folder)) {
-        const QString path = folder + "/" + entry;
-        items.insert(entry, QFileInfo(path).isDir() ? QByteArray("<folder>") : contents(path));
-    }
+    if (!QFileInfo(path).isDir())
+        return {{QString(), contents(path)}};
+    QMap<QString, QByteArray> items = snapshot(path);
+    items.insert(QString(), "<folder>");
     return items;
+}
+
+// The same for the item `name` of an earlier snapshot.
+QMap<QString, QByteArray> itemSnapshot(const QMap<QString, QByteArray>& items, const QString& name)
+{
+    QMap<QString, QByteArray> item;
+    for (auto it = items.cbegin(); it != items.cend(); ++it) {
+        if (it.key() == name)
+            item.insert(QString(), it.value());
+        else if (it.key().startsWith(name + "/"))
+            item.insert(it.key().mid(name.size() + 1), it.value());
+    }
+    return item;
 }
 
 // One tidy: files laid out in a fresh tree and on the second volume, and the plan that tidies them.
@@ -96,7 +111,6 @@ struct Layout
     Workspace space;
     QString volume;
     Plan plan;
-    QList<int> crossVolume; // indexes of the moves to the other volume
     QMap<QString, QByteArray> before;
 
     // The journal lives on the second volume too: a process killed loses nothing that the page
@@ -119,16 +133,16 @@ struct Layout
                 space.path(QString("work/in/Vacances %1.jpg").arg(i))));
         }
         for (int i = 0; i < 2; ++i) {
-            crossVolume.append(int(operations.size()));
             const QString name = QString("big %1.bin").arg(i);
             operations.append(
                 FileOperation::move(space.file("work/in/" + name, QByteArray(200'000 + i, char('a' + i))),
                                     volume + "/archive/" + name));
         }
-        space.tree.folder("work/in/album/inside");
+        // A folder of several entries, so that its source can be cut half removed.
+        space.file("work/in/album/cover.jpg", "cover");
+        space.file("work/in/album/notes.txt", "notes");
         space.file("work/in/album/inside/one.txt", "one");
         operations.append(FileOperation::move(space.path("work/in/album"), volume + "/archive/album"));
-        crossVolume.append(int(operations.size()) - 1);
         const PDFPage page{100, 100, 0, redCornerSquare(10), std::nullopt};
         for (int i = 0; i < 1; ++i) {
             const QString pdf =
@@ -193,11 +207,10 @@ class CrashTest : public QObject
         QVERIFY2(temporaries(layout.space.path("work")).isEmpty(), qPrintable(at));
         QVERIFY2(temporaries(layout.volume).isEmpty(), qPrintable(at));
 
-        // Each moved item is at its source or at its destination. Only a move across volumes cut
-        // between its copy taking the name and the removal of its source has it at both, whole.
+        // Each moved item is whole at exactly one of its places: a move across volumes cut once its
+        // copy had its name, also half-way through the removal of its source, was finished.
         const QList<FileOperation>& operations = layout.plan.operations;
-        for (int i = 0; i < operations.size(); ++i) {
-            const FileOperation& operation = operations[i];
+        for (const FileOperation& operation : operations) {
             const QString name = operation.source.mid(layout.space.path("work/").size());
             if (operation.kind == FileOperation::Kind::convert) {
                 QVERIFY2(exists(operation.source), qPrintable(at));
@@ -209,12 +222,9 @@ class CrashTest : public QObject
             const bool atSource = exists(operation.source);
             const bool atDestination = exists(destination);
             QVERIFY2(atSource || atDestination, qPrintable(at + ": lost " + name));
-            if (atSource && atDestination) {
-                QVERIFY2(layout.crossVolume.contains(i), qPrintable(at + ": twice " + name));
-                QCOMPARE(snapshot(destination), snapshot(operation.source));
-            }
-            if (QFileInfo(operation.source).isFile() || QFileInfo(destination).isFile())
-                QCOMPARE(contents(atSource ? operation.source : destination), layout.before.value(name));
+            QVERIFY2(!atSource || !atDestination, qPrintable(at + ": twice " + name));
+            QCOMPARE(itemSnapshot(atSource ? operation.source : destination),
+                     itemSnapshot(layout.before, name));
         }
 
         const std::optional<Run> run = journal->latestRun();
@@ -257,7 +267,8 @@ private slots:
         QStringList kinds{"beforeOperation", "beforeJournalUpdate", "imageHalfWritten"};
         if (m_volume.isMounted())
             kinds << "afterCopy"
-                  << "afterCrossVolumeRename";
+                  << "afterCrossVolumeRename"
+                  << "sourcePartlyRemoved";
         for (const QString& kind : kinds) {
             QVERIFY2(events.contains(kind), qPrintable(kind));
             killPoints.append(int(events.indexOf(kind)) + 1);
@@ -275,6 +286,9 @@ private slots:
         if (m_volume.isMounted())
             killPoints.append(
                 int(events.indexOf("beforeJournalUpdate", events.indexOf("afterCrossVolumeRename"))) + 1);
+        // A folder's source emptied, the folder itself not yet removed.
+        if (m_volume.isMounted())
+            killPoints.append(int(events.lastIndexOf("sourcePartlyRemoved")) + 1);
         // Right after the last operation, a move to the Trash, before its row says where it went.
         killPoints.append(int(events.lastIndexOf("beforeJournalUpdate")) + 1);
         for (int quarter = 1; quarter < 4; ++quarter)

@@ -346,7 +346,10 @@ private slots:
                 QVERIFY(exists(from));
             }
         });
-        QCOMPARE(points, (QList<FaultPoint>{FaultPoint::afterCopy, FaultPoint::afterCrossVolumeRename}));
+        QList<FaultPoint> expected{FaultPoint::afterCopy, FaultPoint::afterCrossVolumeRename};
+        if (kind == "folder") // one for each of its four entries
+            expected << QList<FaultPoint>(4, FaultPoint::sourcePartlyRemoved);
+        QCOMPARE(points, expected);
         QVERIFY(!exists(from));
         QCOMPARE(entries(volume.path()), QStringList{"item"});
 

@@ -499,6 +499,91 @@ private slots:
         QVERIFY(allEntries(volume.path()).isEmpty()); // the copy and the folder made for it are gone
     }
 
+    // A move across volumes cut while it removed its source leaves the folder whole at its
+    // destination and in part at its old place; an undo cut while it removed the folder from the
+    // destination leaves the reverse. The recovery finishes the first, the undo either, unless the
+    // partial place holds something the whole one lacks (changed or added since): nothing is removed
+    // then.
+    void cutRemovalsAreFinished_data()
+    {
+        QTest::addColumn<QString>("cut");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("recovering");
+        QTest::newRow("move cut") << "move" << QString() << true;
+        QTest::newRow("move cut, undone before any recovery") << "move" << QString() << false;
+        QTest::newRow("move cut, a file left at the source changed since") << "move"
+                                                                           << "changed" << true;
+        QTest::newRow("move cut, a file added at the source since") << "move"
+                                                                    << "added" << true;
+        QTest::newRow("undo cut") << "undo" << QString() << true;
+        QTest::newRow("undo cut, a file left at the destination changed since") << "undo"
+                                                                                << "changed" << true;
+    }
+    void cutRemovalsAreFinished()
+    {
+        QFETCH(QString, cut);
+        QFETCH(QString, change);
+        QFETCH(bool, recovering);
+        TmpfsMount volume;
+        if (!volume.isMounted())
+            QSKIP(qPrintable(volume.failure()));
+        Workspace space;
+        const QString source = space.path("work/album");
+        space.file("work/album/cover.jpg", "cover");
+        space.file("work/album/notes.txt", "notes");
+        space.file("work/album/inside/one.txt", "one");
+        const QMap<QString, QByteArray> original = snapshot(source);
+        const ExecutionReport report = space.executor->run(
+            Plan{{space.path("work"), volume.path()}, {FileOperation::move(source, volume.path("album"))}});
+        QCOMPARE(report.succeededCount(), 1);
+        Step step = space.journal->steps(report.runID).constLast();
+        const QString destination = *step.destination;
+        if (cut == "move") { // the row as the crash left it
+            step.state = Step::State::started;
+            step.fileID.reset();
+            space.journal->updateStep(step);
+        }
+        QVERIFY(!platform::copyTree(destination, source)); // times kept, as the copies of a move
+        const QString partial = cut == "move" ? source : destination;
+        remove(partial + "/cover.jpg");
+        remove(partial + "/inside/one.txt");
+        if (change == "changed") {
+            QFile file(partial + "/notes.txt");
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("changed since");
+        } else if (change == "added") {
+            space.file("work/album/new.txt", "only here");
+        }
+        const QMap<QString, QByteArray> atSource = snapshot(source);
+        const QMap<QString, QByteArray> atDestination = snapshot(destination);
+
+        const bool finished = change.isEmpty();
+        if (recovering) {
+            space.executor->recoverInterruptedSteps();
+            if (cut == "move" && finished) {
+                QVERIFY(!exists(source));
+                QCOMPARE(snapshot(destination), original);
+                QCOMPARE(space.states(report.runID), QList<Step::State>{Step::State::done});
+            } else {
+                QCOMPARE(snapshot(source), atSource);
+                QCOMPARE(snapshot(destination), atDestination);
+            }
+        }
+
+        QCOMPARE(space.executor->undoAvailability(report.runID),
+                 finished ? UndoAvailability::available() : UndoAvailability::blocked(1));
+        const UndoReport undone = space.executor->undo(report.runID);
+        if (finished) {
+            QCOMPARE(undone, UndoReport{});
+            QCOMPARE(snapshot(source), original);
+            QVERIFY(allEntries(volume.path()).isEmpty());
+        } else {
+            QCOMPARE(undone.conflicts, QList<UndoConflict>{conflict(source, Kind::originalPlaceTaken)});
+            QCOMPARE(snapshot(source), atSource);
+            QCOMPARE(snapshot(destination), atDestination);
+        }
+    }
+
     void createdFolders()
     {
         Workspace space;
