@@ -7,8 +7,10 @@
 #include "platform/Trash.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <dirent.h>
+#include <map>
 #include <optional>
 #include <sys/stat.h>
 
@@ -36,17 +38,45 @@ std::optional<struct stat> linkStatus(const Path& path, std::error_code* error =
     return st;
 }
 
-// Whether the item at a path is still the one seen earlier, unchanged: same file, same size, no
-// change of content or status since.
-bool isUnchanged(const struct stat& before, const Path& path)
+// The status of the item at a path and, for a folder, of every item below it, by path.
+using TreeStatus = std::map<QByteArray, struct stat>;
+
+void readTreeStatus(const QByteArray& path, TreeStatus& out)
 {
-    const auto now = linkStatus(path);
+    struct stat st
+    {
+    };
+    if (::lstat(path.constData(), &st) != 0)
+        return;
+    out.emplace(path, st);
+    if (!S_ISDIR(st.st_mode))
+        return;
+    for (const QByteArray& name : folderEntries(QFile::decodeName(path)).value_or(QList<QByteArray>()))
+        readTreeStatus(path + '/' + name, out);
+}
+
+TreeStatus treeStatus(const Path& path)
+{
+    TreeStatus status;
+    readTreeStatus(QFile::encodeName(path), status);
+    return status;
+}
+
+// Whether the item at a path, and for a folder everything below it, is still as seen earlier: the
+// same items, of the same sizes, with no change of content or status since. A file written in a
+// folder changes nothing of the folder's own status, so the whole tree is compared.
+bool isUnchanged(const TreeStatus& before, const Path& path)
+{
     auto same = [](const timespec& a, const timespec& b) {
         return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
     };
-    return now && now->st_dev == before.st_dev && now->st_ino == before.st_ino &&
-           now->st_size == before.st_size && same(now->st_mtim, before.st_mtim) &&
-           same(now->st_ctim, before.st_ctim);
+    auto sameItem = [&](const TreeStatus::value_type& a, const TreeStatus::value_type& b) {
+        return a.first == b.first && a.second.st_dev == b.second.st_dev &&
+               a.second.st_ino == b.second.st_ino && a.second.st_size == b.second.st_size &&
+               same(a.second.st_mtim, b.second.st_mtim) && same(a.second.st_ctim, b.second.st_ctim);
+    };
+    const TreeStatus now = treeStatus(path);
+    return now.size() == before.size() && std::equal(now.cbegin(), now.cend(), before.cbegin(), sameItem);
 }
 
 [[noreturn]] void fail(const std::error_code& error)
@@ -118,9 +148,9 @@ void moveItem(const Path& from, const Path& to, const Path& temporary, const Fau
 
     // Across file systems. A taken destination fails before anything is copied; the exclusive rename
     // below still guards against a name taken during the copy.
-    const auto source = linkStatus(from, &error);
-    if (!source)
+    if (!linkStatus(from, &error))
         fail(error);
+    const TreeStatus source = treeStatus(from);
     if (linkStatus(to))
         throw FileFailure(FailureReason::Kind::destinationExists);
     if ((error = platform::copyTree(from, temporary))) {
@@ -138,7 +168,7 @@ void moveItem(const Path& from, const Path& to, const Path& temporary, const Fau
     // content would otherwise be lost), and the step counts as done with the item at both places.
     // A folder goes whole or not at all where the permission bits tell in advance: one holding a
     // folder we may not empty stays as it was rather than half removed.
-    if (platform::syncFolder(parentPath(to)) || !isUnchanged(*source, from) ||
+    if (platform::syncFolder(parentPath(to)) || !isUnchanged(source, from) ||
         platform::checkRemovable(from) || removeSource(from, faultInjection))
         throw FileFailure(FailureReason::Kind::sourceLeftBehind);
     platform::syncFolder(parentPath(from));

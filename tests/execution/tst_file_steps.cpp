@@ -489,21 +489,27 @@ private slots:
         QCOMPARE(contents(volume.path("item")), QByteArray("data"));
         QCOMPARE(entries(volume.path()), QStringList{"item"});
 
-        // The source is written to while it is copied: its newer content is kept at its old place.
-        const QString busy = tree.file("busy.txt", "v1");
-        QCOMPARE(failureOf([&] {
-                     moveItem(busy, volume.path("busy.txt"), volume.path(".quorvane-10.partial"),
-                              [&](FaultPoint point) {
-                                  if (point == FaultPoint::afterCopy) {
-                                      QFile file(busy);
-                                      QVERIFY(file.open(QIODevice::Append));
-                                      file.write(" v2");
-                                  }
-                              });
-                 }),
-                 FailureReason(FailureReason::Kind::sourceLeftBehind));
-        QCOMPARE(contents(busy), QByteArray("v1 v2"));
-        QCOMPARE(contents(volume.path("busy.txt")), QByteArray("v1"));
+        // The source is written to while it is copied: its newer content is kept at its old place. So
+        // is a file deep in a folder, whose writing changes nothing of the folder's own status.
+        tree.file("busy.txt", "v1");
+        tree.file("album/inside/deep.txt", "v1");
+        const QList<std::pair<QString, QString>> written{{"busy.txt", "busy.txt"},
+                                                         {"album", "album/inside/deep.txt"}};
+        for (const auto& [item, file] : written) {
+            QCOMPARE(failureOf([&] {
+                         moveItem(tree.path(item), volume.path(item), volume.path(".quorvane-10.partial"),
+                                  [&](FaultPoint point) {
+                                      if (point == FaultPoint::afterCopy) {
+                                          QFile busy(tree.path(file));
+                                          QVERIFY(busy.open(QIODevice::Append));
+                                          busy.write(" v2");
+                                      }
+                                  });
+                     }),
+                     FailureReason(FailureReason::Kind::sourceLeftBehind));
+            QCOMPARE(contents(tree.path(file)), QByteArray("v1 v2"));
+            QCOMPARE(contents(volume.path(file)), QByteArray("v1"));
+        }
     }
 
     void trashRecordsWhereTheItemWent()
