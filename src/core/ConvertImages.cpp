@@ -6,6 +6,11 @@
 #include "core/ProposalBuilder.h"
 #include "platform/TypeRegistry.h"
 
+#include <QHash>
+#include <QMimeDatabase>
+#include <QMutex>
+#include <QSet>
+
 namespace quorvane {
 
 using platform::TypeRegistry;
@@ -49,9 +54,51 @@ const QStringList& ConvertImages::multiImageTypes()
     return types;
 }
 
+const QStringList& ConvertImages::decodableMimeTypes()
+{
+    static const QStringList types{
+        // Qt and its image format plugins
+        QStringLiteral("image/jpeg"), QStringLiteral("image/png"), QStringLiteral("image/gif"),
+        QStringLiteral("image/bmp"), QStringLiteral("image/webp"), QStringLiteral("image/tiff"),
+        QStringLiteral("image/vnd.microsoft.icon"), QStringLiteral("image/x-win-bitmap"),
+        QStringLiteral("image/x-icns"), QStringLiteral("image/x-tga"), QStringLiteral("image/vnd.wap.wbmp"),
+        QStringLiteral("image/svg+xml"), QStringLiteral("image/svg+xml-compressed"),
+        QStringLiteral("image/x-xbitmap"), QStringLiteral("image/x-xpixmap"),
+        QStringLiteral("image/x-portable-anymap"),
+        // libheif
+        QStringLiteral("image/heif"), QStringLiteral("image/avif"),
+        // LibRaw, OpenJPEG, OpenEXR
+        QStringLiteral("image/x-dcraw"), QStringLiteral("image/jp2"), QStringLiteral("image/jpx"),
+        QStringLiteral("image/x-jp2-codestream"), QStringLiteral("image/x-exr")};
+    return types;
+}
+
+bool ConvertImages::isDecodable(const platform::UniformType& type)
+{
+    if (type.dynamic || type.mimeName.isEmpty())
+        return false;
+    thread_local QHash<QString, bool> answers;
+    if (const auto it = answers.constFind(type.mimeName); it != answers.constEnd())
+        return *it;
+    static const QSet<QString> decodable(decodableMimeTypes().cbegin(), decodableMimeTypes().cend());
+    static QMutex mutex; // the MIME database is shared
+    static const QMimeDatabase database;
+    bool answer = decodable.contains(type.mimeName);
+    if (!answer) {
+        const QMutexLocker lock(&mutex);
+        const QStringList ancestors = database.mimeTypeForName(type.mimeName).allAncestors();
+        answer = std::any_of(ancestors.cbegin(), ancestors.cend(),
+                             [](const QString& ancestor) { return decodable.contains(ancestor); });
+    }
+    answers.insert(type.mimeName, answer);
+    return answer;
+}
+
 std::optional<int> ConvertImages::longestSide(const Path& file)
 {
-    const auto size = imagePixelSize(file);
+    const auto type = TypeRegistry::dataTypeForExtension(lowerExtension(file));
+    const bool cameraRaw = type && TypeRegistry::conforms(*type, QStringLiteral("public.camera-raw-image"));
+    const auto size = cameraRaw ? cameraRawPixelSize(file) : imagePixelSize(file);
     if (!size)
         return std::nullopt;
     return std::max(size->width(), size->height());
@@ -88,6 +135,10 @@ Proposal ConvertImages::propose(const QList<Path>& files) const
         const auto type = TypeRegistry::dataTypeForExtension(lowerExtension(file));
         if (!type || !TypeRegistry::conforms(*type, QStringLiteral("public.image"))) {
             builder.skip(file, Reason::notAnImage);
+            continue;
+        }
+        if (!isDecodable(*type)) {
+            builder.skip(file, Reason::formatNotReadable);
             continue;
         }
         if (isDataless(*status)) {

@@ -37,9 +37,17 @@ struct ConvertImages
     // The identifiers of the image types that may hold several images: GIF, PNG, WebP, TIFF.
     static const QStringList& multiImageTypes();
 
+    // The MIME types of the images the conversion step decodes (their subclasses too): what Qt's
+    // own and installed image plugins read, HEIF and AVIF (libheif), camera raw files (LibRaw),
+    // JPEG 2000 (OpenJPEG) and OpenEXR. Other images (Photoshop and GIMP documents, JPEG XL,
+    // DjVu, drawings, …) are refused at planning rather than failing when the plan runs.
+    static const QStringList& decodableMimeTypes();
+    static bool isDecodable(const platform::UniformType& type);
+
     Proposal propose(const QList<Path>& files) const;
 
-    // The larger of the pixel width and height of the file's first image, from its headers.
+    // The larger of the pixel width and height of the file's first image, from its headers; for a
+    // camera raw file (by its name), of the picture it develops into.
     static std::optional<int> longestSide(const Path& file);
     // Whether the file's type may hold several images and the file holds more than one. Only
     // GIF, PNG, WebP and TIFF files are opened.

@@ -129,7 +129,10 @@ enum class Format
     tiff,
     bmp,
     heif,
-    pnm
+    pnm,
+    jp2,
+    j2k,
+    exr
 };
 
 Format recognise(Bytes& bytes)
@@ -148,6 +151,12 @@ Format recognise(Bytes& bytes)
         return Format::bmp;
     if (bytes.startsWith(4, "ftyp"))
         return Format::heif;
+    if (bytes.startsWith(0, "\0\0\0\x0CjP  \r\n\x87\n"))
+        return Format::jp2;
+    if (bytes.startsWith(0, "\xFF\x4F\xFF\x51"))
+        return Format::j2k;
+    if (bytes.startsWith(0, "\x76\x2F\x31\x01"))
+        return Format::exr;
     const auto p = bytes.u8(0);
     const auto digit = bytes.u8(1);
     if (p == 'P' && digit && *digit >= '1' && *digit <= '6')
@@ -575,6 +584,243 @@ std::optional<QSize> pnmSize(Bytes& bytes)
     return sizeOf(values[0], values[1]);
 }
 
+// Camera raw files built on TIFF. The magic number after the byte order varies: 42 for TIFF, DNG
+// and most makers, "RO" and "RS" for Olympus, "U" for Panasonic.
+class RawTiffWalk
+{
+public:
+    explicit RawTiffWalk(Bytes& bytes)
+        : m_bytes(bytes)
+    {
+    }
+
+    std::optional<QSize> size()
+    {
+        if (bytes().startsWith(0, "II"))
+            m_tiff.littleEndian = true;
+        else if (bytes().startsWith(0, "MM"))
+            m_tiff.littleEndian = false;
+        else
+            return std::nullopt;
+        const auto magic = get(2, 2);
+        if (magic != 42u && magic != 0x4F52u && magic != 0x5352u && magic != 0x55u)
+            return std::nullopt;
+        m_panasonic = magic == 0x55u;
+        // The chain of top-level directories; each may lead to sub-directories and EXIF.
+        auto ifd = get(4, 4);
+        for (int i = 0; ifd && *ifd != 0 && i < 16 && visit(*ifd, 0); ++i)
+            ifd = m_nextDirectory;
+        if (m_defaultCrop)
+            return m_defaultCrop;
+        if (m_panasonicCrop)
+            return m_panasonicCrop;
+        return m_largest;
+    }
+
+private:
+    Bytes& bytes() { return m_bytes; }
+    std::optional<std::uint32_t> get(qint64 at, int width) { return m_tiff.get(m_bytes, at, width); }
+
+    // An entry's value number `index` as an integer (SHORT, LONG or the integer part of a
+    // RATIONAL), inline or at the offset the entry holds.
+    std::optional<std::uint32_t> value(qint64 entry, std::uint32_t index)
+    {
+        const auto type = get(entry + 2, 2);
+        const auto count = get(entry + 4, 4);
+        if (!type || !count || index >= *count)
+            return std::nullopt;
+        const int width = *type == 3 ? 2 : (*type == 4 || *type == 13) ? 4 : *type == 5 ? 8 : 0;
+        if (width == 0)
+            return std::nullopt;
+        qint64 at = entry + 8;
+        if (qint64(*count) * width > 4) {
+            const auto offset = get(entry + 8, 4);
+            if (!offset)
+                return std::nullopt;
+            at = *offset;
+        }
+        at += qint64(index) * width;
+        if (*type != 5)
+            return get(at, width);
+        const auto numerator = get(at, 4);
+        const auto denominator = get(at + 4, 4);
+        if (!numerator || !denominator || *denominator == 0)
+            return std::nullopt;
+        return std::uint32_t((std::uint64_t(*numerator) + *denominator / 2) / *denominator);
+    }
+
+    void consider(std::optional<std::uint32_t> width, std::optional<std::uint32_t> height)
+    {
+        const auto size = width && height ? sizeOf(*width, *height) : std::nullopt;
+        if (size && (!m_largest || qint64(size->width()) * size->height() >
+                                       qint64(m_largest->width()) * m_largest->height()))
+            m_largest = size;
+    }
+
+    // Reads one directory; false when it cannot be read at all.
+    bool visit(std::uint32_t ifd, int depth)
+    {
+        m_nextDirectory = std::nullopt;
+        if (depth > 3 || m_seen.contains(ifd) || m_seen.size() > 64)
+            return false;
+        m_seen.insert(ifd);
+        const auto entries = get(ifd, 2);
+        if (!entries || *entries > 1000)
+            return false;
+        std::optional<std::uint32_t> width, height, exifWidth, exifHeight, cropWidth, cropHeight;
+        std::optional<std::uint32_t> sensorWidth, sensorHeight, top, left, bottom, right;
+        std::uint32_t subfileType = 0;
+        QList<std::uint32_t> children;
+        for (std::uint32_t i = 0; i < *entries; ++i) {
+            const qint64 entry = ifd + 2 + 12 * qint64(i);
+            const auto tag = get(entry, 2);
+            if (!tag)
+                return false;
+            switch (*tag) {
+            case 254: // NewSubfileType: 0 for the main image, 1 for a preview
+                subfileType = value(entry, 0).value_or(1);
+                break;
+            case 256:
+                width = value(entry, 0);
+                break;
+            case 257:
+                height = value(entry, 0);
+                break;
+            case 40962: // EXIF PixelXDimension
+                exifWidth = value(entry, 0);
+                break;
+            case 40963:
+                exifHeight = value(entry, 0);
+                break;
+            case 50720: // DNG DefaultCropSize
+                cropWidth = value(entry, 0);
+                cropHeight = value(entry, 1);
+                break;
+            case 330: // SubIFDs
+                for (std::uint32_t n = 0; n < 8; ++n)
+                    if (const auto child = value(entry, n))
+                        children.append(*child);
+                break;
+            case 34665: // EXIF directory
+                if (const auto child = value(entry, 0))
+                    children.append(*child);
+                break;
+            default:
+                break;
+            }
+            if (m_panasonic && depth == 0 && *tag >= 2 && *tag <= 7) {
+                const auto v = value(entry, 0);
+                (*tag == 2   ? sensorWidth
+                 : *tag == 3 ? sensorHeight
+                 : *tag == 4 ? top
+                 : *tag == 5 ? left
+                 : *tag == 6 ? bottom
+                             : right) = v;
+            }
+        }
+        const auto next = get(ifd + 2 + 12 * qint64(*entries), 4);
+        consider(width, height);
+        consider(exifWidth, exifHeight);
+        if (subfileType == 0 && cropWidth && cropHeight && !m_defaultCrop)
+            m_defaultCrop = sizeOf(*cropWidth, *cropHeight);
+        consider(sensorWidth, sensorHeight);
+        if (top && left && bottom && right && *bottom > *top && *right > *left)
+            m_panasonicCrop = sizeOf(*right - *left, *bottom - *top);
+        for (const std::uint32_t child : children)
+            visit(child, depth + 1);
+        m_nextDirectory = next;
+        return true;
+    }
+
+    Bytes& m_bytes;
+    Tiff m_tiff;
+    bool m_panasonic = false;
+    QSet<std::uint32_t> m_seen;
+    std::optional<std::uint32_t> m_nextDirectory;
+    std::optional<QSize> m_largest;
+    std::optional<QSize> m_defaultCrop;
+    std::optional<QSize> m_panasonicCrop;
+};
+
+// JPEG 2000 codestream: the image and tile size marker (SIZ) follows the start of codestream; the
+// image is the reference grid less its offset.
+std::optional<QSize> j2kSize(Bytes& bytes, qint64 at)
+{
+    if (!bytes.startsWith(at, "\xFF\x4F\xFF\x51"))
+        return std::nullopt;
+    const auto width = bytes.be(at + 8, 4);
+    const auto height = bytes.be(at + 12, 4);
+    const auto left = bytes.be(at + 16, 4);
+    const auto top = bytes.be(at + 20, 4);
+    if (!width || !height || !left || !top || *left >= *width || *top >= *height)
+        return std::nullopt;
+    return sizeOf(*width - *left, *height - *top);
+}
+
+// JP2 file: the image header box (ihdr) opens the header box (jp2h): height, then width.
+std::optional<QSize> jp2Size(Bytes& bytes)
+{
+    const auto header = child(bytes, 0, bytes.size(), "jp2h");
+    const auto ihdr = header ? child(bytes, header->content, header->end, "ihdr") : std::nullopt;
+    if (!ihdr)
+        return std::nullopt;
+    const auto height = bytes.be(ihdr->content, 4);
+    const auto width = bytes.be(ihdr->content + 4, 4);
+    if (!width || !height)
+        return std::nullopt;
+    return sizeOf(*width, *height);
+}
+
+// OpenEXR: after the magic number and the version field, a header of attributes (name, type,
+// size, value) up to an empty name; the display window (inclusive bounds) is the picture's frame.
+std::optional<QSize> exrSize(Bytes& bytes)
+{
+    const auto version = bytes.le(4, 4);
+    if (!version)
+        return std::nullopt;
+    const int longestName = (*version & 0x400) ? 255 : 31;
+    const auto text = [&](qint64& at) -> std::optional<QByteArray> {
+        QByteArray value;
+        while (true) {
+            const auto c = bytes.u8(at++);
+            if (!c)
+                return std::nullopt;
+            if (*c == 0)
+                return value;
+            if (value.size() >= longestName)
+                return std::nullopt;
+            value.append(char(*c));
+        }
+    };
+    qint64 at = 8;
+    for (int attribute = 0; attribute < 4096; ++attribute) {
+        const auto name = text(at);
+        if (!name || name->isEmpty())
+            return std::nullopt;
+        const auto type = text(at);
+        const auto size = bytes.le(at, 4);
+        if (!type || !size || *size > 0x7FFFFFFF)
+            return std::nullopt;
+        at += 4;
+        if (*name == "displayWindow" && *type == "box2i" && *size == 16) {
+            std::array<std::int32_t, 4> box{};
+            for (int i = 0; i < 4; ++i) {
+                const auto value = bytes.le(at + 4 * i, 4);
+                if (!value)
+                    return std::nullopt;
+                box[i] = static_cast<std::int32_t>(*value);
+            }
+            const std::int64_t width = std::int64_t(box[2]) - box[0] + 1;
+            const std::int64_t height = std::int64_t(box[3]) - box[1] + 1;
+            if (width <= 0 || height <= 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF)
+                return std::nullopt;
+            return sizeOf(std::uint32_t(width), std::uint32_t(height));
+        }
+        at += *size;
+    }
+    return std::nullopt;
+}
+
 std::optional<QSize> pixelSize(Bytes& bytes)
 {
     switch (recognise(bytes)) {
@@ -594,6 +840,12 @@ std::optional<QSize> pixelSize(Bytes& bytes)
         return heifSize(bytes);
     case Format::pnm:
         return pnmSize(bytes);
+    case Format::jp2:
+        return jp2Size(bytes);
+    case Format::j2k:
+        return j2kSize(bytes, 0);
+    case Format::exr:
+        return exrSize(bytes);
     case Format::unknown:
         return std::nullopt;
     }
@@ -608,6 +860,14 @@ std::optional<QSize> imagePixelSize(const Path& file)
     if (!bytes.isOpen())
         return std::nullopt;
     return pixelSize(bytes);
+}
+
+std::optional<QSize> cameraRawPixelSize(const Path& file)
+{
+    Bytes bytes(file);
+    if (!bytes.isOpen())
+        return std::nullopt;
+    return RawTiffWalk(bytes).size();
 }
 
 std::optional<int> imageCount(const Path& file, int limit)
@@ -628,6 +888,9 @@ std::optional<int> imageCount(const Path& file, int limit)
     case Format::bmp:
     case Format::heif:
     case Format::pnm:
+    case Format::jp2:
+    case Format::j2k:
+    case Format::exr:
         if (!pixelSize(bytes))
             return std::nullopt;
         return 1;

@@ -13,7 +13,8 @@ struct SkippedFile
     struct Reason
     {
         // Declared in this order; the order is part of hashing.
-        enum class Kind {
+        enum class Kind
+        {
             isFolder,
             alreadyInPlace,
             missing,
@@ -30,6 +31,7 @@ struct SkippedFile
             notASpreadsheet,
             alreadySmall,
             severalImages,
+            formatNotReadable,
             inCloud,
             offline,
             refused,
@@ -40,7 +42,8 @@ struct SkippedFile
         Reason() = default;
         Reason(Kind k)
             : kind(k)
-        {}
+        {
+        }
         static Reason refusedFor(Violation::Reason violation)
         {
             Reason reason(Kind::refused);

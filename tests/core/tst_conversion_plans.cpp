@@ -1,6 +1,7 @@
 #include "FakeFileStatusReader.h"
 #include "ImageFiles.h"
 #include "TempTree.h"
+#include "TiffDirectory.h"
 #include "core/ConversionFamily.h"
 #include "core/ConversionPlans.h"
 #include "core/ConvertDocuments.h"
@@ -387,6 +388,11 @@ private slots:
         QTest::newRow("ppm") << test::encodedImage(image, "ppm") << expected;
         QTest::newRow("pgm with comment")
             << QByteArray("P5\n# made by hand\n301 157\n255\n") + QByteArray(301 * 157, 'x') << expected;
+        // Written by ImageMagick and OpenJPEG: 96 × 64.
+        const OptionalSize quadrants(QSize(96, 64));
+        QTest::newRow("jp2") << test::imageDataFile("imagemagick-quadrants.jp2") << quadrants;
+        QTest::newRow("j2k codestream") << test::imageDataFile("openjpeg-quadrants.j2k") << quadrants;
+        QTest::newRow("exr") << test::imageDataFile("imagemagick-transparent.exr") << quadrants;
         QTest::newRow("text") << QByteArray("just some words") << OptionalSize();
         QTest::newRow("empty") << QByteArray() << OptionalSize();
         QTest::newRow("jpeg without frame header") << QByteArray("\xFF\xD8\xFF\xE0\x00\x04"
@@ -394,6 +400,105 @@ private slots:
                                                                  10)
                                                    << OptionalSize();
     }
+    // Camera raw files hold previews beside the sensor data; the size is the developed picture's.
+    void cameraRawSizes_data()
+    {
+        using test::TiffDirectory;
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<OptionalSize>("size");
+        const auto image = [](int width, int height, int subfileType) {
+            TiffDirectory directory;
+            directory.add(254, 4, {subfileType}).add(256, 4, {width}).add(257, 3, {height});
+            return directory;
+        };
+        TiffDirectory dng = image(256, 171, 1);
+        dng.add(50706, 1, {1, 4, 0, 0});
+        dng.subDirectories = {image(6080, 4044, 0).add(50720, 4, {6000, 4000})};
+        QTest::newRow("DNG: default crop of the main image")
+            << "IMG_1.dng" << TiffDirectory::file({dng}) << OptionalSize(QSize(6000, 4000));
+        TiffDirectory phone = image(4032, 3024, 0);
+        phone.rationals(50720, 5, {{8000, 2}, {6000, 2}});
+        QTest::newRow("DNG: crop as rationals, no preview")
+            << "PXL_1.dng" << TiffDirectory::file({phone}) << OptionalSize(QSize(4000, 3000));
+        TiffDirectory nef = image(160, 120, 1);
+        nef.subDirectories = {TiffDirectory().add(254, 4, {1}).add(513, 4, {0}), image(6048, 4032, 0)};
+        QTest::newRow("NEF: raw in the second sub-directory")
+            << "DSC_1.NEF" << TiffDirectory::file({nef}) << OptionalSize(QSize(6048, 4032));
+        TiffDirectory cr2 = image(1620, 1080, 0);
+        cr2.exif = {TiffDirectory().add(40962, 3, {5472}).add(40963, 3, {3648})};
+        QTest::newRow("CR2: only EXIF tells the size")
+            << "IMG_2.CR2" << TiffDirectory::file({cr2, image(160, 120, 1), TiffDirectory().add(259, 3, {6})})
+            << OptionalSize(QSize(5472, 3648));
+        QTest::newRow("ORF: Olympus magic") << "P1.ORF" << TiffDirectory::file({image(4640, 3472, 0)}, 0x4F52)
+                                            << OptionalSize(QSize(4640, 3472));
+        TiffDirectory rw2;
+        rw2.add(2, 3, {5248})
+            .add(3, 3, {3920})
+            .add(4, 3, {8})
+            .add(5, 3, {8})
+            .add(6, 3, {3888})
+            .add(7, 3, {5208});
+        QTest::newRow("RW2: sensor borders")
+            << "P2.RW2" << TiffDirectory::file({rw2}, 0x55) << OptionalSize(QSize(5200, 3880));
+        TiffDirectory looping = image(3000, 2000, 0);
+        looping.add(330, 4, {8}); // a sub-directory that is the directory itself, at offset 8
+        QTest::newRow("directories that loop")
+            << "loop.dng" << TiffDirectory::file({looping}) << OptionalSize(QSize(3000, 2000));
+        QTest::newRow("written by us, edited by exiftool")
+            << "IMG_3.dng" << test::imageDataFile("exiftool-quadrants.dng") << OptionalSize(QSize(96, 64));
+        QTest::newRow("not built on TIFF")
+            << "DSCF1.RAF" << QByteArray("FUJIFILMCCD-RAW 0201FF383501") << OptionalSize();
+    }
+    void cameraRawSizes()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, data);
+        QFETCH(OptionalSize, size);
+        TempTree tree;
+        const QString file = tree.file(name, data);
+        QCOMPARE(cameraRawPixelSize(file), size);
+        QCOMPARE(ConvertImages::longestSide(file),
+                 size ? std::optional<int>(std::max(size->width(), size->height())) : std::nullopt);
+        // Every cut answers without reading past what is there.
+        for (int i = 0; i < 16; ++i)
+            cameraRawPixelSize(tree.file("part", data.left(data.size() * i / 16)));
+    }
+
+    // Images no decoder here reads are refused when planning, never failed when the plan runs.
+    void decodableFormats()
+    {
+        TempTree tree;
+        const QString d = tree.path();
+        const QString psd = tree.file("maquette.psd", QByteArray("8BPS\x00\x01", 6));
+        const QString xcf = tree.file("dessin.xcf", "gimp xcf v011");
+        const QString jxl = tree.file("photo.jxl", "\xFF\x0A");
+        const QString dwg = tree.file("plan.dwg", "AC1032");
+        const QString jp2 = tree.file("scan.jp2", test::imageDataFile("imagemagick-quadrants.jp2"));
+        const QString exr = tree.file("rendu.exr", test::imageDataFile("imagemagick-transparent.exr"));
+        const QString svg = tree.file("logo.svg", "<svg xmlns='http://www.w3.org/2000/svg'/>");
+        // A camera raw file whose first directory is a small preview: reduced from the sensor's size.
+        test::TiffDirectory nef;
+        nef.add(254, 4, {1}).add(256, 4, {160}).add(257, 4, {120});
+        nef.subDirectories = {test::TiffDirectory().add(254, 4, {0}).add(256, 4, {6048}).add(257, 4, {4032})};
+        const QString raw = tree.file("DSC_0001.NEF", test::TiffDirectory::file({nef}));
+
+        const Proposal toPng =
+            ConvertImages{ConvertImages::Kind::toPNG}.propose({psd, xcf, jxl, dwg, jp2, exr, svg, raw});
+        QCOMPARE(toPng.plan.operations,
+                 (QList<FileOperation>{convert(jp2, d + "/scan.png"), convert(exr, d + "/rendu.png"),
+                                       convert(svg, d + "/logo.png"), convert(raw, d + "/DSC_0001.png")}));
+        QCOMPARE(toPng.skipped, (QList<SkippedFile>{{psd, Reason::formatNotReadable},
+                                                    {xcf, Reason::formatNotReadable},
+                                                    {jxl, Reason::formatNotReadable},
+                                                    {dwg, Reason::formatNotReadable}}));
+        const Proposal reduce = ConvertImages{ConvertImages::Kind::reduce}.propose({raw, jp2});
+        QCOMPARE(
+            reduce.plan.operations,
+            (QList<FileOperation>{convert(raw, d + QString::fromUtf8("/DSC_0001 (compressée).jpg"), 2048)}));
+        QCOMPARE(reduce.skipped, (QList<SkippedFile>{{jp2, Reason::alreadySmall}}));
+    }
+
     // Headers whose fields lie past the first few kilobytes: read again from further on.
     void headersPastTheFirstWindow()
     {

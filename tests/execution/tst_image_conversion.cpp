@@ -1,5 +1,6 @@
 #include "ImageFiles.h"
 #include "TempTree.h"
+#include "TiffDirectory.h"
 #include "core/ConvertImages.h"
 #include "execution/FileFailure.h"
 #include "execution/images/HeifCodec.h"
@@ -22,6 +23,8 @@
 #include <exiv2/exiv2.hpp>
 #pragma GCC diagnostic pop
 
+#include <Imath/half.h>
+#include <OpenEXR/ImfRgbaFile.h>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -166,6 +169,13 @@ QByteArray sourceFile(const QString& format, const QImage& image)
     return test::encodedImage(image, format.toLatin1().constData(), format == "jpeg" ? 95 : -1);
 }
 
+// The picture as a viewer shows it under one of the EXIF orientations that only turn it (1, 3, 6, 8).
+QImage shownWith(const QImage& stored, int orientation)
+{
+    const int angle = orientation == 3 ? 180 : orientation == 6 ? 90 : orientation == 8 ? 270 : 0;
+    return angle ? stored.transformed(QTransform().rotate(angle)) : stored;
+}
+
 QString extensionOf(const QString& format)
 {
     return format == "tiff-strips" ? QStringLiteral("tif")
@@ -291,6 +301,116 @@ private slots:
         const QImage result = decoded(run.temporary);
         QCOMPARE(result.size(), QSize(64, 96));
         QVERIFY(sameQuadrants(result, stored.transformed(QTransform().rotate(90))));
+    }
+
+    // Formats with decoders of their own, from files other programs wrote: the full picture, never a
+    // preview, upright.
+    void otherDecoders_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<bool>("transparentLeft");
+        QTest::newRow("JP2 by ImageMagick")
+            << "photo.jp2" << test::imageDataFile("imagemagick-quadrants.jp2") << false;
+        QTest::newRow("codestream by OpenJPEG")
+            << "photo.j2k" << test::imageDataFile("openjpeg-quadrants.j2k") << false;
+        QTest::newRow("JP2 with alpha by OpenJPEG")
+            << "photo.jp2" << test::imageDataFile("openjpeg-transparent.jp2") << true;
+        QTest::newRow("EXR with alpha by ImageMagick")
+            << "render.exr" << test::imageDataFile("imagemagick-transparent.exr") << true;
+        QTest::newRow("DNG edited by exiftool")
+            << "IMG_0003.dng" << test::imageDataFile("exiftool-quadrants.dng") << false;
+    }
+    void otherDecoders()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, data);
+        QFETCH(bool, transparentLeft);
+        const QImage original = test::quadrants(96, 64);
+        Run run(name, data);
+        for (const char* target : {"png", "jpg"}) {
+            convertImageFile(run.source, run.temporary, typeOf(target), std::nullopt);
+            const QImage result = decoded(run.temporary);
+            QCOMPARE(result.size(), original.size());
+            if (transparentLeft && QByteArray(target) == "png") {
+                QCOMPARE(qAlpha(sample(result, 0.25, 0.25)), 0);
+                QCOMPARE(qAlpha(sample(result, 0.25, 0.75)), 0);
+                QVERIFY(near(sample(result, 0.75, 0.25), sample(original, 0.75, 0.25)));
+                QVERIFY(near(sample(result, 0.75, 0.75), sample(original, 0.75, 0.75)));
+            } else if (transparentLeft) {
+                QVERIFY(near(sample(result, 0.25, 0.25), qRgb(255, 255, 255)));
+                QVERIFY(near(sample(result, 0.75, 0.25), sample(original, 0.75, 0.25)));
+            } else {
+                QVERIFY(sameQuadrants(result, original));
+            }
+            QFile::remove(run.temporary);
+        }
+        // Reduced (a lower resolution level for JPEG 2000, half the sensor for raw files).
+        convertImageFile(run.source, run.temporary, typeOf("jpg"), 48);
+        const QImage small = decoded(run.temporary);
+        QCOMPARE(small.size(), QSize(48, 32));
+        if (!transparentLeft)
+            QVERIFY(sameQuadrants(small, original));
+    }
+
+    // Camera raw files: the sensor data developed at full size, not the preview the file holds, the
+    // orientation applied, the camera's metadata kept for the upright picture.
+    void cameraRaw_data()
+    {
+        QTest::addColumn<int>("orientation");
+        for (const int orientation : {1, 3, 6, 8})
+            QTest::addRow("orientation %d", orientation) << orientation;
+    }
+    void cameraRaw()
+    {
+        QFETCH(int, orientation);
+        const QImage stored = test::quadrants(120, 80);
+        const QImage upright = shownWith(stored, orientation);
+        Run run("IMG_0004.DNG", test::dngFile(stored, qRgb(128, 128, 128), orientation));
+
+        convertImageFile(run.source, run.temporary, typeOf("jpg"), std::nullopt);
+        const QImage full = decoded(run.temporary);
+        QCOMPARE(full.size(), upright.size());
+        QVERIFY(sameQuadrants(full, upright));
+        const auto exif = exifOf(ImageMetadata::read(run.temporary));
+        QVERIFY(exif && hasKey(*exif, "Exif.Image.Make"));
+        QCOMPARE(ImageMetadata::read(run.temporary).orientation().value_or(1), 1);
+        QFile::remove(run.temporary);
+
+        convertImageFile(run.source, run.temporary, typeOf("heic"), 60);
+        const auto reduced = readHeifFile(run.temporary);
+        QVERIFY(reduced);
+        QCOMPARE(reduced->image.size(), upright.size().scaled(60, 60, Qt::KeepAspectRatio));
+        QVERIFY(sameQuadrants(reduced->image, upright));
+        if (orientation == 6)
+            save(full, "dng_orientation_6_to_jpeg");
+    }
+
+    // A high dynamic range picture whose data window covers part of its frame: values above white
+    // are clipped, the premultiplied alpha undone, the rest of the frame transparent.
+    void exrWindowsAndRange()
+    {
+        TempTree tree;
+        const QString path = tree.path("render.exr");
+        {
+            const Imath::Box2i display(Imath::V2i(0, 0), Imath::V2i(39, 29));
+            const Imath::Box2i data(Imath::V2i(10, 5), Imath::V2i(29, 24));
+            Imf::RgbaOutputFile out(QFile::encodeName(path).constData(), Imf::Header(display, data),
+                                    Imf::WRITE_RGBA);
+            // Straight colour (4.0, 0.2140, 0) at alpha one half: sRGB (255, 128, 0).
+            std::vector<Imf::Rgba> pixels(20 * 20, Imf::Rgba(2.0f, 0.1070f, 0.0f, 0.5f));
+            out.setFrameBuffer(pixels.data() - 10 - 5 * 20, 1, 20);
+            out.writePixels(20);
+        }
+        const QString temporary = tree.path(temporaryName);
+        convertImageFile(path, temporary, typeOf("png"), std::nullopt);
+        const QImage result = decoded(temporary);
+        QCOMPARE(result.size(), QSize(40, 30));
+        QCOMPARE(qAlpha(result.pixel(5, 15)), 0);
+        QCOMPARE(qAlpha(result.pixel(35, 15)), 0);
+        const QRgb inside = result.pixel(20, 15);
+        QVERIFY2(near(inside, qRgb(255, 128, 0), 3) && std::abs(qAlpha(inside) - 128) <= 1,
+                 qPrintable(QString::number(inside, 16)));
     }
 
     void progressiveJpeg()
@@ -495,6 +615,20 @@ private slots:
                     << unreadable;
             }
         }
+        const QList<std::pair<const char*, QByteArray>> decodedElsewhere{
+            {"photo.jp2", test::imageDataFile("imagemagick-quadrants.jp2")},
+            {"render.exr", test::imageDataFile("imagemagick-transparent.exr")},
+            {"IMG_0005.dng", test::dngFile(image, qRgb(128, 128, 128), 1)}};
+        for (const auto& [file, whole] : decodedElsewhere)
+            for (const double fraction : {0.3, 0.9})
+                QTest::addRow("%s cut at %d%%", file, int(fraction * 100))
+                    << file << whole.left(qsizetype(whole.size() * fraction)) << "png" << unreadable;
+        // A raw name on other data: the camera's preview or a plain picture is never taken instead.
+        QTest::newRow("tiff named as raw")
+            << "IMG_0006.NEF" << test::tiffFile({image}) << "png" << unreadable;
+        QTest::newRow("text named as raw")
+            << "IMG_0007.cr2" << QByteArray("pas une photo") << "jpg" << unreadable;
+        QTest::newRow("text named as jp2") << "x.jp2" << QByteArray("pas une photo") << "jpg" << unreadable;
         const QByteArray png = test::encodedImage(image, "png");
         QTest::newRow("type that holds no image")
             << "fine.png" << png << "txt" << FailureReason::other(FailureReason::imageOutputNotCreatable);

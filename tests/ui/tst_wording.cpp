@@ -545,10 +545,12 @@ private slots:
             {"alreadySmall", Kind::alreadySmall, "Déjà assez petite", "Already small enough"},
             {"severalImages", Kind::severalImages, "Animée ou à plusieurs pages",
              "Animated or with several pages"},
+            {"formatNotReadable", Kind::formatNotReadable, "Format d'image non pris en charge",
+             "Image format not supported"},
             {"inCloud", Kind::inCloud, "Resté dans le cloud", "Left in the cloud"},
             {"offline", Kind::offline, "Resté dans le cloud, hors ligne", "Left in the cloud, offline"},
         };
-        QCOMPARE(rows.size(), size_t(33)); // 3 zones, 12 other refusals, 18 other reasons
+        QCOMPARE(rows.size(), size_t(34)); // 3 zones, 12 other refusals, 19 other reasons
         std::vector<Sentence> sentences;
         for (const auto& [name, reason, french, english] : rows)
             sentences.push_back(

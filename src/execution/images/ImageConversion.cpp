@@ -3,9 +3,12 @@
 #include "core/Paths.h"
 #include "execution/ConversionHelpers.h"
 #include "execution/FileFailure.h"
+#include "execution/images/ExrCodec.h"
 #include "execution/images/HeifCodec.h"
 #include "execution/images/ImageDataChecks.h"
 #include "execution/images/ImageMetadata.h"
+#include "execution/images/Jpeg2000Codec.h"
+#include "execution/images/RawCodec.h"
 #include "platform/TypeRegistry.h"
 
 #include <QBuffer>
@@ -228,6 +231,61 @@ std::optional<Decoded> decodeHeif(const Path& source, std::optional<int> maxPixe
     return decoded;
 }
 
+// Where the pixels of a source come from: the file's content decides, except for camera raw files,
+// which are TIFF files to Qt (whose reader would take their small preview) and are known by name.
+enum class Decoder
+{
+    qt,
+    heif,
+    raw,
+    jpeg2000,
+    exr
+};
+
+Decoder decoderFor(const Path& source)
+{
+    if (isHeifFile(source))
+        return Decoder::heif;
+    const auto type = TypeRegistry::dataTypeForExtension(pathExtension(lastComponent(source)));
+    if (type && TypeRegistry::conforms(*type, QStringLiteral("public.camera-raw-image")))
+        return Decoder::raw;
+    if (isJpeg2000File(source))
+        return Decoder::jpeg2000;
+    if (isExrFile(source))
+        return Decoder::exr;
+    return Decoder::qt;
+}
+
+std::optional<Decoded> decodeElsewhere(Decoder decoder, const Path& source, std::optional<int> maxPixelSide,
+                                       bool wantMetadata)
+{
+    if (decoder == Decoder::heif)
+        return decodeHeif(source, maxPixelSide);
+    std::optional<QImage> image;
+    switch (decoder) {
+    case Decoder::raw:
+        image = developRawFile(source, maxPixelSide);
+        break;
+    case Decoder::jpeg2000:
+        image = readJpeg2000File(source, maxPixelSide);
+        break;
+    case Decoder::exr:
+        image = readExrFile(source);
+        break;
+    case Decoder::qt:
+    case Decoder::heif:
+        break;
+    }
+    if (!image)
+        return std::nullopt;
+    // The decoders apply the orientation themselves (LibRaw) or the format has none.
+    Decoded decoded{*image, wantMetadata ? ImageMetadata::read(source) : ImageMetadata()};
+    if (maxPixelSide && fitted(decoded.image.size(), *maxPixelSide) != decoded.image.size())
+        decoded.image = decoded.image.scaled(fitted(decoded.image.size(), *maxPixelSide),
+                                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return decoded;
+}
+
 std::optional<QByteArray> encodeWithQt(const QImage& image, const QByteArray& format)
 {
     QByteArray data;
@@ -291,10 +349,11 @@ void convertImageFile(const Path& source, const Path& temporary, const UniformTy
 {
     allowLargePhotographs();
 
-    // 1. The source, read by libheif when it is a HEIF file and by Qt otherwise.
-    const bool heif = isHeifFile(source);
+    // 1. The source, read by libheif, LibRaw, OpenJPEG or OpenEXR when it is theirs, and by Qt
+    // otherwise.
+    const Decoder decoder = decoderFor(source);
     QImageReader reader;
-    if (!heif) {
+    if (decoder == Decoder::qt) {
         reader.setFileName(source);
         if (!reader.canRead())
             throw FileFailure(unreadableSourceReason(source, FailureReason::imageUnreadable));
@@ -310,10 +369,11 @@ void convertImageFile(const Path& source, const Path& temporary, const UniformTy
 
     // 3. Image 0, upright, scaled down when asked.
     const bool keepMetadata = !maxPixelSide && output->holdsMetadata;
-    const auto decoded =
-        heif ? decodeHeif(source, maxPixelSide) : decodeWithQt(reader, source, maxPixelSide, keepMetadata);
+    const auto decoded = decoder == Decoder::qt
+                             ? decodeWithQt(reader, source, maxPixelSide, keepMetadata)
+                             : decodeElsewhere(decoder, source, maxPixelSide, keepMetadata);
     if (!decoded)
-        fail(FailureReason::imageUnreadable);
+        throw FileFailure(unreadableSourceReason(source, FailureReason::imageUnreadable));
     QImage image = decoded->image;
 
     // 4. JPEG has no transparency: what was transparent becomes white.

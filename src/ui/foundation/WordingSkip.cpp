@@ -87,6 +87,8 @@ QString Wording::skipReason(const SkippedFile::Reason& reason)
         return tr("Déjà assez petite");
     case Kind::severalImages:
         return tr("Animée ou à plusieurs pages");
+    case Kind::formatNotReadable:
+        return tr("Format d'image non pris en charge");
     case Kind::inCloud:
         return tr("Resté dans le cloud");
     case Kind::offline:

@@ -1,6 +1,7 @@
 #include "ImageFiles.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QHash>
 #include <QImageWriter>
 #include <QtEndian>
@@ -349,6 +350,14 @@ QImage quadrants(int width, int height, QImage::Format format)
         }
     }
     return image.convertToFormat(format);
+}
+
+QByteArray imageDataFile(const QString& name)
+{
+    QFile file(QStringLiteral(QUORVANE_TEST_IMAGES "/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing test image %s", qPrintable(name));
+    return file.readAll();
 }
 
 } // namespace quorvane::test

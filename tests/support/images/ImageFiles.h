@@ -33,6 +33,9 @@ QByteArray animatedWebpFile(const QList<QImage>& frames);
 // latitude.
 QByteArray exifBlock(int orientation, bool withGps);
 
+// The bytes of a file of the test image folder (files written by other programs).
+QByteArray imageDataFile(const QString& name);
+
 // A picture whose quadrants have distinct colours: top-left red, top-right green, bottom-left
 // blue, bottom-right white; handy to tell orientations apart.
 QImage quadrants(int width, int height, QImage::Format format = QImage::Format_RGB32);

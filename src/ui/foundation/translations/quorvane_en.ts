@@ -933,6 +933,10 @@
         <translation>Animated or with several pages</translation>
     </message>
     <message>
+        <source>Format d'image non pris en charge</source>
+        <translation>Image format not supported</translation>
+    </message>
+    <message>
         <source>Resté dans le cloud</source>
         <translation>Left in the cloud</translation>
     </message>

@@ -1,0 +1,17 @@
+#pragma once
+
+// Camera raw photographs (DNG, CR2, CR3, NEF, ARW, RAF, ORF, RW2, …) developed through LibRaw.
+
+#include <QImage>
+#include <optional>
+
+namespace quorvane {
+
+// The photograph developed from the sensor data at full resolution: the camera's white balance,
+// sRGB, 8 bits per component, the orientation the file records applied. With `maxPixelSide` the
+// sensor data may be developed at half its resolution in each direction (much faster) when the
+// result's longer side is still at least that large. None when the file is no raw file LibRaw
+// knows or its data cannot be decoded; the embedded preview is never taken in its place.
+std::optional<QImage> developRawFile(const QString& path, std::optional<int> maxPixelSide);
+
+} // namespace quorvane
