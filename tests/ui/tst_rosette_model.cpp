@@ -59,22 +59,27 @@ struct Spies
     }
 };
 
-// Records what the callbacks receive.
+// Records the choices the model announces.
 struct Calls
 {
     QList<int> chosen;
     QList<int> chosenSub;
     int openGroup = 0;
     int write = 0;
+    int scopeAction = 0;
 
     void wire(RosaceModel& model)
     {
-        model.setOnChoose([this](int i) { chosen.append(i); });
-        model.setOnChooseSub([this](int i) { chosenSub.append(i); });
-        model.setOnOpenGroup([this] { ++openGroup; });
-        model.setOnWrite([this] { ++write; });
+        QObject::connect(&model, &RosaceModel::petalChosen, [this](int i) { chosen.append(i); });
+        QObject::connect(&model, &RosaceModel::subPetalChosen, [this](int i) { chosenSub.append(i); });
+        QObject::connect(&model, &RosaceModel::groupOpenRequested, [this] { ++openGroup; });
+        QObject::connect(&model, &RosaceModel::writeRequested, [this] { ++write; });
+        QObject::connect(&model, &RosaceModel::scopeActionTriggered, [this] { ++scopeAction; });
     }
-    bool none() const { return chosen.isEmpty() && chosenSub.isEmpty() && openGroup == 0 && write == 0; }
+    bool none() const
+    {
+        return chosen.isEmpty() && chosenSub.isEmpty() && openGroup == 0 && write == 0 && scopeAction == 0;
+    }
 };
 
 SubRing ring(int parent, std::initializer_list<bool> enabled)
@@ -105,15 +110,6 @@ private slots:
         QVERIFY(!model.scopeAction());
         QCOMPARE(model.animatedEntranceCount(), 0);
         QVERIFY(!model.focusedPetal());
-        // The callbacks at creation do nothing, and can be called.
-        model.onChoose()(0);
-        model.onChooseSub()(0);
-        model.onOpenGroup()();
-        model.onWrite()();
-        model.write();
-        // Clearing a callback puts a no-op back in place.
-        model.setOnWrite(nullptr);
-        model.write();
     }
 
     void equalWritesDoNotNotify()
@@ -156,28 +152,16 @@ private slots:
         QCOMPARE(spies.hovered.count(), 1);
     }
 
-    void callbacksScopeActionAndInPlaceChangesAlwaysNotify()
+    void scopeActionAndInPlaceChangesAlwaysNotify()
     {
         RosaceModel model(petals({false, false}));
-        QSignalSpy onChoose(&model, &RosaceModel::onChooseChanged);
-        QSignalSpy onChooseSub(&model, &RosaceModel::onChooseSubChanged);
-        QSignalSpy onOpenGroup(&model, &RosaceModel::onOpenGroupChanged);
-        QSignalSpy onWrite(&model, &RosaceModel::onWriteChanged);
         Spies spies(model);
-        const auto nothing = [](int) {};
-        model.setOnChoose(nothing);
-        model.setOnChoose(nothing);
-        model.setOnChooseSub(nothing);
-        model.setOnOpenGroup([] {});
-        model.setOnWrite([] {});
-        QCOMPARE(onChoose.count(), 2);
-        QCOMPARE(onChooseSub.count(), 1);
-        QCOMPARE(onOpenGroup.count(), 1);
-        QCOMPARE(onWrite.count(), 1);
-
         model.setScopeAction(std::nullopt);
         model.setScopeAction(std::nullopt);
-        QCOMPARE(spies.scopeAction.count(), 2);
+        const RosaceModel::ScopeAction retry{QStringLiteral("Réessayer"), false};
+        model.setScopeAction(retry);
+        model.setScopeAction(retry);
+        QCOMPARE(spies.scopeAction.count(), 4);
 
         // Enabling a petal in place notifies, even with the value it already had.
         model.modifyPetal(1, [](RosacePetal& p) { p.isEnabled = true; });
@@ -230,32 +214,35 @@ private slots:
         QVERIFY(calls.chosen.isEmpty());
     }
 
-    // The callback sees the model as it was, and the model changes nothing around it.
-    void callbackSeesTheStateAtTheCall()
+    // A receiver sees the model as it was, and the model changes nothing around the signal.
+    void receiverSeesTheStateAtTheSignal()
     {
         RosaceModel model(petals({true, true}));
         model.setHighlighted(1);
         Spies spies(model);
         std::optional<int> seen;
-        model.setOnChoose([&](int) { seen = model.highlighted(); });
+        connect(&model, &RosaceModel::petalChosen, this, [&](int) { seen = model.highlighted(); });
         model.choose(1);
         QCOMPARE(seen, std::optional(1));
         QCOMPARE(spies.total(), 0);
+    }
 
-        // A callback that installs another one in its place finishes its own run first.
-        QString said;
-        model.setOnChoose([&model, &said, prefix = QStringLiteral("petal ")](int index) {
-            model.setOnChoose([](int) {});
-            said = prefix + QString::number(index);
-        });
-        model.choose(0);
-        QCOMPARE(said, QStringLiteral("petal 0"));
-        model.setOnWrite([&model, &said, text = QStringLiteral("write")] {
-            model.setOnWrite({});
-            said = text;
-        });
+    // The write control always speaks; the status line's button only while there is one.
+    void writeAndScopeAction()
+    {
+        RosaceModel model(petals({false}));
+        Calls calls;
+        calls.wire(model);
+        model.triggerScopeAction();
+        QVERIFY(calls.none());
         model.write();
-        QCOMPARE(said, QStringLiteral("write"));
+        QCOMPARE(calls.write, 1);
+        model.setScopeAction(RosaceModel::ScopeAction{QStringLiteral("Ouvrir les réglages"), false});
+        model.triggerScopeAction();
+        QCOMPARE(calls.scopeAction, 1);
+        model.setScopeAction(std::nullopt);
+        model.triggerScopeAction();
+        QCOMPARE(calls.scopeAction, 1);
     }
 
     void openGroup()
@@ -273,8 +260,7 @@ private slots:
         QCOMPARE(calls.openGroup, 0); // out of range
         model.setGroupPetal(2);
         // The owner answers by opening the ring; a second call then does nothing.
-        model.setOnOpenGroup([&] {
-            ++calls.openGroup;
+        connect(&model, &RosaceModel::groupOpenRequested, this, [&] {
             model.setSubRing(ring(*model.groupPetal(), {true, true}));
         });
         model.openGroup();

@@ -73,7 +73,7 @@ QList<RosacePetal> conversionChoices()
     return choices;
 }
 
-// A shell in miniature: records the callbacks and opens the conversion ring like the coordinator.
+// A shell in miniature: records the choices and opens the conversion ring like the coordinator.
 struct Shell
 {
     RosaceModel& model;
@@ -81,17 +81,19 @@ struct Shell
     QList<int> chosenSub;
     int opened = 0;
     int written = 0;
+    int scopeActions = 0;
 
     explicit Shell(RosaceModel& m)
         : model(m)
     {
-        model.setOnChoose([this](int i) { chosen.append(i); });
-        model.setOnChooseSub([this](int i) {
+        QObject::connect(&model, &RosaceModel::petalChosen, [this](int i) { chosen.append(i); });
+        QObject::connect(&model, &RosaceModel::subPetalChosen, [this](int i) {
             chosenSub.append(i);
             model.setSubRing(std::nullopt);
         });
-        model.setOnWrite([this] { ++written; });
-        model.setOnOpenGroup([this] {
+        QObject::connect(&model, &RosaceModel::writeRequested, [this] { ++written; });
+        QObject::connect(&model, &RosaceModel::scopeActionTriggered, [this] { ++scopeActions; });
+        QObject::connect(&model, &RosaceModel::groupOpenRequested, [this] {
             ++opened;
             model.setSubRing(
                 SubRing(*model.groupPetal(), conversionChoices(), QStringLiteral("Choisis un format")));
@@ -435,6 +437,13 @@ private slots:
         // Just inside the hole but outside the disc: nothing.
         clickAt(f, QPoint(264, 264 - 62));
         QCOMPARE(f.shell.written, 1);
+        // The status line's button.
+        f.model.setScopeAction(RosaceModel::ScopeAction{QStringLiteral("Réessayer"), true});
+        auto* scopeButton = f.view->scopeCapsule()->findChild<CapsuleButton*>();
+        QVERIFY(scopeButton && scopeButton->isVisible());
+        QTest::mouseClick(scopeButton, Qt::LeftButton);
+        QCOMPARE(f.shell.scopeActions, 1);
+        f.model.setScopeAction(std::nullopt);
 
         // A click on a choice of the open ring.
         const double group = -90 + 4 * 360.0 / 7;
@@ -588,10 +597,9 @@ private slots:
     void scopeForms()
     {
         ScopeCapsule capsule;
-        int performed = 0;
-        const RosaceModel::ScopeAction prominent{QStringLiteral("Ouvrir Paramètres"), [&] { ++performed; },
-                                                 true};
-        const RosaceModel::ScopeAction plain{QStringLiteral("Réessayer"), [&] { ++performed; }, false};
+        QSignalSpy performed(&capsule, &ScopeCapsule::actionTriggered);
+        const RosaceModel::ScopeAction prominent{QStringLiteral("Ouvrir Paramètres"), true};
+        const RosaceModel::ScopeAction plain{QStringLiteral("Réessayer"), false};
 
         capsule.set(QStringLiteral("3 éléments"), std::nullopt, std::nullopt);
         QCOMPARE(capsule.form(), ScopeCapsule::Form::small);
@@ -613,7 +621,7 @@ private slots:
         QCOMPARE(button->text(), QStringLiteral("Ouvrir Paramètres"));
         QCOMPARE(capsule.capsuleRect().height(), button->sizeHint().height() + 16.0);
         button->click();
-        QCOMPARE(performed, 1);
+        QCOMPARE(performed.count(), 1);
 
         // Work wins over the prominent action, whose button goes.
         capsule.set(QStringLiteral("Analyse de la sélection…"), prominent, Work::running());
@@ -726,8 +734,8 @@ private slots:
             QWidget sheet;
             sheet.resize(420, 200);
             int y = 10;
-            const RosaceModel::ScopeAction settings{QStringLiteral("Ouvrir Paramètres"), [] {}, true};
-            const RosaceModel::ScopeAction retry{QStringLiteral("Réessayer"), [] {}, false};
+            const RosaceModel::ScopeAction settings{QStringLiteral("Ouvrir Paramètres"), true};
+            const RosaceModel::ScopeAction retry{QStringLiteral("Réessayer"), false};
             const std::tuple<QString, std::optional<RosaceModel::ScopeAction>, std::optional<Work>> rows[] = {
                 {QStringLiteral("12 éléments"), std::nullopt, std::nullopt},
                 {QStringLiteral("Dossier introuvable"), retry, std::nullopt},

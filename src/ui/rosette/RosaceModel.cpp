@@ -73,18 +73,6 @@ void RosaceModel::setGroupPetal(std::optional<int> index)
         emit groupPetalChanged();
 }
 
-void RosaceModel::setOnOpenGroup(Callback callback)
-{
-    m_onOpenGroup = callback ? std::move(callback) : [] {};
-    emit onOpenGroupChanged();
-}
-
-void RosaceModel::setOnChooseSub(IndexCallback callback)
-{
-    m_onChooseSub = callback ? std::move(callback) : [](int) {};
-    emit onChooseSubChanged();
-}
-
 void RosaceModel::setScope(const QString& text)
 {
     if (store(m_scope, text))
@@ -103,18 +91,6 @@ void RosaceModel::setScopeAction(std::optional<ScopeAction> action)
 {
     m_scopeAction = std::move(action);
     emit scopeActionChanged();
-}
-
-void RosaceModel::setOnChoose(IndexCallback callback)
-{
-    m_onChoose = callback ? std::move(callback) : [](int) {};
-    emit onChooseChanged();
-}
-
-void RosaceModel::setOnWrite(Callback callback)
-{
-    m_onWrite = callback ? std::move(callback) : [] {};
-    emit onWriteChanged();
 }
 
 void RosaceModel::setAnimatedEntranceCount(int count)
@@ -171,17 +147,14 @@ void RosaceModel::choose(int index)
 {
     if (index < 0 || index >= m_petals.size() || !m_petals[index].isEnabled)
         return;
-    // A copy: the callback may install another one while it runs.
-    const IndexCallback callback = m_onChoose;
-    callback(index);
+    emit petalChosen(index);
 }
 
 void RosaceModel::chooseSub(int index)
 {
     if (!m_subRing || index < 0 || index >= m_subRing->petals.size() || !m_subRing->petals[index].isEnabled)
         return;
-    const IndexCallback callback = m_onChooseSub;
-    callback(index);
+    emit subPetalChosen(index);
 }
 
 void RosaceModel::openGroup()
@@ -191,14 +164,18 @@ void RosaceModel::openGroup()
     const int group = *m_groupPetal;
     if (group < 0 || group >= m_petals.size() || !m_petals[group].isEnabled)
         return;
-    const Callback callback = m_onOpenGroup;
-    callback();
+    emit groupOpenRequested();
 }
 
 void RosaceModel::write()
 {
-    const Callback callback = m_onWrite;
-    callback();
+    emit writeRequested();
+}
+
+void RosaceModel::triggerScopeAction()
+{
+    if (m_scopeAction)
+        emit scopeActionTriggered();
 }
 
 void RosaceModel::moveHighlight(int step)

@@ -11,19 +11,20 @@
 namespace quorvane {
 
 // The state of the radial menu: what each petal shows, the highlighted and hovered main petal, the
-// sub-ring of choices that the group petal opens, the status line under the ring (its text, the
-// background work it shows and an optional button) and the four callbacks through which a choice
-// leaves the menu. One instance per process, main thread only.
+// sub-ring of choices that the group petal opens, and the status line under the ring (its text, the
+// background work it shows and an optional button). A choice leaves the menu as a signal: a petal
+// or a ring choice taken, the group asked open, the write control, the status line's button. One
+// instance per process, main thread only.
 //
 // Notification: each property has its own signal. Writing a value equal to the current one stores
 // it silently (petals, highlighted, hovered, subRing, groupPetal, scope, work,
-// animatedEntranceCount); writes of the callbacks and of scopeAction always notify, and so do the
-// in-place modifications (modifyPetal, modifySubRing). Every write of scope, also of an unchanged
-// text, ends the work indicator (workChanged only when work was set).
+// animatedEntranceCount); writes of scopeAction always notify, and so do the in-place
+// modifications (modifyPetal, modifySubRing). Every write of scope, also of an unchanged text, ends
+// the work indicator (workChanged only when work was set).
 //
 // The model decides which petal may be chosen, how the keyboard highlight moves and which petal
-// the rosette's centre describes. Callbacks run synchronously inside the operation that calls them;
-// the model changes nothing around the call.
+// the rosette's centre describes. The choice signals are emitted synchronously inside the operation
+// that checks them; the model changes nothing around the emission.
 class RosaceModel final : public QObject
 {
     Q_OBJECT
@@ -33,18 +34,11 @@ class RosaceModel final : public QObject
     Q_PROPERTY(std::optional<quorvane::RosaceModel::SubRing> subRing READ subRing WRITE setSubRing NOTIFY
                    subRingChanged)
     Q_PROPERTY(std::optional<int> groupPetal READ groupPetal WRITE setGroupPetal NOTIFY groupPetalChanged)
-    Q_PROPERTY(quorvane::RosaceModel::Callback onOpenGroup READ onOpenGroup WRITE setOnOpenGroup NOTIFY
-                   onOpenGroupChanged)
-    Q_PROPERTY(quorvane::RosaceModel::IndexCallback onChooseSub READ onChooseSub WRITE setOnChooseSub NOTIFY
-                   onChooseSubChanged)
     Q_PROPERTY(QString scope READ scope WRITE setScope NOTIFY scopeChanged)
     Q_PROPERTY(
         std::optional<quorvane::RosaceModel::Work> work READ work WRITE setWorkValue NOTIFY workChanged)
     Q_PROPERTY(std::optional<quorvane::RosaceModel::ScopeAction> scopeAction READ scopeAction WRITE
                    setScopeAction NOTIFY scopeActionChanged)
-    Q_PROPERTY(
-        quorvane::RosaceModel::IndexCallback onChoose READ onChoose WRITE setOnChoose NOTIFY onChooseChanged)
-    Q_PROPERTY(quorvane::RosaceModel::Callback onWrite READ onWrite WRITE setOnWrite NOTIFY onWriteChanged)
     Q_PROPERTY(int animatedEntranceCount READ animatedEntranceCount WRITE setAnimatedEntranceCount NOTIFY
                    animatedEntranceCountChanged)
 public:
@@ -94,16 +88,14 @@ public:
         }
     };
 
-    // A button of the status line. Not comparable: every write notifies.
+    // A button of the status line; pressing it emits scopeActionTriggered. Every write notifies.
     struct ScopeAction
     {
         QString label;
-        std::function<void()> perform;
         bool isProminent = false; // a filled primary capsule button, else a small text button
-    };
 
-    using IndexCallback = std::function<void(int)>;
-    using Callback = std::function<void()>;
+        friend bool operator==(const ScopeAction&, const ScopeAction&) = default;
+    };
 
     explicit RosaceModel(QList<RosacePetal> petals = {}, QObject* parent = nullptr);
 
@@ -127,11 +119,6 @@ public:
     std::optional<int> groupPetal() const { return m_groupPetal; }
     void setGroupPetal(std::optional<int> index);
 
-    const Callback& onOpenGroup() const { return m_onOpenGroup; }
-    void setOnOpenGroup(Callback callback);
-    const IndexCallback& onChooseSub() const { return m_onChooseSub; }
-    void setOnChooseSub(IndexCallback callback);
-
     const QString& scope() const { return m_scope; }
     // Stores the text (silently when unchanged) and then ends the work indicator.
     void setScope(const QString& text);
@@ -141,11 +128,6 @@ public:
 
     const std::optional<ScopeAction>& scopeAction() const { return m_scopeAction; }
     void setScopeAction(std::optional<ScopeAction> action);
-
-    const IndexCallback& onChoose() const { return m_onChoose; }
-    void setOnChoose(IndexCallback callback);
-    const Callback& onWrite() const { return m_onWrite; }
-    void setOnWrite(Callback callback);
 
     int animatedEntranceCount() const { return m_animatedEntranceCount; }
     void setAnimatedEntranceCount(int count);
@@ -164,14 +146,16 @@ public:
     void setWork(const Work& work);
     // Adds 1 to animatedEntranceCount when asked to.
     void replayEntrance(bool replay);
-    // Calls onChoose with the index when it names an enabled main petal (a ring may be open).
+    // Emits petalChosen with the index when it names an enabled main petal (a ring may be open).
     void choose(int index);
-    // Calls onChooseSub with the index when a ring is open and the index names an enabled choice.
+    // Emits subPetalChosen with the index when a ring is open and the index names an enabled choice.
     void chooseSub(int index);
-    // Calls onOpenGroup when no ring is open and groupPetal names an enabled petal.
+    // Emits groupOpenRequested when no ring is open and groupPetal names an enabled petal.
     void openGroup();
-    // Calls onWrite.
+    // Emits writeRequested.
     void write();
+    // Emits scopeActionTriggered when the status line has a button.
+    void triggerScopeAction();
     // Moves the highlight to the next (step > 0) or previous enabled petal of the open ring, else of
     // the main ring, wrapping around. From no highlight, or a disabled one, it goes to the first
     // enabled petal for a positive step and to the last otherwise. Nothing without enabled petals.
@@ -187,14 +171,21 @@ signals:
     void hoveredChanged();
     void subRingChanged();
     void groupPetalChanged();
-    void onOpenGroupChanged();
-    void onChooseSubChanged();
     void scopeChanged();
     void workChanged();
     void scopeActionChanged();
-    void onChooseChanged();
-    void onWriteChanged();
     void animatedEntranceCountChanged();
+
+    // A main petal was chosen (by index into petals).
+    void petalChosen(int index);
+    // A choice of the open ring was chosen (by index into the ring's petals).
+    void subPetalChosen(int index);
+    // The group petal asks for its ring: the owner answers by setting subRing around groupPetal.
+    void groupOpenRequested();
+    // The user wants to type a command.
+    void writeRequested();
+    // The status line's button was pressed.
+    void scopeActionTriggered();
 
 private:
     QList<RosacePetal> m_petals;
@@ -202,13 +193,9 @@ private:
     std::optional<int> m_hovered;
     std::optional<SubRing> m_subRing;
     std::optional<int> m_groupPetal;
-    Callback m_onOpenGroup = [] {};
-    IndexCallback m_onChooseSub = [](int) {};
     QString m_scope;
     std::optional<Work> m_work;
     std::optional<ScopeAction> m_scopeAction;
-    IndexCallback m_onChoose = [](int) {};
-    Callback m_onWrite = [] {};
     int m_animatedEntranceCount = 0;
 };
 

@@ -59,6 +59,10 @@ RosaceView::RosaceView(RosaceModel* model, QWidget* parent)
     const double centreSide = m_center->width();
     m_center->move(QPointF(RosaceGeometry::centre() - QPointF(centreSide, centreSide) / 2).toPoint());
     m_scope = new ScopeCapsule(m_content);
+    connect(m_scope, &ScopeCapsule::actionTriggered, this, [this] {
+        if (m_model)
+            m_model->triggerScopeAction();
+    });
     passMovesOn(m_content);
 
     connect(m_entrance, &QVariantAnimation::valueChanged, this,

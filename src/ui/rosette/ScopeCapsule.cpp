@@ -84,15 +84,12 @@ ScopeCapsule::ScopeCapsule(QWidget* parent)
     , m_progressAnimation(new QVariantAnimation(this))
     , m_spinner(new QVariantAnimation(this))
 {
-    const auto perform = [this] {
-        // The action may replace itself while it runs: keep it alive for the call.
-        if (m_action && m_action->perform) {
-            const auto run = m_action->perform;
-            run();
-        }
+    const auto pressed = [this] {
+        if (m_action)
+            emit actionTriggered();
     };
-    connect(m_primaryButton, &QAbstractButton::clicked, this, perform);
-    connect(m_textButton, &QAbstractButton::clicked, this, perform);
+    connect(m_primaryButton, &QAbstractButton::clicked, this, pressed);
+    connect(m_textButton, &QAbstractButton::clicked, this, pressed);
     m_primaryButton->setFocusPolicy(Qt::NoFocus);
     m_textButton->setFocusPolicy(Qt::NoFocus);
 

@@ -60,6 +60,10 @@ public:
     static constexpr double smallMinimumHeight = 26;
     static constexpr double spinnerSide = 16;
 
+signals:
+    // The action's button was pressed.
+    void actionTriggered();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
