@@ -509,13 +509,12 @@ private slots:
             moveTo("/home/ana/Bureau/d.pdf", "/home/ana/H"),
         });
         PlanPreviewModel model(contentOf(before, {}, true));
-        int layouts = 0;
-        model.onLayoutChange = [&] { ++layouts; };
+        QSignalSpy layouts(&model, &PlanPreviewModel::layoutChanged);
         model.toggle(Item::row(0)); // a unchecked
         model.toggle(Item::row(2)); // c unchecked
         model.setCollapsed(Item::group("/home/ana/H"), true);
         model.toggle(Item::row(1)); // focus on b, b unchecked
-        QCOMPARE(layouts, 1);
+        QCOMPARE(layouts.count(), 1);
 
         // The file c got a new destination; a new file e arrives noted to check.
         const Proposal after = proposalOf({
@@ -529,7 +528,7 @@ private slots:
         model.replaceContent(contentOf(after, {{"/home/ana/Bureau/e.pdf", toCheck()}}, true),
                              "/home/ana/Bureau/c.pdf");
         QCOMPARE(contentChanged.size(), 1);
-        QCOMPARE(layouts, 2);
+        QCOMPARE(layouts.count(), 2);
         // a and b stay unchecked under their new ids; c comes back checked; e comes in checked.
         QCOMPARE(model.unchecked(), (QSet<qint64>{2, 3}));
         QCOMPARE(model.focus(), std::optional<Item>(Item::row(2)));
@@ -566,7 +565,8 @@ private slots:
         QStringList calls;
         for (bool allowed : {false, true}) {
             PlanPreviewModel model(contentOf(proposal, {}, allowed));
-            model.onChangeDestination = [&](const Path& file) { calls << "destination " + file; };
+            connect(&model, &PlanPreviewModel::destinationChangeRequested, this,
+                    [&](const Path& file) { calls << "destination " + file; });
             model.changeDestination(0);
             model.changeDestination(7);
             QCOMPARE(model.focus(), allowed ? std::optional<Item>(Item::row(0)) : std::nullopt);
@@ -577,9 +577,11 @@ private slots:
             calls.clear();
             PlanPreviewModel model(contentOf(proposal));
             model.setPackOffer(PackOffer{"Offre", 1200000000});
-            model.onDownloadPack = [&] { calls << "download" << (model.packOffer() ? "offer" : "none"); };
-            model.onDismissPackOffer = [&] { calls << "dismiss" << (model.packOffer() ? "offer" : "none"); };
-            model.onLayoutChange = [&] { calls << "layout"; };
+            connect(&model, &PlanPreviewModel::packDownloadRequested, this,
+                    [&] { calls << "download" << (model.packOffer() ? "offer" : "none"); });
+            connect(&model, &PlanPreviewModel::packOfferDismissed, this,
+                    [&] { calls << "dismiss" << (model.packOffer() ? "offer" : "none"); });
+            connect(&model, &PlanPreviewModel::layoutChanged, this, [&] { calls << "layout"; });
             model.answerPackOffer(download);
             QCOMPARE(calls, (QStringList{download ? "download" : "dismiss", "none", "layout"}));
         }
@@ -675,27 +677,27 @@ private slots:
         RecordingAnnouncer announcer;
         PlanPreviewKeys handler(model, announcer);
         QStringList log;
-        bool quickLook = false;
-        handler.isQuickLookOpen = [&] { return quickLook; };
-        handler.showInQuickLook = [&](const Path& file) {
-            quickLook = true;
+        // The owner's Quick Look opens and closes as the keys ask.
+        connect(&handler, &PlanPreviewKeys::quickLookRequested, this, [&](const Path& file) {
+            handler.setQuickLookOpen(true);
             log << "show " + file;
-        };
-        handler.closeQuickLook = [&] {
-            quickLook = false;
+        });
+        connect(&handler, &PlanPreviewKeys::quickLookCloseRequested, this, [&] {
+            handler.setQuickLookOpen(false);
             log << "hide";
-        };
-        model.onValidate = [&] { log << "validate"; };
-        model.onClose = [&] { log << "close"; };
-        model.onLayoutChange = [&] {
+        });
+        connect(&model, &PlanPreviewModel::validated, this, [&] { log << "validate"; });
+        connect(&model, &PlanPreviewModel::closeRequested, this, [&] { log << "close"; });
+        connect(&model, &PlanPreviewModel::layoutChanged, this, [&] {
             QStringList sections;
             for (const Item& item : model.collapsed())
                 sections << (item.kind == Item::Kind::group ? "g:" + item.groupID : "I");
             if (!sections.isEmpty() && !log.contains("collapsed " + sections.join(' ')))
                 log << "collapsed " + sections.join(' ');
             log << "layout";
-        };
-        model.onChangeDestination = [&](const Path& file) { log << "destination " + file; };
+        });
+        connect(&model, &PlanPreviewModel::destinationChangeRequested, this,
+                [&](const Path& file) { log << "destination " + file; });
         const QHash<QChar, int> codes{{'D', Qt::Key_Down},   {'U', Qt::Key_Up},    {'L', Qt::Key_Left},
                                       {'R', Qt::Key_Right},  {'S', Qt::Key_Space}, {'E', Qt::Key_Return},
                                       {'X', Qt::Key_Escape}, {'Y', Qt::Key_Y}};
@@ -758,15 +760,14 @@ private slots:
         model.moveFocus(-1);
         QCOMPARE(model.focus(), std::optional<Item>(Item::group("/home/ana/F")));
         // Collapsing an already collapsed section changes nothing, not even the layout.
-        int layouts = 0;
-        model.onLayoutChange = [&] { ++layouts; };
+        QSignalSpy layouts(&model, &PlanPreviewModel::layoutChanged);
         model.setCollapsed(Item::group("/home/ana/F"), true);
         model.setCollapsed(Item::ignoredGroup(), false);
-        QCOMPARE(layouts, 0);
+        QCOMPARE(layouts.count(), 0);
         // A click on a chevron focuses the header and flips the section.
         model.toggleCollapsed(Item::group("/home/ana/F"));
         QVERIFY(!model.isCollapsed(Item::group("/home/ana/F")));
-        QCOMPARE(layouts, 1);
+        QCOMPARE(layouts.count(), 1);
     }
 
     void announcementsAndQuickLookFiles()

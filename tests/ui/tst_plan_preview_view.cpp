@@ -227,9 +227,10 @@ private slots:
                                          {SkippedFile{"/home/ana/x", SkippedFile::Reason::Kind::missing}}, 0,
                                          {}, true));
         QStringList calls;
-        model.onChangeDestination = [&](const Path& file) { calls << file; };
-        model.onValidate = [&] { calls << "validate"; };
-        model.onClose = [&] { calls << "close"; };
+        connect(&model, &PlanPreviewModel::destinationChangeRequested, this,
+                [&](const Path& file) { calls << file; });
+        connect(&model, &PlanPreviewModel::validated, this, [&] { calls << "validate"; });
+        connect(&model, &PlanPreviewModel::closeRequested, this, [&] { calls << "close"; });
         PlanPreviewView view(model);
         view.adjustSize();
 
@@ -271,9 +272,9 @@ private slots:
         for (bool download : {false, true}) {
             PlanPreviewModel model(contentOf({moveTo("/home/ana/Bureau/a.pdf", "/home/ana/F")}));
             QStringList calls;
-            model.onDownloadPack = [&] { calls << "download"; };
-            model.onDismissPackOffer = [&] { calls << "dismiss"; };
-            model.onLayoutChange = [&] { calls << "layout"; };
+            connect(&model, &PlanPreviewModel::packDownloadRequested, this, [&] { calls << "download"; });
+            connect(&model, &PlanPreviewModel::packOfferDismissed, this, [&] { calls << "dismiss"; });
+            connect(&model, &PlanPreviewModel::layoutChanged, this, [&] { calls << "layout"; });
             model.setPackOffer(PackOffer{"Offre", 1250000000});
             PlanPreviewView view(model);
             view.adjustSize();

@@ -4,8 +4,9 @@
 
 namespace quorvane {
 
-PlanPreviewKeys::PlanPreviewKeys(PlanPreviewModel& model, platform::Announcer& announcer)
-    : m_model(model)
+PlanPreviewKeys::PlanPreviewKeys(PlanPreviewModel& model, platform::Announcer& announcer, QObject* parent)
+    : QObject(parent)
+    , m_model(model)
     , m_announcer(announcer)
 {
 }
@@ -17,10 +18,10 @@ bool PlanPreviewKeys::handleKey(int key, Qt::KeyboardModifiers modifiers, bool a
     if (held == Qt::ControlModifier && key == Qt::Key_Y) {
         if (autoRepeat)
             return true;
-        if (isQuickLookOpen())
-            closeQuickLook();
+        if (m_quickLookOpen)
+            emit quickLookCloseRequested();
         else if (const auto file = m_model.focusedFile())
-            showInQuickLook(*file);
+            emit quickLookRequested(*file);
         return true;
     }
     if (held != Qt::NoModifier)
@@ -55,13 +56,13 @@ bool PlanPreviewKeys::handleKey(int key, Qt::KeyboardModifiers modifiers, bool a
         break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        m_model.onValidate();
+        m_model.validate();
         break;
     case Qt::Key_Escape:
-        if (isQuickLookOpen())
-            closeQuickLook();
+        if (m_quickLookOpen)
+            emit quickLookCloseRequested();
         else
-            m_model.onClose();
+            m_model.requestClose();
         break;
     }
     return true;
@@ -71,12 +72,12 @@ void PlanPreviewKeys::focusMoved()
 {
     if (const auto sentence = m_model.focusAnnouncement())
         m_announcer.announce(*sentence, platform::Announcer::Priority::high);
-    if (!isQuickLookOpen())
+    if (!m_quickLookOpen)
         return;
     if (const auto file = m_model.focusedFile())
-        showInQuickLook(*file);
+        emit quickLookRequested(*file);
     else
-        closeQuickLook();
+        emit quickLookCloseRequested();
 }
 
 } // namespace quorvane

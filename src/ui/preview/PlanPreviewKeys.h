@@ -3,8 +3,7 @@
 #include "core/Path.h"
 #include "platform/desktop/Announcer.h"
 
-#include <Qt>
-#include <functional>
+#include <QObject>
 #include <optional>
 
 namespace quorvane {
@@ -15,25 +14,32 @@ class PlanPreviewModel;
 // focused line is announced and Quick Look follows it), Left and Right collapse and expand, Space
 // toggles, Return validates, Escape closes Quick Look or the preview, Ctrl+Y opens or closes Quick
 // Look. Auto-repeat acts only on Up and Down. The preview's owner feeds it the key presses it
-// receives while the preview is shown. Main thread.
-class PlanPreviewKeys
+// receives while the preview is shown, and keeps `quickLookOpen` up to date: Quick Look belongs to
+// the owner, which these keys ask to show a file or to close. Main thread.
+class PlanPreviewKeys final : public QObject
 {
+    Q_OBJECT
 public:
-    PlanPreviewKeys(PlanPreviewModel& model, platform::Announcer& announcer);
+    PlanPreviewKeys(PlanPreviewModel& model, platform::Announcer& announcer, QObject* parent = nullptr);
 
-    // Quick Look, owned by the application shell; each starts as a no-op (and closed).
-    std::function<bool()> isQuickLookOpen = [] { return false; };
-    std::function<void(const Path&)> showInQuickLook = [](const Path&) {};
-    std::function<void()> closeQuickLook = [] {};
+    // Whether the owner's Quick Look is open; false at creation.
+    bool isQuickLookOpen() const { return m_quickLookOpen; }
+    void setQuickLookOpen(bool open) { m_quickLookOpen = open; }
 
     // Handles one key press; false when the key is not one of the preview's.
     bool handleKey(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat);
+
+signals:
+    // Show this file in Quick Look (opening it when closed).
+    void quickLookRequested(const quorvane::Path& file);
+    void quickLookCloseRequested();
 
 private:
     void focusMoved();
 
     PlanPreviewModel& m_model;
     platform::Announcer& m_announcer;
+    bool m_quickLookOpen = false;
 };
 
 } // namespace quorvane

@@ -133,7 +133,7 @@ void PlanPreviewModel::replaceContent(const PlanPreviewContent& content, const P
             focus = group;
     }
     setFocus(focus);
-    onLayoutChange();
+    emit layoutChanged();
 }
 
 void PlanPreviewModel::readFileFactsInBackground()
@@ -311,17 +311,27 @@ void PlanPreviewModel::changeDestination(qint64 rowID)
         return;
     const Path file = it->file;
     setFocus(Item::row(rowID));
-    onChangeDestination(file);
+    emit destinationChangeRequested(file);
 }
 
 void PlanPreviewModel::answerPackOffer(bool download)
 {
     setPackOffer(std::nullopt);
     if (download)
-        onDownloadPack();
+        emit packDownloadRequested();
     else
-        onDismissPackOffer();
-    onLayoutChange();
+        emit packOfferDismissed();
+    emit layoutChanged();
+}
+
+void PlanPreviewModel::requestClose()
+{
+    emit closeRequested();
+}
+
+void PlanPreviewModel::validate()
+{
+    emit validated();
 }
 
 void PlanPreviewModel::moveFocus(qint64 step)
@@ -391,7 +401,7 @@ void PlanPreviewModel::setCollapsed(const Item& item, bool collapsed)
                  m_groupOfRow.contains(m_focus->id) && m_groupOfRow.value(m_focus->id) == item.groupID)
             setFocus(item);
     }
-    onLayoutChange();
+    emit layoutChanged();
 }
 
 void PlanPreviewModel::toggleCollapsed(const Item& item)

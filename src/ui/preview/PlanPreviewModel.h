@@ -9,18 +9,18 @@
 #include <QObject>
 #include <QRectF>
 #include <QSet>
-#include <functional>
 #include <optional>
 
 namespace quorvane {
 
 // The model behind one shown plan preview: the content and the user's choices on it (unchecked
-// rows, collapsed sections, the line with the keyboard focus), the pack offer, and the callbacks
-// through which the preview talks to its owner. It turns the check marks into the plan to run and
-// the footer's sentence, moves the focus over the visible lines and says what the focused line is.
-// It never touches files or windows, apart from reading file statuses on a worker thread when asked
-// (`readFileFactsInBackground`). Main thread only; every change notifies only when the value
-// differs, and callbacks run synchronously after the model's own state is updated.
+// rows, collapsed sections, the line with the keyboard focus) and the pack offer. It turns the
+// check marks into the plan to run and the footer's sentence, moves the focus over the visible lines
+// and says what the focused line is; what the preview asks of its owner (close, validate, another
+// destination, the pack, a new height) goes out as signals. It never touches files or windows,
+// apart from reading file statuses on a worker thread when asked (`readFileFactsInBackground`).
+// Main thread only; every change notifies only when the value differs, and the request signals are
+// emitted synchronously after the model's own state is updated.
 class PlanPreviewModel : public QObject
 {
     Q_OBJECT
@@ -48,15 +48,6 @@ public:
     void setPackOffer(const std::optional<PackOffer>& offer);
     const QHash<qint64, PlanPreviewContent::Row>& rows() const { return m_rows; }
     const QHash<qint64, QString>& groupOfRow() const { return m_groupOfRow; }
-
-    // The owner's callbacks; each starts as a no-op. Install callbacks that do not keep the owner
-    // alive.
-    std::function<void()> onClose = [] {};
-    std::function<void()> onValidate = [] {};
-    std::function<void()> onLayoutChange = [] {};
-    std::function<void(const Path&)> onChangeDestination = [](const Path&) {};
-    std::function<void()> onDownloadPack = [] {};
-    std::function<void()> onDismissPackOffer = [] {};
 
     // The last frame the view reported for each row, in the preview's own coordinates. Plain
     // storage: writing it notifies nobody.
@@ -93,8 +84,14 @@ public:
 
     // Focuses the line, then flips a row's check mark or checks or unchecks a whole group.
     void toggle(const Item& item);
+    // Focuses the row and asks for another destination for its file, when the content allows it.
     void changeDestination(qint64 rowID);
+    // Drops the offer, says the answer, then that the height may have changed.
     void answerPackOffer(bool download);
+    // The user closes the preview ("Fermer", Escape): emits closeRequested.
+    void requestClose();
+    // The user validates the checked plan ("Valider", Return): emits validated.
+    void validate();
 
     // ---- Keyboard focus, sections and spoken text ---------------------------------------------
 
@@ -117,6 +114,16 @@ signals:
     void packOfferChanged();
     void rowsChanged();
     void groupOfRowChanged();
+
+    void closeRequested();
+    void validated();
+    // The preview's height may have changed: a section collapsed or expanded, the content replaced,
+    // the pack offer answered.
+    void layoutChanged();
+    // The user asks for another destination for this file.
+    void destinationChangeRequested(const quorvane::Path& file);
+    void packDownloadRequested();
+    void packOfferDismissed();
 
 private:
     void setContent(const PlanPreviewContent& content);

@@ -382,8 +382,8 @@ PlanPreviewView::PlanPreviewView(PlanPreviewModel& model, QWidget* parent)
     footerLayout->addWidget(m_footerText, 1);
     footerLayout->addWidget(m_close);
     footerLayout->addWidget(m_validate);
-    connect(m_close, &QAbstractButton::clicked, this, [this] { m_model.onClose(); });
-    connect(m_validate, &QAbstractButton::clicked, this, [this] { m_model.onValidate(); });
+    connect(m_close, &QAbstractButton::clicked, &m_model, &PlanPreviewModel::requestClose);
+    connect(m_validate, &QAbstractButton::clicked, &m_model, &PlanPreviewModel::validate);
     m_layout->addWidget(footer);
 
     for (auto signal : {&PlanPreviewModel::contentChanged, &PlanPreviewModel::uncheckedChanged,
