@@ -283,11 +283,11 @@ private slots:
         // The buttons' titles too.
         RunProgress progress(2);
         RosaceModel rosace;
-        QCOMPARE(ProgressToastView(&progress, {}).stopButton()->text(), QStringLiteral("Stop"));
-        QCOMPARE(WaitingToastView(QStringLiteral("Rename"), &rosace, {}).stopButton()->text(),
+        QCOMPARE(ProgressToastView(&progress).stopButton()->text(), QStringLiteral("Stop"));
+        QCOMPARE(WaitingToastView(QStringLiteral("Rename"), &rosace).stopButton()->text(),
                  QStringLiteral("Stop"));
-        const ToastView toast(
-            ToastContent::packStopped(), [] {}, [] {});
+        const ToastView toast(ToastContent::packStopped(),
+                              ToastView::Button::undo | ToastView::Button::resume);
         QCOMPARE(toast.undoButton()->text(), QStringLiteral("Undo"));
         QCOMPARE(toast.resumeButton()->text(), QStringLiteral("Resume"));
     }
@@ -481,8 +481,8 @@ private slots:
     void progressToastKeepsItsSizeAndTellsTheCount()
     {
         RunProgress progress(120);
-        int stops = 0;
-        ProgressToastView view(&progress, [&] { ++stops; });
+        ProgressToastView view(&progress);
+        QSignalSpy stops(&view, &ProgressToastView::stopRequested);
         const QSize fitting = view.fittingSize();
         QCOMPARE(fitting.height(), 48 + 2 * 16);
         QCOMPARE(view.capsuleRect(), QRect(QPoint(16, 16), fitting - QSize(32, 32)));
@@ -510,7 +510,7 @@ private slots:
         QCOMPARE(view.shownText(), QStringLiteral("Rangement en cours, 8 sur 120"));
 
         QTest::mouseClick(view.stopButton(), Qt::LeftButton);
-        QCOMPARE(stops, 1);
+        QCOMPARE(stops.count(), 1);
     }
 
     void progressBarFillsAndClamps_data()
@@ -531,7 +531,7 @@ private slots:
         QFETCH(double, filled);
         m_appearance.setReduceMotion(true);
         RunProgress progress(total);
-        ProgressToastView view(&progress, {});
+        ProgressToastView view(&progress);
         progress.report(done);
         QTRY_COMPARE(view.bar()->fraction(), progress.fraction());
         QCOMPARE(ProgressBar::filledRect(QRectF(0, 0, 96, 6), view.bar()->fraction()).width(), filled);
@@ -541,8 +541,8 @@ private slots:
     void waitingToastFollowsTheScope()
     {
         RosaceModel rosace;
-        int stops = 0;
-        WaitingToastView view(QStringLiteral("Renommer"), &rosace, [&] { ++stops; });
+        WaitingToastView view(QStringLiteral("Renommer"), &rosace);
+        QSignalSpy stops(&view, &WaitingToastView::stopRequested);
         QCOMPARE(view.shownText(), QStringLiteral("Renommer"));
         QCOMPARE(view.accessibleName(), QStringLiteral("Renommer continue. L'aperçu s'ouvrira à la fin."));
         const int alone = view.sizeHint().width();
@@ -553,15 +553,16 @@ private slots:
         QCOMPARE(view.shownText(), QStringLiteral("Renommer"));
         QCOMPARE(view.sizeHint().height(), 80);
         QTest::mouseClick(view.stopButton(), Qt::LeftButton);
-        QCOMPARE(stops, 1);
+        QCOMPARE(stops.count(), 1);
     }
 
     void toastButtonsAndPadding()
     {
-        int undos = 0, resumes = 0;
         ToastView plain(ToastContent::tidied(3));
-        ToastView withUndo(ToastContent::tidied(3), [&] { ++undos; });
-        ToastView withResume(ToastContent::packStopped(), {}, [&] { ++resumes; });
+        ToastView withUndo(ToastContent::tidied(3), ToastView::Button::undo);
+        ToastView withResume(ToastContent::packStopped(), ToastView::Button::resume);
+        QSignalSpy undos(&withUndo, &ToastView::undoRequested);
+        QSignalSpy resumes(&withResume, &ToastView::resumeRequested);
         QCOMPARE(plain.trailingPadding(), 20);
         QCOMPARE(withUndo.trailingPadding(), 8);
         QCOMPARE(withResume.trailingPadding(), 8);
@@ -590,8 +591,8 @@ private slots:
         withResume.show();
         QTest::mouseClick(withUndo.undoButton(), Qt::LeftButton);
         QTest::mouseClick(withResume.resumeButton(), Qt::LeftButton);
-        QCOMPARE(undos, 1);
-        QCOMPARE(resumes, 1);
+        QCOMPARE(undos.count(), 1);
+        QCOMPARE(resumes.count(), 1);
         // Toasts never take the keyboard.
         QVERIFY(withUndo.testAttribute(Qt::WA_ShowWithoutActivating));
         QCOMPARE(withUndo.undoButton()->focusPolicy(), Qt::NoFocus);
@@ -650,21 +651,22 @@ private slots:
             for (const auto& [name, content] : contents) {
                 const bool undoable = name == "tidied" || name == "tidied-failures" || name == "binned" ||
                                       name == "compressed" || name == "stopped";
-                ToastView* toast =
-                    new ToastView(content, undoable ? std::function<void()>([] {}) : nullptr,
-                                  name == "pack-stopped" ? std::function<void()>([] {}) : nullptr, &sheet);
+                ToastView::Buttons buttons;
+                buttons.setFlag(ToastView::Button::undo, undoable);
+                buttons.setFlag(ToastView::Button::resume, name == "pack-stopped");
+                ToastView* toast = new ToastView(content, buttons, &sheet);
                 toasts.append(toast);
             }
             RunProgress progress(240);
             progress.report(87);
-            auto* progressView = new ProgressToastView(&progress, {}, &sheet);
+            auto* progressView = new ProgressToastView(&progress, &sheet);
             RunProgress busyProgress(240);
             busyProgress.report(88);
             busyProgress.setNotice(ToastContent::busy(false).message());
-            auto* noticeView = new ProgressToastView(&busyProgress, {}, &sheet);
+            auto* noticeView = new ProgressToastView(&busyProgress, &sheet);
             RosaceModel rosace;
             rosace.setScope(Wording::readingContent(3, 12));
-            auto* waiting = new WaitingToastView(QStringLiteral("Renommer"), &rosace, {}, &sheet);
+            auto* waiting = new WaitingToastView(QStringLiteral("Renommer"), &rosace, &sheet);
             toasts << progressView << noticeView << waiting;
             for (QWidget* toast : toasts) {
                 const QSize size = static_cast<ToastCapsule*>(toast)->fittingSize();

@@ -46,10 +46,9 @@ private:
 
 } // namespace
 
-ProgressToastView::ProgressToastView(RunProgress* progress, std::function<void()> stop, QWidget* parent)
+ProgressToastView::ProgressToastView(RunProgress* progress, QWidget* parent)
     : ToastCapsule(parent)
     , m_progress(progress)
-    , m_stop(std::move(stop))
     , m_sentence(new SentenceSlot(progress->total(), this))
     , m_bar(new ProgressBar(progress->fraction(), barWidth, this))
     , m_stopButton(new CapsuleButton(tr("Arrêter"), {CapsuleButtonStyle::Kind::discreet, false}, this))
@@ -65,10 +64,7 @@ ProgressToastView::ProgressToastView(RunProgress* progress, std::function<void()
     m_barAnimation->setEasingCurve(QEasingCurve::Linear);
     connect(m_barAnimation, &QVariantAnimation::valueChanged, m_bar,
             [this](const QVariant& value) { m_bar->setFraction(value.toDouble()); });
-    connect(m_stopButton, &QAbstractButton::clicked, this, [this] {
-        if (m_stop)
-            m_stop();
-    });
+    connect(m_stopButton, &QAbstractButton::clicked, this, &ProgressToastView::stopRequested);
     connect(progress, &RunProgress::doneChanged, this, &ProgressToastView::followDone);
     connect(progress, &RunProgress::noticeChanged, this, &ProgressToastView::followNotice);
     m_sentence->setAccessibleName(progress->sentence());

@@ -3,7 +3,6 @@
 #include "ui/preview/ToastCapsule.h"
 
 #include <QPointer>
-#include <functional>
 
 class QVariantAnimation;
 
@@ -14,7 +13,7 @@ class ProgressBar;
 class RunProgress;
 
 // The capsule shown while a run goes on: the progress sentence (or the progress object's notice in
-// its place), a 96-px progress bar, and "Arrêter" with its "esc" hint, which calls `stop`.
+// its place), a 96-px progress bar, and "Arrêter" with its "esc" hint, which emits `stopRequested`.
 //
 // The sentence keeps the width of "Rangement en cours, <total> sur <total>" so that the capsule
 // does not grow as the count goes up (the toast panel is sized once); a longer notice is drawn past
@@ -25,7 +24,7 @@ class ProgressToastView final : public ToastCapsule
 {
     Q_OBJECT
 public:
-    ProgressToastView(RunProgress* progress, std::function<void()> stop, QWidget* parent = nullptr);
+    explicit ProgressToastView(RunProgress* progress, QWidget* parent = nullptr);
 
     RunProgress* progress() const { return m_progress; }
     // The text drawn now and the element that carries the sentence for assistive technologies.
@@ -37,6 +36,9 @@ public:
     static constexpr double barWidth = 96;
     static constexpr double textSize = 13;
 
+signals:
+    void stopRequested();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -45,7 +47,6 @@ private:
     void followNotice();
 
     QPointer<RunProgress> m_progress;
-    std::function<void()> m_stop;
     QWidget* m_sentence;
     ProgressBar* m_bar;
     CapsuleButton* m_stopButton;

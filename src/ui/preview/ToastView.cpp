@@ -47,31 +47,28 @@ private:
 
 } // namespace
 
-ToastView::ToastView(ToastContent content, std::function<void()> undo, std::function<void()> resume,
-                     QWidget* parent)
+ToastView::ToastView(ToastContent content, Buttons buttons, QWidget* parent)
     : ToastCapsule(parent)
     , m_content(std::move(content))
-    , m_undo(std::move(undo))
-    , m_resume(std::move(resume))
 {
     const QString message = m_content.message();
     row()->addWidget(new SymbolMark(symbol(m_content), this), 0, Qt::AlignVCenter);
     row()->addWidget(new ToastText(message, this), 0, Qt::AlignVCenter);
     const CapsuleButtonStyle secondary{CapsuleButtonStyle::Kind::secondary, false};
-    if (m_undo) {
+    if (buttons.testFlag(Button::undo)) {
         m_undoButton = new CapsuleButton(tr("Annuler"), secondary, this);
         m_undoButton->setKeyHint(undoKey());
         m_undoButton->setFocusPolicy(Qt::NoFocus);
         row()->addWidget(m_undoButton, 0, Qt::AlignVCenter);
-        connect(m_undoButton, &QAbstractButton::clicked, this, [this] { m_undo(); });
+        connect(m_undoButton, &QAbstractButton::clicked, this, &ToastView::undoRequested);
     }
-    if (m_resume) {
+    if (buttons.testFlag(Button::resume)) {
         m_resumeButton = new CapsuleButton(tr("Reprendre"), secondary, this);
         m_resumeButton->setFocusPolicy(Qt::NoFocus);
         row()->addWidget(m_resumeButton, 0, Qt::AlignVCenter);
-        connect(m_resumeButton, &QAbstractButton::clicked, this, [this] { m_resume(); });
+        connect(m_resumeButton, &QAbstractButton::clicked, this, &ToastView::resumeRequested);
     }
-    setTrailingPadding(m_undo || m_resume ? 8 : 20);
+    setTrailingPadding(buttons ? 8 : 20);
     setAccessibleName(message);
     resize(sizeHint());
 }

@@ -4,7 +4,7 @@
 #include "ui/preview/ToastCapsule.h"
 #include "ui/preview/ToastContent.h"
 
-#include <functional>
+#include <QFlags>
 #include <optional>
 
 namespace quorvane {
@@ -12,10 +12,10 @@ namespace quorvane {
 class CapsuleButton;
 
 // A toast that ends a run, an undo, a refused request or a download: the content's symbol in its
-// colour, its sentence, and the optional buttons "Annuler" (with its "Ctrl+Z" hint), which calls
-// `undo`, and "Reprendre", which calls `resume`. The trailing padding is 8 px when a button shows,
-// 20 px otherwise. The toast is one accessible element named by its sentence. A new toast is built
-// for each message.
+// colour, its sentence, and the optional buttons "Annuler" (with its "Ctrl+Z" hint), which emits
+// `undoRequested`, and "Reprendre", which emits `resumeRequested`. The trailing padding is 8 px when
+// a button shows, 20 px otherwise. The toast is one accessible element named by its sentence. A new
+// toast is built for each message.
 class ToastView final : public ToastCapsule
 {
     Q_OBJECT
@@ -28,12 +28,19 @@ public:
         friend bool operator==(const Symbol&, const Symbol&) = default;
     };
 
-    explicit ToastView(ToastContent content, std::function<void()> undo = {},
-                       std::function<void()> resume = {}, QWidget* parent = nullptr);
+    // The optional buttons.
+    enum class Button
+    {
+        undo = 0x1,
+        resume = 0x2
+    };
+    Q_DECLARE_FLAGS(Buttons, Button)
+
+    explicit ToastView(ToastContent content, Buttons buttons = {}, QWidget* parent = nullptr);
 
     const ToastContent& content() const { return m_content; }
-    bool hasUndo() const { return bool(m_undo); }
-    bool hasResume() const { return bool(m_resume); }
+    bool hasUndo() const { return m_undoButton; }
+    bool hasResume() const { return m_resumeButton; }
     CapsuleButton* undoButton() const { return m_undoButton; }
     CapsuleButton* resumeButton() const { return m_resumeButton; }
 
@@ -45,12 +52,16 @@ public:
     // The key of the undo hint: the panel's Ctrl+Z.
     static QString undoKey() { return QStringLiteral("Ctrl+Z"); }
 
+signals:
+    void undoRequested();
+    void resumeRequested();
+
 private:
     ToastContent m_content;
-    std::function<void()> m_undo;
-    std::function<void()> m_resume;
     CapsuleButton* m_undoButton = nullptr;
     CapsuleButton* m_resumeButton = nullptr;
 };
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(ToastView::Buttons)
 
 } // namespace quorvane

@@ -72,12 +72,10 @@ private:
 
 } // namespace
 
-WaitingToastView::WaitingToastView(const QString& title, RosaceModel* rosace, std::function<void()> stop,
-                                   QWidget* parent)
+WaitingToastView::WaitingToastView(const QString& title, RosaceModel* rosace, QWidget* parent)
     : ToastCapsule(parent)
     , m_title(title)
     , m_rosace(rosace)
-    , m_stop(std::move(stop))
     , m_spinner(new Spinner(this))
     , m_text(new ToastText(QString(), this))
     , m_stopButton(new CapsuleButton(tr("Arrêter"), {CapsuleButtonStyle::Kind::discreet, false}, this))
@@ -88,10 +86,7 @@ WaitingToastView::WaitingToastView(const QString& title, RosaceModel* rosace, st
     row()->addWidget(m_stopButton, 0, Qt::AlignVCenter);
     setTrailingPadding(8);
     setAccessibleName(announcement(title));
-    connect(m_stopButton, &QAbstractButton::clicked, this, [this] {
-        if (m_stop)
-            m_stop();
-    });
+    connect(m_stopButton, &QAbstractButton::clicked, this, &WaitingToastView::stopRequested);
     if (rosace)
         connect(rosace, &RosaceModel::scopeChanged, this, &WaitingToastView::followScope);
     followScope();
