@@ -67,7 +67,11 @@ public:
     // JournalError.
     UndoAvailability undoAvailability(std::int64_t runID) const;
 
-    // The undo's decisions, one step at a time (see Undo.cpp). Public for their tests.
+private:
+    // Tests reach the undo's decisions one step at a time through this.
+    friend struct ExecutorTestAccess;
+
+    // The undo's decisions, one step at a time (see Undo.cpp).
     UndoAction checkMove(const Step& step) const;
     UndoAction checkTrash(const Step& step) const;
     UndoAction checkConvert(const Step& step, bool restoringModified) const;
@@ -80,7 +84,6 @@ public:
     // True when the folder is gone.
     static bool removeEmptiedFolder(const Path& folder);
 
-private:
     struct Loop;
     void performOperations(const Plan& plan, Loop& loop);
     void perform(const FileOperation& operation, std::int64_t runID, const StopCheck& shouldStop);

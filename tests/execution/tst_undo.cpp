@@ -17,6 +17,28 @@ using namespace quorvane;
 using namespace quorvane::test;
 using Kind = UndoConflict::Reason::Kind;
 
+namespace quorvane {
+
+// The undo's decisions, one step at a time.
+struct ExecutorTestAccess
+{
+    static UndoAction checkMove(const Executor& executor, const Step& step)
+    {
+        return executor.checkMove(step);
+    }
+    static UndoAction checkTrash(const Executor& executor, const Step& step)
+    {
+        return executor.checkTrash(step);
+    }
+    static std::optional<Path> findInTrash(const Executor& executor, const Step& step)
+    {
+        return executor.findInTrash(step);
+    }
+    static bool removeEmptiedFolder(const Path& folder) { return Executor::removeEmptiedFolder(folder); }
+};
+
+} // namespace quorvane
+
 namespace {
 
 // Replaces the file at a path by a new one (a new inode), as an application that saves by writing a
@@ -248,7 +270,7 @@ private slots:
         }
         space.journal->insertStep(step); // an id, for the search of other live steps
 
-        QCOMPARE(space.executor->checkMove(step), expectedAction(action, where, step));
+        QCOMPARE(ExecutorTestAccess::checkMove(*space.executor, step), expectedAction(action, where, step));
     }
 
     void movedFilesGoBack()
@@ -389,11 +411,13 @@ private slots:
         rename(space.trashFiles() + "/one.txt", space.trashFiles() + "/renamed.txt");
         rename(space.trashFiles() + "/three.txt", third);
         const QList<Step> steps = space.journal->steps(report.runID);
-        QCOMPARE(space.executor->findInTrash(steps[0]), space.trashFiles() + "/renamed.txt");
-        QCOMPARE(space.executor->checkTrash(steps[0]),
+        QCOMPARE(ExecutorTestAccess::findInTrash(*space.executor, steps[0]),
+                 space.trashFiles() + "/renamed.txt");
+        QCOMPARE(ExecutorTestAccess::checkTrash(*space.executor, steps[0]),
                  UndoAction::moveBack(space.trashFiles() + "/renamed.txt"));
-        QCOMPARE(space.executor->checkTrash(steps[1]), UndoAction::moveBack(space.trashFiles() + "/two.txt"));
-        QCOMPARE(space.executor->checkTrash(steps[2]), UndoAction::nothing());
+        QCOMPARE(ExecutorTestAccess::checkTrash(*space.executor, steps[1]),
+                 UndoAction::moveBack(space.trashFiles() + "/two.txt"));
+        QCOMPARE(ExecutorTestAccess::checkTrash(*space.executor, steps[2]), UndoAction::nothing());
 
         QCOMPARE(space.executor->undo(report.runID), UndoReport{});
         QCOMPARE(contents(first), QByteArray("one"));
@@ -607,8 +631,8 @@ private slots:
         QVERIFY(!exists(space.path("work/B")));
         QCOMPARE(space.states(report.runID)[2], Step::State::undone);
 
-        QVERIFY(Executor::removeEmptiedFolder(space.path("work/never there")));
-        QVERIFY(!Executor::removeEmptiedFolder(space.path("work")));
+        QVERIFY(ExecutorTestAccess::removeEmptiedFolder(space.path("work/never there")));
+        QVERIFY(!ExecutorTestAccess::removeEmptiedFolder(space.path("work")));
     }
 
     // A crash between a step's disk change and its update leaves the row started without a file

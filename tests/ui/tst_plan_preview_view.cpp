@@ -56,6 +56,19 @@ QList<FileOperation> fullPlan()
     return operations;
 }
 
+// The preview with its parts in reach.
+class ExaminedPreview final : public PlanPreviewView
+{
+public:
+    using PlanPreviewView::closeButton;
+    using PlanPreviewView::footerText;
+    using PlanPreviewView::lineWidget;
+    using PlanPreviewView::packCard;
+    using PlanPreviewView::PlanPreviewView;
+    using PlanPreviewView::scrollArea;
+    using PlanPreviewView::validateButton;
+};
+
 void save(QWidget& view, const QString& name)
 {
     // Shown as its panel shows it, so that every child has its final geometry.
@@ -129,7 +142,7 @@ private slots:
             true));
         model.setPackOffer(PackOffer{Wording::packOffer(3, 1), 1300000000});
         model.setFocus(Item::row(0));
-        PlanPreviewView view(model);
+        ExaminedPreview view(model);
         save(view, dark ? "plan_preview_small_dark.png" : "plan_preview_small.png");
 
         QCOMPARE(view.width(), 640);
@@ -171,7 +184,7 @@ private slots:
                 SkippedFile::Reason::Kind::isFolder}},
             0, {{"/home/ana/Bureau/facture.pdf", likely}}, true));
         model.toggle(Item::row(3));
-        PlanPreviewView view(model);
+        ExaminedPreview view(model);
         view.adjustSize();
 
         auto* row = qobject_cast<PlanRow*>(view.lineWidget(Item::row(0)));
@@ -231,7 +244,7 @@ private slots:
                 [&](const Path& file) { calls << file; });
         connect(&model, &PlanPreviewModel::validated, this, [&] { calls << "validate"; });
         connect(&model, &PlanPreviewModel::closeRequested, this, [&] { calls << "close"; });
-        PlanPreviewView view(model);
+        ExaminedPreview view(model);
         view.adjustSize();
 
         QTest::mouseClick(qobject_cast<PlanRow*>(view.lineWidget(Item::row(1)))->rowButton(), Qt::LeftButton);
@@ -276,7 +289,7 @@ private slots:
             connect(&model, &PlanPreviewModel::packOfferDismissed, this, [&] { calls << "dismiss"; });
             connect(&model, &PlanPreviewModel::layoutChanged, this, [&] { calls << "layout"; });
             model.setPackOffer(PackOffer{"Offre", 1250000000});
-            PlanPreviewView view(model);
+            ExaminedPreview view(model);
             view.adjustSize();
             const int withCard = view.height();
             QVERIFY(view.packCard());
@@ -297,7 +310,7 @@ private slots:
     void fullPlanWithOverflow()
     {
         PlanPreviewModel model(contentOf(fullPlan(), {}, 37));
-        PlanPreviewView view(model);
+        ExaminedPreview view(model);
         save(view, "plan_preview_1000.png");
         // Every group collapsed: the banner and 40 headers, capped.
         QCOMPARE(model.visibleItems().size(), 40);
@@ -336,7 +349,7 @@ private slots:
         PlanPreviewModel model(
             contentOf({moveTo("/home/ana/Téléchargements/a.pdf", "/home/ana/Documents/PDF")}, skipped));
         model.setFocus(Item::ignored(2));
-        PlanPreviewView view(model);
+        ExaminedPreview view(model);
         save(view, "plan_preview_skipped.png");
         QCOMPARE(PlanPreviewView::listHeight(model), 12 + 2 * 28 + 5 * 24);
         QCOMPARE(view.footerText(), QString("1 déplacement · 4 ignorés"));
@@ -358,7 +371,7 @@ private slots:
                       EmptyMessage{"Aucun doublon.",
                                    "Aucun doublon dans cette sélection : tous les fichiers sont différents.",
                                    QString("square.on.square")}));
-        PlanPreviewView view(model);
+        ExaminedPreview view(model);
         if (overflow == 0)
             save(view, "plan_preview_empty.png");
         QCOMPARE(PlanPreviewView::listHeight(model), height);

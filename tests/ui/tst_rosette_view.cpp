@@ -73,6 +73,19 @@ QList<RosacePetal> conversionChoices()
     return choices;
 }
 
+// The rosette with its parts in reach.
+class ExaminedRosace final : public RosaceView
+{
+public:
+    using RosaceView::centerView;
+    using RosaceView::entranceProgress;
+    using RosaceView::entranceScale;
+    using RosaceView::petalViews;
+    using RosaceView::RosaceView;
+    using RosaceView::scopeCapsule;
+    using RosaceView::subPetalViews;
+};
+
 // A shell in miniature: records the choices and opens the conversion ring like the coordinator.
 struct Shell
 {
@@ -115,12 +128,12 @@ class RosetteViewTest : public QObject
         RosaceModel model;
         Shell shell{model};
         QWidget host;
-        RosaceView* view;
+        ExaminedRosace* view;
         QList<int> passedKeys; // keys the rosette left to its panel
 
         explicit Fixture(const QList<RosacePetal>& petals = defaultPetals())
             : model(petals)
-            , view(new RosaceView(&model, &host))
+            , view(new ExaminedRosace(&model, &host))
         {
             // Room around the rosette, for the pointer to leave it.
             host.resize(RosaceView::panelSize() + QSize(72, 72));
@@ -142,7 +155,7 @@ class RosetteViewTest : public QObject
         QTest::mouseClick(f.host.windowHandle(), Qt::LeftButton, {}, f.view->mapTo(&f.host, point));
     }
 
-    static bool settled(const RosaceView* view)
+    static bool settled(const ExaminedRosace* view)
     {
         for (const PetalView* petal : view->petalViews()) {
             const double p = petal->highlightProgress();
@@ -202,7 +215,7 @@ private slots:
     void petalPlacement()
     {
         RosaceModel two(defaultPetals().mid(0, 2));
-        RosaceView twoView(&two);
+        ExaminedRosace twoView(&two);
         const auto petals = twoView.petalViews();
         QCOMPARE(petals.size(), 2);
         const QRectF top = petals[0]->sector().boundingRect();
@@ -219,7 +232,7 @@ private slots:
             list.append(actionPetal(PetalAction::usual, true));
             return list;
         }());
-        RosaceView eightView(&eight);
+        ExaminedRosace eightView(&eight);
         const PetalView* third = eightView.petalViews()[2];
         // Centred at 0 degrees: 40 degrees wide, gaps of 5 on each side.
         QVERIFY(third->sector().contains(at(19.5, 118)));
@@ -250,7 +263,7 @@ private slots:
         petals[1].unavailableReason = QStringLiteral("Aucune date à lire");
         petals[2].detail.reset();
         RosaceModel model(petals);
-        RosaceView view(&model);
+        ExaminedRosace view(&model);
         const auto views = view.petalViews();
         QCOMPARE(views[0]->accessibleName(), QStringLiteral("Par catégorie, touche 1"));
         QCOMPARE(views[0]->accessibleDescription(), subtitle(PetalAction::byType));

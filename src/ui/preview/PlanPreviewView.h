@@ -23,7 +23,7 @@ class TextLine;
 // "Fermer" and "Valider"). It draws its model and changes it only through the model's operations;
 // it takes no keys (the owner feeds them to the model) but scrolls its list to follow the focus.
 // The header and the footer drag the panel. Main thread.
-class PlanPreviewView final : public QWidget
+class PlanPreviewView : public QWidget
 {
     Q_OBJECT
 public:
@@ -43,7 +43,8 @@ public:
 
     QSize sizeHint() const override;
 
-    // What tests and the owner look at.
+protected:
+    // The parts, which tests examine through a subclass.
     CapsuleButton* validateButton() const { return m_validate; }
     CapsuleButton* closeButton() const { return m_close; }
     QWidget* packCard() const { return m_packCard; }
@@ -52,7 +53,6 @@ public:
     // The widget of a line when it is built (lines out of view are not).
     QWidget* lineWidget(const PlanPreviewItem& item) const;
 
-protected:
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -52,7 +52,13 @@ public:
     // Acts on a key as the rosette's keyboard does; false for a key it leaves to the panel.
     bool handleKey(int key, quint32 nativeScanCode = 0);
 
-    // The parts, for the panel and for tests.
+    static constexpr double scopeCentreY = 480;
+    static constexpr double scopeFrameHeight = 40;
+
+    QSize sizeHint() const override { return panelSize(); }
+
+protected:
+    // The parts, which tests examine through a subclass.
     QList<PetalView*> petalViews() const;
     QList<SubPetalView*> subPetalViews() const;
     RosaceCenterView* centerView() const { return m_center; }
@@ -62,12 +68,6 @@ public:
     double entranceProgress() const;
     double entranceScale() const;
 
-    static constexpr double scopeCentreY = 480;
-    static constexpr double scopeFrameHeight = 40;
-
-    QSize sizeHint() const override { return panelSize(); }
-
-protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
