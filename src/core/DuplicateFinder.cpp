@@ -1,5 +1,6 @@
 #include "core/DuplicateFinder.h"
 
+#include "core/ParallelFor.h"
 #include "core/Paths.h"
 
 #include <QFile>
@@ -7,17 +8,12 @@
 #include <QTextBoundaryFinder>
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
-#include <mutex>
 #include <openssl/evp.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
@@ -273,67 +269,39 @@ std::vector<int> keepTwins(const std::vector<int>& members, const std::vector<Pr
 // Runs work(index, slot, stop) for every index below count on up to `threads` threads, the calling
 // thread among them. Only the calling thread asks isCancelled (before every item it takes, whenever
 // work asks it to stop, and every 10 ms while it waits for the others); the other threads see its
-// answer through a flag. Answers false when the run was cancelled.
+// answer through their stop token. Answers false when the run was cancelled.
 using Work = std::function<void(size_t index, Slot& slot, const std::function<bool()>& stop)>;
 
 bool runAll(size_t count, int threads, size_t bufferSize, const DuplicateFinder::IsCancelled& isCancelled,
             const Work& work)
 {
-    std::atomic<bool> cancelled{false};
+    std::stop_source cancelled;
     const std::function<bool()> callerStop = [&] {
-        if (cancelled.load(std::memory_order_relaxed))
+        if (cancelled.stop_requested())
             return true;
         if (isCancelled && isCancelled()) {
-            cancelled.store(true);
+            cancelled.request_stop();
             return true;
         }
         return false;
     };
-    const std::function<bool()> helperStop = [&] { return cancelled.load(std::memory_order_relaxed); };
     if (callerStop())
         return false;
 
-    const size_t threadCount = std::max<size_t>(1, std::min<size_t>(static_cast<size_t>(threads), count));
-    std::vector<Slot> readers(threadCount);
+    const int workers = int(std::max<size_t>(1, std::min<size_t>(static_cast<size_t>(threads), count)));
+    std::vector<Slot> readers(static_cast<size_t>(workers));
     for (Slot& slot : readers)
         slot.buffer = std::make_unique_for_overwrite<char[]>(bufferSize);
-
-    std::atomic<size_t> next{0};
-    const auto drain = [&](Slot& slot, const std::function<bool()>& stop) {
-        while (!stop()) {
-            const size_t index = next.fetch_add(1);
-            if (index >= count)
-                break;
-            work(index, slot, stop);
-        }
-    };
-
-    std::mutex mutex;
-    std::condition_variable finished;
-    size_t running = threadCount - 1;
-    std::vector<std::thread> helpers;
-    helpers.reserve(threadCount - 1);
-    for (size_t t = 1; t < threadCount; ++t) {
-        helpers.emplace_back([&, t] {
-            drain(readers[t], helperStop);
-            const std::lock_guard lock(mutex);
-            --running;
-            finished.notify_all();
-        });
-    }
-    drain(readers[0], callerStop);
-    {
-        std::unique_lock lock(mutex);
-        while (running > 0) {
-            if (finished.wait_for(lock, std::chrono::milliseconds(10), [&] { return running == 0; }))
-                break;
-            lock.unlock();
-            callerStop();
-            lock.lock();
-        }
-    }
-    for (std::thread& helper : helpers)
-        helper.join();
+    parallelFor(
+        qsizetype(count), workers,
+        [&](qsizetype index, int worker, std::stop_token stop) {
+            if (worker == 0) {
+                work(size_t(index), readers[0], callerStop);
+                return;
+            }
+            work(size_t(index), readers[size_t(worker)], [&stop] { return stop.stop_requested(); });
+        },
+        cancelled.get_token(), callerStop);
     return !callerStop();
 }
 
@@ -384,8 +352,7 @@ KeeperKey keeperKey(const Candidate& candidate)
 // stage waits for its slowest reader.
 int defaultThreadCount()
 {
-    const unsigned int processors = std::thread::hardware_concurrency();
-    return static_cast<int>(std::clamp(processors, 1u, 4u));
+    return parallelWorkers(4);
 }
 
 } // namespace

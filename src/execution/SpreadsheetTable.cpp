@@ -1,6 +1,6 @@
 #include "execution/SpreadsheetTable.h"
 
-#include "execution/ParallelRanges.h"
+#include "core/ParallelFor.h"
 
 #include <algorithm>
 #include <vector>

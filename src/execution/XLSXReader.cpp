@@ -1,7 +1,7 @@
 #include "execution/XLSXReader.h"
 
+#include "core/ParallelFor.h"
 #include "execution/NumberFormat.h"
-#include "execution/ParallelRanges.h"
 #include "execution/XmlEvents.h"
 #include "execution/ZipArchive.h"
 

@@ -1,12 +1,13 @@
 #include "execution/images/Jpeg2000Codec.h"
 
+#include "core/ParallelFor.h"
+
 #include <QColorSpace>
 #include <QFile>
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <openjpeg.h>
-#include <thread>
 
 namespace quorvane {
 
@@ -86,7 +87,7 @@ std::optional<QImage> readJpeg2000File(const QString& path, std::optional<int> m
     opj_set_default_decoder_parameters(&parameters);
     if (!codec || !opj_setup_decoder(codec.get(), &parameters))
         return std::nullopt;
-    opj_codec_set_threads(codec.get(), int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)));
+    opj_codec_set_threads(codec.get(), parallelWorkers(8));
     const std::unique_ptr<opj_stream_t, StreamFree> stream(
         opj_stream_create_default_file_stream(QFile::encodeName(path).constData(), OPJ_TRUE));
     if (!stream)
