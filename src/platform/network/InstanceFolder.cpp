@@ -1,0 +1,104 @@
+#include "platform/network/InstanceFolder.h"
+
+#include <QFile>
+#include <QStandardPaths>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quorvane::platform {
+
+namespace {
+
+QByteArray encoded(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+std::optional<InstanceFolder::Error> checkStatus(const struct stat& status)
+{
+    if (!S_ISDIR(status.st_mode))
+        return InstanceFolder::Error::notAFolder;
+    if (status.st_uid != ::geteuid())
+        return InstanceFolder::Error::wrongOwner;
+    if ((status.st_mode & 07777) != 0700)
+        return InstanceFolder::Error::wrongMode;
+    return std::nullopt;
+}
+
+} // namespace
+
+QString InstanceFolder::defaultPath()
+{
+    QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!base.startsWith(QLatin1Char('/')))
+        base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return base + QStringLiteral("/quorvane");
+}
+
+QString InstanceFolder::lockPath(const QString& folder)
+{
+    return folder + QStringLiteral("/instance.lock");
+}
+
+QString InstanceFolder::socketPath(const QString& folder)
+{
+    return folder + QStringLiteral("/instance.sock");
+}
+
+std::optional<InstanceFolder::Error> InstanceFolder::prepare(const QString& folder)
+{
+    const QByteArray path = encoded(folder);
+    // The mask of the process may leave out bits of the mode asked: set it once made.
+    if (::mkdir(path.constData(), 0700) == 0) {
+        if (::chmod(path.constData(), 0700) != 0)
+            return Error::cannotCreate;
+    } else if (errno != EEXIST) {
+        return Error::cannotCreate;
+    }
+    struct stat status;
+    if (::lstat(path.constData(), &status) != 0)
+        return Error::cannotCreate;
+    return checkStatus(status);
+}
+
+std::optional<InstanceFolder::Error> InstanceFolder::check(const QString& folder)
+{
+    struct stat status;
+    if (::lstat(encoded(folder).constData(), &status) != 0)
+        return std::nullopt;
+    return checkStatus(status);
+}
+
+bool InstanceFolder::isClaimed(const QString& folder)
+{
+    const int fd = ::open(encoded(lockPath(folder)).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    const bool held = ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
+    ::close(fd);
+    return held;
+}
+
+QString InstanceFolder::describe(Error error)
+{
+    switch (error) {
+    case Error::cannotCreate:
+        return QStringLiteral("le dossier ne peut pas être créé");
+    case Error::notAFolder:
+        return QStringLiteral("ce n’est pas un dossier");
+    case Error::wrongOwner:
+        return QStringLiteral("le dossier appartient à un autre utilisateur");
+    case Error::wrongMode:
+        return QStringLiteral("le dossier n’a pas le mode 0700");
+    case Error::cannotLock:
+        return QStringLiteral("le verrou ne peut pas être pris");
+    }
+    return {};
+}
+
+} // namespace quorvane::platform

@@ -1,0 +1,106 @@
+#include "platform/network/InstanceRequest.h"
+
+#include <QStringDecoder>
+#include <array>
+#include <utility>
+
+namespace quorvane::platform {
+
+namespace {
+
+const QByteArray protocolLine = QByteArrayLiteral("quorvane 1");
+
+constexpr std::array<std::pair<InstanceRequest::Command, const char*>, 4> commandWords{{
+    {InstanceRequest::Command::activate, "activer"},
+    {InstanceRequest::Command::toggleRosette, "rosace"},
+    {InstanceRequest::Command::toggleSearch, "chercher"},
+    {InstanceRequest::Command::openPaths, "ouvrir"},
+}};
+
+} // namespace
+
+QString describe(InstanceRequestError error)
+{
+    switch (error) {
+    case InstanceRequestError::unknownVersion:
+        return QStringLiteral("version du protocole inconnue");
+    case InstanceRequestError::missingCommand:
+        return QStringLiteral("commande absente");
+    case InstanceRequestError::unknownCommand:
+        return QStringLiteral("commande inconnue");
+    case InstanceRequestError::unexpectedPaths:
+        return QStringLiteral("chemins donnés à une commande qui n’en prend pas");
+    case InstanceRequestError::noPaths:
+        return QStringLiteral("aucun chemin à ouvrir");
+    case InstanceRequestError::tooManyPaths:
+        return QStringLiteral("trop de chemins");
+    case InstanceRequestError::pathNotUtf8:
+        return QStringLiteral("chemin qui n’est pas de l’UTF-8 valide");
+    case InstanceRequestError::pathHasNul:
+        return QStringLiteral("chemin contenant un octet nul");
+    case InstanceRequestError::pathNotAbsolute:
+        return QStringLiteral("chemin relatif");
+    case InstanceRequestError::pathTooLong:
+        return QStringLiteral("chemin trop long");
+    }
+    return {};
+}
+
+QList<QByteArray> InstanceRequest::toFrames() const
+{
+    QList<QByteArray> frames{protocolLine};
+    for (const auto& [known, word] : commandWords) {
+        if (known == command)
+            frames.append(QByteArray(word));
+    }
+    for (const QString& path : paths)
+        frames.append(path.toUtf8());
+    return frames;
+}
+
+std::variant<InstanceRequest, InstanceRequestError>
+InstanceRequest::fromFrames(const QList<QByteArray>& payloads)
+{
+    if (payloads.isEmpty() || payloads.first() != protocolLine)
+        return InstanceRequestError::unknownVersion;
+    if (payloads.size() < 2)
+        return InstanceRequestError::missingCommand;
+    InstanceRequest request;
+    bool known = false;
+    for (const auto& [command, word] : commandWords) {
+        if (payloads[1] == word) {
+            request.command = command;
+            known = true;
+        }
+    }
+    if (!known)
+        return InstanceRequestError::unknownCommand;
+
+    const qsizetype pathCount = payloads.size() - 2;
+    if (request.command != Command::openPaths)
+        return pathCount == 0 ? std::variant<InstanceRequest, InstanceRequestError>(request)
+                              : InstanceRequestError::unexpectedPaths;
+    if (pathCount == 0)
+        return InstanceRequestError::noPaths;
+    if (pathCount > maxPaths)
+        return InstanceRequestError::tooManyPaths;
+    request.paths.reserve(pathCount);
+    for (qsizetype i = 2; i < payloads.size(); ++i) {
+        const QByteArray& bytes = payloads[i];
+        if (bytes.contains('\0'))
+            return InstanceRequestError::pathHasNul;
+        QStringDecoder decoder(QStringDecoder::Utf8,
+                               QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        const QString path = decoder.decode(bytes);
+        if (decoder.hasError())
+            return InstanceRequestError::pathNotUtf8;
+        if (!bytes.startsWith('/'))
+            return InstanceRequestError::pathNotAbsolute;
+        if (bytes.size() > maxPathBytes)
+            return InstanceRequestError::pathTooLong;
+        request.paths.append(path);
+    }
+    return request;
+}
+
+} // namespace quorvane::platform

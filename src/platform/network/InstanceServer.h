@@ -1,0 +1,78 @@
+#pragma once
+
+#include "platform/network/InstanceFolder.h"
+#include "platform/network/InstanceFrames.h"
+#include "platform/network/InstanceRequest.h"
+
+#include <QObject>
+#include <chrono>
+#include <optional>
+#include <unordered_map>
+#include <variant>
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace quorvane::platform {
+
+// The running instance's end of the single-instance socket. Another start of the application
+// (InstanceClient) connects to "instance.sock" in the instance folder and sends one request; the
+// server takes it only from a process of the same user (the peer's credentials), within a time
+// limit and the limits of InstanceFrames and InstanceRequest, then answers with an acknowledgement
+// and hangs up. Anything else is dropped with a log line; nothing a peer sends can stop the server.
+class InstanceServer final : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Role
+    {
+        primary,   // this process holds the folder's lock: it is the running instance
+        secondary, // another process holds it: hand it the request
+    };
+
+    enum class ListenError
+    {
+        notClaimed,   // this process does not hold the folder's lock
+        cannotListen, // the socket cannot be made
+    };
+
+    static constexpr std::chrono::milliseconds defaultRequestTimeout{5000};
+    static constexpr int maxConnections = 16;
+
+    // Decides which process is the running instance, before anything else is set up: prepares the
+    // folder (InstanceFolder::prepare), then tries to lock its "instance.lock" exclusively without
+    // waiting. The lock belongs to the open file, which stays open for the life of the process and
+    // is not handed down to programs it starts; the system releases it when the process ends,
+    // however it ends. Each call opens the file anew: a second call in the same process finds the
+    // lock taken, as another process would.
+    static std::variant<Role, InstanceFolder::Error> claim(const QString& folder);
+
+    explicit InstanceServer(const QString& folder, QObject* parent = nullptr);
+    ~InstanceServer() override;
+
+    // Listens on the folder's socket, removing first a socket file that a process that ended left
+    // behind (nobody else can be listening there while this process holds the lock). Requires a
+    // successful claim of the folder by this process.
+    std::optional<ListenError> listen();
+    bool isListening() const;
+
+    // How long a peer has, from its connection, to send its whole request (before listen()).
+    void setRequestTimeout(std::chrono::milliseconds timeout) { m_requestTimeout = timeout; }
+
+signals:
+    // A complete, valid request, already acknowledged to its sender.
+    void requestReceived(const quorvane::platform::InstanceRequest& request);
+
+private:
+    void accept();
+    void read(QLocalSocket* socket);
+    void drop(QLocalSocket* socket, const QString& reason);
+
+    QString m_folder;
+    QLocalServer* m_server;
+    std::chrono::milliseconds m_requestTimeout = defaultRequestTimeout;
+    // The connections still sending their request.
+    std::unordered_map<QLocalSocket*, InstanceFrames> m_reading;
+};
+
+} // namespace quorvane::platform

@@ -1,0 +1,418 @@
+#include "platform/network/InstanceClient.h"
+#include "platform/network/InstanceFolder.h"
+#include "platform/network/InstanceFrames.h"
+#include "platform/network/InstanceServer.h"
+
+#include <QLocalSocket>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+#include <future>
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace quorvane::platform;
+using namespace std::chrono_literals;
+using Command = InstanceRequest::Command;
+using Result = InstanceClient::Result;
+using FolderError = InstanceFolder::Error;
+
+namespace {
+
+constexpr uid_t nobody = 65534;
+
+QByteArray encodedPath(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+mode_t modeOf(const QString& path)
+{
+    struct stat status = {};
+    ::lstat(encodedPath(path).constData(), &status);
+    return status.st_mode & 07777;
+}
+
+// Waits for the result of a blocking call made on another thread while this thread serves.
+template <typename T>
+T whileServing(std::future<T> future)
+{
+    while (future.wait_for(0ms) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return future.get();
+}
+
+// A socket file that nobody listens on any more, as a process that ended leaves behind.
+bool leaveStaleSocket(const QString& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    const QByteArray bytes = encodedPath(path);
+    std::copy(bytes.begin(), bytes.end(), address.sun_path);
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::optional<FolderError>)
+
+class InstanceTest : public QObject
+{
+    Q_OBJECT
+
+    std::optional<QTemporaryDir> m_dir;
+    QString m_folder;
+    std::unique_ptr<InstanceServer> m_server;
+
+    // This test case's folder claimed, and a server listening in it.
+    bool serve(std::chrono::milliseconds requestTimeout = InstanceServer::defaultRequestTimeout)
+    {
+        if (InstanceServer::claim(m_folder) !=
+            std::variant<InstanceServer::Role, FolderError>(InstanceServer::Role::primary))
+            return false;
+        m_server = std::make_unique<InstanceServer>(m_folder);
+        m_server->setRequestTimeout(requestTimeout);
+        return !m_server->listen();
+    }
+
+    Result deliver(const InstanceRequest& request, std::chrono::milliseconds timeout = 5s)
+    {
+        const QString folder = m_folder;
+        return whileServing(std::async(std::launch::async,
+                                       [=] { return InstanceClient::deliver(folder, request, timeout); }));
+    }
+
+    // Sends raw bytes and returns what the server answered before it hung up.
+    QByteArray sendRaw(const QByteArray& bytes, bool hangUp = false)
+    {
+        QLocalSocket socket;
+        socket.connectToServer(InstanceFolder::socketPath(m_folder));
+        if (!socket.waitForConnected(2000))
+            return "no connection";
+        socket.write(bytes);
+        socket.flush();
+        if (hangUp)
+            socket.disconnectFromServer();
+        QByteArray answer;
+        QDeadlineTimer deadline(5000);
+        while (socket.state() != QLocalSocket::UnconnectedState && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            answer += socket.readAll();
+        }
+        answer += socket.readAll();
+        return socket.state() == QLocalSocket::UnconnectedState ? answer : "still connected";
+    }
+
+    void checkStillServing()
+    {
+        QSignalSpy received(m_server.get(), &InstanceServer::requestReceived);
+        QCOMPARE(deliver({Command::toggleSearch, {}}), Result::delivered);
+        QCOMPARE(received.count(), 1);
+    }
+
+private slots:
+    void init()
+    {
+        m_dir.emplace();
+        QVERIFY(m_dir->isValid());
+        m_folder = m_dir->path() + QStringLiteral("/quorvane");
+    }
+
+    void cleanup()
+    {
+        m_server.reset();
+        m_dir.reset();
+    }
+
+    void oneInstancePerFolder()
+    {
+        QVERIFY(!InstanceFolder::isClaimed(m_folder));
+        // The folder comes out closed to others even under a mask that would take the owner's bits.
+        const mode_t mask = ::umask(0277);
+        const auto first = InstanceServer::claim(m_folder);
+        ::umask(mask);
+        QVERIFY(first == decltype(first)(InstanceServer::Role::primary));
+        QCOMPARE(modeOf(m_folder), mode_t(0700));
+        QVERIFY(InstanceFolder::isClaimed(m_folder));
+
+        const auto second = InstanceServer::claim(m_folder);
+        QVERIFY(second == decltype(second)(InstanceServer::Role::secondary));
+        // Only the folder whose lock this process holds may have its socket replaced.
+        InstanceServer other(m_dir->path());
+        QCOMPARE(other.listen(), std::optional(InstanceServer::ListenError::notClaimed));
+        InstanceServer same(m_folder + QLatin1Char('/'));
+        QVERIFY(!same.listen());
+    }
+
+    void refusedFolders_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<std::optional<FolderError>>("error");
+        QTest::addColumn<Result>("client");
+        QTest::newRow("open to others") << "0755" << std::optional(FolderError::wrongMode) << Result::refused;
+        QTest::newRow("closed to its owner")
+            << "0500" << std::optional(FolderError::wrongMode) << Result::refused;
+        QTest::newRow("another user's")
+            << "nobody" << std::optional(FolderError::wrongOwner) << Result::refused;
+        QTest::newRow("a file") << "file" << std::optional(FolderError::notAFolder) << Result::refused;
+        QTest::newRow("a link to a good folder")
+            << "link" << std::optional(FolderError::notAFolder) << Result::refused;
+        QTest::newRow("no parent") << "orphan" << std::optional(FolderError::cannotCreate)
+                                   << Result::noInstance;
+    }
+
+    void refusedFolders()
+    {
+        QFETCH(QString, kind);
+        QFETCH(std::optional<FolderError>, error);
+        QFETCH(Result, client);
+        const QByteArray path = encodedPath(m_folder);
+        if (kind == "0755" || kind == "0500") {
+            QCOMPARE(::mkdir(path.constData(), kind.toUInt(nullptr, 8)), 0);
+        } else if (kind == "nobody") {
+            if (::geteuid() != 0)
+                QSKIP("only root can give a folder to another user");
+            QCOMPARE(::mkdir(path.constData(), 0700), 0);
+            QCOMPARE(::chown(path.constData(), nobody, nobody), 0);
+        } else if (kind == "file") {
+            QFile file(m_folder);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else if (kind == "link") {
+            const QString target = m_dir->path() + QStringLiteral("/real");
+            QCOMPARE(::mkdir(encodedPath(target).constData(), 0700), 0);
+            QCOMPARE(::symlink(encodedPath(target).constData(), path.constData()), 0);
+        } else {
+            m_folder = m_dir->path() + QStringLiteral("/missing/quorvane");
+        }
+
+        const auto claimed = InstanceServer::claim(m_folder);
+        QVERIFY(std::holds_alternative<FolderError>(claimed));
+        QCOMPARE(std::get<FolderError>(claimed), *error);
+        QVERIFY(!QFile::exists(InstanceFolder::lockPath(m_folder)));
+        QCOMPARE(InstanceClient::deliver(m_folder, {Command::toggleRosette, {}}, 1s), client);
+    }
+
+    void delivered_data()
+    {
+        QTest::addColumn<InstanceRequest>("request");
+        QTest::newRow("plain start") << InstanceRequest{Command::activate, {}};
+        QTest::newRow("rosette") << InstanceRequest{Command::toggleRosette, {}};
+        QTest::newRow("search") << InstanceRequest{Command::toggleSearch, {}};
+        QTest::newRow("paths") << InstanceRequest{Command::openPaths,
+                                                  {QStringLiteral("/home/léa/Bureau/Facture n° 12.pdf"),
+                                                   QStringLiteral("/home/léa/Bureau/写真 (1).jpg"),
+                                                   QStringLiteral("/home/léa/Bureau/ espace en tête")}};
+        QStringList many;
+        for (int i = 0; i < InstanceRequest::maxPaths; ++i)
+            many.append(
+                QStringLiteral("/home/léa/Images/vacances/IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0')));
+        QTest::newRow("most paths") << InstanceRequest{Command::openPaths, many};
+    }
+
+    void delivered()
+    {
+        QFETCH(InstanceRequest, request);
+        QVERIFY(serve());
+        QSignalSpy received(m_server.get(), &InstanceServer::requestReceived);
+        QCOMPARE(deliver(request), Result::delivered);
+        QCOMPARE(received.count(), 1);
+        QVERIFY(received.first().first().value<InstanceRequest>() == request);
+    }
+
+    void noInstance()
+    {
+        QCOMPARE(InstanceClient::deliver(m_folder, {}, 1s), Result::noInstance); // no folder yet
+        QVERIFY(!std::holds_alternative<FolderError>(InstanceServer::claim(m_folder)));
+        // A lock still held but no socket: wait for it, then give up.
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(InstanceClient::deliver(m_folder, {}, 300ms), Result::timedOut);
+        QVERIFY(clock.elapsed() >= 250);
+    }
+
+    void waitsForAnInstanceStillStarting()
+    {
+        QVERIFY(InstanceServer::claim(m_folder) ==
+                decltype(InstanceServer::claim({}))(InstanceServer::Role::primary));
+        auto pending = std::async(std::launch::async, [folder = m_folder] {
+            return InstanceClient::deliver(folder, {Command::toggleRosette, {}}, 5s);
+        });
+        QTest::qWait(200);
+        InstanceServer server(m_folder);
+        QSignalSpy received(&server, &InstanceServer::requestReceived);
+        QVERIFY(!server.listen());
+        QCOMPARE(whileServing(std::move(pending)), Result::delivered);
+        QCOMPARE(received.count(), 1);
+    }
+
+    void staleSocketReplaced()
+    {
+        QCOMPARE(::mkdir(encodedPath(m_folder).constData(), 0700), 0);
+        const QString socketPath = InstanceFolder::socketPath(m_folder);
+        QVERIFY(leaveStaleSocket(socketPath));
+        // Nobody holds the lock: the client does not wait on the socket that a dead process left.
+        QCOMPARE(InstanceClient::deliver(m_folder, {}, 2s), Result::noInstance);
+        QVERIFY(serve());
+        checkStillServing();
+        // A clean end takes the socket away.
+        m_server.reset();
+        QVERIFY(!QFile::exists(socketPath));
+    }
+
+    void badInput_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("hangUp");
+        QTest::addColumn<QString>("log");
+        const auto header = [](quint32 length) {
+            char bytes[4];
+            qToBigEndian(length, bytes);
+            return QByteArray(bytes, 4);
+        };
+        const auto encode = [](const InstanceRequest& request) {
+            return InstanceFrames::encode(request.toFrames());
+        };
+        QTest::newRow("oversized frame")
+            << header(1u << 20) + QByteArray(100, 'x') << false << "trame trop grande";
+        QTest::newRow("huge length") << header(0xffffffffu) << false << "trame trop grande";
+        QTest::newRow("other protocol")
+            << InstanceFrames::encode({"GET / HTTP/1.1"}) << false << "version du protocole inconnue";
+        QTest::newRow("unknown command")
+            << InstanceFrames::encode({"quorvane 1", "supprimer"}) << false << "commande inconnue";
+        QTest::newRow("relative path")
+            << encode({Command::openPaths, {QStringLiteral("Documents/a.pdf")}}) << false << "chemin relatif";
+        QTest::newRow("invalid UTF-8")
+            << InstanceFrames::encode({"quorvane 1", "ouvrir", "/tmp/\xff"}) << false << "UTF-8";
+        QStringList tooMany;
+        for (int i = 0; i <= InstanceRequest::maxPaths; ++i)
+            tooMany.append(QStringLiteral("/tmp/%1").arg(i));
+        QTest::newRow("too many paths") << encode({Command::openPaths, tooMany}) << false << "trop de trames";
+        QTest::newRow("bytes after the request")
+            << encode({Command::toggleRosette, {}}) + "x" << false << "octets après la fin";
+        QTest::newRow("hung up halfway")
+            << InstanceFrames::encode({"quorvane 1"}).chopped(4) << true << "message interrompu";
+    }
+
+    // Whatever a peer sends, the server drops it with a log line and keeps serving others.
+    void badInput()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, hangUp);
+        QFETCH(QString, log);
+        QVERIFY(serve());
+        QSignalSpy received(m_server.get(), &InstanceServer::requestReceived);
+        QTest::ignoreMessage(
+            QtWarningMsg, QRegularExpression(QStringLiteral("^Instance : connexion abandonnée \\(.*%1.*\\)$")
+                                                 .arg(QRegularExpression::escape(log))));
+        QCOMPARE(sendRaw(bytes, hangUp), QByteArray());
+        QCOMPARE(received.count(), 0);
+        checkStillServing();
+    }
+
+    void refusedByTheClient()
+    {
+        QVERIFY(serve());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("chemin relatif")));
+        QCOMPARE(deliver({Command::openPaths, {QStringLiteral("a.pdf")}}), Result::refused);
+    }
+
+    void stalledPeer_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("silent") << QByteArray();
+        QTest::newRow("half a header") << QByteArray("\0\0", 2);
+        QTest::newRow("half a frame") << InstanceFrames::encode({"quorvane 1"}).left(8);
+        QTest::newRow("request without its end")
+            << InstanceFrames::encode({"quorvane 1", "rosace"}).chopped(4);
+    }
+
+    void stalledPeer()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(serve(300ms));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("délai dépassé")));
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(sendRaw(bytes), QByteArray());
+        QVERIFY(clock.elapsed() >= 250);
+        checkStillServing();
+    }
+
+    void tooManyConnections()
+    {
+        QVERIFY(serve());
+        std::vector<std::unique_ptr<QLocalSocket>> idle;
+        for (int i = 0; i < InstanceServer::maxConnections; ++i) {
+            idle.push_back(std::make_unique<QLocalSocket>());
+            idle.back()->connectToServer(InstanceFolder::socketPath(m_folder));
+            QVERIFY(idle.back()->waitForConnected(1000));
+        }
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("trop de connexions")));
+        QCOMPARE(deliver({Command::toggleSearch, {}}, 2s), Result::refused);
+        for (int i = 0; i < InstanceServer::maxConnections; ++i)
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("message interrompu")));
+        idle.clear();
+        QTest::qWait(50);
+        checkStillServing();
+    }
+
+    // A process of another user gets nothing through, even when it can reach the socket.
+    void foreignPeer()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs root: the peer of another user is a child process that changes its user");
+        QVERIFY(serve());
+        QSignalSpy received(m_server.get(), &InstanceServer::requestReceived);
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("autre utilisateur, uid 65534")));
+
+        const QByteArray path = encodedPath(InstanceFolder::socketPath(m_folder));
+        const QByteArray request =
+            InstanceFrames::encode(InstanceRequest{Command::toggleRosette, {}}.toFrames());
+        const pid_t child = ::fork();
+        if (child == 0) {
+            // Become nobody, keeping only the right to pass the owner-only folder and socket.
+            if (::prctl(PR_SET_KEEPCAPS, 1) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+                ::_exit(10);
+            __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+            __user_cap_data_struct caps[2] = {};
+            caps[0].effective = caps[0].permitted = (1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH);
+            if (::syscall(SYS_capset, &header, caps) != 0)
+                ::_exit(11);
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address = {};
+            address.sun_family = AF_UNIX;
+            std::copy(path.begin(), path.end(), address.sun_path);
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+                ::_exit(12);
+            const timeval limit{5, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+            (void)::send(fd, request.constData(), request.size(), MSG_NOSIGNAL);
+            char answer[16];
+            const ssize_t count = ::recv(fd, answer, sizeof answer, 0);
+            // Hung up without a word (a reset as well: the request stays unread).
+            ::_exit(count == 0 || (count < 0 && errno == ECONNRESET) ? 0 : count < 0 ? 13 : 14);
+        }
+        QVERIFY(child > 0);
+        int status = 0;
+        QDeadlineTimer deadline(10000);
+        while (::waitpid(child, &status, WNOHANG) == 0 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QCOMPARE(received.count(), 0);
+        checkStillServing();
+    }
+};
+
+QTEST_GUILESS_MAIN(InstanceTest)
+#include "tst_instance.moc"
