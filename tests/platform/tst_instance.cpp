@@ -262,6 +262,7 @@ private slots:
         // Nobody holds the lock: the client does not wait on the socket that a dead process left.
         QCOMPARE(InstanceClient::deliver(m_folder, {}, 2s), Result::noInstance);
         QVERIFY(serve());
+        QCOMPARE(modeOf(socketPath) & 077, mode_t(0));
         checkStillServing();
         // A clean end takes the socket away.
         m_server.reset();
