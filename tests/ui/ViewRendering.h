@@ -3,7 +3,9 @@
 #include "TempTree.h"
 #include "ui/foundation/Tokens.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
@@ -14,6 +16,23 @@ namespace quorvane::test {
 inline QString outputPath(const QString& name)
 {
     return QDir(testOutputFolder()).filePath(name);
+}
+
+// The family the interface's text is drawn in here. Desktops set their interface font in a family
+// with real medium and semibold faces; the machine's fallback family has neither and would draw
+// every medium text as regular. Inter comes with the build's packages (fonts-inter).
+inline const QString interfaceFamily = QStringLiteral("Inter");
+
+// Sets the application font to the interface family, keeping its size; call it before building
+// views. False when the family is not installed.
+inline bool useInterfaceFont()
+{
+    if (!QFontDatabase::hasFamily(interfaceFamily))
+        return false;
+    QFont font = QApplication::font();
+    font.setFamilies({interfaceFamily});
+    QApplication::setFont(font);
+    return true;
 }
 
 // A view and its children over the desktop backdrop, at twice its size.

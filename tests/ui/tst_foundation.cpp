@@ -1,5 +1,6 @@
 #include "FakeAppearance.h"
 #include "TempTree.h"
+#include "ViewRendering.h"
 #include "ui/foundation/AccessibilityHidden.h"
 #include "ui/foundation/CapsuleButton.h"
 #include "ui/foundation/CheckboxMark.h"
@@ -190,11 +191,51 @@ class FoundationTest : public QObject
     void setScheme(ColorScheme scheme) { m_appearance.set(appearance(scheme)); }
 
 private slots:
-    void initTestCase() { platform::Appearance::install(&m_appearance); }
+    void initTestCase()
+    {
+        platform::Appearance::install(&m_appearance);
+        QVERIFY2(test::useInterfaceFont(), "the interface family is not installed (fonts-inter)");
+    }
     void cleanupTestCase() { platform::Appearance::install(nullptr); }
     void init() { m_appearance.set(Settings{}); }
 
-    // ---- Colour tokens --------------------------------------------------------------------------
+    // ---- Fonts ----------------------------------------------------------------------------------
+
+    // Each weight the views ask for is drawn as such: medium heavier than regular, semibold heavier
+    // still, not one face standing in for the others.
+    void textWeightsAreDrawn()
+    {
+        const QList<std::pair<QFont::Weight, QString>> weights{{QFont::Normal, QStringLiteral("regular")},
+                                                               {QFont::Medium, QStringLiteral("medium")},
+                                                               {QFont::DemiBold, QStringLiteral("semibold")},
+                                                               {QFont::Bold, QStringLiteral("bold")}};
+        const QString sample = QStringLiteral("Rangement en cours, 12 sur 40");
+        QImage sheet(2 * 260, 2 * 24 * int(weights.size()), QImage::Format_ARGB32_Premultiplied);
+        sheet.setDevicePixelRatio(2);
+        sheet.fill(Qt::white);
+        QPainter painter(&sheet);
+        painter.setPen(Qt::black);
+        QList<qint64> inks;
+        for (int i = 0; i < weights.size(); ++i) {
+            const QFont font = Tokens::font(13, weights[i].first);
+            QCOMPARE(QFontInfo(font).weight(), int(weights[i].first));
+            painter.setFont(font);
+            painter.drawText(QRectF(8, 24 * i, 252, 24), Qt::AlignVCenter | Qt::AlignLeft, sample);
+            // The ink of the line: how dark its pixels are, summed.
+            qint64 ink = 0;
+            for (int y = 2 * 24 * i; y < 2 * 24 * (i + 1); ++y)
+                for (int x = 0; x < sheet.width(); ++x)
+                    ink += 255 - qGray(sheet.pixel(x, y));
+            inks.append(ink);
+        }
+        painter.end();
+        QVERIFY(sheet.save(outputPath(QStringLiteral("ui_foundation_text_weights.png"))));
+        for (int i = 1; i < inks.size(); ++i)
+            QVERIFY2(inks[i] > inks[i - 1] * 1.05, qPrintable(weights[i].second));
+    }
+
+    // ---- Colour tokens    // ---- Colour tokens
+    // --------------------------------------------------------------------------
 
     // Every token resolves to its dark pair in dark schemes and to its light pair otherwise; plain
     // tokens ignore the contrast setting.

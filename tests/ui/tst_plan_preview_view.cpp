@@ -98,6 +98,7 @@ private slots:
     {
         platform::Appearance::install(&m_appearance);
         PreviewButton::installAccessibility();
+        QVERIFY(test::useInterfaceFont());
     }
     void cleanupTestCase() { platform::Appearance::install(nullptr); }
     void init() { m_appearance.setScheme(platform::ColorScheme::light); }

@@ -166,7 +166,11 @@ class RosetteViewTest : public QObject
     }
 
 private slots:
-    void initTestCase() { platform::Appearance::install(&m_appearance); }
+    void initTestCase()
+    {
+        platform::Appearance::install(&m_appearance);
+        QVERIFY(quorvane::test::useInterfaceFont());
+    }
     void cleanupTestCase() { platform::Appearance::install(nullptr); }
     void init() { m_appearance.set({}); }
 

@@ -94,6 +94,7 @@ private slots:
     void initTestCase()
     {
         platform::Appearance::install(&m_appearance);
+        QVERIFY(useInterfaceFont());
         QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
         Translations::install(QStringLiteral("fr"));
     }
