@@ -514,6 +514,65 @@ private slots:
         QCOMPARE(stops.count(), 1);
     }
 
+    // A busy notice is read whole on runs of every size: it has the room of the sentence, and the
+    // gap, the bar and the button after that room are drawn exactly as without the notice.
+    void noticeIsReadInFull_data()
+    {
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<bool>("undoing");
+        for (const qint64 total : {0, 1, 12, 240, 1000, 1000000})
+            for (const bool undoing : {false, true})
+                QTest::addRow("%lld operations, %s", total, undoing ? "undo" : "run") << total << undoing;
+    }
+
+    void noticeIsReadInFull()
+    {
+        QFETCH(qint64, total);
+        QFETCH(bool, undoing);
+        RunProgress progress(total);
+        progress.report(total / 3);
+        ProgressToastView view(&progress);
+        const QSize fitting = view.fittingSize();
+        QCOMPARE(view.size(), fitting);
+        view.layout()->activate();
+        const QImage plain = render(&view);
+
+        const QString notice = ToastContent::busy(undoing).message();
+        progress.setNotice(notice);
+        QCOMPARE(view.fittingSize(), fitting);
+        const QImage noticed = render(&view);
+        const QRect slot = view.sentenceElement()->geometry();
+        QVERIFY(QFontMetricsF(Tokens::font(ProgressToastView::textSize)).horizontalAdvance(notice) <=
+                slot.width());
+        const QRect capsule = view.capsuleRect();
+        const auto pixels = [](const QRect& r) { return QRect(r.topLeft() * 2, r.size() * 2); };
+        const QRect after = pixels(QRect(QPoint(slot.right() + 1, capsule.top()), capsule.bottomRight()));
+        QVERIFY(noticed.copy(after) == plain.copy(after));
+        QVERIFY(noticed.copy(pixels(slot)) != plain.copy(pixels(slot)));
+        if (total == 1000000 && !undoing)
+            QVERIFY(noticed.save(outputPath(QStringLiteral("toast-notice-large-run.png"))));
+    }
+
+    // A notice no room was kept for makes the toast grow and say so.
+    void longerNoticeGrowsTheToast()
+    {
+        RunProgress progress(12);
+        ProgressToastView view(&progress);
+        QSignalSpy reported(&view, &ToastCapsule::fittingSizeChanged);
+        const QSize fitting = view.fittingSize();
+        progress.setNotice(ToastContent::busy(false).message());
+        QCOMPARE(reported.count(), 0);
+        const QString longer = ToastContent::busy(false).message() + " " + ToastContent::busy(true).message();
+        progress.setNotice(longer);
+        QCOMPARE(reported.count(), 1);
+        QVERIFY(view.fittingSize().width() > fitting.width());
+        QCOMPARE(reported.last().at(0).toSize(), view.fittingSize());
+        QCOMPARE(view.size(), view.fittingSize());
+        view.layout()->activate();
+        QVERIFY(QFontMetricsF(Tokens::font(ProgressToastView::textSize)).horizontalAdvance(longer) <=
+                view.sentenceElement()->width());
+    }
+
     void progressBarFillsAndClamps_data()
     {
         QTest::addColumn<qint64>("total");
@@ -555,6 +614,37 @@ private slots:
         QCOMPARE(view.sizeHint().height(), 80);
         QTest::mouseClick(view.stopButton(), Qt::LeftButton);
         QCOMPARE(stops.count(), 1);
+    }
+
+    // The waiting toast's text grows and shrinks with the status line after the panel was sized: the
+    // toast reports each new size, and the panel that fits it again shows the whole capsule.
+    void waitingToastReportsItsNewSize()
+    {
+        RosaceModel rosace;
+        QWidget panel;
+        auto* view = new WaitingToastView(QStringLiteral("Renommer"), &rosace, &panel);
+        panel.resize(view->fittingSize());
+        const QSize alone = view->fittingSize();
+        QSignalSpy reported(view, &ToastCapsule::fittingSizeChanged);
+        connect(view, &ToastCapsule::fittingSizeChanged, &panel,
+                [&panel](QSize size) { panel.resize(size); });
+        panel.show();
+
+        rosace.setScope(Wording::readingContent(3, 12));
+        QCOMPARE(reported.count(), 1);
+        QCOMPARE(reported.last().at(0).toSize(), view->fittingSize());
+        QVERIFY(view->fittingSize().width() > alone.width());
+        QCOMPARE(panel.size(), view->fittingSize());
+        QCOMPARE(view->size(), view->fittingSize());
+        view->layout()->activate();
+        // "Arrêter" ends 8 px before the capsule's end, inside the panel.
+        QCOMPARE(view->stopButton()->geometry().right() + 1 + view->trailingPadding(),
+                 view->capsuleRect().right() + 1);
+        QVERIFY(render(&panel).save(outputPath(QStringLiteral("toast-waiting-grown.png"))));
+
+        rosace.setScope(QString());
+        QCOMPARE(reported.count(), 2);
+        QCOMPARE(panel.size(), alone);
     }
 
     void toastButtonsAndPadding()

@@ -6,6 +6,7 @@
 #include "ui/foundation/Tokens.h"
 #include "ui/foundation/Wording.h"
 #include "ui/preview/RunProgress.h"
+#include "ui/preview/ToastContent.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -22,20 +23,29 @@ QFont sentenceFont()
     return Tokens::font(ProgressToastView::textSize);
 }
 
-// The room the sentence takes in the row: as wide as the sentence for the whole run done. It draws
-// nothing itself (the toast draws the text over it, unclipped) and stands for the sentence with
-// assistive technologies.
+// The room the sentence takes in the row. It draws nothing itself (the toast draws the text over
+// it) and stands for the sentence with assistive technologies.
 class SentenceSlot final : public QWidget
 {
 public:
-    SentenceSlot(qint64 total, QWidget* parent)
+    explicit SentenceSlot(QWidget* parent)
         : QWidget(parent)
     {
-        const QFontMetricsF metrics(sentenceFont());
-        m_size = QSize(int(std::ceil(metrics.horizontalAdvance(Wording::tidying(total, total)))),
-                       int(std::ceil(metrics.height())));
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    // Makes the slot at least wide enough for `texts`; true when it grew.
+    bool widenFor(const QStringList& texts)
+    {
+        const QFontMetricsF metrics(sentenceFont());
+        QSize size(m_size.width(), int(std::ceil(metrics.height())));
+        for (const QString& text : texts)
+            size.setWidth(std::max(size.width(), int(std::ceil(metrics.horizontalAdvance(text)))));
+        if (size == m_size)
+            return false;
+        m_size = size;
+        updateGeometry();
+        return true;
     }
     QSize sizeHint() const override { return m_size; }
     QSize minimumSizeHint() const override { return m_size; }
@@ -49,13 +59,20 @@ private:
 ProgressToastView::ProgressToastView(RunProgress* progress, QWidget* parent)
     : ToastCapsule(parent)
     , m_progress(progress)
-    , m_sentence(new SentenceSlot(progress->total(), this))
+    , m_sentence(new SentenceSlot(this))
     , m_bar(new ProgressBar(progress->fraction(), barWidth, this))
     , m_stopButton(new CapsuleButton(tr("Arrêter"), {CapsuleButtonStyle::Kind::discreet, false}, this))
     , m_barAnimation(new QVariantAnimation(this))
 {
     m_stopButton->setKeyHint(QStringLiteral("esc"));
     m_stopButton->setFocusPolicy(Qt::NoFocus);
+    // Room for the sentence of the whole run done, so that the capsule keeps its width as the count
+    // goes up, and for the busy notices that may take its place, so that they never run under the
+    // bar.
+    static_cast<SentenceSlot*>(m_sentence)
+        ->widenFor({Wording::tidying(progress->total(), progress->total()),
+                    ToastContent::busy(false).message(), ToastContent::busy(true).message(),
+                    progress->notice().value_or(QString())});
     row()->addWidget(m_sentence, 0, Qt::AlignVCenter);
     row()->addWidget(m_bar, 0, Qt::AlignVCenter);
     row()->addWidget(m_stopButton, 0, Qt::AlignVCenter);
@@ -68,7 +85,7 @@ ProgressToastView::ProgressToastView(RunProgress* progress, QWidget* parent)
     connect(progress, &RunProgress::doneChanged, this, &ProgressToastView::followDone);
     connect(progress, &RunProgress::noticeChanged, this, &ProgressToastView::followNotice);
     m_sentence->setAccessibleName(progress->sentence());
-    resize(sizeHint());
+    reportFittingSize();
 }
 
 QString ProgressToastView::shownText() const
@@ -90,6 +107,9 @@ void ProgressToastView::followDone()
 
 void ProgressToastView::followNotice()
 {
+    // Another notice wider than the room kept gets more room: the toast grows and says so.
+    if (m_progress->notice() && static_cast<SentenceSlot*>(m_sentence)->widenFor({*m_progress->notice()}))
+        reportFittingSize();
     update();
 }
 
@@ -101,13 +121,9 @@ void ProgressToastView::paintEvent(QPaintEvent* event)
     painter.setFont(sentenceFont());
     painter.setPen(Tokens::textPrimary.color());
     painter.setLayoutDirection(layoutDirection());
-    // From the slot's leading edge, at the text's own width, on one line: a notice longer than the
-    // slot runs on towards the trailing end.
-    const QRect slot = m_sentence->geometry();
-    const QRect area = layoutDirection() == Qt::RightToLeft
-                           ? QRect(0, slot.y(), slot.right() + 1, slot.height())
-                           : QRect(slot.x(), slot.y(), width() - slot.x(), slot.height());
-    painter.drawText(area, Qt::AlignVCenter | Qt::AlignLeading | Qt::TextSingleLine, shownText());
+    // From the slot's leading edge, on one line; the slot is as wide as any text shown in it.
+    painter.drawText(m_sentence->geometry(), Qt::AlignVCenter | Qt::AlignLeading | Qt::TextSingleLine,
+                     shownText());
 }
 
 } // namespace quorvane

@@ -16,8 +16,9 @@ class RunProgress;
 // its place), a 96-px progress bar, and "Arrêter" with its "esc" hint, which emits `stopRequested`.
 //
 // The sentence keeps the width of "Rangement en cours, <total> sur <total>" so that the capsule
-// does not grow as the count goes up (the toast panel is sized once); a longer notice is drawn past
-// that width, over the items after it, without moving them. For assistive technologies the sentence
+// does not grow as the count goes up (the toast panel is sized once), or of the busy notices when
+// they are wider, so that a notice is read in full without moving the bar or the button. A notice
+// wider still makes the toast grow (and report its new size). For assistive technologies the sentence
 // is one element whose name is always the progress sentence, also while a notice shows. The bar
 // moves linearly to each new count over the motion set's fast duration.
 class ProgressToastView final : public ToastCapsule

@@ -34,6 +34,20 @@ void ToastCapsule::setTrailingPadding(int padding)
     updateGeometry();
 }
 
+void ToastCapsule::reportFittingSize()
+{
+    const QSize size = sizeHint();
+    if (size == m_reportedSize)
+        return;
+    const bool first = !m_reportedSize.isValid();
+    m_reportedSize = size;
+    resize(size);
+    if (first)
+        return;
+    updateGeometry();
+    emit fittingSizeChanged(size);
+}
+
 QSize ToastCapsule::sizeHint() const
 {
     const QSize content = m_row->sizeHint();

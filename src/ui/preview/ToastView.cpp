@@ -70,7 +70,7 @@ ToastView::ToastView(ToastContent content, Buttons buttons, QWidget* parent)
     }
     setTrailingPadding(buttons ? 8 : 20);
     setAccessibleName(message);
-    resize(sizeHint());
+    reportFittingSize();
 }
 
 ToastView::Symbol ToastView::symbol(const ToastContent& content)

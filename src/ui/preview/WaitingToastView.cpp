@@ -90,7 +90,6 @@ WaitingToastView::WaitingToastView(const QString& title, RosaceModel* rosace, QW
     if (rosace)
         connect(rosace, &RosaceModel::scopeChanged, this, &WaitingToastView::followScope);
     followScope();
-    resize(sizeHint());
 }
 
 QString WaitingToastView::shownText() const
@@ -107,6 +106,8 @@ void WaitingToastView::followScope()
 {
     const QString scope = m_rosace ? m_rosace->scope() : QString();
     m_text->setText(scope.isEmpty() ? m_title : m_title + QStringLiteral(" · ") + scope);
+    // The status line changes length as the analysis goes on: the panel fits the toast again.
+    reportFittingSize();
 }
 
 } // namespace quorvane

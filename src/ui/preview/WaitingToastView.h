@@ -13,9 +13,9 @@ class ToastText;
 // The capsule shown when the user closed the rosette while the analysis behind the chosen action
 // still runs: a small spinning indicator, the action's title followed by the rosette's status line
 // (" · " between them, the title alone while the line is empty), and "Arrêter", which emits
-// `stopRequested`.
-// The text follows the rosette model's scope. For assistive technologies the capsule is one element
-// named "<title> continue. L'aperçu s'ouvrira à la fin." (also the sentence announced with it).
+// `stopRequested`. The text follows the rosette model's scope, and the toast reports each new
+// fitting size it takes. For assistive technologies the capsule is one element named "<title>
+// continue. L'aperçu s'ouvrira à la fin." (also the sentence announced with it).
 class WaitingToastView final : public ToastCapsule
 {
     Q_OBJECT
