@@ -7,6 +7,7 @@
 #include "ui/foundation/Wording.h"
 #include "ui/preview/AlertAnnouncer.h"
 #include "ui/preview/DestinationButton.h"
+#include "ui/preview/FooterSummary.h"
 #include "ui/preview/GroupHeader.h"
 #include "ui/preview/IgnoredRow.h"
 #include "ui/preview/OverflowBanner.h"
@@ -61,7 +62,9 @@ class ExaminedPreview final : public PlanPreviewView
 {
 public:
     using PlanPreviewView::closeButton;
+    using PlanPreviewView::footerSummary;
     using PlanPreviewView::footerText;
+    using PlanPreviewView::header;
     using PlanPreviewView::lineWidget;
     using PlanPreviewView::packCard;
     using PlanPreviewView::PlanPreviewView;
@@ -171,6 +174,84 @@ private slots:
         QVERIFY(photos);
         QCOMPARE(photos->disclosureButton()->accessibleName(),
                  "Sauvegardes / Photos, 1 élément, sur un autre disque");
+    }
+
+    // The footer never hides what goes to the Trash or needs checking: the parts that matter less are
+    // shortened first, and what is drawn fits the line before "Fermer".
+    void footerKeepsTrashAndChecks_data()
+    {
+        QTest::addColumn<int>("each");
+        QTest::newRow("one of each") << 1;
+        QTest::newRow("two hundred of each") << 200;
+    }
+    void footerKeepsTrashAndChecks()
+    {
+        QFETCH(int, each);
+        TempTree home;
+        TempTree other;
+        FakeFileStatusReader reader;
+        // Moves (the first one downloaded from the cloud), renames, files to the Trash, moves to
+        // check (unchecked at first) and files left alone, `each` of every kind.
+        const Path cloudFile = home.file("Téléchargements/rapport annuel.pdf", QByteArray(4200000, 'x'));
+        reader.dataless.insert(cloudFile);
+        QList<FileOperation> operations;
+        QList<SkippedFile> skipped;
+        QHash<Path, RowNote> notes;
+        for (int i = 0; i < each; ++i) {
+            const QString n = QString::number(i);
+            operations.append(moveTo(i == 0 ? cloudFile : "/home/ana/Téléchargements/facture " + n + ".pdf",
+                                     other.path("Documents/Factures")));
+            operations.append(FileOperation::rename("/home/ana/Téléchargements/IMG_" + n + ".HEIC",
+                                                    "/home/ana/Téléchargements/Plage " + n + ".HEIC"));
+            operations.append(FileOperation::trash("/home/ana/Téléchargements/Installer-" + n + ".deb"));
+            const Path scan = "/home/ana/Téléchargements/scan " + n + ".pdf";
+            operations.append(moveTo(scan, "/home/ana/Documents/Scans"));
+            notes.insert(scan, RowNote{Confidence::toCheck, QString("Peu de texte lisible")});
+            skipped.append(
+                SkippedFile{"/home/ana/Téléchargements/Projets " + n, SkippedFile::Reason::Kind::isFolder});
+        }
+        PlanPreviewModel model(contentOf(operations, skipped, 0, notes, true));
+        ExaminedPreview view(model);
+        save(view, QString("plan_preview_footer_%1.png").arg(each));
+
+        const FooterSummary* footer = view.footerSummary();
+        QCOMPARE(footer->text(), model.summary());
+        const QString shown = footer->shownText();
+        QVERIFY2(shown != footer->text(), "the whole sentence fits: the case shows nothing");
+        QVERIFY2(shown.contains(Wording::binned(each)), qPrintable(shown));
+        QVERIFY2(shown.contains(Wording::toCheck(each)), qPrintable(shown));
+        QVERIFY2(shown.startsWith(Wording::moves(each)), qPrintable(shown));
+        QVERIFY2(!shown.contains(Wording::ignored(each)), qPrintable(shown));
+        // The drawn sentence ends within its line, and the line ends before "Fermer".
+        QVERIFY(QFontMetricsF(FooterSummary::textFont()).horizontalAdvance(shown) <= footer->width() + 0.5);
+        QVERIFY(footer->mapTo(&view, QPoint(footer->width(), 0)).x() <=
+                view.closeButton()->mapTo(&view, QPoint(0, 0)).x());
+        // Assistive technologies read the whole sentence.
+        QCOMPARE(footer->accessibleName(), model.summary());
+    }
+
+    // The header is one heading that reads the title, the summary and the subtitle, each once.
+    void headerIsOneHeading()
+    {
+        PlanPreviewModel model(contentOf({moveTo("/home/ana/Téléchargements/a.png", "/home/ana/Images")}, {},
+                                         0, {}, false, {"Déjà rangé.", "Rien.", {}},
+                                         QString("Une copie en JPG")));
+        ExaminedPreview view(model);
+        view.adjustSize();
+        QAccessibleInterface* header = accessible(view.header());
+        QCOMPARE(header->role(), QAccessible::Heading);
+        QCOMPARE(header->text(QAccessible::Name),
+                 "Par catégorie, Une copie en JPG, " + model.content().subtitle);
+        QCOMPARE(header->childCount(), 0);
+        // Walking the panel as a screen reader does, the title comes up once.
+        int readings = 0;
+        const std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* element) {
+            readings += element->text(QAccessible::Name).contains("Par catégorie");
+            for (int i = 0; i < element->childCount(); ++i)
+                walk(element->child(i));
+        };
+        walk(accessible(&view));
+        QCOMPARE(readings, 1);
     }
 
     void rowsAndBadgesSpeak()

@@ -217,15 +217,24 @@ bool PlanPreviewModel::isToCheck(const Row& row) const
 
 QString PlanPreviewModel::summary() const
 {
-    QStringList parts;
+    QStringList texts;
+    for (const PlanSummaryPart& part : summaryParts())
+        texts.append(part.text);
+    return texts.join(QStringLiteral(" · "));
+}
+
+QList<PlanSummaryPart> PlanPreviewModel::summaryParts() const
+{
+    using Kind = PlanSummaryPart::Kind;
+    QList<PlanSummaryPart> parts;
     const qint64 n = operationCount();
     if (n == 0) {
-        parts.append(tr("Aucune opération"));
+        parts.append({Kind::nothing, tr("Aucune opération")});
     } else if (m_unchecked.size() >= n) {
         const bool anyToCheck =
             std::any_of(m_rows.cbegin(), m_rows.cend(), [this](const Row& row) { return isToCheck(row); });
         if (!anyToCheck)
-            parts.append(tr("Aucune opération cochée"));
+            parts.append({Kind::nothing, tr("Aucune opération cochée")});
     } else {
         qint64 binned = 0, renames = 0, copies = 0, downloads = 0, downloadBytes = 0;
         for (const Group& group : m_content.groups)
@@ -242,24 +251,24 @@ QString PlanPreviewModel::summary() const
             }
         const qint64 moves = checkedCount() - binned - renames - copies;
         if (moves > 0)
-            parts.append(Wording::moves(moves));
+            parts.append({Kind::moves, Wording::moves(moves)});
         if (downloads > 0)
-            parts.append(Wording::toDownload(downloads, downloadBytes));
+            parts.append({Kind::download, Wording::toDownload(downloads, downloadBytes)});
         if (renames > 0)
-            parts.append(Wording::renames(renames));
+            parts.append({Kind::renames, Wording::renames(renames)});
         if (copies > 0)
-            parts.append(Wording::copies(copies));
+            parts.append({Kind::copies, Wording::copies(copies)});
         if (binned > 0)
-            parts.append(Wording::binned(binned));
+            parts.append({Kind::binned, Wording::binned(binned)});
     }
     qint64 toCheck = 0;
     for (const Row& row : m_rows)
         toCheck += isToCheck(row) && m_unchecked.contains(row.id);
     if (toCheck > 0 && n != 0)
-        parts.append(Wording::toCheck(toCheck));
+        parts.append({Kind::toCheck, Wording::toCheck(toCheck)});
     if (!m_content.ignored.isEmpty())
-        parts.append(Wording::ignored(m_content.ignored.size()));
-    return parts.join(QStringLiteral(" · "));
+        parts.append({Kind::ignored, Wording::ignored(m_content.ignored.size())});
+    return parts;
 }
 
 const Group* PlanPreviewModel::findGroup(const QString& id) const

@@ -4,6 +4,7 @@
 #include "ui/preview/PackOffer.h"
 #include "ui/preview/PlanPreviewContent.h"
 #include "ui/preview/PlanPreviewItem.h"
+#include "ui/preview/PlanSummaryPart.h"
 
 #include <QHash>
 #include <QObject>
@@ -79,6 +80,8 @@ public:
     // The footer's sentence: what the checked operations do, how many rows are to check and how
     // many files are left alone, joined with " · ".
     QString summary() const;
+    // The same sentence in its parts, in order.
+    QList<PlanSummaryPart> summaryParts() const;
 
     // ---- Changes ------------------------------------------------------------------------------
 

@@ -1,10 +1,12 @@
 #include "ui/preview/PlanPreviewView.h"
 
+#include "ui/foundation/AccessibleElement.h"
 #include "ui/foundation/CapsuleButton.h"
 #include "ui/foundation/Tokens.h"
 #include "ui/foundation/WindowDragArea.h"
 #include "ui/foundation/Wording.h"
 #include "ui/preview/EmptyState.h"
+#include "ui/preview/FooterSummary.h"
 #include "ui/preview/GroupHeader.h"
 #include "ui/preview/IgnoredHeader.h"
 #include "ui/preview/IgnoredRow.h"
@@ -332,7 +334,8 @@ PlanPreviewView::PlanPreviewView(PlanPreviewModel& model, QWidget* parent)
 
     // Header.
     m_header = new WindowDragArea(this);
-    m_header->setAccessibleName(model.content().title);
+    // One heading for its title, summary and subtitle, each read once.
+    presentAsOneElement(m_header, QAccessible::Heading);
     auto* header = new QVBoxLayout(m_header);
     header->setContentsMargins(20, 16, 20, 12);
     m_titleBlock = new QWidget(m_header);
@@ -374,12 +377,12 @@ PlanPreviewView::PlanPreviewView(PlanPreviewModel& model, QWidget* parent)
     auto* footerLayout = new QHBoxLayout(footer);
     footerLayout->setContentsMargins(16, 12, 16, 12);
     footerLayout->setSpacing(8);
-    m_footerText = new TextLine(Tokens::font(12), Tokens::textSecondary, footer);
+    m_footerSummary = new FooterSummary(footer);
     m_close = new CapsuleButton(tr("Fermer"), {CapsuleButtonStyle::Kind::secondary, false}, footer);
     m_close->setKeyHint(QStringLiteral("esc"));
     m_validate = new CapsuleButton(tr("Valider"), {CapsuleButtonStyle::Kind::primary, false}, footer);
     m_validate->setKeyHint(QStringLiteral("⏎"));
-    footerLayout->addWidget(m_footerText, 1);
+    footerLayout->addWidget(m_footerSummary, 1);
     footerLayout->addWidget(m_close);
     footerLayout->addWidget(m_validate);
     connect(m_close, &QAbstractButton::clicked, &m_model, &PlanPreviewModel::requestClose);
@@ -445,7 +448,7 @@ QSize PlanPreviewView::sizeHint() const
 
 QString PlanPreviewView::footerText() const
 {
-    return m_footerText->text();
+    return m_footerSummary->text();
 }
 
 QWidget* PlanPreviewView::lineWidget(const PlanPreviewItem& item) const
@@ -471,7 +474,7 @@ void PlanPreviewView::refresh()
     headerTexts.append(content.subtitle);
     m_header->setAccessibleName(headerTexts.join(QStringLiteral(", ")));
 
-    m_footerText->setText(m_model.summary());
+    m_footerSummary->setParts(m_model.summaryParts());
     m_validate->setEnabled(m_model.hasCheckedOperations());
 
     m_scroll->setFixedHeight(listHeight(m_model));

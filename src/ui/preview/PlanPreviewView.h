@@ -13,6 +13,7 @@ class QVBoxLayout;
 namespace quorvane {
 
 class CapsuleButton;
+class FooterSummary;
 class PlanPreviewModel;
 class PreviewList;
 class TextLine;
@@ -47,9 +48,12 @@ protected:
     // The parts, which tests examine through a subclass.
     CapsuleButton* validateButton() const { return m_validate; }
     CapsuleButton* closeButton() const { return m_close; }
+    QWidget* header() const { return m_header; }
     QWidget* packCard() const { return m_packCard; }
     QScrollArea* scrollArea() const { return m_scroll; }
+    // The footer's whole sentence, and the line that draws it.
     QString footerText() const;
+    FooterSummary* footerSummary() const { return m_footerSummary; }
     // The widget of a line when it is built (lines out of view are not).
     QWidget* lineWidget(const PlanPreviewItem& item) const;
 
@@ -73,7 +77,7 @@ private:
     QWidget* m_packSeparator = nullptr;
     QScrollArea* m_scroll = nullptr;
     PreviewList* m_list = nullptr;
-    TextLine* m_footerText = nullptr;
+    FooterSummary* m_footerSummary = nullptr;
     CapsuleButton* m_close = nullptr;
     CapsuleButton* m_validate = nullptr;
     std::optional<PlanPreviewItem> m_shownFocus;

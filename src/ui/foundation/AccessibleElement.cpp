@@ -1,0 +1,45 @@
+#include "ui/foundation/AccessibleElement.h"
+
+#include <QAccessibleWidget>
+#include <QWidget>
+
+namespace quorvane {
+
+namespace {
+
+constexpr char kRoleProperty[] = "quorvaneAccessibleElementRole";
+
+class OneElement final : public QAccessibleWidget
+{
+public:
+    OneElement(QWidget* widget, QAccessible::Role role)
+        : QAccessibleWidget(widget, role)
+    {
+    }
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+};
+
+QAccessibleInterface* oneElementFactory(const QString&, QObject* object)
+{
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (!widget)
+        return nullptr;
+    const QVariant role = widget->property(kRoleProperty);
+    if (!role.isValid())
+        return nullptr;
+    return new OneElement(widget, QAccessible::Role(role.toInt()));
+}
+
+} // namespace
+
+void presentAsOneElement(QWidget* widget, QAccessible::Role role)
+{
+    static const bool installed = (QAccessible::installFactory(oneElementFactory), true);
+    Q_UNUSED(installed);
+    widget->setProperty(kRoleProperty, int(role));
+}
+
+} // namespace quorvane

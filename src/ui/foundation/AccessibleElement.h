@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QAccessible>
+
+class QWidget;
+
+namespace quorvane {
+
+// Presents a widget and everything in it to assistive technologies as one element of the given role,
+// named by the widget's accessible name: its texts are read once, in that name, and not again one by
+// one as children.
+void presentAsOneElement(QWidget* widget, QAccessible::Role role);
+
+} // namespace quorvane
