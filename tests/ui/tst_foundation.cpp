@@ -6,6 +6,7 @@
 #include "ui/foundation/CheckboxMark.h"
 #include "ui/foundation/GlassSurface.h"
 #include "ui/foundation/KeyHint.h"
+#include "ui/foundation/KeyPosition.h"
 #include "ui/foundation/ProgressBar.h"
 #include "ui/foundation/Shadow.h"
 #include "ui/foundation/Symbols.h"
@@ -232,6 +233,35 @@ private slots:
         QVERIFY(sheet.save(outputPath(QStringLiteral("ui_foundation_text_weights.png"))));
         for (int i = 1; i < inks.size(); ++i)
             QVERIFY2(inks[i] > inks[i - 1] * 1.05, qPrintable(weights[i].second));
+    }
+
+    // ---- Key positions --------------------------------------------------------------------------
+
+    void keyPositions_data()
+    {
+        QTest::addColumn<uint>("keycode");
+        QTest::addColumn<std::optional<int>>("usKey");
+        QTest::newRow("escape") << 9u << std::optional<int>();
+        QTest::newRow("1") << 10u << std::optional<int>(Qt::Key_1);
+        QTest::newRow("8") << 17u << std::optional<int>(Qt::Key_8);
+        QTest::newRow("0") << 19u << std::optional<int>(Qt::Key_0);
+        QTest::newRow("minus") << 20u << std::optional<int>();
+        QTest::newRow("Q") << 24u << std::optional<int>(Qt::Key_Q);
+        QTest::newRow("Y") << 29u << std::optional<int>(Qt::Key_Y);
+        QTest::newRow("P") << 33u << std::optional<int>(Qt::Key_P);
+        QTest::newRow("A") << 38u << std::optional<int>(Qt::Key_A);
+        QTest::newRow("L") << 46u << std::optional<int>(Qt::Key_L);
+        QTest::newRow("semicolon") << 47u << std::optional<int>();
+        QTest::newRow("Z") << 52u << std::optional<int>(Qt::Key_Z);
+        QTest::newRow("M") << 58u << std::optional<int>(Qt::Key_M);
+        QTest::newRow("comma") << 59u << std::optional<int>();
+        QTest::newRow("none") << 0u << std::optional<int>();
+    }
+    void keyPositions()
+    {
+        QFETCH(uint, keycode);
+        QFETCH(std::optional<int>, usKey);
+        QCOMPARE(KeyPosition::usKeyAt(keycode), usKey);
     }
 
     // ---- Colour tokens    // ---- Colour tokens

@@ -743,6 +743,39 @@ private slots:
         QVERIFY(!handler.handleKey(Qt::Key_Down, Qt::AltModifier, false));
     }
 
+    // Ctrl+Y is found by its place when the layout types no Latin letter there; a Latin letter typed
+    // in that place (Z on a German keyboard) is that letter.
+    void quickLookKeyInEveryLayout_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<std::optional<int>>("usKey");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("US") << int(Qt::Key_Y) << std::optional<int>(Qt::Key_Y) << true;
+        QTest::newRow("place unknown") << int(Qt::Key_Y) << std::optional<int>() << true;
+        QTest::newRow("Russian, Н") << 0x041D << std::optional<int>(Qt::Key_Y) << true;
+        QTest::newRow("Greek, Υ") << 0x03A5 << std::optional<int>(Qt::Key_Y) << true;
+        QTest::newRow("Russian, К") << 0x041A << std::optional<int>(Qt::Key_R) << false;
+        QTest::newRow("Russian, place unknown") << 0x041D << std::optional<int>() << false;
+        QTest::newRow("German, Z in Y's place") << int(Qt::Key_Z) << std::optional<int>(Qt::Key_Y) << false;
+        QTest::newRow("German, Y in Z's place") << int(Qt::Key_Y) << std::optional<int>(Qt::Key_Z) << true;
+    }
+    void quickLookKeyInEveryLayout()
+    {
+        QFETCH(int, key);
+        QFETCH(std::optional<int>, usKey);
+        QFETCH(bool, opens);
+        PlanPreviewModel model(contentOf(proposalOf({moveTo("/home/ana/Bureau/a.pdf", "/home/ana/F")})));
+        RecordingAnnouncer announcer;
+        PlanPreviewKeys handler(model, announcer);
+        QStringList shown;
+        connect(&handler, &PlanPreviewKeys::quickLookRequested, this,
+                [&](const Path& file) { shown << file; });
+        QCOMPARE(handler.handleKey(key, Qt::ControlModifier, false, usKey), opens);
+        QCOMPARE(shown, opens ? QStringList{"/home/ana/Bureau/a.pdf"} : QStringList{});
+        // Without Ctrl the key is not the preview's.
+        QVERIFY(!handler.handleKey(key, Qt::NoModifier, false, usKey));
+    }
+
     void moveFocusSteps()
     {
         QList<FileOperation> operations;

@@ -1,6 +1,9 @@
 #include "ui/preview/PlanPreviewKeys.h"
 
+#include "ui/foundation/KeyPosition.h"
 #include "ui/preview/PlanPreviewModel.h"
+
+#include <QKeyEvent>
 
 namespace quorvane {
 
@@ -11,11 +14,18 @@ PlanPreviewKeys::PlanPreviewKeys(PlanPreviewModel& model, platform::Announcer& a
 {
 }
 
-bool PlanPreviewKeys::handleKey(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat)
+bool PlanPreviewKeys::handleKey(const QKeyEvent& event)
+{
+    return handleKey(event.key(), event.modifiers(), event.isAutoRepeat(), KeyPosition::usKeyOf(event));
+}
+
+bool PlanPreviewKeys::handleKey(int key, Qt::KeyboardModifiers modifiers, bool autoRepeat,
+                                std::optional<int> usKey)
 {
     // The keypad flag does not change a key's meaning here.
     const Qt::KeyboardModifiers held = modifiers & ~Qt::KeypadModifier;
-    if (held == Qt::ControlModifier && key == Qt::Key_Y) {
+    const bool isY = key == Qt::Key_Y || (!KeyPosition::isLatinLetter(key) && usKey == Qt::Key_Y);
+    if (held == Qt::ControlModifier && isY) {
         if (autoRepeat)
             return true;
         if (m_quickLookOpen)

@@ -1,5 +1,6 @@
 #include "ui/rosette/RosaceView.h"
 
+#include "ui/foundation/KeyPosition.h"
 #include "ui/foundation/Motion.h"
 #include "ui/rosette/PetalView.h"
 #include "ui/rosette/RosaceCenterView.h"
@@ -8,7 +9,6 @@
 #include "ui/rosette/ScopeCapsule.h"
 #include "ui/rosette/SubPetalView.h"
 
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QVariantAnimation>
 #include <algorithm>
@@ -25,9 +25,6 @@ void passMovesOn(QWidget* widget)
     for (QWidget* child : widget->findChildren<QWidget*>())
         child->setMouseTracking(true);
 }
-
-// X11 key codes of the digit row's keys 1 to 8, whatever the keyboard layout prints on them.
-constexpr quint32 firstDigitRowKeyCode = 10;
 
 } // namespace
 
@@ -230,10 +227,11 @@ bool RosaceView::handleKey(int key, quint32 nativeScanCode)
     std::optional<int> digit;
     if (key >= Qt::Key_1 && key <= Qt::Key_8)
         digit = key - Qt::Key_1 + 1;
-    else if (QGuiApplication::platformName() == QLatin1String("xcb") &&
-             nativeScanCode >= firstDigitRowKeyCode && nativeScanCode < firstDigitRowKeyCode + 8)
+    else if (const auto usKey =
+                 KeyPosition::eventsCarryKeycodes() ? KeyPosition::usKeyAt(nativeScanCode) : std::nullopt;
+             usKey && *usKey >= Qt::Key_1 && *usKey <= Qt::Key_8)
         // On layouts whose digit row types other characters unshifted (AZERTY), the key still counts.
-        digit = int(nativeScanCode - firstDigitRowKeyCode) + 1;
+        digit = *usKey - Qt::Key_1 + 1;
 
     if (digit) {
         if (model.subRing())
