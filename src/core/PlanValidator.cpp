@@ -50,6 +50,12 @@ PlanValidator::PlanValidator(const Path& home)
 
 QList<Violation> PlanValidator::validate(const Plan& plan) const
 {
+    CanonicalPaths canonicalPaths;
+    return validate(plan, canonicalPaths);
+}
+
+QList<Violation> PlanValidator::validate(const Plan& plan, CanonicalPaths& canonicalPaths) const
+{
     if (plan.operations.size() > maximumOperations)
         return {Violation{std::nullopt, Violation::Reason::Kind::tooManyOperations}};
 
@@ -70,9 +76,10 @@ QList<Violation> PlanValidator::validate(const Plan& plan) const
     sources.reserve(plan.operations.size());
     destinations.reserve(plan.operations.size());
     for (const FileOperation& operation : plan.operations) {
-        sources.append(canonicalPath(operation.source));
+        sources.append(canonicalPaths.of(operation.source));
         const auto destination = operation.destinationPath();
-        destinations.append(destination ? std::optional<Path>(canonicalPath(*destination)) : std::nullopt);
+        destinations.append(destination ? std::optional<Path>(canonicalPaths.of(*destination))
+                                        : std::nullopt);
     }
     for (const Path& source : sources)
         ++state.sourceCounts[source];

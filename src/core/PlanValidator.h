@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CanonicalPaths.h"
 #include "core/Plan.h"
 #include "core/Violation.h"
 
@@ -21,6 +22,9 @@ public:
 
     // Either one violation of the whole plan, or at most one per operation in operation order.
     QList<Violation> validate(const Plan& plan) const;
+    // The same, resolving the plan's folders into `canonicalPaths`, which a run then goes on using so
+    // that it acts on the paths as they were validated.
+    QList<Violation> validate(const Plan& plan, CanonicalPaths& canonicalPaths) const;
 
 private:
     struct State;

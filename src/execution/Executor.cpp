@@ -29,13 +29,15 @@ Step::State stateAfter(const FailureReason& reason)
 }
 
 // What the journal keeps of the item a move takes, so that the undo can recognise it at its
-// destination when the row never got its file id.
-void recordSource(Step& step)
+// destination when the row never got its file id. Returns the source's status.
+std::optional<FileStatus> recordSource(Step& step)
 {
-    if (const auto st = fileStat(step.source)) {
+    const auto st = fileStat(step.source);
+    if (st) {
         step.sourceSize = st->size;
         step.sourceModified = st->modificationSeconds * 1'000'000'000 + st->modificationNanoseconds;
     }
+    return st;
 }
 
 } // namespace
@@ -43,6 +45,7 @@ void recordSource(Step& step)
 struct Executor::Loop
 {
     std::int64_t runID = 0;
+    RunFolders& folders;
     const std::function<void(int)>& progress;
     const StopCheck& shouldStop;
     ExecutionReport& report;
@@ -66,13 +69,16 @@ ExecutionReport Executor::run(const Plan& plan, const std::optional<QString>& ti
                               const std::function<void(int)>& progress, const StopCheck& shouldStop)
 {
     std::lock_guard lock(m_journal->lock());
-    const QList<Violation> violations = PlanValidator(QDir::homePath()).validate(plan);
+    const Journal::Exclusive exclusive(*m_journal);
+    RunFolders folders;
+    const QList<Violation> violations =
+        PlanValidator(QDir::homePath()).validate(plan, folders.canonicalPaths());
     if (!violations.isEmpty())
         throw PlanRejected(violations);
 
     ExecutionReport report;
     report.runID = m_journal->insertRun(title);
-    Loop loop{report.runID, progress, shouldStop, report};
+    Loop loop{report.runID, folders, progress, shouldStop, report};
     try {
         performOperations(plan, loop);
         m_journal->sync();
@@ -106,7 +112,7 @@ void Executor::performOperations(const Plan& plan, Loop& loop)
             return;
         }
         try {
-            perform(plan.operations[i], loop.runID, loop.shouldStop);
+            perform(plan.operations[i], loop);
         } catch (const FileFailure& failure) {
             if (failure.reason.kind == FailureReason::Kind::stopped) {
                 loop.report.attemptedCount = i;
@@ -120,27 +126,28 @@ void Executor::performOperations(const Plan& plan, Loop& loop)
     }
 }
 
-void Executor::perform(const FileOperation& operation, std::int64_t runID, const StopCheck& shouldStop)
+void Executor::perform(const FileOperation& operation, Loop& loop)
 {
-    const Path source = canonicalPath(operation.source);
+    const Path source = loop.folders.canonical(operation.source);
     switch (operation.kind) {
     case FileOperation::Kind::move:
     case FileOperation::Kind::rename:
-        performMove(source, operation, runID);
+        performMove(source, loop.folders.canonical(operation.destination), loop);
         return;
     case FileOperation::Kind::trash:
-        performTrash(source, runID);
+        performTrash(source, loop.runID);
         return;
     case FileOperation::Kind::convert:
-        performConvert(source, operation, runID, shouldStop);
+        performConvert(source, loop.folders.canonical(operation.destination), operation, loop.runID,
+                       loop.shouldStop);
         return;
     }
 }
 
-void Executor::performMove(const Path& source, const FileOperation& operation, std::int64_t runID)
+void Executor::performMove(const Path& source, const Path& destination, Loop& loop)
 {
-    const Path destination = canonicalPath(operation.destination);
-    createMissingFolders(destination, runID, *m_journal, m_faultInjection);
+    const std::int64_t runID = loop.runID;
+    createMissingFolders(destination, runID, *m_journal, m_faultInjection, &loop.folders);
 
     Step step;
     step.runId = runID;
@@ -148,16 +155,17 @@ void Executor::performMove(const Path& source, const FileOperation& operation, s
     step.source = source;
     step.destination = destination;
     step.state = Step::State::started;
-    recordSource(step);
+    const auto sourceStatus = recordSource(step);
     // A move to another file system goes through a temporary copy, whose row must be on the disk
     // before the copy exists, so the recovery can always find it.
-    const auto sourceStatus = fileStat(source);
-    const auto folderStatus = fileStat(parentPath(destination));
-    const bool copies = sourceStatus && folderStatus && sourceStatus->device != folderStatus->device;
+    std::error_code unopened;
+    const auto folder = loop.folders.open(parentPath(destination), unopened);
+    const bool copies = sourceStatus && folder && sourceStatus->device != folder->device;
     m_journal->insertStep(step, copies ? Journal::Durability::beforeReturn : Journal::Durability::byRunEnd);
     hook(FaultPoint::beforeOperation);
     try {
-        moveItem(source, destination, temporaryPath(destination, step, false), m_faultInjection);
+        moveItem(source, destination, temporaryPath(destination, step, false), m_faultInjection,
+                 &loop.folders);
     } catch (const FileFailure& failure) {
         step.state = stateAfter(failure.reason);
         m_journal->updateStep(step);
@@ -191,10 +199,9 @@ void Executor::performTrash(const Path& source, std::int64_t runID)
     m_journal->updateStep(step);
 }
 
-void Executor::performConvert(const Path& source, const FileOperation& operation, std::int64_t runID,
-                              const StopCheck& shouldStop)
+void Executor::performConvert(const Path& source, const Path& destination, const FileOperation& operation,
+                              std::int64_t runID, const StopCheck& shouldStop)
 {
-    const Path destination = canonicalPath(operation.destination);
     Step step;
     step.runId = runID;
     step.kind = Step::Kind::convert;
@@ -280,6 +287,7 @@ void Executor::convert(const Path& source, const Path& temporary, const Path& de
 void Executor::recoverInterruptedSteps()
 {
     std::lock_guard lock(m_journal->lock());
+    const Journal::Exclusive exclusive(*m_journal);
     for (Step step : m_journal->startedSteps()) {
         if (step.destination)
             removeTemporary(temporaryPath(*step.destination, step, false));

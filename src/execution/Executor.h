@@ -86,11 +86,11 @@ private:
 
     struct Loop;
     void performOperations(const Plan& plan, Loop& loop);
-    void perform(const FileOperation& operation, std::int64_t runID, const StopCheck& shouldStop);
-    void performMove(const Path& source, const FileOperation& operation, std::int64_t runID);
+    void perform(const FileOperation& operation, Loop& loop);
+    void performMove(const Path& source, const Path& destination, Loop& loop);
     void performTrash(const Path& source, std::int64_t runID);
-    void performConvert(const Path& source, const FileOperation& operation, std::int64_t runID,
-                        const StopCheck& shouldStop);
+    void performConvert(const Path& source, const Path& destination, const FileOperation& operation,
+                        std::int64_t runID, const StopCheck& shouldStop);
     void convert(const Path& source, const Path& temporary, const Path& destination,
                  std::optional<int> maxPixelSide, const StopCheck& shouldStop) const;
     void hook(FaultPoint point) const;

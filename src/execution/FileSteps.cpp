@@ -79,6 +79,20 @@ bool isUnchanged(const TreeStatus& before, const Path& path)
     return now.size() == before.size() && std::equal(now.cbegin(), now.cend(), before.cbegin(), sameItem);
 }
 
+// The exclusive rename inside the two folders as the run opened them.
+std::error_code renameInOpenFolders(RunFolders& folders, const Path& from, const Path& to)
+{
+    std::error_code error;
+    const auto fromFolder = folders.open(parentPath(from), error);
+    if (!fromFolder)
+        return error;
+    const auto toFolder = folders.open(parentPath(to), error);
+    if (!toFolder)
+        return error;
+    return platform::exclusiveRenameAt(fromFolder->descriptor, QFile::encodeName(lastComponent(from)),
+                                       toFolder->descriptor, QFile::encodeName(lastComponent(to)));
+}
+
 [[noreturn]] void fail(const std::error_code& error)
 {
     throw FileFailure(FailureReason::fromError(error));
@@ -138,9 +152,11 @@ void removeTemporary(const Path& path)
         platform::removeOwnTree(folder.endsWith('/') ? folder + name : folder + '/' + name);
 }
 
-void moveItem(const Path& from, const Path& to, const Path& temporary, const FaultInjection& faultInjection)
+void moveItem(const Path& from, const Path& to, const Path& temporary, const FaultInjection& faultInjection,
+              RunFolders* folders)
 {
-    std::error_code error = platform::exclusiveRename(from, to);
+    std::error_code error =
+        folders ? renameInOpenFolders(*folders, from, to) : platform::exclusiveRename(from, to);
     if (!error)
         return;
     if (error != std::errc::cross_device_link)
@@ -184,8 +200,11 @@ void moveToTrash(Step& step, const Path& path)
 }
 
 void createMissingFolders(const Path& destination, std::int64_t runID, Journal& journal,
-                          const FaultInjection& faultInjection)
+                          const FaultInjection& faultInjection, RunFolders* folders)
 {
+    std::error_code unopened;
+    if (folders && folders->open(parentPath(destination), unopened))
+        return;
     const QStringList ancestors = ancestorPaths(destination);
     qsizetype missing = 0;
     while (missing < ancestors.size() && !fileStat(ancestors[missing]))

@@ -3,6 +3,7 @@
 #include "core/Path.h"
 #include "execution/FaultPoint.h"
 #include "execution/FileFailure.h"
+#include "execution/RunFolders.h"
 #include "execution/Step.h"
 
 #include <cstdint>
@@ -34,8 +35,11 @@ void removeTemporary(const Path& path);
 // (destinationExists when `to` is taken, also when it was taken at the last moment), or
 // sourceLeftBehind when the item reached `to` but could not be removed from `from`; the temporary
 // never outlives a failure.
+// With the folders of a run, `from` and `to` are canonical paths and the rename acts inside their
+// folders as opened there: a folder of either path that cannot be opened that way (one of its
+// components became a symbolic link) fails the move with the error of opening it.
 void moveItem(const Path& from, const Path& to, const Path& temporary,
-              const FaultInjection& faultInjection = {});
+              const FaultInjection& faultInjection = {}, RunFolders* folders = nullptr);
 
 // Moves the item at `path` to the Trash and records in the step's destination where it went (none
 // when the Trash does not tell). Throws FileFailure with the reason of the failure; the item then
@@ -46,8 +50,9 @@ void moveToTrash(Step& step, const Path& path);
 // journalled step of kind createDirectory (inserted as started, hook beforeOperation, mkdir with
 // mode 0777 before the umask, then done with hook beforeJournalUpdate, or failed). A folder that
 // cannot be created throws FileFailure and the remaining ones are not attempted; a journal failure
-// is passed on as the JournalError it is. A dangling symbolic link counts as existing.
+// is passed on as the JournalError it is. A dangling symbolic link counts as existing. With the
+// folders of a run, a parent folder that opens there is known to exist without looking again.
 void createMissingFolders(const Path& destination, std::int64_t runID, Journal& journal,
-                          const FaultInjection& faultInjection = {});
+                          const FaultInjection& faultInjection = {}, RunFolders* folders = nullptr);
 
 } // namespace quorvane

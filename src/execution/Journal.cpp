@@ -9,15 +9,29 @@
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
+#include <algorithm>
 #include <array>
+#include <map>
 #include <sqlite3.h>
+#include <vector>
 
 namespace quorvane {
+
+using StatementCache = std::map<std::string, std::unique_ptr<SQLite::Statement>, std::less<>>;
 
 struct Journal::Connection
 {
     std::mutex mutex;
     std::unique_ptr<SQLite::Database> database;
+    // The statements of the journal's operations, each prepared at its first use and kept for the
+    // life of the connection.
+    StatementCache statements;
+    // How many Exclusive objects are alive.
+    int exclusiveUses = 0;
+    // Frames in the write-ahead log, as its last commit left it.
+    int logFrames = 0;
+    // Past this many frames in the log, sync() copies it into the database (see checkpointBytes).
+    int checkpointFrames = 0;
 };
 
 namespace {
@@ -230,6 +244,36 @@ void migrate(SQLite::Database& database)
     transaction.commit();
 }
 
+// Past this size of the write-ahead log (about two thousand moves with pages of 1 KiB), sync()
+// copies the log into the database (a checkpoint, which flushes both files) rather than flushing the
+// log alone, so that the log starts again from its beginning at the next commit.
+constexpr int checkpointBytes = 8 << 20;
+// A caller that writes without ever calling sync(): past four times that size, every commit
+// checkpoints, as SQLite would by itself past 1000 frames.
+constexpr int logLimitFactor = 4;
+
+// Called by SQLite after every commit, with the number of frames in the log.
+template <typename Connection>
+int afterCommit(void* context, sqlite3* db, const char* name, int frames)
+{
+    auto& connection = *static_cast<Connection*>(context);
+    connection.logFrames = frames;
+    if (frames >= logLimitFactor * connection.checkpointFrames)
+        sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    return SQLITE_OK;
+}
+
+// Puts the write-ahead log on the disk (fdatasync), with every commit it holds.
+void flushLog(SQLite::Database& database)
+{
+    sqlite3_file* log = nullptr;
+    if (sqlite3_file_control(database.getHandle(), "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK ||
+        !log || !log->pMethods)
+        return; // no log open: nothing was written since the last checkpoint
+    if (const int code = log->pMethods->xSync(log, SQLITE_SYNC_NORMAL); code != SQLITE_OK)
+        throw JournalError(JournalError::Reason::statementFailed, code);
+}
+
 JournalError openingError(const SQLite::Exception& error)
 {
     const int code = error.getExtendedErrorCode();
@@ -274,8 +318,19 @@ Journal::Journal(const QString& path)
         // them; no temporary copy can be left unknown to the recovery. Syncing every row would cost
         // a disk flush per row, which makes a run of a thousand renames take a second instead of
         // tens of milliseconds.
+        // The log is copied into the database by sync() once it is long (see checkpointBytes), not
+        // every thousand frames in the middle of a run as SQLite would by itself: each copy flushes
+        // the log and the database.
+        // Pages of 1 KiB for a new journal (an existing one keeps its own): a step row is a few
+        // hundred bytes, and every commit writes each page it changed whole to the log, about three
+        // pages a step, so the log that a run puts on the disk is four times smaller than with the
+        // usual 4 KiB.
+        database->exec("PRAGMA page_size = 1024");
         database->exec("PRAGMA journal_mode = WAL");
         database->exec("PRAGMA synchronous = NORMAL");
+        m_connection->checkpointFrames =
+            checkpointBytes / std::max(database->execAndGet("PRAGMA page_size").getInt(), 512);
+        sqlite3_wal_hook(database->getHandle(), afterCommit<Connection>, m_connection.get());
         migrate(*database);
         m_connection->database = std::move(database);
     } catch (const SQLite::Exception& error) {
@@ -285,6 +340,37 @@ Journal::Journal(const QString& path)
 
 Journal::~Journal() = default;
 
+Journal::Exclusive::Exclusive(Journal& journal)
+    : m_journal(journal)
+{
+    Connection& connection = *journal.m_connection;
+    std::lock_guard guard(connection.mutex);
+    if (connection.exclusiveUses++ > 0)
+        return;
+    try {
+        // Takes effect at the next statement; no file is touched here.
+        connection.database->exec("PRAGMA locking_mode = EXCLUSIVE");
+    } catch (const SQLite::Exception&) {
+        // The journal then goes on taking its locks around every commit.
+    }
+}
+
+Journal::Exclusive::~Exclusive()
+{
+    Connection& connection = *m_journal.m_connection;
+    std::lock_guard guard(connection.mutex);
+    if (--connection.exclusiveUses > 0)
+        return;
+    try {
+        connection.database->exec("PRAGMA locking_mode = NORMAL");
+        // The locks are given back at the next access to the file, made now rather than left to
+        // whichever statement comes next.
+        connection.database->exec("PRAGMA schema_version");
+    } catch (const SQLite::Exception&) {
+        // The next statement gives them back.
+    }
+}
+
 QString Journal::defaultPath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
@@ -293,15 +379,55 @@ QString Journal::defaultPath()
 
 namespace {
 
-// Runs one operation on the connection under its mutex; SQLite's failures become JournalError.
-template <typename Operation>
-auto serialized(std::mutex& mutex, SQLite::Database& database, Operation operation)
+// What one operation of the journal works with: the connection and its kept statements.
+struct Access
 {
-    std::lock_guard guard(mutex);
+    SQLite::Database& db;
+    StatementCache& statements;
+    std::vector<SQLite::Statement*> used;
+
+    // The kept statement of this text, prepared at its first use, ready to be bound and run.
+    SQLite::Statement& statement(std::string_view sql)
+    {
+        auto it = statements.find(sql);
+        if (it == statements.end())
+            it = statements
+                     .emplace(std::string(sql), std::make_unique<SQLite::Statement>(db, std::string(sql)))
+                     .first;
+        SQLite::Statement& statement = *it->second;
+        statement.tryReset();
+        statement.clearBindings();
+        used.push_back(&statement);
+        return statement;
+    }
+};
+
+// Runs one operation on the connection under its mutex; SQLite's failures become JournalError. The
+// statements it used are reset when it ends, so that no read keeps its view of the database open.
+template <typename Connection, typename Operation>
+auto serialized(Connection& connection, Operation operation)
+{
+    std::lock_guard guard(connection.mutex);
+    Access access{*connection.database, connection.statements, {}};
+    auto resetUsed = [&access] {
+        for (SQLite::Statement* statement : access.used)
+            statement->tryReset();
+    };
     try {
-        return operation(database);
+        if constexpr (std::is_void_v<decltype(operation(access))>) {
+            operation(access);
+            resetUsed();
+        } else {
+            auto result = operation(access);
+            resetUsed();
+            return result;
+        }
     } catch (const SQLite::Exception& error) {
+        resetUsed();
         throw JournalError(JournalError::Reason::statementFailed, error.getExtendedErrorCode());
+    } catch (...) {
+        resetUsed();
+        throw;
     }
 }
 
@@ -309,39 +435,37 @@ auto serialized(std::mutex& mutex, SQLite::Database& database, Operation operati
 
 std::optional<Run> Journal::latestRun() const
 {
-    return serialized(m_connection->mutex, *m_connection->database,
-                      [](SQLite::Database& db) -> std::optional<Run> {
-                          SQLite::Statement query(db, "SELECT * FROM run ORDER BY id DESC LIMIT 1");
-                          if (!query.executeStep())
-                              return std::nullopt;
-                          return runFrom(query);
-                      });
+    return serialized(*m_connection, [](Access& access) -> std::optional<Run> {
+        SQLite::Statement& query = access.statement("SELECT * FROM run ORDER BY id DESC LIMIT 1");
+        if (!query.executeStep())
+            return std::nullopt;
+        return runFrom(query);
+    });
 }
 
 std::optional<Run> Journal::run(std::int64_t id) const
 {
-    return serialized(m_connection->mutex, *m_connection->database,
-                      [id](SQLite::Database& db) -> std::optional<Run> {
-                          SQLite::Statement query(db, "SELECT * FROM run WHERE id = ?");
-                          query.bind(1, id);
-                          if (!query.executeStep())
-                              return std::nullopt;
-                          return runFrom(query);
-                      });
+    return serialized(*m_connection, [id](Access& access) -> std::optional<Run> {
+        SQLite::Statement& query = access.statement("SELECT * FROM run WHERE id = ?");
+        query.bind(1, id);
+        if (!query.executeStep())
+            return std::nullopt;
+        return runFrom(query);
+    });
 }
 
 QList<RunSummary> Journal::summaries(int limit) const
 {
-    return serialized(m_connection->mutex, *m_connection->database, [limit](SQLite::Database& db) {
-        SQLite::Statement query(
-            db, "SELECT run.id, run.startedAt, run.undoneAt, run.title,\n"
-                "  SUM(step.kind IN ('move', 'convert')) AS moved, SUM(step.kind = 'trash') AS "
-                "trashed\n"
-                "FROM run JOIN step ON step.runId = run.id\n"
-                "WHERE step.kind IN ('move', 'trash', 'convert') AND step.state != 'failed'\n"
-                "GROUP BY run.id\n"
-                "ORDER BY run.id DESC\n"
-                "LIMIT ?");
+    return serialized(*m_connection, [limit](Access& access) {
+        SQLite::Statement& query =
+            access.statement("SELECT run.id, run.startedAt, run.undoneAt, run.title,\n"
+                             "  SUM(step.kind IN ('move', 'convert')) AS moved, SUM(step.kind = 'trash') AS "
+                             "trashed\n"
+                             "FROM run JOIN step ON step.runId = run.id\n"
+                             "WHERE step.kind IN ('move', 'trash', 'convert') AND step.state != 'failed'\n"
+                             "GROUP BY run.id\n"
+                             "ORDER BY run.id DESC\n"
+                             "LIMIT ?");
         query.bind(1, limit);
         QList<RunSummary> summaries;
         while (query.executeStep()) {
@@ -375,47 +499,52 @@ QList<RunItem> Journal::items(std::int64_t runId) const
 
 std::int64_t Journal::insertRun(const std::optional<QString>& title)
 {
-    return serialized(m_connection->mutex, *m_connection->database, [&title](SQLite::Database& db) {
-        SQLite::Statement insert(db, "INSERT INTO run (startedAt, title) VALUES (?, ?)");
+    return serialized(*m_connection, [&title](Access& access) {
+        SQLite::Statement& insert = access.statement("INSERT INTO run (startedAt, title) VALUES (?, ?)");
         insert.bind(1, nowText());
         if (title)
             insert.bind(2, text(*title));
         else
             insert.bind(2);
         insert.exec();
-        return static_cast<std::int64_t>(db.getLastInsertRowid());
+        return static_cast<std::int64_t>(access.db.getLastInsertRowid());
     });
 }
 
 void Journal::insertStep(Step& step, Durability durability)
 {
-    step.id = serialized(m_connection->mutex, *m_connection->database, [&](SQLite::Database& db) {
-        SQLite::Statement insert(db, "INSERT INTO step (id, runId, kind, source, destination, fileID, state,"
-                                     " sourceSize, sourceModified) VALUES (NULL, ?, ?, ?, ?, ?, ?, ?, ?)");
+    step.id = serialized(*m_connection, [&](Access& access) {
+        SQLite::Statement& insert =
+            access.statement("INSERT INTO step (id, runId, kind, source, destination, fileID, state,"
+                             " sourceSize, sourceModified) VALUES (NULL, ?, ?, ?, ?, ?, ?, ?, ?)");
         bindStepColumns(insert, step);
         if (durability == Durability::byRunEnd) {
             insert.exec();
         } else {
             // A full sync for this one commit: the log, with every row before this one, is flushed.
-            db.exec("PRAGMA synchronous = FULL");
+            access.db.exec("PRAGMA synchronous = FULL");
             try {
                 insert.exec();
             } catch (...) {
-                db.exec("PRAGMA synchronous = NORMAL");
+                access.db.exec("PRAGMA synchronous = NORMAL");
                 throw;
             }
-            db.exec("PRAGMA synchronous = NORMAL");
+            access.db.exec("PRAGMA synchronous = NORMAL");
         }
-        return static_cast<std::int64_t>(db.getLastInsertRowid());
+        return static_cast<std::int64_t>(access.db.getLastInsertRowid());
     });
 }
 
 void Journal::sync()
 {
-    serialized(m_connection->mutex, *m_connection->database, [](SQLite::Database& db) {
+    serialized(*m_connection, [this](Access& access) {
+        if (m_connection->logFrames < m_connection->checkpointFrames) {
+            flushLog(access.db);
+            return;
+        }
         // A checkpoint flushes the write-ahead log before it copies it into the database, then
         // flushes the database; with this one connection no reader holds it back.
-        db.exec("PRAGMA wal_checkpoint(PASSIVE)");
+        access.db.exec("PRAGMA wal_checkpoint(PASSIVE)");
     });
 }
 
@@ -423,23 +552,22 @@ void Journal::updateStep(const Step& step)
 {
     if (!step.id)
         throw JournalError(JournalError::Reason::stepNotFound);
-    const int changed =
-        serialized(m_connection->mutex, *m_connection->database, [&step](SQLite::Database& db) {
-            SQLite::Statement update(
-                db, "UPDATE step SET runId = ?, kind = ?, source = ?, destination = ?, fileID = ?,"
-                    " state = ?, sourceSize = ?, sourceModified = ? WHERE id = ?");
-            bindStepColumns(update, step);
-            update.bind(9, *step.id);
-            return update.exec();
-        });
+    const int changed = serialized(*m_connection, [&step](Access& access) {
+        SQLite::Statement& update =
+            access.statement("UPDATE step SET runId = ?, kind = ?, source = ?, destination = ?, fileID = ?,"
+                             " state = ?, sourceSize = ?, sourceModified = ? WHERE id = ?");
+        bindStepColumns(update, step);
+        update.bind(9, *step.id);
+        return update.exec();
+    });
     if (changed == 0)
         throw JournalError(JournalError::Reason::stepNotFound);
 }
 
 QList<Step> Journal::steps(std::int64_t runId) const
 {
-    return serialized(m_connection->mutex, *m_connection->database, [runId](SQLite::Database& db) {
-        SQLite::Statement query(db, "SELECT * FROM step WHERE runId = ? ORDER BY id");
+    return serialized(*m_connection, [runId](Access& access) {
+        SQLite::Statement& query = access.statement("SELECT * FROM step WHERE runId = ? ORDER BY id");
         query.bind(1, runId);
         return stepsFrom(query);
     });
@@ -447,23 +575,23 @@ QList<Step> Journal::steps(std::int64_t runId) const
 
 QList<Step> Journal::startedSteps() const
 {
-    return serialized(m_connection->mutex, *m_connection->database, [](SQLite::Database& db) {
-        SQLite::Statement query(db,
-                                "SELECT * FROM step WHERE state = 'started' AND kind IN ('move', 'convert')");
+    return serialized(*m_connection, [](Access& access) {
+        SQLite::Statement& query =
+            access.statement("SELECT * FROM step WHERE state = 'started' AND kind IN ('move', 'convert')");
         return stepsFrom(query);
     });
 }
 
 bool Journal::hasOtherLiveStep(std::int64_t excluding, const QList<std::int64_t>& fileIDs) const
 {
-    return serialized(m_connection->mutex, *m_connection->database, [&](SQLite::Database& db) {
+    return serialized(*m_connection, [&](Access& access) {
         QStringList marks;
         for (qsizetype i = 0; i < fileIDs.size(); ++i)
             marks.append(QStringLiteral("?"));
         const QString sql = QStringLiteral("SELECT EXISTS (SELECT 1 FROM step WHERE id != ?\n"
                                            "  AND state IN ('started', 'done', 'conflict') AND fileID IN (") +
                             marks.join(QStringLiteral(", ")) + QStringLiteral("))");
-        SQLite::Statement query(db, text(sql));
+        SQLite::Statement& query = access.statement(text(sql));
         query.bind(1, excluding);
         for (qsizetype i = 0; i < fileIDs.size(); ++i)
             query.bind(static_cast<int>(i) + 2, fileIDs[i]);
@@ -474,8 +602,8 @@ bool Journal::hasOtherLiveStep(std::int64_t excluding, const QList<std::int64_t>
 
 void Journal::markUndone(std::int64_t runID)
 {
-    serialized(m_connection->mutex, *m_connection->database, [runID](SQLite::Database& db) {
-        SQLite::Statement update(db, "UPDATE run SET undoneAt = ? WHERE id = ?");
+    serialized(*m_connection, [runID](Access& access) {
+        SQLite::Statement& update = access.statement("UPDATE run SET undoneAt = ? WHERE id = ?");
         update.bind(1, nowText());
         update.bind(2, runID);
         update.exec();

@@ -20,8 +20,8 @@ namespace quorvane {
 // touches the disk and updated once right after it.
 //
 // One SQLite connection, reached only here. Every operation is one statement (a write is one
-// transaction) and runs under the journal's own mutex, so calls from any thread run one at a time.
-// Failures throw JournalError. No operation takes lock().
+// transaction), prepared at its first use and kept, and runs under the journal's own mutex, so calls
+// from any thread run one at a time. Failures throw JournalError. No operation takes lock().
 class Journal
 {
 public:
@@ -41,6 +41,23 @@ public:
     // Not used by the journal itself: held for the whole of a run, an undo and the start-up recovery
     // so that these never interleave. Recursive, so that a run may call the undo while holding it.
     std::recursive_mutex& lock() const { return m_lock; }
+
+    // While one lives, the database stays locked to this connection: its file locks are taken at the
+    // next statement and kept, instead of being taken and given back around every commit. Other
+    // processes can neither read nor write the journal meanwhile (they wait, then fail as busy);
+    // callers of this Journal, on any thread, are not concerned. Runs, undos and the recovery keep
+    // one for their whole length. They nest; the locks go when the last one ends.
+    class Exclusive
+    {
+    public:
+        explicit Exclusive(Journal& journal);
+        ~Exclusive();
+        Exclusive(const Exclusive&) = delete;
+        Exclusive& operator=(const Exclusive&) = delete;
+
+    private:
+        Journal& m_journal;
+    };
 
     // The run with the highest id, undone or not; none on an empty journal.
     std::optional<Run> latestRun() const;

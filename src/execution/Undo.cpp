@@ -85,6 +85,7 @@ bool Executor::finishCutMove(Step& step)
 UndoReport Executor::undo(std::int64_t runID, bool restoringModified)
 {
     std::lock_guard lock(m_journal->lock());
+    const Journal::Exclusive exclusive(*m_journal);
     UndoReport report = undoSteps(runID, restoringModified);
     m_journal->sync();
     return report;

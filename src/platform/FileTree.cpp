@@ -271,7 +271,8 @@ std::error_code removeAt(int folder, const char* name, bool reclaiming)
         return errnoCode(unlinkError);
     constexpr int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
     int fd = ::openat(folder, name, flags);
-    if (fd < 0 && errno == EACCES && reclaiming && ::fchmodat(folder, name, S_IRWXU, AT_SYMLINK_NOFOLLOW) == 0)
+    if (fd < 0 && errno == EACCES && reclaiming &&
+        ::fchmodat(folder, name, S_IRWXU, AT_SYMLINK_NOFOLLOW) == 0)
         fd = ::openat(folder, name, flags);
     if (fd < 0)
         return errnoCode(errno == ENOTDIR ? unlinkError : errno);
@@ -330,9 +331,13 @@ std::error_code checkRemovableAt(int folder, const char* name)
 
 std::error_code exclusiveRename(const QString& from, const QString& to)
 {
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
-    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0)
+    return exclusiveRenameAt(AT_FDCWD, QFile::encodeName(from), AT_FDCWD, QFile::encodeName(to));
+}
+
+std::error_code exclusiveRenameAt(int fromFolder, const QByteArray& fromName, int toFolder,
+                                  const QByteArray& toName)
+{
+    if (::renameat2(fromFolder, fromName.constData(), toFolder, toName.constData(), RENAME_NOREPLACE) == 0)
         return {};
     const int error = errno;
     if (error != EINVAL && error != ENOSYS)
@@ -341,30 +346,34 @@ std::error_code exclusiveRename(const QString& from, const QString& to)
     struct stat st
     {
     };
-    if (::lstat(source.constData(), &st) != 0)
+    if (::fstatat(fromFolder, fromName.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return lastError();
     if (S_ISDIR(st.st_mode))
         return errnoCode(EINVAL);
-    return renameByLink(from, to);
+    return renameByLinkAt(fromFolder, fromName, toFolder, toName);
 }
 
 std::error_code renameByLink(const QString& from, const QString& to)
 {
-    const QByteArray source = QFile::encodeName(from);
-    const QByteArray target = QFile::encodeName(to);
+    return renameByLinkAt(AT_FDCWD, QFile::encodeName(from), AT_FDCWD, QFile::encodeName(to));
+}
+
+std::error_code renameByLinkAt(int fromFolder, const QByteArray& fromName, int toFolder,
+                               const QByteArray& toName)
+{
     struct stat st
     {
     };
-    if (::lstat(source.constData(), &st) != 0)
+    if (::fstatat(fromFolder, fromName.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return lastError();
     if (S_ISDIR(st.st_mode))
         return errnoCode(EISDIR);
     // linkat without AT_SYMLINK_FOLLOW links a symbolic link itself.
-    if (::linkat(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), 0) != 0)
+    if (::linkat(fromFolder, fromName.constData(), toFolder, toName.constData(), 0) != 0)
         return lastError();
-    if (::unlink(source.constData()) != 0) {
+    if (::unlinkat(fromFolder, fromName.constData(), 0) != 0) {
         const int error = errno;
-        ::unlink(target.constData());
+        ::unlinkat(toFolder, toName.constData(), 0);
         return errnoCode(error);
     }
     return {};

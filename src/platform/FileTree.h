@@ -13,11 +13,17 @@ namespace quorvane::platform {
 // non-folder is moved with renameByLink, and a folder fails with EINVAL. Never a plain rename(2),
 // which replaces its target silently.
 std::error_code exclusiveRename(const QString& from, const QString& to);
+// The same for names relative to open folders (AT_FDCWD for the working folder), given as the
+// kernel's bytes.
+std::error_code exclusiveRenameAt(int fromFolder, const QByteArray& fromName, int toFolder,
+                                  const QByteArray& toName);
 
 // link(2) then unlink(2): the exclusive move for file systems without RENAME_NOREPLACE. A folder
 // cannot be moved this way (EISDIR). When the old name cannot be removed, the new link is removed
 // again so that the item stays only at its old place, and the error of the first unlink is returned.
 std::error_code renameByLink(const QString& from, const QString& to);
+std::error_code renameByLinkAt(int fromFolder, const QByteArray& fromName, int toFolder,
+                               const QByteArray& toName);
 
 // Copies the item at `from` to the new name `to`, which must not exist: a regular file's data, a
 // folder with everything below it, a symbolic link as a link (never followed), a named pipe as a

@@ -1,4 +1,5 @@
 #include "TempTree.h"
+#include "core/CanonicalPaths.h"
 #include "core/Paths.h"
 #include "core/UniqueDestinations.h"
 
@@ -31,11 +32,16 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("folder");
         QTest::addColumn<bool>("inside");
-        QTest::newRow("child") << "/a/b" << "/a" << true;
-        QTest::newRow("prefix only") << "/ab" << "/a" << false;
-        QTest::newRow("itself") << "/a" << "/a" << false;
-        QTest::newRow("under root") << "/x" << "/" << true;
-        QTest::newRow("root in root") << "/" << "/" << false;
+        QTest::newRow("child") << "/a/b"
+                               << "/a" << true;
+        QTest::newRow("prefix only") << "/ab"
+                                     << "/a" << false;
+        QTest::newRow("itself") << "/a"
+                                << "/a" << false;
+        QTest::newRow("under root") << "/x"
+                                    << "/" << true;
+        QTest::newRow("root in root") << "/"
+                                      << "/" << false;
         QTest::newRow("canonical equivalence") << QString("/Cafe\u0301/x") << QString("/Caf\u00e9") << true;
     }
     void containment()
@@ -59,12 +65,49 @@ private slots:
         tree.link("alias", tree.path("real"));
         tree.link("real/sub/last", tree.path("real"));
         // The deepest existing folder is resolved; missing folders and the last component are kept.
-        QCOMPARE(canonicalPath(tree.path("alias/sub/new/deeper/f.txt")), tree.path("real/sub/new/deeper/f.txt"));
+        QCOMPARE(canonicalPath(tree.path("alias/sub/new/deeper/f.txt")),
+                 tree.path("real/sub/new/deeper/f.txt"));
         QCOMPARE(canonicalPath(tree.path("alias/./sub/../sub/x")), tree.path("real/sub/x"));
         // A link named last is not resolved.
         QCOMPARE(canonicalPath(tree.path("alias/sub/last")), tree.path("real/sub/last"));
         QVERIFY(fileStat(tree.path("real/sub/last"))->isSymbolicLink());
         QVERIFY(!fileStat(tree.path("nothing")));
+    }
+
+    // One set of folders resolved once answers every path as canonicalPath does, and keeps its answer
+    // for a missing folder once that folder is created where it was carried over.
+    void canonicalPathsResolvedOnce_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("through a link") << "alias/sub/x";
+        QTest::newRow("missing folders") << "alias/sub/new/deeper/f.txt";
+        QTest::newRow("dot components") << "alias/./sub/../sub/x";
+        QTest::newRow("link named last") << "alias/sub/last";
+        QTest::newRow("link to a link") << "again/sub/y";
+        QTest::newRow("nothing exists") << "/nowhere at all/a/b";
+        QTest::newRow("root") << "/";
+        QTest::newRow("top level") << "/x";
+        QTest::newRow("relative") << "relative/name";
+    }
+    void canonicalPathsResolvedOnce()
+    {
+        QFETCH(QString, path);
+        TempTree tree;
+        tree.folder("real/sub");
+        tree.link("alias", tree.path("real"));
+        tree.link("again", tree.path("alias"));
+        tree.link("real/sub/last", tree.path("real"));
+        const QString written = path.startsWith('/') || path.startsWith("relative") ? path : tree.path(path);
+        CanonicalPaths paths;
+        const QString canonical = canonicalPath(written);
+        QCOMPARE(paths.of(written), canonical);
+        // Asked again after the missing folders were made where the answer put them.
+        if (canonical.startsWith(tree.path("real/")))
+            QVERIFY(QDir().mkpath(parentPath(canonical)));
+        QCOMPARE(paths.of(written), canonical);
+        QCOMPARE(canonicalPath(written), canonical);
+        QCOMPARE(paths.of(appendingComponent(parentPath(written), "other")),
+                 appendingComponent(parentPath(canonical), "other"));
     }
 
     void variants_data()
@@ -76,7 +119,8 @@ private slots:
         QTest::newRow("tar.gz") << "archive.tar.gz" << 2 << "archive (2).tar.gz";
         QTest::newRow("two at most") << "a.b.tar.gz" << 3 << "a.b (3).tar.gz";
         QTest::newRow("no extension") << "notes" << 2 << "notes (2)";
-        QTest::newRow("undeclared extension") << QString("donn\u00e9es.zzq") << 2 << QString("donn\u00e9es.zzq (2)");
+        QTest::newRow("undeclared extension")
+            << QString("donn\u00e9es.zzq") << 2 << QString("donn\u00e9es.zzq (2)");
         QTest::newRow("leading dot") << ".bashrc" << 2 << ".bashrc (2)";
         QTest::newRow("case kept") << "IMG.JPG" << 12 << "IMG (12).JPG";
     }
@@ -95,19 +139,26 @@ private slots:
         tree.file("taken (2).txt");
         tree.link("dangling.txt", tree.path("missing"));
         const QString d = tree.path();
-        const Plan plan{{d},
-                        {FileOperation::move(d + "/s1", d + "/Photo.JPG"), FileOperation::move(d + "/s2", d + "/photo.jpg"),
-                         FileOperation::trash(d + "/s3"), FileOperation::move(d + "/s4", d + "/a.txt"),
-                         FileOperation::move(d + "/s5", d + "/a.txt"), FileOperation::move(d + "/s6", d + "/a.txt"),
-                         FileOperation::rename(d + "/s7", d + "/taken.txt"),
-                         FileOperation::move(d + "/s8", d + "/dangling.txt"),
-                         FileOperation::move(d + "/s9", d + QString("/Caf\u00e9")),
-                         FileOperation::convert(d + "/s10", d + QString("/Cafe\u0301"), 2048)}};
+        const Plan plan{
+            {d},
+            {FileOperation::move(d + "/s1", d + "/Photo.JPG"),
+             FileOperation::move(d + "/s2", d + "/photo.jpg"), FileOperation::trash(d + "/s3"),
+             FileOperation::move(d + "/s4", d + "/a.txt"), FileOperation::move(d + "/s5", d + "/a.txt"),
+             FileOperation::move(d + "/s6", d + "/a.txt"), FileOperation::rename(d + "/s7", d + "/taken.txt"),
+             FileOperation::move(d + "/s8", d + "/dangling.txt"),
+             FileOperation::move(d + "/s9", d + QString("/Caf\u00e9")),
+             FileOperation::convert(d + "/s10", d + QString("/Cafe\u0301"), 2048)}};
         const Plan unique = uniqueDestinations(plan);
         QCOMPARE(unique.scope, plan.scope);
-        const QStringList expected{d + "/Photo.JPG",      d + "/photo (2).jpg",   QString(),
-                                   d + "/a.txt",          d + "/a (2).txt",       d + "/a (3).txt",
-                                   d + "/taken (3).txt",  d + "/dangling (2).txt", d + QString("/Caf\u00e9"),
+        const QStringList expected{d + "/Photo.JPG",
+                                   d + "/photo (2).jpg",
+                                   QString(),
+                                   d + "/a.txt",
+                                   d + "/a (2).txt",
+                                   d + "/a (3).txt",
+                                   d + "/taken (3).txt",
+                                   d + "/dangling (2).txt",
+                                   d + QString("/Caf\u00e9"),
                                    d + QString("/Cafe\u0301 (2)")};
         for (int i = 0; i < expected.size(); ++i) {
             QCOMPARE(unique.operations[i].destination, expected[i]);
@@ -119,7 +170,8 @@ private slots:
         // An existing decomposed name takes its composed twin.
         tree.file(QString("R\u00e9sume\u0301.txt"));
         const Plan composed{{d}, {FileOperation::move(d + "/s11", d + QString("/R\u00e9sum\u00e9.txt"))}};
-        QCOMPARE(uniqueDestinations(composed).operations[0].destination, d + QString("/R\u00e9sum\u00e9 (2).txt"));
+        QCOMPARE(uniqueDestinations(composed).operations[0].destination,
+                 d + QString("/R\u00e9sum\u00e9 (2).txt"));
     }
 
     // Destinations compare by the folders that really hold them, resolved once per folder, missing

@@ -178,6 +178,36 @@ private slots:
         QCOMPARE(contents(destination), QByteArray("hello"));
     }
 
+    // The run acts in the folders as the plan was validated: a folder replaced by a symbolic link
+    // meanwhile is never followed, whether the run had already opened it or not.
+    void folderReplacedByALinkIsNotFollowed()
+    {
+        Workspace space;
+        const QString first = space.file("work/in/a.txt", "a");
+        const QString second = space.file("work/in/b.txt", "b");
+        space.tree.folder("work/A");
+        space.tree.folder("work/B");
+        space.tree.folder("work/elsewhere");
+        auto replaceByLink = [&](const QString& folder) {
+            QVERIFY(QDir().rename(space.path(folder), space.path(folder + " (moved)")));
+            space.tree.link(folder, space.path("work/elsewhere"));
+        };
+        space.executor->setFaultInjection(atNth(FaultPoint::beforeOperation, 1, [&] {
+            replaceByLink("work/A"); // the run is about to move into it
+            replaceByLink("work/B"); // the run has not looked at it since the validation
+        }));
+        const ExecutionReport report =
+            space.executor->run(space.plan({FileOperation::move(first, space.path("work/A/a.txt")),
+                                            FileOperation::move(second, space.path("work/B/b.txt"))}));
+
+        QCOMPARE(allEntries(space.path("work/elsewhere")), QStringList());
+        QCOMPARE(contents(space.path("work/A (moved)/a.txt")), QByteArray("a"));
+        QCOMPARE(report.failures.size(), 1);
+        QCOMPARE(report.failures[0].operationIndex, 1);
+        QCOMPARE(report.failures[0].reason.kind, FailureReason::Kind::other);
+        QCOMPARE(contents(second), QByteArray("b"));
+    }
+
     void renameAndTrash()
     {
         Workspace space;

@@ -387,6 +387,54 @@ private slots:
         }
     }
 
+    // While a run keeps the journal to itself, other processes are held off; once it ends they read
+    // and write again, and the journal sees what they wrote.
+    void exclusiveUseEndsWithTheLastHolder()
+    {
+        TempTree tree;
+        const QString path = tree.path("journal.sqlite");
+        Journal journal(path);
+        const auto run = journal.insertRun(std::nullopt);
+        SQLite::Database other(path.toStdString(), SQLite::OPEN_READWRITE);
+        auto otherCount = [&] { return other.execAndGet("SELECT count(*) FROM step").getInt(); };
+        {
+            const Journal::Exclusive exclusive(journal);
+            add(journal, makeStep(run, Step::Kind::move, Step::State::done, "/a", "/b"));
+            {
+                const Journal::Exclusive nested(journal);
+                add(journal, makeStep(run, Step::Kind::move, Step::State::done, "/c", "/d"));
+            }
+            QVERIFY_THROWS_EXCEPTION(SQLite::Exception, otherCount());
+            QCOMPARE(journal.steps(run).size(), 2);
+        }
+        QCOMPARE(otherCount(), 2);
+        other.exec(QString("INSERT INTO step (runId, kind, source, state) VALUES (%1, 'trash', '/e', 'done')")
+                       .arg(run)
+                       .toStdString());
+        QCOMPARE(journal.steps(run).size(), 3);
+    }
+
+    // The write-ahead log does not grow for ever: once long, sync() copies it into the database file
+    // itself, which then holds every row without the log.
+    void longLogIsCopiedIntoTheDatabaseBySync()
+    {
+        TempTree tree;
+        const QString path = tree.path("journal.sqlite");
+        Journal journal(path);
+        const auto run = journal.insertRun(std::nullopt);
+        const int count = 5000; // about 10 MiB of log with pages of 1 KiB
+        {
+            const Journal::Exclusive exclusive(journal);
+            for (int i = 0; i < count; ++i)
+                add(journal, makeStep(run, Step::Kind::move, Step::State::done, QString("/in/%1").arg(i),
+                                      QString("/out/%1").arg(i)));
+            journal.sync();
+        }
+        const QString copy = tree.path("copy.sqlite");
+        QVERIFY(QFile::copy(path, copy));
+        QCOMPARE(column(copy, "SELECT count(*) FROM step"), QStringList{QString::number(count)});
+    }
+
     // One connection shared by threads: every insert gets its own id, none is lost.
     void concurrentWritersAreSerialised()
     {

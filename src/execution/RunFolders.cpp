@@ -1,0 +1,77 @@
+#include "execution/RunFolders.h"
+
+#include <QFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace quorvane {
+
+namespace {
+
+constexpr int folderFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+
+// The folder opened one component at a time, none followed if it is a link: for kernels without
+// openat2.
+int openComponentByComponent(const QByteArray& path)
+{
+    int folder = ::open(path.startsWith('/') ? "/" : ".", folderFlags);
+    for (const QByteArray& name : path.split('/')) {
+        if (folder < 0 || name.isEmpty())
+            continue;
+        const int next = ::openat(folder, name.constData(), folderFlags | O_NOFOLLOW);
+        const int error = errno;
+        ::close(folder);
+        folder = next;
+        errno = error;
+    }
+    return folder;
+}
+
+int openWithoutLinks(const QByteArray& path)
+{
+    open_how how{};
+    how.flags = folderFlags;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+    const long fd = ::syscall(SYS_openat2, AT_FDCWD, path.constData(), &how, sizeof how);
+    if (fd < 0 && errno == ENOSYS)
+        return openComponentByComponent(path);
+    return static_cast<int>(fd);
+}
+
+} // namespace
+
+RunFolders::~RunFolders()
+{
+    for (const Folder& folder : std::as_const(m_open))
+        ::close(folder.descriptor);
+}
+
+std::optional<RunFolders::Folder> RunFolders::open(const Path& canonicalFolder, std::error_code& error)
+{
+    if (const auto known = m_open.constFind(canonicalFolder); known != m_open.constEnd())
+        return *known;
+    const int fd = openWithoutLinks(QFile::encodeName(canonicalFolder));
+    struct stat st
+    {
+    };
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        error = std::error_code(errno, std::generic_category());
+        if (fd >= 0)
+            ::close(fd);
+        return std::nullopt;
+    }
+    if (m_open.size() >= maximumOpen) {
+        for (const Folder& folder : std::as_const(m_open))
+            ::close(folder.descriptor);
+        m_open.clear();
+    }
+    const Folder folder{fd, static_cast<std::uint64_t>(st.st_dev)};
+    m_open.insert(canonicalFolder, folder);
+    return folder;
+}
+
+} // namespace quorvane
