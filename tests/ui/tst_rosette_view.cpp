@@ -59,12 +59,12 @@ QList<RosacePetal> defaultPetals(bool enabled = true)
     return petals;
 }
 
-QList<RosacePetal> conversionChoices()
+QList<RosacePetal> conversionChoices(const QStringList& labels = {"PDF", "JPEG", "PNG", "HEIC"})
 {
     QList<RosacePetal> choices;
-    for (const char* label : {"PDF", "JPEG", "PNG", "HEIC"}) {
+    for (const QString& label : labels) {
         RosacePetal choice;
-        choice.label = QString::fromLatin1(label);
+        choice.label = label;
         choice.symbol = QStringLiteral("doc");
         choice.unavailableReason = QStringLiteral("Déjà dans ce format");
         choice.isEnabled = true;
@@ -680,6 +680,66 @@ private slots:
         QCOMPARE(work.bottom(), 500.0);
     }
 
+    // ---- Sub-ring labels --------------------------------------------------------------------------
+
+    // Each label the conversion choices can show is drawn inside its sector, wherever the ring opens
+    // (set smaller, or cut, when the sector is narrow there), never past its edge where the backdrop
+    // would swallow it.
+    void conversionLabelsStayInTheirSectors_data()
+    {
+        QTest::addColumn<QStringList>("labels");
+        const QList<std::pair<const char*, QStringList>> families{
+            {"images", {"JPG", "PNG", "HEIC", "PDF", "Compresser"}},
+            {"documents", {"DOCX", "ODT", "RTF", "TXT", "HTML"}},
+            {"PDF files", {"Images"}},
+            {"videos", {"MP4", "MOV", "Compresser", "Son"}},
+            {"spreadsheets", {"CSV"}},
+        };
+        for (const auto& [family, labels] : families)
+            QTest::newRow(family) << labels;
+    }
+    void conversionLabelsStayInTheirSectors()
+    {
+        QFETCH(QStringList, labels);
+        for (int count = 2; count <= 8; ++count)
+            for (int parent = 0; parent < count; ++parent)
+                for (int item = 0; item < labels.size(); ++item) {
+                    SubRing ring(parent, conversionChoices(labels), QStringLiteral("Choisis un format"));
+                    SubPetalView view(ring, item, count, {});
+                    const QPainterPath sector = view.sector();
+                    const QRect box = sector.boundingRect().toAlignedRect().adjusted(-4, -4, 4, 4);
+                    const auto drawn = [&] {
+                        QImage image(box.size() * 2, QImage::Format_ARGB32_Premultiplied);
+                        image.setDevicePixelRatio(2);
+                        image.fill(Tokens::background.color());
+                        QPainter painter(&image);
+                        view.render(&painter, QPoint(), QRegion(box), QWidget::DrawChildren);
+                        return image;
+                    };
+                    const QImage labelled = drawn();
+                    ring.petals[item].label.clear();
+                    view.set(ring, item, count);
+                    const QImage bare = drawn();
+                    // The label's ink: what differs from the same sector without a label.
+                    int inked = 0;
+                    for (int y = 0; y < labelled.height(); ++y)
+                        for (int x = 0; x < labelled.width(); ++x) {
+                            if (labelled.pixel(x, y) == bare.pixel(x, y))
+                                continue;
+                            ++inked;
+                            const QPointF at = QPointF(box.topLeft()) + QPointF(x + 0.5, y + 0.5) / 2;
+                            QVERIFY2(sector.contains(QRectF(at - QPointF(1.5, 1.5), QSizeF(3, 3))),
+                                     qPrintable(QString("%1, parent %2 of %3: ink at (%4, %5) on the edge")
+                                                    .arg(labels[item])
+                                                    .arg(parent)
+                                                    .arg(count)
+                                                    .arg(at.x())
+                                                    .arg(at.y())));
+                        }
+                    QVERIFY2(inked > 20, qPrintable(labels[item] + " is not drawn"));
+                }
+    }
+
     // ---- Pictures -------------------------------------------------------------------------------
 
     void pictures_data()
@@ -719,6 +779,19 @@ private slots:
             });
             QTRY_VERIFY(settled(f.view));
             QVERIFY(render(f.view).save(outputPath(QStringLiteral("rosette-subring-%1.png").arg(suffix))));
+        }
+        // The video choices opened on the right, where the sub-ring's sectors are narrowest.
+        {
+            QList<RosacePetal> petals = defaultPetals();
+            petals.insert(2, actionPetal(PetalAction::extensions, true));
+            petals.append(actionPetal(PetalAction::bySubject, false));
+            Fixture f(petals);
+            f.model.setSubRing(SubRing(2, conversionChoices({"MP4", "MOV", "Compresser", "Son"}),
+                                       QStringLiteral("Choisis un format")));
+            f.model.modifySubRing([](SubRing& r) { r.highlighted = 2; });
+            QTRY_VERIFY(settled(f.view));
+            QVERIFY(
+                render(f.view).save(outputPath(QStringLiteral("rosette-subring-videos-%1.png").arg(suffix))));
         }
         // Greyed petals, colours and an emoji, the pointer on a greyed one, and a reading under way.
         {

@@ -109,29 +109,70 @@ void SubPetalView::paintEvent(QPaintEvent*)
     glass.paint(painter, sector(), settings);
 
     painter.setOpacity(shown.isEnabled ? 1.0 : disabledOpacity);
-    const auto [start, end] = angles();
-    const QPointF centre = RosaceGeometry::pointAt((start + end) / 2, textRadius());
-    const QFont labelFont = Tokens::font(labelSize, QFont::DemiBold);
-    const QFont digitFont = Tokens::font(digitSize, QFont::Medium);
-    const QFontMetricsF labelMetrics(labelFont);
-    const QFontMetricsF digitMetrics(digitFont);
-    const QString digit = QString::number(m_item + 1);
-    const double width =
-        std::max(labelMetrics.horizontalAdvance(shown.label), digitMetrics.horizontalAdvance(digit));
-    const double height = labelMetrics.height() + digitMetrics.height();
-    const double top = centre.y() - height / 2;
-
-    painter.setFont(labelFont);
+    const LabelFit fit = labelFit();
+    painter.setFont(fit.font);
     painter.setPen(highlighted ? Tokens::textOnAccent.resolved(settings)
                                : Tokens::textPrimary.resolved(settings));
-    painter.drawText(QRectF(centre.x() - width / 2 - 1, top, width + 2, labelMetrics.height()),
-                     Qt::AlignCenter, shown.label);
-    painter.setFont(digitFont);
+    painter.drawText(fit.labelRect, Qt::AlignCenter | Qt::TextSingleLine, fit.text);
+    painter.setFont(digitFont());
     painter.setPen(highlighted ? Tokens::textOnAccent.resolved(settings)
                                : Tokens::textSecondary.resolved(settings));
-    painter.drawText(
-        QRectF(centre.x() - width / 2 - 1, top + labelMetrics.height(), width + 2, digitMetrics.height()),
-        Qt::AlignCenter, digit);
+    painter.drawText(fit.digitRect, Qt::AlignCenter | Qt::TextSingleLine, QString::number(m_item + 1));
+}
+
+SubPetalView::LabelFit SubPetalView::labelFit() const
+{
+    const QPainterPath outline = sector();
+    const auto [start, end] = angles();
+    const QPointF centre = RosaceGeometry::pointAt((start + end) / 2, textRadius());
+    const QString label = petal().label;
+    const QFontMetricsF digitMetrics(digitFont());
+    const double digitWidth = digitMetrics.horizontalAdvance(QString::number(m_item + 1));
+
+    // The label over the digit, the pair centred on the text point, at a label size from `size`.
+    const auto layout = [&](double size) {
+        LabelFit fit;
+        fit.font = Tokens::font(size, QFont::DemiBold);
+        const QFontMetricsF metrics(fit.font);
+        const double top = centre.y() - (metrics.height() + digitMetrics.height()) / 2;
+        const double room = roomAt(outline, centre.x(), top, metrics.height());
+        const double width = std::min(metrics.horizontalAdvance(label), room);
+        fit.text = metrics.horizontalAdvance(label) <= room ? label
+                                                            : metrics.elidedText(label, Qt::ElideRight, room);
+        fit.labelRect = QRectF(centre.x() - width / 2 - 1, top, width + 2, metrics.height());
+        fit.digitRect = QRectF(centre.x() - digitWidth / 2 - 1, top + metrics.height(), digitWidth + 2,
+                               digitMetrics.height());
+        return fit;
+    };
+    for (double size = labelSize; size > smallestLabelSize; size -= 0.5) {
+        LabelFit fit = layout(size);
+        if (fit.text == label)
+            return fit;
+    }
+    return layout(smallestLabelSize);
+}
+
+QFont SubPetalView::digitFont()
+{
+    return Tokens::font(digitSize, QFont::Medium);
+}
+
+double SubPetalView::roomAt(const QPainterPath& outline, double centreX, double top, double height)
+{
+    // The widest line centred on `centreX` that stays `edgeMargin` inside the outline, found by
+    // halving: the sector is convex enough along a horizontal line for the room to be one run.
+    const auto fits = [&](double halfWidth) {
+        return outline.contains(QRectF(centreX - halfWidth - edgeMargin, top - edgeMargin,
+                                       2 * (halfWidth + edgeMargin), height + 2 * edgeMargin));
+    };
+    if (!fits(0))
+        return 0;
+    double inside = 0, outside = RosaceGeometry::subRingOuterRadius();
+    while (outside - inside > 0.25) {
+        const double middle = (inside + outside) / 2;
+        (fits(middle) ? inside : outside) = middle;
+    }
+    return 2 * inside;
 }
 
 } // namespace quorvane
