@@ -1,7 +1,6 @@
 #include "platform/FileStatus.h"
 
 #include <QFile>
-
 #include <atomic>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -67,7 +66,9 @@ std::optional<std::pair<QStringView, QStringView>> folderAndName(const QString& 
 
 std::optional<FileStatus> statusAt(int folder, const char* name)
 {
-    struct statx sx{};
+    struct statx sx
+    {
+    };
     if (::statx(folder, name, AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME,
                 &sx) != 0)
         return std::nullopt;

@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
-
 #include <cstdint>
 #include <optional>
 #include <sys/stat.h>
@@ -16,7 +15,7 @@ namespace quorvane::platform {
 // in the same call.
 struct FileStatus
 {
-    std::uint32_t mode = 0;  // st_mode: file type bits under S_IFMT and permissions
+    std::uint32_t mode = 0; // st_mode: file type bits under S_IFMT and permissions
     std::int64_t size = 0;
     std::uint64_t device = 0;
     std::uint64_t inode = 0;

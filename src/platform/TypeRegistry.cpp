@@ -4,7 +4,6 @@
 #include <QMimeDatabase>
 #include <QMutex>
 #include <QSet>
-
 #include <algorithm>
 
 namespace quorvane::platform {
@@ -83,13 +82,15 @@ const QHash<QString, Conformance>& table()
          {{QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"),
            QStringLiteral("application/vnd.ms-excel"),
            QStringLiteral("application/vnd.oasis.opendocument.spreadsheet"),
-           QStringLiteral("application/x-iwork-numbers-sffnumbers"), QStringLiteral("application/vnd.apple.numbers")},
+           QStringLiteral("application/x-iwork-numbers-sffnumbers"),
+           QStringLiteral("application/vnd.apple.numbers")},
           {}}},
         {QStringLiteral("public.presentation"),
          {{QStringLiteral("application/vnd.openxmlformats-officedocument.presentationml.presentation"),
            QStringLiteral("application/vnd.ms-powerpoint"),
            QStringLiteral("application/vnd.oasis.opendocument.presentation"),
-           QStringLiteral("application/x-iwork-keynote-sffkey"), QStringLiteral("application/vnd.apple.keynote")},
+           QStringLiteral("application/x-iwork-keynote-sffkey"),
+           QStringLiteral("application/vnd.apple.keynote")},
           {}}},
         {QStringLiteral("org.openxmlformats.wordprocessingml.document"),
          {{QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document")}, {}}},

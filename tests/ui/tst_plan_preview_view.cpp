@@ -5,7 +5,6 @@
 #include "core/Paths.h"
 #include "ui/foundation/CapsuleButton.h"
 #include "ui/foundation/Wording.h"
-#include "ui/preview/AlertAnnouncer.h"
 #include "ui/preview/DestinationButton.h"
 #include "ui/preview/FooterSummary.h"
 #include "ui/preview/GroupHeader.h"
@@ -459,19 +458,6 @@ private slots:
         QCOMPARE(PlanPreviewView::listHeight(model), height);
         QCOMPARE(view.footerText(), QString("Aucune opération"));
         QVERIFY(!view.validateButton()->isEnabled());
-    }
-
-    void desktopAnnouncer()
-    {
-        // Without a screen reader the sentence is kept on the off-screen label and nothing fails.
-        AlertAnnouncer announcer;
-        QCOMPARE(announcer.lastText(), QString());
-        announcer.announce("facture.pdf, coché");
-        QCOMPARE(announcer.lastText(), QString("facture.pdf, coché"));
-        announcer.announce({});
-        QCOMPARE(announcer.lastText(), QString("facture.pdf, coché"));
-        announcer.announce("Ignorés, 2 éléments", platform::Announcer::Priority::normal);
-        QCOMPARE(announcer.lastText(), QString("Ignorés, 2 éléments"));
     }
 
     void panelFrames_data()

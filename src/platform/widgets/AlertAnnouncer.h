@@ -6,11 +6,11 @@
 
 class QLabel;
 
-namespace quorvane {
+namespace quorvane::platform {
 
 // The desktop's announcer: an off-screen label whose accessible name becomes the sentence, followed
 // by an alert event that AT-SPI screen readers speak. Without a screen reader nothing happens.
-class AlertAnnouncer final : public platform::Announcer
+class AlertAnnouncer final : public Announcer
 {
 public:
     AlertAnnouncer();
@@ -25,4 +25,4 @@ private:
     QPointer<QLabel> m_label;
 };
 
-} // namespace quorvane
+} // namespace quorvane::platform

@@ -1,9 +1,9 @@
-#include "ui/preview/AlertAnnouncer.h"
+#include "platform/widgets/AlertAnnouncer.h"
 
 #include <QAccessible>
 #include <QLabel>
 
-namespace quorvane {
+namespace quorvane::platform {
 
 AlertAnnouncer::AlertAnnouncer()
     : m_label(new QLabel)
@@ -44,4 +44,4 @@ QString AlertAnnouncer::lastText() const
     return m_label ? m_label->accessibleName() : QString();
 }
 
-} // namespace quorvane
+} // namespace quorvane::platform

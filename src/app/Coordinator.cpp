@@ -1,0 +1,426 @@
+#include "app/Coordinator.h"
+
+#include "app/BackgroundWait.h"
+#include "app/ConversionTable.h"
+#include "app/FloatingPanel.h"
+#include "execution/Executor.h"
+#include "execution/Journal.h"
+#include "execution/JournalError.h"
+#include "platform/desktop/Announcer.h"
+#include "ui/preview/PlanPreviewModel.h"
+#include "ui/preview/ToastCapsule.h"
+#include "ui/rosette/PetalLayoutStore.h"
+#include "ui/rosette/RosaceModel.h"
+#include "ui/rosette/RosaceView.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLoggingCategory>
+#include <QScreen>
+#include <QThreadPool>
+
+namespace quorvane {
+
+Q_LOGGING_CATEGORY(coordinatorLog, "quorvane.coordinateur")
+
+namespace {
+
+std::optional<int> extensionsPetal(const PetalLayout& layout)
+{
+    const qsizetype index = layout.items.indexOf(PetalItem::action(PetalAction::extensions));
+    return index < 0 ? std::nullopt : std::optional<int>(static_cast<int>(index));
+}
+
+const char* journalReasonName(JournalError::Reason reason)
+{
+    switch (reason) {
+    case JournalError::Reason::cannotOpen:
+        return "ouverture impossible";
+    case JournalError::Reason::notAJournal:
+        return "ce n'est pas un Historique";
+    case JournalError::Reason::newerSchema:
+        return "Historique d'une version plus récente";
+    case JournalError::Reason::statementFailed:
+        return "requête refusée";
+    case JournalError::Reason::invalidRow:
+        return "ligne illisible";
+    case JournalError::Reason::stepNotFound:
+        return "étape introuvable";
+    }
+    return "";
+}
+
+QScreen* screenUnderPointer()
+{
+    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+
+} // namespace
+
+Coordinator::Coordinator(const ShellBackends& backends, QObject* parent)
+    : QObject(parent)
+    , m_backends(backends)
+    , m_layout(m_backends.settings ? loadPetalLayout(*m_backends.settings) : PetalLayout::defaultLayout())
+    , m_rosace(new RosaceModel(rosacePetals(m_layout), this))
+    , m_rosacePanel(new FloatingPanel(true, false, QStringLiteral("Quorvane — rosace")))
+    , m_previewPanel(new FloatingPanel(true, true, QStringLiteral("Quorvane — aperçu")))
+    , m_resultsPanel(new FloatingPanel(true, true, QStringLiteral("Quorvane — résultats")))
+    , m_toastPanel(new FloatingPanel(false, false, QStringLiteral("Quorvane — message")))
+    , m_quickLookPanel(new FloatingPanel(false, true, QStringLiteral("Quorvane — coup d'œil")))
+    , m_barPanel(new FloatingPanel(true, false, QStringLiteral("Quorvane — commande")))
+    , m_whenIdle(new IdleList([this] { return isBusy(); }, this))
+    , m_backgroundWait(std::make_unique<BackgroundWait>(*this))
+{
+    connect(m_whenIdle, &IdleList::changed, this, &Coordinator::whenIdleChanged);
+}
+
+Coordinator::~Coordinator()
+{
+    // The panels are top-level windows: they go with the coordinator.
+    for (FloatingPanel* panel :
+         {m_rosacePanel, m_previewPanel, m_resultsPanel, m_toastPanel, m_quickLookPanel, m_barPanel})
+        delete panel;
+}
+
+template <typename T>
+void Coordinator::store(T& field, const T& value, void (Coordinator::*changed)())
+{
+    if (field == value)
+        return;
+    field = value;
+    emit(this->*changed)();
+}
+
+// ---- Start ------------------------------------------------------------------------------------------
+
+void Coordinator::start()
+{
+    if (m_isStarted)
+        return;
+    m_isStarted = true;
+    emit isStartedChanged();
+
+    m_rosacePanel->setContent(new RosaceView(m_rosace));
+
+    // Every handler holds the coordinator weakly: once it is gone, keys are not consumed and the
+    // rest does nothing.
+    QPointer<Coordinator> weak(this);
+    m_rosacePanel->setOnKeyDown([weak](QKeyEvent* event) { return weak && weak->handleRosaceKey(event); });
+    m_rosace->setGroupPetal(extensionsPetal(m_layout));
+    connect(m_rosacePanel, &FloatingPanel::resignedKey, this, [this] { closePanels(true); });
+    // The rosette's choices, the preview's keys, the command bar and the search results are wired
+    // here as their flows arrive. A click in another application cannot be watched on X11 without
+    // grabbing the pointer; the rosette closes when it loses the keyboard instead.
+
+    openJournal();
+    restoreUndoableRun();
+}
+
+void Coordinator::openJournal()
+{
+    if (m_backends.journalPath.isEmpty()) {
+        qCWarning(coordinatorLog) << "Dossier de l'application introuvable : l'Historique ne s'ouvrira pas.";
+        return;
+    }
+    std::shared_ptr<Journal> journal;
+    try {
+        journal = std::make_shared<Journal>(m_backends.journalPath);
+    } catch (const JournalError& error) {
+        qCWarning(coordinatorLog).noquote()
+            << QStringLiteral("L'Historique %1 n'a pas pu s'ouvrir : %2 (SQLite %3).")
+                   .arg(m_backends.journalPath, QString::fromUtf8(journalReasonName(error.reason)))
+                   .arg(error.sqliteCode);
+        return;
+    }
+    m_executor = std::make_shared<Executor>(journal, allConversionSteps());
+    emit executorChanged();
+
+    // Temporary copies a crash left behind go in the background; a run or an undo started
+    // meanwhile waits for the journal's lock inside the executor.
+    QThreadPool::globalInstance()->start(
+        [executor = m_executor] {
+            try {
+                executor->recoverInterruptedSteps();
+            } catch (const std::exception& error) {
+                qCWarning(coordinatorLog) << "Reprise après interruption impossible :" << error.what();
+            }
+        },
+        QThread::LowPriority);
+}
+
+void Coordinator::restoreUndoableRun()
+{
+    if (!m_executor)
+        return;
+    try {
+        const std::optional<Run> latest = m_executor->journal().latestRun();
+        // Only the newest run counts. One that completed nothing (every operation failed, or a
+        // crash before the first one) has nothing to undo.
+        if (latest && !latest->undoneAt && !m_executor->journal().items(latest->id).isEmpty())
+            setUndoableRun(UndoableRun{latest->id, std::nullopt, std::nullopt});
+    } catch (const JournalError&) {
+        // No undo offered; nothing to tell.
+    }
+}
+
+// ---- Fields -----------------------------------------------------------------------------------------
+
+void Coordinator::setUndoableRun(const std::optional<UndoableRun>& run)
+{
+    m_undoableRun = run;
+    emit undoableRunChanged();
+}
+
+void Coordinator::setFinderExtensionEnabled(bool enabled)
+{
+    store(m_isFinderExtensionEnabled, enabled, &Coordinator::isFinderExtensionEnabledChanged);
+}
+
+void Coordinator::setHistoryChanges(qint64 changes)
+{
+    store(m_historyChanges, changes, &Coordinator::historyChangesChanged);
+}
+
+void Coordinator::setSelection(const QStringList& paths)
+{
+    store(m_selection, paths, &Coordinator::selectionChanged);
+}
+
+void Coordinator::setPreview(PlanPreviewModel* preview)
+{
+    if (m_preview == preview)
+        return;
+    m_preview = preview;
+    emit previewChanged();
+}
+
+void Coordinator::setRun(const std::optional<Task>& run)
+{
+    store(m_run, run, &Coordinator::runChanged);
+    flushWhenIdle();
+}
+
+void Coordinator::setUndoing(bool undoing)
+{
+    store(m_isUndoing, undoing, &Coordinator::isUndoingChanged);
+    flushWhenIdle();
+}
+
+void Coordinator::setToastDismissal(const std::optional<Task>& task)
+{
+    store(m_toastDismissal, task, &Coordinator::toastDismissalChanged);
+}
+
+void Coordinator::setSelectionRead(const std::optional<Task>& task)
+{
+    store(m_selectionRead, task, &Coordinator::selectionReadChanged);
+}
+
+void Coordinator::setAnalysis(const std::optional<Task>& task)
+{
+    store(m_analysis, task, &Coordinator::analysisChanged);
+}
+
+void Coordinator::setPendingChoice(std::optional<int> index)
+{
+    store(m_pendingChoice, index, &Coordinator::pendingChoiceChanged);
+}
+
+void Coordinator::setPendingConversion(std::optional<int> index)
+{
+    store(m_pendingConversion, index, &Coordinator::pendingConversionChanged);
+}
+
+void Coordinator::setUsualAnalysis(const std::optional<Task>& task)
+{
+    store(m_usualAnalysis, task, &Coordinator::usualAnalysisChanged);
+}
+
+void Coordinator::setUsualPending(bool pending)
+{
+    store(m_isUsualPending, pending, &Coordinator::isUsualPendingChanged);
+}
+
+void Coordinator::setRenameNames(const std::optional<QHash<QString, QString>>& names)
+{
+    store(m_renameNames, names, &Coordinator::renameNamesChanged);
+}
+
+void Coordinator::setRenameAnalysis(const std::optional<Task>& task)
+{
+    store(m_renameAnalysis, task, &Coordinator::renameAnalysisChanged);
+}
+
+void Coordinator::setRenamePending(bool pending)
+{
+    store(m_isRenamePending, pending, &Coordinator::isRenamePendingChanged);
+}
+
+void Coordinator::setWaitingInBackground(bool waiting)
+{
+    store(m_isWaitingInBackground, waiting, &Coordinator::isWaitingInBackgroundChanged);
+}
+
+void Coordinator::setSelectionLabel(const QString& label)
+{
+    store(m_selectionLabel, label, &Coordinator::selectionLabelChanged);
+}
+
+// ---- Idle list, busy rule and closing the rosette ---------------------------------------------------
+
+void Coordinator::performWhenIdle(IdleList::Action action)
+{
+    m_whenIdle->perform(std::move(action));
+}
+
+void Coordinator::flushWhenIdle()
+{
+    m_whenIdle->flush();
+}
+
+bool Coordinator::isBusyOrShowingPanel() const
+{
+    return isBusy() || m_rosacePanel->isVisible() || m_previewPanel->isVisible() || m_barPanel->isVisible() ||
+           m_resultsPanel->isVisible();
+}
+
+void Coordinator::closePanels(bool keepPendingWork)
+{
+    // The command bar does not exist yet: only an open preview keeps the selection's work alive.
+    const bool nothingDependsOnTheWork = !m_preview;
+    if (keepPendingWork && nothingDependsOnTheWork) {
+        if (const std::optional<QString> title = pendingWorkTitle()) {
+            m_rosacePanel->hide();
+            startBackgroundWait(*title);
+            return;
+        }
+    }
+    setPendingChoice(std::nullopt);
+    setPendingConversion(std::nullopt);
+    if (nothingDependsOnTheWork) {
+        if (m_selectionRead)
+            m_selectionRead->cancel();
+        if (m_analysis)
+            m_analysis->cancel();
+        // Names already proposed stay for a later preview.
+        if (!m_renameNames)
+            cancelRenameAnalysis();
+    }
+    m_rosacePanel->hide();
+}
+
+std::optional<QString> Coordinator::pendingWorkTitle() const
+{
+    return m_backgroundWait->pendingWorkTitle();
+}
+
+void Coordinator::startBackgroundWait(const QString& title)
+{
+    m_backgroundWait->start(title);
+}
+
+void Coordinator::stopBackgroundWait()
+{
+    m_backgroundWait->stop();
+}
+
+void Coordinator::cancelRenameAnalysis()
+{
+    m_backgroundWait->cancelRenameAnalysis();
+}
+
+void Coordinator::endBackgroundWaitIfDone()
+{
+    m_backgroundWait->endIfDone();
+}
+
+// ---- Petal layout -----------------------------------------------------------------------------------
+
+PetalLayout Coordinator::loadPetalLayout(const QSettings& settings)
+{
+    return PetalLayoutStore::load(settings);
+}
+
+QList<RosacePetal> Coordinator::rosacePetals(const PetalLayout& layout)
+{
+    QList<RosacePetal> petals;
+    petals.reserve(layout.items.size());
+    for (const PetalItem& item : layout.items)
+        petals.append(RosacePetal::fromItem(item, layout, false));
+    return petals;
+}
+
+void Coordinator::setLayout(const PetalLayout& layout)
+{
+    m_rosace->setSubRing(std::nullopt);
+    setPendingConversion(std::nullopt);
+    QList<RosacePetal> petals;
+    petals.reserve(layout.items.size());
+    for (const PetalItem& item : layout.items) {
+        const qsizetype before = m_layout.items.indexOf(item);
+        const bool enabled =
+            before >= 0 && before < m_rosace->petals().size() && m_rosace->petals()[before].isEnabled;
+        petals.append(RosacePetal::fromItem(item, layout, enabled));
+    }
+    m_rosace->setPetals(petals);
+    store(m_layout, layout, &Coordinator::layoutChanged);
+    m_rosace->setGroupPetal(extensionsPetal(layout));
+    if (m_backends.settings &&
+        PetalLayoutStore::save(*m_backends.settings, layout) != PetalLayoutStore::Outcome::saved)
+        qCWarning(coordinatorLog) << "La composition de la rosace n'a pas pu être enregistrée.";
+    m_rosace->setHighlighted(std::nullopt);
+    setPendingChoice(std::nullopt);
+    if (m_rosacePanel->isVisible())
+        closePanels(false);
+}
+
+// ---- Gestures ---------------------------------------------------------------------------------------
+
+void Coordinator::toggleRosace()
+{
+    if (m_rosacePanel->isVisible()) {
+        closePanels(false);
+        return;
+    }
+    stopBackgroundWait();
+    QScreen* screen = screenUnderPointer();
+    const std::optional<QRect> available =
+        screen ? std::optional<QRect>(screen->availableGeometry()) : std::nullopt;
+    m_rosacePanel->move(RosaceView::origin(QCursor::pos(), available));
+    m_rosace->setHighlighted(std::nullopt);
+    m_rosace->replayEntrance(true);
+    m_rosacePanel->present();
+}
+
+void Coordinator::receivePaths(const QStringList& paths)
+{
+    qCInfo(coordinatorLog) << "Sélection reçue du gestionnaire de fichiers :" << paths.size() << "élément(s)";
+    setSelection(paths);
+}
+
+void Coordinator::presentToast(ToastCapsule* toast)
+{
+    m_toastPanel->setContent(toast);
+    if (QScreen* screen = screenUnderPointer())
+        m_toastPanel->setGeometry(ToastCapsule::placement(toast->fittingSize(), screen->availableGeometry()));
+    m_toastPanel->present(false);
+}
+
+void Coordinator::announce(const QString& text)
+{
+    if (m_backends.announcer && !text.isEmpty())
+        m_backends.announcer->announce(text, platform::Announcer::Priority::high);
+}
+
+bool Coordinator::handleRosaceKey(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        closePanels(false);
+        return true;
+    }
+    return false;
+}
+
+} // namespace quorvane

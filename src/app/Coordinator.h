@@ -1,0 +1,236 @@
+#pragma once
+
+#include "app/IdleList.h"
+#include "app/ShellBackends.h"
+#include "app/Task.h"
+#include "app/UndoableRun.h"
+#include "ui/preview/PlanPreviewModel.h"
+#include "ui/rosette/PetalLayout.h"
+#include "ui/rosette/RosacePetal.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+class QKeyEvent;
+class QSettings;
+
+namespace quorvane {
+
+class BackgroundWait;
+class Executor;
+class FloatingPanel;
+class RosaceModel;
+class ToastCapsule;
+
+// The one controller of the application. It owns the six floating panels, the rosette model, the
+// executor over the journal and the handles of the background work that a newer request
+// supersedes, and it builds and connects the flows that carry a gesture from the rosette to the
+// preview, the run and its undo. Its fields are what the tray menu, the panels, the main window
+// and the onboarding show.
+//
+// Notification: each field has its own signal, emitted only when a write changes the value, except
+// undoableRun and whenIdle, which notify on every write. Every write of run or isUndoing, changed or
+// not, is followed by flushWhenIdle().
+//
+// Main thread only. Created once by the application; start() does the rest once.
+class Coordinator final : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool isStarted READ isStarted NOTIFY isStartedChanged)
+    Q_PROPERTY(bool isFinderExtensionEnabled READ isFinderExtensionEnabled WRITE setFinderExtensionEnabled
+                   NOTIFY isFinderExtensionEnabledChanged)
+    Q_PROPERTY(bool isUndoing READ isUndoing WRITE setUndoing NOTIFY isUndoingChanged)
+    Q_PROPERTY(bool isWaitingInBackground READ isWaitingInBackground WRITE setWaitingInBackground NOTIFY
+                   isWaitingInBackgroundChanged)
+    Q_PROPERTY(qint64 historyChanges READ historyChanges WRITE setHistoryChanges NOTIFY historyChangesChanged)
+    Q_PROPERTY(QStringList selection READ selection WRITE setSelection NOTIFY selectionChanged)
+    Q_PROPERTY(
+        QString selectionLabel READ selectionLabel WRITE setSelectionLabel NOTIFY selectionLabelChanged)
+public:
+    Coordinator(const ShellBackends& backends, QObject* parent = nullptr);
+    ~Coordinator() override;
+
+    // Once per process (later calls do nothing): hosts the rosette, wires the panels, opens the
+    // journal and makes the executor (a journal that cannot open leaves none, and every tidy then
+    // says so), recovers the steps a crash interrupted in the background, and offers the newest run
+    // for undo.
+    void start();
+
+    // ---- Fields ---------------------------------------------------------------------------------
+
+    const std::optional<UndoableRun>& undoableRun() const { return m_undoableRun; }
+    void setUndoableRun(const std::optional<UndoableRun>& run);
+    // Until the context action can be installed for the user's file manager, it counts as enabled,
+    // so that no menu offers to enable it.
+    bool isFinderExtensionEnabled() const { return m_isFinderExtensionEnabled; }
+    void setFinderExtensionEnabled(bool enabled);
+    const PetalLayout& layout() const { return m_layout; }
+    RosaceModel* rosace() const { return m_rosace; }
+
+    FloatingPanel* rosacePanel() const { return m_rosacePanel; }
+    FloatingPanel* previewPanel() const { return m_previewPanel; }
+    FloatingPanel* resultsPanel() const { return m_resultsPanel; }
+    FloatingPanel* toastPanel() const { return m_toastPanel; }
+    FloatingPanel* quickLookPanel() const { return m_quickLookPanel; }
+    FloatingPanel* barPanel() const { return m_barPanel; }
+
+    // None before start() and for good when the journal could not be opened.
+    const std::shared_ptr<Executor>& executor() const { return m_executor; }
+    qint64 historyChanges() const { return m_historyChanges; }
+    void setHistoryChanges(qint64 changes);
+    const QStringList& selection() const { return m_selection; }
+    void setSelection(const QStringList& paths);
+    PlanPreviewModel* preview() const { return m_preview; }
+    void setPreview(PlanPreviewModel* preview);
+
+    const std::optional<Task>& run() const { return m_run; }
+    void setRun(const std::optional<Task>& run);
+    bool isUndoing() const { return m_isUndoing; }
+    void setUndoing(bool undoing);
+    // The number of actions waiting for idleness.
+    int whenIdle() const { return m_whenIdle->count(); }
+    bool isStarted() const { return m_isStarted; }
+
+    const std::optional<Task>& toastDismissal() const { return m_toastDismissal; }
+    void setToastDismissal(const std::optional<Task>& task);
+    const std::optional<Task>& selectionRead() const { return m_selectionRead; }
+    void setSelectionRead(const std::optional<Task>& task);
+    const std::optional<Task>& analysis() const { return m_analysis; }
+    void setAnalysis(const std::optional<Task>& task);
+    std::optional<int> pendingChoice() const { return m_pendingChoice; }
+    void setPendingChoice(std::optional<int> index);
+    std::optional<int> pendingConversion() const { return m_pendingConversion; }
+    void setPendingConversion(std::optional<int> index);
+    // The conversions offered for the selection; the format sub-ring fills them.
+    int extensionChoiceCount() const { return 0; }
+    const std::optional<Task>& usualAnalysis() const { return m_usualAnalysis; }
+    void setUsualAnalysis(const std::optional<Task>& task);
+    bool isUsualPending() const { return m_isUsualPending; }
+    void setUsualPending(bool pending);
+    const std::optional<QHash<QString, QString>>& renameNames() const { return m_renameNames; }
+    void setRenameNames(const std::optional<QHash<QString, QString>>& names);
+    const std::optional<Task>& renameAnalysis() const { return m_renameAnalysis; }
+    void setRenameAnalysis(const std::optional<Task>& task);
+    bool isRenamePending() const { return m_isRenamePending; }
+    void setRenamePending(bool pending);
+    bool isWaitingInBackground() const { return m_isWaitingInBackground; }
+    void setWaitingInBackground(bool waiting);
+    const QString& selectionLabel() const { return m_selectionLabel; }
+    void setSelectionLabel(const QString& label);
+
+    // ---- Idle list, busy rule and closing the rosette -----------------------------------------
+
+    // Busy while a run or an undo is under way.
+    bool isBusy() const { return m_run.has_value() || m_isUndoing; }
+    void performWhenIdle(IdleList::Action action);
+    void flushWhenIdle();
+    // Busy, or the rosette, the preview, the command bar or the search results on screen (toasts
+    // and quick look do not count).
+    bool isBusyOrShowingPanel() const;
+    // Hides the rosette. With `keepPendingWork`, work the user picked goes on behind a waiting
+    // notice when no preview is open; otherwise the work begun for the selection is cancelled
+    // (unless a preview depends on it).
+    void closePanels(bool keepPendingWork);
+    std::optional<QString> pendingWorkTitle() const;
+    void startBackgroundWait(const QString& title);
+    void stopBackgroundWait();
+    void cancelRenameAnalysis();
+    void endBackgroundWaitIfDone();
+
+    // ---- Petal layout ---------------------------------------------------------------------------
+
+    // The layout stored in the user defaults, or the built-in one.
+    static PetalLayout loadPetalLayout(const QSettings& settings);
+    // One disabled petal per item, in item order.
+    static QList<RosacePetal> rosacePetals(const PetalLayout& layout);
+    // Applies a layout from the actions editor: the petals keep their enabled state by item, a new
+    // one starts disabled; the layout is saved on every call; a visible rosette closes.
+    void setLayout(const PetalLayout& layout);
+
+    // ---- Gestures -------------------------------------------------------------------------------
+
+    // Shows the rosette centred on the pointer, or hides it when it is showing.
+    void toggleRosace();
+    // Files handed over by the file manager's context action. Kept as the selection until the
+    // selection link carries them to the rosette.
+    void receivePaths(const QStringList& paths);
+    // Shows a toast in the toast panel, at the bottom centre of the screen under the pointer,
+    // without taking the focus; the panel owns it from then on.
+    void presentToast(ToastCapsule* toast);
+    // Speaks the sentence through the screen reader, at high priority.
+    void announce(const QString& text);
+
+    // The rosette's keys that the panel handles (Escape closes it).
+    bool handleRosaceKey(QKeyEvent* event);
+
+signals:
+    void undoableRunChanged();
+    void isFinderExtensionEnabledChanged();
+    void layoutChanged();
+    void executorChanged();
+    void historyChangesChanged();
+    void selectionChanged();
+    void previewChanged();
+    void runChanged();
+    void isUndoingChanged();
+    void whenIdleChanged();
+    void isStartedChanged();
+    void toastDismissalChanged();
+    void selectionReadChanged();
+    void analysisChanged();
+    void pendingChoiceChanged();
+    void pendingConversionChanged();
+    void usualAnalysisChanged();
+    void isUsualPendingChanged();
+    void renameNamesChanged();
+    void renameAnalysisChanged();
+    void isRenamePendingChanged();
+    void isWaitingInBackgroundChanged();
+    void selectionLabelChanged();
+
+private:
+    template <typename T>
+    void store(T& field, const T& value, void (Coordinator::*changed)());
+
+    void openJournal();
+    void restoreUndoableRun();
+
+    ShellBackends m_backends;
+    std::optional<UndoableRun> m_undoableRun;
+    bool m_isFinderExtensionEnabled = true;
+    PetalLayout m_layout;
+    RosaceModel* m_rosace;
+    FloatingPanel* m_rosacePanel;
+    FloatingPanel* m_previewPanel;
+    FloatingPanel* m_resultsPanel;
+    FloatingPanel* m_toastPanel;
+    FloatingPanel* m_quickLookPanel;
+    FloatingPanel* m_barPanel;
+    std::shared_ptr<Executor> m_executor;
+    qint64 m_historyChanges = 0;
+    QStringList m_selection;
+    QPointer<PlanPreviewModel> m_preview;
+    std::optional<Task> m_run;
+    bool m_isUndoing = false;
+    IdleList* m_whenIdle;
+    bool m_isStarted = false;
+    std::optional<Task> m_toastDismissal;
+    std::optional<Task> m_selectionRead;
+    std::optional<Task> m_analysis;
+    std::optional<int> m_pendingChoice;
+    std::optional<int> m_pendingConversion;
+    std::optional<Task> m_usualAnalysis;
+    bool m_isUsualPending = false;
+    std::optional<QHash<QString, QString>> m_renameNames;
+    std::optional<Task> m_renameAnalysis;
+    bool m_isRenamePending = false;
+    bool m_isWaitingInBackground = false;
+    QString m_selectionLabel;
+    std::unique_ptr<BackgroundWait> m_backgroundWait;
+};
+
+} // namespace quorvane

@@ -1,0 +1,221 @@
+#include "app/FloatingPanel.h"
+
+#include "app/EditAction.h"
+#include "app/PanelGeometry.h"
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTextEdit>
+#include <cmath>
+
+namespace quorvane {
+
+namespace {
+
+bool isTextField(const QWidget* widget)
+{
+    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QTextEdit*>(widget) ||
+           qobject_cast<const QPlainTextEdit*>(widget);
+}
+
+bool isEditable(const QWidget* widget)
+{
+    if (const auto* line = qobject_cast<const QLineEdit*>(widget))
+        return !line->isReadOnly();
+    if (const auto* text = qobject_cast<const QTextEdit*>(widget))
+        return !text->isReadOnly();
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget))
+        return !plain->isReadOnly();
+    return false;
+}
+
+bool isModifierAlone(int key)
+{
+    switch (key) {
+    case Qt::Key_Control:
+    case Qt::Key_Shift:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_CapsLock:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+FloatingPanel::FloatingPanel(bool takesKeyboard, bool hasShadow, const QString& title)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                           (hasShadow ? Qt::WindowFlags() : Qt::NoDropShadowWindowHint) |
+                           (takesKeyboard ? Qt::WindowFlags() : Qt::WindowDoesNotAcceptFocus))
+    , m_takesKeyboard(takesKeyboard)
+    , m_hasShadow(hasShadow)
+{
+    setWindowTitle(title);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_ShowWithoutActivating, !takesKeyboard);
+    // Hidden, never destroyed by closing: a panel is shown again and again.
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    resize(1, 1);
+    if (takesKeyboard)
+        qApp->installEventFilter(this);
+}
+
+FloatingPanel::~FloatingPanel() = default;
+
+void FloatingPanel::setContent(QWidget* content)
+{
+    if (m_content == content)
+        return;
+    delete m_content;
+    m_content = content;
+    if (!content)
+        return;
+    content->setParent(this);
+    const QSize size = contentFittingSize();
+    resize(size);
+    content->setGeometry(0, 0, size.width(), size.height());
+    content->show();
+}
+
+void FloatingPanel::present(bool activate)
+{
+    show();
+    raise();
+    if (m_takesKeyboard && activate)
+        activateWindow();
+}
+
+QSize FloatingPanel::contentFittingSize() const
+{
+    if (!m_content)
+        return {};
+    if (m_content->layout())
+        m_content->layout()->activate();
+    // Fitting sizes are rounded up to a whole pixel; widget sizes already are. Content without a
+    // layout or a hint of its own keeps its size, within its own limits.
+    QSize size = m_content->sizeHint();
+    if (!size.isValid())
+        size = m_content->size();
+    if (const QSize least = m_content->minimumSizeHint(); least.isValid())
+        size = size.expandedTo(least);
+    return size.expandedTo(m_content->minimumSize())
+        .boundedTo(m_content->maximumSize())
+        .expandedTo(QSize(1, 1));
+}
+
+void FloatingPanel::fitToContent()
+{
+    if (!m_content)
+        return;
+    std::optional<QRect> available;
+    if (QScreen* onScreen = screen(); onScreen && isVisible())
+        available = onScreen->availableGeometry();
+    setGeometry(PanelGeometry::fittedToContent(geometry(), contentFittingSize(), available));
+    update();
+}
+
+void FloatingPanel::refitWidth()
+{
+    if (!m_content)
+        return;
+    setGeometry(PanelGeometry::refittedWidth(geometry(), contentFittingSize().width()));
+    update();
+}
+
+void FloatingPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_content)
+        m_content->setGeometry(rect());
+}
+
+QWidget* FloatingPanel::firstEditableTextField(QWidget* root)
+{
+    if (!root)
+        return nullptr;
+    if (isTextField(root))
+        return isEditable(root) ? root : nullptr;
+    for (QObject* child : root->children()) {
+        if (auto* widget = qobject_cast<QWidget*>(child); widget && !widget->isWindow())
+            if (QWidget* found = firstEditableTextField(widget))
+                return found;
+    }
+    return nullptr;
+}
+
+bool FloatingPanel::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowDeactivate && m_takesKeyboard)
+        emit resignedKey();
+    return QWidget::event(event);
+}
+
+bool FloatingPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::InputMethod)
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this)
+        return false;
+    if (event->type() == QEvent::InputMethod) {
+        m_composing = !static_cast<QInputMethodEvent*>(event)->preeditString().isEmpty();
+        return false;
+    }
+    // A key travels from the focused widget up to the panel; it is routed once, where it starts.
+    QWidget* firstReceiver = QApplication::focusWidget();
+    if (!firstReceiver || firstReceiver->window() != this)
+        firstReceiver = this;
+    if (widget != firstReceiver)
+        return false;
+    return routeKey(widget, static_cast<QKeyEvent*>(event));
+}
+
+bool FloatingPanel::routeKey(QWidget* receiver, QKeyEvent* event)
+{
+    if (isModifierAlone(event->key()))
+        return false;
+    if (event->modifiers() & Qt::ControlModifier) {
+        if (m_onKeyDown && m_onKeyDown(event))
+            return true;
+        if (isTextField(receiver) && performEditAction(event))
+            return true;
+        // The key's own handling follows; the panel's handler was already asked.
+        return false;
+    }
+    if (m_onKeyDownBeforeField && !(isTextField(receiver) && m_composing) && m_onKeyDownBeforeField(event))
+        return true;
+    return false;
+}
+
+bool FloatingPanel::performEditAction(QKeyEvent* event)
+{
+    const std::optional<EditAction> action = editActionFor(event->key(), event->modifiers());
+    QWidget* field = QApplication::focusWidget();
+    if (!action || !field)
+        return false;
+    return QMetaObject::invokeMethod(field, editActionSlot(*action));
+}
+
+void FloatingPanel::keyPressEvent(QKeyEvent* event)
+{
+    // Ctrl keys were offered to the handler before any widget saw them.
+    const bool askedAlready = event->modifiers() & Qt::ControlModifier;
+    if (!askedAlready && !isModifierAlone(event->key()) && m_onKeyDown && m_onKeyDown(event)) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace quorvane

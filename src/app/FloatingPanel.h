@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class QKeyEvent;
+
+namespace quorvane {
+
+// A borderless window that floats above every other one and never becomes the main window: the
+// rosette, the preview, the search results, the toasts, the quick look and the command bar each
+// live in one. A panel that takes the keyboard becomes the active window when presented; the
+// others (toasts, quick look) never take the focus, so the window the user works in keeps it.
+//
+// Keys reaching a panel that takes the keyboard are routed in this order:
+// 1. With Ctrl held: `onKeyDown`; then, when a text field has the focus, the edit action of the key
+//    (Ctrl+A, C, V, X, Z, Ctrl+Shift+Z), performed on the field.
+// 2. Before the focused widget sees the key: `onKeyDownBeforeField`, unless an input method is
+//    composing in the field (its keys, Return and Escape included, are the input method's).
+// 3. A key that no widget took: `onKeyDown`.
+// A handler answers true when it consumed the key. The handlers start empty and are set once.
+// Losing the keyboard (another window activated) emits `resignedKey`.
+class FloatingPanel final : public QWidget
+{
+    Q_OBJECT
+public:
+    using KeyHandler = std::function<bool(QKeyEvent*)>;
+
+    FloatingPanel(bool takesKeyboard, bool hasShadow, const QString& title);
+    ~FloatingPanel() override;
+
+    bool takesKeyboard() const { return m_takesKeyboard; }
+    bool hasShadow() const { return m_hasShadow; }
+
+    void setOnKeyDown(KeyHandler handler) { m_onKeyDown = std::move(handler); }
+    void setOnKeyDownBeforeField(KeyHandler handler) { m_onKeyDownBeforeField = std::move(handler); }
+
+    // The panel's content (owned by the panel from then on; the previous content is deleted), the
+    // panel sized to it.
+    void setContent(QWidget* content);
+    QWidget* content() const { return m_content; }
+
+    // The one way a panel is shown: raised above the other windows; made active only when it takes
+    // the keyboard and `activate` is true (a preview opened behind a waiting notice is not).
+    void present(bool activate = true);
+    // Resizes the panel to its content, keeping its top edge and x (see PanelGeometry).
+    void fitToContent();
+    // Resizes the panel to its content's width, centred where it was, keeping its bottom edge.
+    void refitWidth();
+
+    // The first editable text field of the tree, depth first in child order; labels and read-only
+    // fields are skipped.
+    static QWidget* firstEditableTextField(QWidget* root);
+
+signals:
+    void resignedKey();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    bool routeKey(QWidget* receiver, QKeyEvent* event);
+    bool performEditAction(QKeyEvent* event);
+    QSize contentFittingSize() const;
+
+    bool m_takesKeyboard;
+    bool m_hasShadow;
+    bool m_composing = false;
+    KeyHandler m_onKeyDown;
+    KeyHandler m_onKeyDownBeforeField;
+    QPointer<QWidget> m_content;
+};
+
+} // namespace quorvane

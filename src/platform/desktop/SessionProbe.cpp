@@ -1,0 +1,61 @@
+#include "platform/desktop/SessionProbe.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDBusVariant>
+
+namespace quorvane::platform {
+
+namespace {
+
+constexpr int probeTimeoutMs = 400;
+
+} // namespace
+
+SessionInfo SessionProbe::probe(const QString& qtPlatform, bool hasTray,
+                                const QProcessEnvironment& environment)
+{
+    SessionInfo info;
+    info.qtPlatform = qtPlatform;
+    info.sessionType = environment.value(QStringLiteral("XDG_SESSION_TYPE"));
+    info.currentDesktop = environment.value(QStringLiteral("XDG_CURRENT_DESKTOP"));
+    info.hasTray = hasTray;
+    info.hasGlobalShortcutsPortal = hasGlobalShortcutsPortal();
+    info.hasFileManager1 = hasFileManager1();
+    return info;
+}
+
+bool SessionProbe::hasGlobalShortcutsPortal()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return false;
+    // The portal front-end answers for every interface it knows; the version property exists only
+    // where a back-end implements global shortcuts.
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/org/freedesktop/portal/desktop"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    call << QStringLiteral("org.freedesktop.portal.GlobalShortcuts") << QStringLiteral("version");
+    const QDBusReply<QDBusVariant> reply = bus.call(call, QDBus::Block, probeTimeoutMs);
+    return reply.isValid() && reply.value().variant().toUInt() > 0;
+}
+
+bool SessionProbe::hasFileManager1()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface())
+        return false;
+    const QString name = QStringLiteral("org.freedesktop.FileManager1");
+    if (bus.interface()->isServiceRegistered(name).value())
+        return true;
+    const QDBusReply<QStringList> activatable =
+        bus.call(QDBusMessage::createMethodCall(
+                     QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                     QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListActivatableNames")),
+                 QDBus::Block, probeTimeoutMs);
+    return activatable.isValid() && activatable.value().contains(name);
+}
+
+} // namespace quorvane::platform

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/SessionInfo.h"
+
+#include <QProcessEnvironment>
+
+namespace quorvane::platform {
+
+// Reads what the session offers: its variables, and the desktop services that answer on the
+// session bus. Asks each service once with a short time-out, so a silent bus slows the start by a
+// fraction of a second at most. Main thread, before the backends are chosen.
+class SessionProbe
+{
+public:
+    // The tray is Qt's to tell (it knows both the StatusNotifier and the XEmbed trays), so the
+    // caller passes it in.
+    static SessionInfo
+    probe(const QString& qtPlatform, bool hasTray,
+          const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+
+    static bool hasGlobalShortcutsPortal();
+    static bool hasFileManager1();
+};
+
+} // namespace quorvane::platform
