@@ -8,7 +8,6 @@
 #include "ui/rosette/PetalAction.h"
 #include "ui/rosette/RosaceModel.h"
 
-#include <QPointer>
 
 namespace quorvane {
 
@@ -42,11 +41,9 @@ void BackgroundWait::start(const QString& waitingTitle)
         c.toastDismissal()->cancel();
     // The temporary Ctrl+Z key of a result toast goes with that toast; it is released here once
     // the temporary keys exist.
-    QPointer<Coordinator> weak(&c);
-    c.presentToast(new WaitingToastView(waitingTitle, c.rosace(), [weak] {
-        if (weak)
-            weak->stopBackgroundWait();
-    }));
+    auto* notice = new WaitingToastView(waitingTitle, c.rosace());
+    QObject::connect(notice, &WaitingToastView::stopRequested, &c, &Coordinator::stopBackgroundWait);
+    c.presentToast(notice);
     c.announce(WaitingToastView::announcement(waitingTitle));
 }
 
