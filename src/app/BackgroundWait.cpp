@@ -8,7 +8,6 @@
 #include "ui/rosette/PetalAction.h"
 #include "ui/rosette/RosaceModel.h"
 
-
 namespace quorvane {
 
 BackgroundWait::BackgroundWait(Coordinator& coordinator)

@@ -1,18 +1,164 @@
+#include "app/Application.h"
+#include "app/CommandLine.h"
+#include "app/Coordinator.h"
+#include "app/TrayIcon.h"
+#include "execution/Journal.h"
+#include "platform/BackendChoice.h"
+#include "platform/QtPlatformChoice.h"
+#include "platform/TerminationSignals.h"
+#include "platform/desktop/SessionProbe.h"
+#include "platform/network/InstanceClient.h"
+#include "platform/network/InstanceFolder.h"
+#include "platform/network/InstanceServer.h"
+#include "platform/network/NetworkConnectivity.h"
+#include "platform/widgets/AlertAnnouncer.h"
 #include "ui/foundation/Translations.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDir>
+#include <QSettings>
+#include <QSystemTrayIcon>
 #include <QTextStream>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+
+using namespace quorvane;
+using namespace std::chrono_literals;
+
+namespace {
+
+void nameApplication()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Quorvane"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUORVANE_VERSION));
+}
+
+QStringList argumentsOf(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+// Answers what needs no running instance (the usage, a command line we cannot read) and returns
+// the exit code.
+int answerAlone(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    nameApplication();
+    Translations::installPreferred();
+    // Read again now that the messages speak the interface language.
+    const CommandLine::Parsed parsed = CommandLine::parse(argumentsOf(argc, argv), QDir::currentPath());
+    if (std::holds_alternative<CommandLine::Help>(parsed)) {
+        QTextStream(stdout) << CommandLine::usage();
+        return 0;
+    }
+    QTextStream(stderr) << std::get<CommandLine::Invalid>(parsed).message << '\n' << CommandLine::usage();
+    return 2;
+}
+
+// Hands the request to the instance that runs; the exit code, or none when no instance answers
+// any more (it ended meanwhile: this process may become the one).
+std::optional<int> handOver(int argc, char** argv, const QString& folder,
+                            const platform::InstanceRequest& request)
+{
+    using platform::InstanceClient;
+    switch (InstanceClient::deliver(folder, request, 5s)) {
+    case InstanceClient::Result::delivered:
+        return 0;
+    case InstanceClient::Result::noInstance:
+        return std::nullopt;
+    case InstanceClient::Result::refused:
+    case InstanceClient::Result::timedOut:
+        break;
+    }
+    QCoreApplication application(argc, argv);
+    nameApplication();
+    Translations::installPreferred();
+    QTextStream(stderr) << QCoreApplication::translate(
+                               "main", "Quorvane est déjà lancée mais n'a pas répondu à la demande.")
+                        << '\n';
+    return 1;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Quorvane"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(QUORVANE_VERSION));
-    // The interface language is chosen once, before anything is shown.
-    quorvane::Translations::installPreferred();
-    QTextStream(stdout) << QStringLiteral("Quorvane %1 — assistant de rangement de dossiers. "
-                                          "L'interface arrive bientôt : pour l'instant, le moteur "
-                                          "de plans est prêt.\n")
-                               .arg(QCoreApplication::applicationVersion());
-    return 0;
+    if (const auto platformName = platform::forcedQtPlatform(QProcessEnvironment::systemEnvironment()))
+        qputenv("QT_QPA_PLATFORM", *platformName);
+
+    const CommandLine::Parsed parsed = CommandLine::parse(argumentsOf(argc, argv), QDir::currentPath());
+    const auto* request = std::get_if<platform::InstanceRequest>(&parsed);
+    if (!request)
+        return answerAlone(argc, argv);
+
+    // One instance per user: the lock decides before any window exists, so two starts at once
+    // cannot both become the application.
+    const QString folder = platform::InstanceFolder::defaultPath();
+    std::variant<platform::InstanceServer::Role, platform::InstanceFolder::Error> claim;
+    for (int attempt = 0;; ++attempt) {
+        claim = platform::InstanceServer::claim(folder);
+        const auto* role = std::get_if<platform::InstanceServer::Role>(&claim);
+        if (!role || *role == platform::InstanceServer::Role::primary || attempt == 3)
+            break;
+        if (const std::optional<int> code = handOver(argc, argv, folder, *request))
+            return *code;
+    }
+
+    QApplication application(argc, argv);
+    nameApplication();
+    QApplication::setQuitOnLastWindowClosed(false);
+    Translations::installPreferred();
+
+    platform::InstanceServer server(folder);
+    if (const auto* error = std::get_if<platform::InstanceFolder::Error>(&claim)) {
+        qWarning().noquote() << QStringLiteral("Quorvane démarre sans instance unique : %1")
+                                    .arg(platform::InstanceFolder::describe(*error));
+    } else if (std::get<platform::InstanceServer::Role>(claim) == platform::InstanceServer::Role::secondary) {
+        qWarning().noquote() << QStringLiteral(
+            "Une autre Quorvane tient le verrou sans répondre : celle-ci démarre "
+            "sans instance unique.");
+    } else if (server.listen()) {
+        qWarning().noquote()
+            << QStringLiteral("Le point de contact de Quorvane n'a pas pu s'ouvrir dans %1.").arg(folder);
+    }
+
+    const platform::SessionInfo session = platform::SessionProbe::probe(
+        QGuiApplication::platformName(), QSystemTrayIcon::isSystemTrayAvailable());
+    const platform::BackendChoice backends = platform::BackendChoice::choose(session);
+
+    platform::AlertAnnouncer announcer;
+    platform::NetworkConnectivity connectivity;
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quorvane"),
+                       QStringLiteral("Quorvane"));
+    ShellBackends shellBackends;
+    shellBackends.announcer = &announcer;
+    shellBackends.connectivity = &connectivity;
+    shellBackends.settings = &settings;
+    shellBackends.journalPath = Journal::defaultPath();
+
+    Coordinator coordinator(shellBackends);
+    Application quorvane(coordinator, [] { QCoreApplication::quit(); });
+    QObject::connect(&server, &platform::InstanceServer::requestReceived, &quorvane, &Application::deliver);
+    platform::TerminationSignals termination;
+    QObject::connect(&termination, &platform::TerminationSignals::terminationRequested, &quorvane,
+                     &Application::requestQuit);
+
+    std::unique_ptr<TrayIcon> tray;
+    if (backends.surface == platform::BackendChoice::Surface::trayIcon) {
+        tray = std::make_unique<TrayIcon>(quorvane);
+        tray->show();
+    } else {
+        QTextStream(stderr) << TrayIcon::noTrayNotice() << '\n';
+    }
+
+    const bool isDefaultLaunch = request->command != platform::InstanceRequest::Command::openPaths;
+    quorvane.startUp(isDefaultLaunch);
+    // What this first start was asked goes the way a second start's request would.
+    if (request->command != platform::InstanceRequest::Command::activate)
+        QTimer::singleShot(0, &quorvane, [&quorvane, request = *request] { quorvane.deliver(request); });
+    return application.exec();
 }

@@ -1323,4 +1323,63 @@
         <translation>%1, ignored: %2</translation>
     </message>
 </context>
+<context>
+    <name>quorvane::CommandLine</name>
+    <message>
+        <source>Option inconnue : %1</source>
+        <translation>Unknown option: %1</translation>
+    </message>
+    <message>
+        <source>Un chemin vide n'est pas un fichier.</source>
+        <translation>An empty path is not a file.</translation>
+    </message>
+    <message>
+        <source>Une seule demande à la fois : --rosace, --chercher ou des fichiers.</source>
+        <translation>One request at a time: --rosace, --chercher or files.</translation>
+    </message>
+    <message>
+        <source>Trop de fichiers : %1 au plus.</source>
+        <translation>Too many files: %1 at most.</translation>
+    </message>
+    <message>
+        <source>Utilisation : quorvane [--rosace | --chercher | FICHIER…]
+
+Sans argument, Quorvane se lance dans la zone de notification ; déjà lancée, elle le reste.
+  --rosace     ouvre ou ferme la rosace sous le pointeur
+  --chercher   ouvre ou ferme la recherche de fichiers
+  FICHIER…     range ces fichiers (l'action « Ranger avec Quorvane » du gestionnaire de fichiers)
+  --help       affiche cette aide
+
+Associe « quorvane --rosace » à un raccourci de ton bureau si les raccourcis globaux n'y sont pas disponibles.
+</source>
+        <translation>Usage: quorvane [--rosace | --chercher | FILE…]
+
+Without arguments, Quorvane starts in the notification area; when it already runs, it keeps running.
+  --rosace     opens or closes the rosette under the pointer
+  --chercher   opens or closes the file search
+  FILE…        tidies these files (the file manager's “Tidy with Quorvane” action)
+  --help       shows this help
+
+Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts are not available there.
+</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>Quorvane est déjà lancée mais n'a pas répondu à la demande.</source>
+        <translation>Quorvane is already running but did not answer the request.</translation>
+    </message>
+</context>
+<context>
+    <name>quorvane::TrayIcon</name>
+    <message>
+        <source>Quitter Quorvane</source>
+        <translation>Quit Quorvane</translation>
+    </message>
+    <message>
+        <source>Quorvane tourne sans icône : ce bureau n'a pas de zone de notification. Pour ouvrir la rosace, associe la commande « quorvane --rosace » à un raccourci dans les réglages du bureau ; pour quitter, lance « pkill -TERM quorvane ».</source>
+        <translation>Quorvane runs without an icon: this desktop has no notification area. To open the rosette, bind the command “quorvane --rosace” to a shortcut in the desktop's settings; to quit, run “pkill -TERM quorvane”.</translation>
+    </message>
+</context>
 </TS>

@@ -1,0 +1,56 @@
+#include "app/Application.h"
+
+#include "app/Coordinator.h"
+
+#include <QLoggingCategory>
+
+namespace quorvane {
+
+Q_LOGGING_CATEGORY(applicationLog, "quorvane.application")
+
+using platform::InstanceRequest;
+
+Application::Application(Coordinator& coordinator, std::function<void()> quit, QObject* parent)
+    : QObject(parent)
+    , m_coordinator(coordinator)
+    , m_quit(std::move(quit))
+{
+}
+
+void Application::startUp(bool isDefaultLaunch)
+{
+    m_coordinator.start();
+    m_isDefaultLaunch = isDefaultLaunch;
+}
+
+void Application::requestQuit()
+{
+    m_coordinator.performWhenIdle([quit = m_quit] { quit(); });
+}
+
+void Application::deliver(const InstanceRequest& request)
+{
+    switch (request.command) {
+    case InstanceRequest::Command::activate:
+        qCInfo(applicationLog) << "Quorvane est déjà lancée.";
+        return;
+    case InstanceRequest::Command::toggleRosette:
+        m_coordinator.start();
+        m_coordinator.toggleRosace();
+        return;
+    case InstanceRequest::Command::toggleSearch:
+        // The file search window arrives with its own flow.
+        qCInfo(applicationLog) << "Recherche demandée : la recherche de fichiers n'est pas encore là.";
+        return;
+    case InstanceRequest::Command::openPaths:
+        m_hasReceivedLink = true;
+        if (request.paths.isEmpty())
+            return;
+        // A link that arrives before the start-up sequence starts the coordinator itself.
+        m_coordinator.start();
+        m_coordinator.receivePaths(request.paths);
+        return;
+    }
+}
+
+} // namespace quorvane

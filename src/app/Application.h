@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/network/InstanceRequest.h"
+
+#include <QObject>
+#include <functional>
+
+namespace quorvane {
+
+class Coordinator;
+
+// The application around the coordinator: the start-up sequence, the decision to quit, and the
+// requests a second `quorvane` hands over. Main thread.
+class Application final : public QObject
+{
+    Q_OBJECT
+public:
+    // `quit` ends the event loop (QCoreApplication::quit in the application; tests record it).
+    Application(Coordinator& coordinator, std::function<void()> quit, QObject* parent = nullptr);
+
+    // The start-up sequence, once, in this order: statistics and updates (once they exist), the
+    // network monitor (made by main before), the coordinator's start, then the first-launch
+    // onboarding, which a launch made to hand over files never schedules.
+    void startUp(bool isDefaultLaunch);
+    bool isDefaultLaunch() const { return m_isDefaultLaunch; }
+
+    // The tray's "Quitter Quorvane" and the session's SIGTERM: at once when idle, else as soon as
+    // the run or undo under way ends, whatever its outcome. Nothing shows while the quit waits.
+    void requestQuit();
+
+    // A request from a second `quorvane`, or from this process's own command line.
+    void deliver(const platform::InstanceRequest& request);
+
+    // Whether files have been handed over since launch (the onboarding does not open then).
+    bool hasReceivedLink() const { return m_hasReceivedLink; }
+
+private:
+    Coordinator& m_coordinator;
+    std::function<void()> m_quit;
+    bool m_isDefaultLaunch = true;
+    bool m_hasReceivedLink = false;
+};
+
+} // namespace quorvane

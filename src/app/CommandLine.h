@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/network/InstanceRequest.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <variant>
+
+namespace quorvane {
+
+// What `quorvane` was asked on its command line: nothing (start, or bring the running instance
+// forward), `--rosace`, `--chercher`, or paths from the file manager's context action; `--help`
+// prints the usage.
+class CommandLine
+{
+    Q_DECLARE_TR_FUNCTIONS(quorvane::CommandLine)
+public:
+    struct Help
+    {
+        friend bool operator==(const Help&, const Help&) = default;
+    };
+    // A command line that asks for nothing we know; `message` says why, in the interface language.
+    struct Invalid
+    {
+        QString message;
+        friend bool operator==(const Invalid&, const Invalid&) = default;
+    };
+    using Parsed = std::variant<platform::InstanceRequest, Help, Invalid>;
+
+    // `arguments` without the program's name. Relative paths are taken from `currentFolder`; after
+    // "--" every argument is a path, even one that starts with a dash.
+    static Parsed parse(const QStringList& arguments, const QString& currentFolder);
+
+    // The usage, translated.
+    static QString usage();
+};
+
+} // namespace quorvane
