@@ -1,10 +1,14 @@
-// A 24-megapixel JPEG photograph converted to PNG, and reduced to a JPEG of 2048 pixels.
+// A 24-megapixel JPEG photograph converted to PNG, and reduced to a JPEG of 2048 pixels; and the
+// parts of the PNG conversion apart: decoding the JPEG, filtering the rows (written at zlib level 0,
+// which only stores them), and compressing them on one thread and on all of them.
 
 #include "BenchPhoto.h"
 #include "execution/images/ImageConversion.h"
+#include "execution/images/PngEncoder.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -16,15 +20,26 @@ QTemporaryDir& folder()
     return dir;
 }
 
+// The photograph: $QUORVANE_BENCH_PHOTO when set (a camera's or ImageMagick's JPEG), else one
+// made by the program.
 const QString& photo()
 {
     static const QString path = [] {
+        const QString given = qEnvironmentVariable("QUORVANE_BENCH_PHOTO");
+        if (!given.isEmpty())
+            return given;
         const QString file = folder().filePath(QStringLiteral("photo-24mp.jpg"));
         if (!quorvane::bench::writeBenchJpeg(file, 6000, 4000))
             qFatal("cannot write the benchmark photograph");
         return file;
     }();
     return path;
+}
+
+const QImage& decodedPhoto()
+{
+    static const QImage image = QImageReader(photo()).read();
+    return image;
 }
 
 void convert(benchmark::State& state, const char* extension, std::optional<int> maxPixelSide)
@@ -51,10 +66,38 @@ void jpegToReducedJpeg(benchmark::State& state)
     convert(state, "jpg", 2048);
 }
 
+void decodeJpeg(benchmark::State& state)
+{
+    const QString& source = photo();
+    for (auto _ : state) {
+        QImageReader reader(source);
+        benchmark::DoNotOptimize(reader.read());
+    }
+}
+
+// Arguments: the zlib level and the threads (0: as many as processors).
+void encodePng(benchmark::State& state)
+{
+    const QImage& image = decodedPhoto();
+    qsizetype bytes = 0;
+    for (auto _ : state)
+        bytes = quorvane::encodePng(image, {}, int(state.range(0)), int(state.range(1)))->size();
+    state.counters["bytes"] = double(bytes);
+}
+
 } // namespace
 
-BENCHMARK(jpegToPng)->Unit(benchmark::kMillisecond)->MinTime(5);
+BENCHMARK(jpegToPng)->Unit(benchmark::kMillisecond)->MinTime(5)->UseRealTime();
 BENCHMARK(jpegToReducedJpeg)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(decodeJpeg)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(encodePng)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3)
+    ->UseRealTime()
+    ->ArgNames({"level", "threads"})
+    ->Args({0, 1})
+    ->Args({quorvane::pngCompressionLevel, 1})
+    ->Args({quorvane::pngCompressionLevel, 0});
 
 int main(int argc, char** argv)
 {

@@ -457,6 +457,53 @@ private slots:
         QCOMPARE(decoded(run.temporary).colorSpace(), QColorSpace(QColorSpace::DisplayP3));
     }
 
+    // A photograph of 24 megapixels, stored on its side with an EXIF tag that turns it upright, to
+    // PNG: a sound file, the very pixels of the decoded JPEG turned upright, its metadata kept,
+    // and at most 2 % larger than Qt's own writer makes it at the same level.
+    void largePhotographToPng()
+    {
+        const QImage stored = test::grainyPicture(6000, 4000);
+        Run run("IMG_0024.jpg", photograph(stored, 6));
+        convertImageFile(run.source, run.temporary, typeOf("png"), std::nullopt);
+        QCOMPARE(test::pngcheckComplaints(run.temporary), QString());
+
+        QImageReader reference(run.source);
+        reference.setAutoTransform(true);
+        const QImage upright = reference.read().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(upright.size(), QSize(4000, 6000));
+        QVERIFY(decoded(run.temporary).convertToFormat(QImage::Format_RGB32) == upright);
+
+        const ImageMetadata metadata = ImageMetadata::read(run.temporary);
+        QCOMPARE(metadata.orientation(), std::optional<int>(1));
+        QVERIFY(hasKey(*exifOf(metadata), "Exif.GPSInfo.GPSLatitude"));
+        QVERIFY(metadata.xmp.contains("Ana"));
+
+        QByteArray qt;
+        QBuffer buffer(&qt);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "png");
+        writer.setCompression(31); // zlib level 3, as Qt maps it
+        QVERIFY(writer.write(upright));
+        const qint64 size = QFileInfo(run.temporary).size();
+        QVERIFY2(size <= qt.size() * 102 / 100,
+                 qPrintable(QStringLiteral("%1 against %2").arg(size).arg(qt.size())));
+    }
+
+    // A JPEG that ImageMagick wrote with a camera's chroma sampling (4:2:2) comes out with the very
+    // pixels ImageMagick decodes from it.
+    void imageMagickJpegToPng()
+    {
+        TempTree tree;
+        const QString source = tree.path("DSC_0042.jpg");
+        QCOMPARE(test::imageMagickConvert({"-seed", "5", "-size", "1800x1200", "plasma:fractal",
+                                           "-sampling-factor", "2x1", "-quality", "92", source}),
+                 QString());
+        const QString temporary = tree.path(temporaryName);
+        convertImageFile(source, temporary, typeOf("png"), std::nullopt);
+        QCOMPARE(test::pngcheckComplaints(temporary), QString());
+        QCOMPARE(test::imageMagickDifferingPixels(source, temporary), std::optional<qint64>(0));
+    }
+
     void transparency()
     {
         // The left half is transparent.

@@ -8,6 +8,7 @@
 #include "execution/images/ImageDataChecks.h"
 #include "execution/images/ImageMetadata.h"
 #include "execution/images/Jpeg2000Codec.h"
+#include "execution/images/PngEncoder.h"
 #include "execution/images/RawCodec.h"
 #include "platform/TypeRegistry.h"
 
@@ -286,23 +287,18 @@ std::optional<Decoded> decodeElsewhere(Decoder decoder, const Path& source, std:
     return decoded;
 }
 
-std::optional<QByteArray> encodeWithQt(const QImage& image, const QByteArray& format)
+// The image in a format Qt writes (JPEG, WebP, TIFF, …) with the metadata written in.
+std::optional<QByteArray> encodeWithQt(const QImage& image, const QByteArray& format,
+                                       const ImageMetadata& metadata)
 {
     QByteArray data;
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, format);
-    if (format == "png") {
-        // Qt's PNG writer takes the compression on a 0–100 scale and hands zlib the level
-        // compression × 9 / 91: 33 is level 3, which writes a photograph about three times faster
-        // than zlib's default level 6 for a file about 1 % larger.
-        writer.setCompression(33);
-    } else {
-        writer.setQuality(imageQuality);
-    }
+    writer.setQuality(imageQuality);
     if (!writer.write(image) || data.isEmpty())
         return std::nullopt;
-    return data;
+    return metadata.embeddedIn(data);
 }
 
 // One page the size of the image at its resolution (72 pixels per inch when it declares none),
@@ -389,13 +385,13 @@ void convertImageFile(const Path& source, const Path& temporary, const UniformTy
     std::optional<QByteArray> encoded;
     switch (output->encoder) {
     case Encoder::jpeg:
-        encoded = encodeWithQt(image, "jpeg");
+        encoded = encodeWithQt(image, "jpeg", metadata);
         break;
     case Encoder::png:
-        encoded = encodeWithQt(image, "png");
+        encoded = encodePng(image, metadata);
         break;
     case Encoder::qt:
-        encoded = encodeWithQt(image, output->qtFormat);
+        encoded = encodeWithQt(image, output->qtFormat, metadata);
         break;
     case Encoder::heic:
         encoded = encodeHeif(image, metadata, imageQuality);
@@ -404,8 +400,6 @@ void convertImageFile(const Path& source, const Path& temporary, const UniformTy
         encoded = encodePdf(image);
         break;
     }
-    if (encoded && output->encoder != Encoder::heic && !metadata.isEmpty())
-        encoded = metadata.embeddedIn(*encoded);
     if (!encoded)
         fail(FailureReason::imageOutputNotFinalised);
 

@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QHash>
 #include <QImageWriter>
+#include <QProcess>
 #include <QtEndian>
+#include <algorithm>
 #include <array>
 
 namespace quorvane::test {
@@ -350,6 +352,69 @@ QImage quadrants(int width, int height, QImage::Format format)
         }
     }
     return image.convertToFormat(format);
+}
+
+QImage grainyPicture(int width, int height, bool alpha)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    quint32 seed = 2024;
+    for (int y = 0; y < height; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int grain = int(seed >> 28) - 8;
+            const auto clamp = [](int v) { return std::clamp(v, 0, 255); };
+            // Smooth ramps, a band of hard edges every 64 columns, and grain.
+            const int edge = (x / 64) % 2 ? 40 : 0;
+            line[x] = qRgba(clamp(x * 255 / std::max(1, width - 1) + grain),
+                            clamp(y * 255 / std::max(1, height - 1) + edge),
+                            clamp(((x + y) & 0xFF) / 2 + 64 + grain / 2),
+                            alpha ? clamp(255 - ((x * 7 + y * 3) & 0xFF) / 2 + grain) : 255);
+        }
+    }
+    return alpha ? image : image.convertToFormat(QImage::Format_RGB32);
+}
+
+namespace {
+
+// Runs a program and gives its exit code and its output (both channels); -1 when it did not run.
+std::pair<int, QString> run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(300000) || process.exitStatus() != QProcess::NormalExit)
+        return {-1, program + QStringLiteral(" did not run: ") + process.errorString()};
+    return {process.exitCode(), QString::fromLocal8Bit(process.readAll())};
+}
+
+} // namespace
+
+QString pngcheckComplaints(const QString& path)
+{
+    const auto [code, output] = run(QStringLiteral("/usr/bin/pngcheck"), {QStringLiteral("-q"), path});
+    return code == 0 ? QString() : output.isEmpty() ? QStringLiteral("pngcheck failed") : output;
+}
+
+QString imageMagickConvert(const QStringList& arguments)
+{
+    // By its full path: a program of the same name may come first on the PATH.
+    const auto [code, output] = run(QStringLiteral("/usr/bin/convert"), arguments);
+    return code == 0 ? QString() : output.isEmpty() ? QStringLiteral("convert failed") : output;
+}
+
+std::optional<qint64> imageMagickDifferingPixels(const QString& first, const QString& second)
+{
+    // compare exits with 0 when the images are alike, 1 when they differ, 2 on trouble; it prints
+    // the count of differing pixels.
+    const auto [code, output] =
+        run(QStringLiteral("/usr/bin/compare"),
+            {QStringLiteral("-metric"), QStringLiteral("AE"), first, second, QStringLiteral("null:")});
+    bool ok = false;
+    const qint64 count = output.trimmed().toLongLong(&ok);
+    if ((code != 0 && code != 1) || !ok)
+        return std::nullopt;
+    return count;
 }
 
 QByteArray imageDataFile(const QString& name)

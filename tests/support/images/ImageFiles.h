@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QImage>
 #include <QList>
+#include <QStringList>
+#include <optional>
 
 namespace quorvane::test {
 
@@ -39,5 +41,23 @@ QByteArray imageDataFile(const QString& name);
 // A picture whose quadrants have distinct colours: top-left red, top-right green, bottom-left
 // blue, bottom-right white; handy to tell orientations apart.
 QImage quadrants(int width, int height, QImage::Format format = QImage::Format_RGB32);
+
+// A picture with the grain and gradients of a photograph: every filter of a PNG writer finds rows
+// it suits. With `alpha`, the alpha varies too. Made quickly enough for tens of megapixels.
+QImage grainyPicture(int width, int height, bool alpha = false);
+
+// The programs of other projects that judge the files: Debian's pngcheck and ImageMagick
+// (packages pngcheck and imagemagick).
+
+// What pngcheck says against a PNG file; empty when it finds the file sound (chunks, CRCs, the
+// zlib stream and the row filters).
+QString pngcheckComplaints(const QString& path);
+
+// Runs ImageMagick's convert with the arguments; what it said on failure, empty on success.
+QString imageMagickConvert(const QStringList& arguments);
+
+// The number of pixels that differ between two image files as ImageMagick decodes them; none
+// when ImageMagick cannot compare them (a file it cannot read, sizes that differ).
+std::optional<qint64> imageMagickDifferingPixels(const QString& first, const QString& second);
 
 } // namespace quorvane::test
