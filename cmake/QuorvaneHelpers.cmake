@@ -24,7 +24,10 @@ function(quorvane_test name)
     target_link_libraries(${name} PRIVATE Qt6::Test quorvane_testsupport ${ARG_LIBS})
     if(ARG_XVFB)
         add_test(NAME ${name} COMMAND xvfb-run -a $<TARGET_FILE:${name}>)
-        set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb")
+        # libxkbcommon-x11 hands strndup a bound longer than the string it copies, which is valid C
+        # but trips the sanitizer's strict string checks as soon as Qt connects to the X server.
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT
+            "QT_QPA_PLATFORM=xcb;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=0")
     else()
         add_test(NAME ${name} COMMAND ${name})
         set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

@@ -1,0 +1,129 @@
+#include "app/FloatingPanel.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QProcess>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace quorvane;
+
+namespace {
+
+// Output of a command, trimmed; empty when it failed.
+QString run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(5000) || process.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// The window that has the X server's keyboard focus.
+WId focusedWindow()
+{
+    return run("xdotool", {"getwindowfocus", "-f"}).toULongLong();
+}
+
+} // namespace
+
+// Real windows on an X server with a window manager (openbox): what the panels do to the focus of
+// the window the user works in, and which panel the keys typed on the keyboard reach.
+class TestPanelsX11 : public QObject
+{
+    Q_OBJECT
+    QProcess m_windowManager;
+
+private slots:
+    void initTestCase()
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            QSKIP("needs an X server");
+        m_windowManager.start("openbox", {"--sm-disable"});
+        QVERIFY2(m_windowManager.waitForStarted(), "openbox is missing");
+        // The window manager is up once it has published its check window.
+        QTRY_VERIFY_WITH_TIMEOUT(run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id"),
+                                 10000);
+    }
+    void cleanupTestCase()
+    {
+        m_windowManager.terminate();
+        m_windowManager.waitForFinished(3000);
+    }
+
+    void toastLeavesTheFocusWhereItWas()
+    {
+        QLineEdit other;
+        other.setWindowTitle("Éditeur");
+        other.resize(400, 80);
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QTRY_COMPARE(focusedWindow(), other.winId());
+
+        FloatingPanel toast(false, false, QStringLiteral("Quorvane — message"));
+        auto* content = new QWidget;
+        content->setFixedSize(320, 80);
+        toast.setContent(content);
+        toast.move(100, 300);
+        toast.present();
+        QVERIFY(QTest::qWaitForWindowExposed(&toast));
+        QTest::qWait(300);
+        QCOMPARE(focusedWindow(), other.winId());
+        QCOMPARE(QApplication::activeWindow(), &other);
+        // Typing still goes to the window the user works in.
+        run("xdotool", {"type", "--delay", "20", "ok"});
+        QTRY_COMPARE(other.text(), QString("ok"));
+        toast.hide();
+    }
+
+    void keyboardPanelTakesTheKeys()
+    {
+        QLineEdit other;
+        other.setWindowTitle("Éditeur");
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+
+        FloatingPanel bar(true, false, QStringLiteral("Quorvane — commande"));
+        auto* content = new QWidget;
+        auto* layout = new QVBoxLayout(content);
+        auto* field = new QLineEdit;
+        field->setMinimumWidth(300);
+        layout->addWidget(field);
+        bar.setContent(content);
+        QStringList handled;
+        bar.setOnKeyDownBeforeField([&](QKeyEvent* event) {
+            if (event->key() != Qt::Key_Down)
+                return false;
+            handled << "bas";
+            return true;
+        });
+        bar.setOnKeyDown([&](QKeyEvent* event) {
+            if (event->key() != Qt::Key_Escape)
+                return false;
+            handled << "échap";
+            return true;
+        });
+        QSignalSpy resigned(&bar, &FloatingPanel::resignedKey);
+        bar.move(200, 200);
+        bar.present();
+        FloatingPanel::firstEditableTextField(&bar)->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(&bar));
+        QTRY_COMPARE(focusedWindow(), bar.winId());
+
+        run("xdotool", {"type", "--delay", "20", "rapport"});
+        run("xdotool", {"key", "Down", "Escape"});
+        QTRY_COMPARE(field->text(), QString("rapport"));
+        QTRY_COMPARE(handled, QStringList({"bas", "échap"}));
+        QCOMPARE(other.text(), QString());
+
+        // Another window taking the keyboard: the panel hears it lost it.
+        other.activateWindow();
+        QTRY_COMPARE(resigned.count(), 1);
+    }
+};
+
+QTEST_MAIN(TestPanelsX11)
+#include "tst_panels_x11.moc"
