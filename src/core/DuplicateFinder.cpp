@@ -2,8 +2,8 @@
 
 #include "core/ParallelFor.h"
 #include "core/Paths.h"
+#include "platform/RegularFile.h"
 
-#include <QFile>
 #include <QHashFunctions>
 #include <QTextBoundaryFinder>
 #include <algorithm>
@@ -13,7 +13,6 @@
 #include <fcntl.h>
 #include <memory>
 #include <openssl/evp.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
@@ -81,36 +80,23 @@ private:
 };
 
 // A regular file open for reading, closed on every path out; a failure to close is ignored. Any
-// other kind of item counts as unreadable: a named pipe would block the open or the reads until
-// some writer came, and a device could be read without end. The open never waits.
+// other kind of item counts as unreadable (see platform::RegularFile).
 class InputFile
 {
 public:
     InputFile(const Path& path, int extraFlags)
-        : m_fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | extraFlags))
+        : m_file(platform::RegularFile::open(path, extraFlags))
     {
-        struct stat status;
-        if (m_fd >= 0 && (::fstat(m_fd, &status) != 0 || !S_ISREG(status.st_mode))) {
-            ::close(m_fd);
-            m_fd = -1;
-        }
     }
-    ~InputFile()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    InputFile(const InputFile&) = delete;
-    InputFile& operator=(const InputFile&) = delete;
 
-    bool isOpen() const { return m_fd >= 0; }
-    void adviseSequential() const { ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL); }
+    bool isOpen() const { return m_file.isOpen(); }
+    void adviseSequential() const { ::posix_fadvise(m_file.fd(), 0, 0, POSIX_FADV_SEQUENTIAL); }
 
     // One read of up to length bytes: 0 at the end of the file, -1 on an error.
     ssize_t readSome(char* buffer, size_t length) const
     {
         while (true) {
-            const ssize_t count = ::read(m_fd, buffer, length);
+            const ssize_t count = ::read(m_file.fd(), buffer, length);
             if (count >= 0 || errno != EINTR)
                 return count;
         }
@@ -127,7 +113,7 @@ public:
                 count = readSome(buffer + total, length - total);
             else
                 do
-                    count = ::pread(m_fd, buffer + total, length - total,
+                    count = ::pread(m_file.fd(), buffer + total, length - total,
                                     static_cast<off_t>(offset + static_cast<std::int64_t>(total)));
                 while (count < 0 && errno == EINTR);
             if (count < 0)
@@ -140,7 +126,7 @@ public:
     }
 
 private:
-    int m_fd;
+    platform::RegularFile m_file;
 };
 
 // Hashes an open file from its current offset to its end in chunks, asking stop after each.

@@ -1,13 +1,12 @@
 #include "core/ImageHeaders.h"
 
-#include <QFile>
+#include "platform/RegularFile.h"
+
 #include <QSet>
 #include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quorvane {
@@ -15,32 +14,17 @@ namespace quorvane {
 namespace {
 
 // Random-access reads of a regular file (a link to one is followed) that never run past its end.
-// Any other item reads as nothing: the open never waits for a named pipe's writer.
+// Any other item reads as nothing.
 class Bytes
 {
 public:
     explicit Bytes(const Path& path)
+        : m_file(platform::RegularFile::open(path))
+        , m_size(m_file.size())
     {
-        m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (m_fd < 0)
-            return;
-        struct stat status;
-        if (::fstat(m_fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-            ::close(m_fd);
-            m_fd = -1;
-            return;
-        }
-        m_size = status.st_size;
     }
-    ~Bytes()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Bytes(const Bytes&) = delete;
-    Bytes& operator=(const Bytes&) = delete;
 
-    bool isOpen() const { return m_fd >= 0; }
+    bool isOpen() const { return m_file.isOpen(); }
     qint64 size() const { return m_size; }
 
     bool read(qint64 offset, void* out, qint64 count)
@@ -59,8 +43,8 @@ public:
             }
             qint64 filled = 0;
             while (filled < capacity) {
-                const ssize_t got =
-                    ::pread(m_fd, window + filled, static_cast<size_t>(capacity - filled), offset + filled);
+                const ssize_t got = ::pread(m_file.fd(), window + filled,
+                                            static_cast<size_t>(capacity - filled), offset + filled);
                 if (got < 0 && errno == EINTR)
                     continue;
                 if (got <= 0)
@@ -110,7 +94,7 @@ public:
     }
 
 private:
-    int m_fd = -1;
+    platform::RegularFile m_file;
     qint64 m_size = 0;
     std::array<char, 4096> m_small;
     QByteArray m_large;

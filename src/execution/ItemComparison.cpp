@@ -1,5 +1,7 @@
 #include "execution/ItemComparison.h"
 
+#include "platform/RegularFile.h"
+
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
@@ -54,14 +56,11 @@ std::optional<QList<QByteArray>> entriesOf(const QByteArray& folder)
 
 bool sameBytes(const QByteArray& first, const QByteArray& second)
 {
-    const int a = ::open(first.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (a < 0)
+    // Regular files only, however the items changed since their statuses were read.
+    const platform::RegularFile a = platform::RegularFile::openAt(AT_FDCWD, first.constData(), O_NOFOLLOW);
+    const platform::RegularFile b = platform::RegularFile::openAt(AT_FDCWD, second.constData(), O_NOFOLLOW);
+    if (!a.isOpen() || !b.isOpen())
         return false;
-    const int b = ::open(second.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (b < 0) {
-        ::close(a);
-        return false;
-    }
     constexpr size_t chunk = 1 << 16;
     QByteArray left(chunk, '\0');
     QByteArray right(chunk, '\0');
@@ -83,15 +82,13 @@ bool sameBytes(const QByteArray& first, const QByteArray& second)
     };
     bool same = true;
     while (same) {
-        const ssize_t n = fill(a, left);
-        const ssize_t m = fill(b, right);
+        const ssize_t n = fill(a.fd(), left);
+        const ssize_t m = fill(b.fd(), right);
         if (n < 0 || m < 0 || n != m || std::memcmp(left.constData(), right.constData(), size_t(n)) != 0)
             same = false;
         else if (n == 0)
             break;
     }
-    ::close(a);
-    ::close(b);
     return same;
 }
 

@@ -1,6 +1,7 @@
 #include "execution/ZipArchive.h"
 
 #include "execution/FileFailure.h"
+#include "platform/RegularFile.h"
 
 #include <QFile>
 #include <algorithm>
@@ -63,23 +64,14 @@ private:
 
 QByteArray readWholeFile(const Path& path)
 {
-    // Opened without waiting: a named pipe given a workbook's name must not hold the step up.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        throwErrno(errno);
-    struct Closer
-    {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat status;
-    if (::fstat(fd, &status) != 0)
-        throwErrno(errno);
-    if (S_ISDIR(status.st_mode))
-        throwErrno(EISDIR);
+    const platform::RegularFile file = platform::RegularFile::open(path);
     // A pipe, a socket or a device holds no archive.
-    if (!S_ISREG(status.st_mode))
+    if (file.isNotRegular())
         throw ZipArchive::Unreadable();
+    if (!file.isOpen())
+        throwErrno(file.error().value());
+    const int fd = file.fd();
+    const struct stat& status = file.status();
     QByteArray bytes;
     // The size is a first guess only: the file may grow or shrink while it is read.
     qint64 capacity = status.st_size > 0 ? qint64(status.st_size) + 1 : 65536;

@@ -1,5 +1,8 @@
 #include "platform/FileTree.h"
 
+#include "platform/FileDescriptor.h"
+#include "platform/RegularFile.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <cerrno>
@@ -25,36 +28,6 @@ std::error_code lastError()
 {
     return errnoCode(errno);
 }
-
-// A file descriptor closed when it goes out of scope.
-class Descriptor
-{
-public:
-    explicit Descriptor(int fd = -1)
-        : m_fd(fd)
-    {
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    int get() const { return m_fd; }
-    bool isValid() const { return m_fd >= 0; }
-    // Closes now and reports the error of close(2), which a network file system may use to report
-    // a failed write.
-    std::error_code close()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0 ? std::error_code() : lastError();
-    }
-
-private:
-    int m_fd;
-};
 
 // A directory stream over an open folder; takes over the descriptor.
 class DirectoryStream
@@ -200,26 +173,28 @@ std::error_code copyAt(int fromFolder, const char* fromName, int toFolder, const
         return lastError();
 
     if (S_ISREG(st.st_mode)) {
-        Descriptor from(::openat(fromFolder, fromName, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-        if (!from.isValid())
-            return lastError();
-        Descriptor to(::openat(toFolder, toName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        // A named pipe put in the file's place since the status was read fails here at once.
+        const RegularFile from = RegularFile::openAt(fromFolder, fromName, O_NOFOLLOW);
+        if (!from.isOpen())
+            return from.error();
+        FileDescriptor to(
+            ::openat(toFolder, toName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!to.isValid())
             return lastError();
-        if (const auto error = copyData(from.get(), to.get()))
+        if (const auto error = copyData(from.fd(), to.get()))
             return error;
-        if (const auto error = finishCopy(to.get(), from.get(), st))
+        if (const auto error = finishCopy(to.get(), from.fd(), st))
             return error;
         return to.close();
     }
 
     if (S_ISDIR(st.st_mode)) {
-        Descriptor from(::openat(fromFolder, fromName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        FileDescriptor from(::openat(fromFolder, fromName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!from.isValid())
             return lastError();
         if (::mkdirat(toFolder, toName, 0700) != 0)
             return lastError();
-        Descriptor to(::openat(toFolder, toName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        FileDescriptor to(::openat(toFolder, toName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (!to.isValid())
             return lastError();
         if (const auto error = copyFolderContents(from.get(), to.get()))
@@ -416,7 +391,7 @@ std::error_code checkRemovable(const QString& path)
 
 std::error_code syncFolder(const QString& folder)
 {
-    Descriptor fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!fd.isValid())
         return lastError();
     if (::fsync(fd.get()) != 0)

@@ -4,14 +4,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QtTest>
-
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace quorvane::test {
 
 TempTree::TempTree()
     : m_root(QFileInfo(m_dir.path()).canonicalFilePath())
-{}
+{
+}
 
 QString TempTree::path(const QString& relative) const
 {
@@ -42,6 +46,37 @@ QString TempTree::link(const QString& relative, const QString& target)
     QDir().mkpath(QFileInfo(full).path());
     if (::symlink(QFile::encodeName(target).constData(), QFile::encodeName(full).constData()) != 0)
         qFatal("cannot make fixture link %s", qPrintable(full));
+    return full;
+}
+
+QString TempTree::special(Special kind, const QString& relative)
+{
+    const QString full = path(relative);
+    QDir().mkpath(QFileInfo(full).path());
+    const QByteArray name = QFile::encodeName(full);
+    bool made = false;
+    switch (kind) {
+    case Special::namedPipe:
+        made = ::mkfifo(name.constData(), 0600) == 0;
+        break;
+    case Special::socket: {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        if (size_t(name.size()) >= sizeof address.sun_path)
+            break;
+        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        made = fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        if (fd >= 0)
+            ::close(fd); // the socket's name stays in the folder
+        break;
+    }
+    case Special::device:
+        made = ::symlink("/dev/zero", name.constData()) == 0;
+        break;
+    }
+    if (!made)
+        qFatal("cannot make special fixture %s", qPrintable(full));
     return full;
 }
 

@@ -22,6 +22,16 @@ public:
     // Creates a symbolic link at relative pointing at target (stored as given).
     QString link(const QString& relative, const QString& target);
 
+    // Items that are no regular files, for what must never wait on one or read one without end.
+    enum class Special
+    {
+        namedPipe, // no writer ever comes
+        socket,    // a UNIX socket nobody listens on
+        device,    // a link to /dev/zero, which reads without end
+    };
+    // Creates the item (and its folders); returns its path.
+    QString special(Special kind, const QString& relative);
+
 private:
     QTemporaryDir m_dir;
     QString m_root;
