@@ -24,11 +24,11 @@ Path destinationOf(const Conversion& conversion)
 }
 
 Proposal proposeConversions(const QList<Path>& files, std::optional<int> maxPixelSide,
-                            const ConversionRule& rule)
+                            SkippedFile::Reason::Kind notApplicable, const ConversionRule& rule)
 {
     ProposalBuilder builder(files);
     for (const Path& file : files) {
-        const auto status = builder.admit(file);
+        const auto status = builder.admitRegularFile(file, notApplicable);
         if (!status)
             continue;
         // Most files of a folder are refused: the rule answers a reason rather than throwing it.

@@ -22,11 +22,13 @@ Path destinationOf(const Conversion& conversion);
 
 // One convert operation per file the rule accepts, in selection order. Each file is looked at in
 // this order: its own status (a link is not followed; unreadable: missing), a folder (isFolder),
-// the rule (its refusal), a cloud-only file (inCloud: never opened, checked after the rule so a
-// file of the wrong kind is reported as such). Destinations are made unique last; the scope lists
-// the converted files' folders in first-seen order; the proposal is not yet validated.
+// anything but a regular file or a link to one (notApplicable, the reason the rule gives a file of
+// the wrong kind: a named pipe, a socket or a device is never handed to a conversion), the rule
+// (its refusal), a cloud-only file (inCloud: never opened, checked after the rule so a file of the
+// wrong kind is reported as such). Destinations are made unique last; the scope lists the
+// converted files' folders in first-seen order; the proposal is not yet validated.
 Proposal proposeConversions(const QList<Path>& files, std::optional<int> maxPixelSide,
-                            const ConversionRule& rule);
+                            SkippedFile::Reason::Kind notApplicable, const ConversionRule& rule);
 
 // The suffixes of the names made beside a converted file.
 inline constexpr char pagesSuffix[] = " (pages)";

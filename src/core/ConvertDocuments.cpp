@@ -47,9 +47,9 @@ Conversion ConvertDocuments::conversion(const Path& source) const
 
 Proposal ConvertDocuments::propose(const QList<Path>& files) const
 {
-    return proposeConversions(files, std::nullopt, [this](const Path& source, const platform::FileStatus&) {
-        return conversion(source);
-    });
+    return proposeConversions(
+        files, std::nullopt, SkippedFile::Reason::Kind::notADocument,
+        [this](const Path& source, const platform::FileStatus&) { return conversion(source); });
 }
 
 size_t qHash(const ConvertDocuments& action, size_t seed)

@@ -129,7 +129,7 @@ Proposal ConvertImages::propose(const QList<Path>& files) const
     const std::optional<int> maxPixelSide =
         kind == Kind::reduce ? std::optional<int>(reductionThreshold) : std::nullopt;
     for (const Path& file : files) {
-        const auto status = builder.admit(file);
+        const auto status = builder.admitRegularFile(file, Reason::notAnImage);
         if (!status)
             continue;
         const auto type = TypeRegistry::dataTypeForExtension(lowerExtension(file));

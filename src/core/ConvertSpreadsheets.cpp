@@ -53,7 +53,7 @@ Conversion ConvertSpreadsheets::conversion(const Path& source, const SheetNames&
 
 Proposal ConvertSpreadsheets::propose(const QList<Path>& files, const SheetNames& sheetNames) const
 {
-    return proposeConversions(files, std::nullopt,
+    return proposeConversions(files, std::nullopt, SkippedFile::Reason::Kind::notASpreadsheet,
                               [&sheetNames](const Path& source, const FileStatus& status) {
                                   return workbookConversion(source, status, sheetNames);
                               });

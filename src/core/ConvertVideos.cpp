@@ -45,9 +45,9 @@ Proposal ConvertVideos::propose(const QList<Path>& files) const
 {
     const std::optional<int> maxPixelSide =
         kind == Kind::reduce ? std::optional<int>(reducedPixelSide) : std::nullopt;
-    return proposeConversions(files, maxPixelSide, [this](const Path& source, const platform::FileStatus&) {
-        return conversion(source);
-    });
+    return proposeConversions(
+        files, maxPixelSide, SkippedFile::Reason::Kind::notAVideo,
+        [this](const Path& source, const platform::FileStatus&) { return conversion(source); });
 }
 
 size_t qHash(const ConvertVideos& action, size_t seed)

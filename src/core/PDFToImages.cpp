@@ -21,9 +21,9 @@ Conversion PDFToImages::conversion(const Path& source) const
 
 Proposal PDFToImages::propose(const QList<Path>& files) const
 {
-    return proposeConversions(files, std::nullopt, [this](const Path& source, const platform::FileStatus&) {
-        return conversion(source);
-    });
+    return proposeConversions(
+        files, std::nullopt, SkippedFile::Reason::Kind::notAPDF,
+        [this](const Path& source, const platform::FileStatus&) { return conversion(source); });
 }
 
 } // namespace quorvane

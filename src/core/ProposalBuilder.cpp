@@ -3,6 +3,8 @@
 #include "core/Paths.h"
 #include "core/UniqueDestinations.h"
 
+#include <QFileInfo>
+
 namespace quorvane {
 
 ProposalBuilder::ProposalBuilder(const QList<Path>& files)
@@ -26,6 +28,21 @@ std::optional<platform::FileStatus> ProposalBuilder::admit(const Path& file)
     }
     if (isDirectory(*status)) {
         skip(file, SkippedFile::Reason::Kind::isFolder);
+        return std::nullopt;
+    }
+    return status;
+}
+
+std::optional<platform::FileStatus> ProposalBuilder::admitRegularFile(const Path& file,
+                                                                      SkippedFile::Reason notApplicable)
+{
+    auto status = admit(file);
+    if (!status)
+        return status;
+    // The status read describes a link itself; only a link is followed, by one more status.
+    const bool regular = status->isSymbolicLink() ? QFileInfo(file).isFile() : status->isRegularFile();
+    if (!regular) {
+        skip(file, notApplicable);
         return std::nullopt;
     }
     return status;

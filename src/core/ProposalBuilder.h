@@ -23,6 +23,10 @@ public:
     // The item's status when the rule may look at it; otherwise the item is skipped as missing
     // (no status) or isFolder, and none is returned.
     std::optional<platform::FileStatus> admit(const Path& file);
+    // admit for a rule that reads the file's content: a regular file or a link to one. Anything else
+    // (a named pipe, a socket, a device, a link to one of them or to nothing) is skipped with the
+    // reason the rule gives a file it does not apply to, and none is returned.
+    std::optional<platform::FileStatus> admitRegularFile(const Path& file, SkippedFile::Reason notApplicable);
 
     void skip(const Path& file, SkippedFile::Reason reason);
 

@@ -2,6 +2,7 @@
 #include "ImageFiles.h"
 #include "TempTree.h"
 #include "TiffDirectory.h"
+#include "Watchdog.h"
 #include "core/ConversionFamily.h"
 #include "core/ConversionPlans.h"
 #include "core/ConvertDocuments.h"
@@ -208,45 +209,85 @@ private slots:
         QCOMPARE(opened, (QStringList{three, one, damaged})); // the cloud-only workbook stays closed
     }
 
-    // Planning opens images and workbooks; a named pipe among them (no writer will ever come) must
-    // neither hold the plan up nor be mistaken for what its name says. A link to a workbook is read.
-    void namedPipes()
+    // A named pipe, a socket or a device given the name of a file of the kind is never planned:
+    // opening it could wait for a writer for ever, reading it could never end. Nor is a link to one.
+    void specialItems_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::newRow("named pipe") << "pipe";
+        QTest::newRow("socket") << "socket";
+        QTest::newRow("link to a device") << "device";
+        QTest::newRow("link to a named pipe") << "link to pipe";
+        QTest::newRow("link to nothing") << "dangling link";
+    }
+    void specialItems()
+    {
+        QFETCH(QString, item);
+        TempTree tree;
+        const auto make = [&](const QString& name) {
+            if (item == "pipe")
+                return tree.special(TempTree::Special::namedPipe, name);
+            if (item == "socket")
+                return tree.special(TempTree::Special::socket, name);
+            if (item == "device")
+                return tree.special(TempTree::Special::device, name);
+            if (item == "link to pipe")
+                return tree.link(name, tree.special(TempTree::Special::namedPipe, "elsewhere/" + name));
+            return tree.link(name, tree.path("nowhere/" + name));
+        };
+        const QString pdf = make("Facture.pdf"), jpeg = make("photo.jpg"), gif = make("anime.gif"),
+                      video = make("clip.mp4"), workbook = make("Budget.xlsx"),
+                      document = make("rapport.docx");
+        const test::Watchdog watchdog(std::chrono::seconds(10), "planning conversions of special items");
+        QStringList opened;
+        const ConvertSpreadsheets::SheetNames sheetNames = [&](const Path& file) {
+            opened.append(file);
+            return QStringList{"Janvier", "Mars"};
+        };
+        const auto refused = [](const Proposal& proposal, const QList<Path>& files, Reason reason) {
+            QList<SkippedFile> expected;
+            for (const Path& file : files)
+                expected.append({file, reason});
+            return proposal.plan.operations.isEmpty() && proposal.skipped == expected;
+        };
+        QVERIFY(refused(PDFToImages{}.propose({pdf}), {pdf}, Reason::notAPDF));
+        for (const ConvertImages::Kind kind : ConvertImages::allKinds)
+            QVERIFY(refused(ConvertImages{kind}.propose({jpeg, gif}), {jpeg, gif}, Reason::notAnImage));
+        for (const ConvertVideos::Kind kind : ConvertVideos::allKinds)
+            QVERIFY(refused(ConvertVideos{kind}.propose({video}), {video}, Reason::notAVideo));
+        QVERIFY(refused(ConvertSpreadsheets{}.propose({workbook}, sheetNames), {workbook},
+                        Reason::notASpreadsheet));
+        QVERIFY(opened.isEmpty());
+        for (const ConvertDocuments::Format format : ConvertDocuments::allFormats)
+            QVERIFY(refused(ConvertDocuments{format}.propose({document}), {document}, Reason::notADocument));
+        // The header readers answer nothing, at once.
+        QCOMPARE(imagePixelSize(jpeg), std::nullopt);
+        QCOMPARE(imageCount(gif), std::nullopt);
+    }
+
+    // A link to a real file is converted, and a workbook behind a link is read for its sheets.
+    void linksToFiles()
     {
         TempTree tree;
         const QString d = tree.path();
-        const auto pipe = [&](const QString& name) {
-            const QString path = tree.path(name);
-            if (::mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
-                qFatal("mkfifo failed");
-            return path;
-        };
-        const QString gif = pipe("anime.gif"), jpeg = pipe("photo.jpg"), workbook = pipe("Budget.xlsx");
-        QCOMPARE(imagePixelSize(jpeg), std::nullopt);
-        QCOMPARE(imageCount(gif), std::nullopt);
-        QCOMPARE(ConvertImages{ConvertImages::Kind::toPNG}.propose({gif}).plan.operations,
-                 (QList<FileOperation>{convert(gif, d + "/anime.png")}));
-        QCOMPARE(ConvertImages{ConvertImages::Kind::reduce}.propose({jpeg}).skipped,
-                 (QList<SkippedFile>{{jpeg, Reason::alreadySmall}}));
-
         const QString real = tree.file("sub/Comptes.xlsx");
         const QString link = tree.link("Comptes.xlsx", real);
+        const QString pdf = tree.link("Facture.pdf", tree.file("sub/Facture.pdf", "%PDF-1.4"));
         QStringList opened;
         const ConvertSpreadsheets::SheetNames sheetNames = [&](const Path& file) {
             opened.append(file);
             return QStringList{"Janvier", QString::fromUtf8("Février")};
         };
-        // Links to a pipe or to nothing are no workbooks to open either.
-        const QString toPipe = tree.link("Tube.xlsx", workbook);
-        const QString dangling = tree.link("Perdu.xlsx", d + "/nulle-part.xlsx");
-        const Proposal workbooks =
-            ConvertSpreadsheets{}.propose({workbook, link, toPipe, dangling}, sheetNames);
-        QCOMPARE(workbooks.plan.operations, (QList<FileOperation>{convert(workbook, d + "/Budget.csv"),
-                                                                  convert(link, d + "/Comptes (feuilles)"),
-                                                                  convert(toPipe, d + "/Tube.csv"),
-                                                                  convert(dangling, d + "/Perdu.csv")}));
+        QCOMPARE(ConvertSpreadsheets{}.propose({link}, sheetNames).plan.operations,
+                 (QList<FileOperation>{convert(link, d + "/Comptes (feuilles)")}));
         QCOMPARE(opened, QStringList{link});
         QCOMPARE(ConvertSpreadsheets{}.destination(link, sheetNames), d + "/Comptes (feuilles)");
+        QCOMPARE(PDFToImages{}.propose({pdf}).plan.operations,
+                 (QList<FileOperation>{convert(pdf, d + "/Facture (pages)")}));
+        // The destination rule alone, asked outside a plan, does not open what is not a file.
+        const QString toPipe = tree.link("Tube.xlsx", tree.special(TempTree::Special::namedPipe, "tube"));
         QCOMPARE(ConvertSpreadsheets{}.destination(toPipe, sheetNames), d + "/Tube.csv");
+        QCOMPARE(opened, (QStringList{link, link}));
     }
 
     void siblingNames()
