@@ -1,6 +1,7 @@
 #include "execution/ConversionHelpers.h"
 
 #include "core/Paths.h"
+#include "execution/FileFailure.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,14 @@ FailureReason unreadableSourceReason(const Path& source, int code)
     if (!fileStat(source))
         return FailureReason::Kind::sourceMissing;
     return FailureReason::other(code);
+}
+
+platform::RegularFile openSource(const Path& source, int code)
+{
+    platform::RegularFile file = platform::RegularFile::open(source);
+    if (!file.isOpen())
+        throw FileFailure(unreadableSourceReason(source, code));
+    return file;
 }
 
 void removeItemQuietly(const Path& path)

@@ -6,6 +6,7 @@
 
 #include "core/Path.h"
 #include "execution/FailureReason.h"
+#include "platform/RegularFile.h"
 
 #include <QByteArray>
 #include <functional>
@@ -17,6 +18,12 @@ using StopCheck = std::function<bool()>;
 
 // sourceMissing when nothing stands at the source path any more, else other(code).
 FailureReason unreadableSourceReason(const Path& source, int code);
+
+// The source of a conversion step, opened the one way this program opens what it reads
+// (platform::RegularFile): a named pipe, a socket or a device put at the source's name fails at
+// once instead of holding the step up. A library that takes only a path is handed the result's
+// procPath(), so that it reads this very file. Throws FileFailure with unreadableSourceReason.
+platform::RegularFile openSource(const Path& source, int code);
 
 // Removes a file, or a folder with everything in it. Errors are ignored.
 void removeItemQuietly(const Path& path);

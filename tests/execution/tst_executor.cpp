@@ -3,6 +3,7 @@
 #include "OptionalPrinting.h"
 #include "PDFFixtures.h"
 #include "TmpfsMount.h"
+#include "Watchdog.h"
 #include "WithoutAdminRights.h"
 #include "execution/FileSteps.h"
 #include "execution/SpreadsheetConversionSteps.h"
@@ -15,6 +16,8 @@
 #include <QImage>
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
+#include <future>
+#include <mutex>
 
 using namespace quorvane;
 using namespace quorvane::test;
@@ -504,6 +507,70 @@ private slots:
         QVERIFY(facts && facts->streams.size() == 1);
         QCOMPARE(facts->streams.first().codec, QStringLiteral("aac"));
         QVERIFY(temporaries(space.path("work")).isEmpty());
+    }
+
+    // A named pipe, a socket or a device put in a planned file's place makes its real conversion
+    // step fail at once with its own code; the run goes on and releases the journal.
+    void specialSourcesFailPromptly_data()
+    {
+        QTest::addColumn<int>("item");
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("destination");
+        QTest::addColumn<int>("side");
+        QTest::addColumn<int>("code");
+        const QList<std::tuple<QString, QString, int, int>> conversions{
+            {"Facture.pdf", "Facture (pages)", 0, FailureReason::pdfUnreadable},
+            {"photo.jpg", "photo.png", 0, FailureReason::imageUnreadable},
+            {"photo.heic", "photo (compressée).jpg", 2048, FailureReason::imageUnreadable},
+            {"clip.mov", "clip.mp4", 0, FailureReason::noVideoExporter},
+            {"clip.mp4", "clip (compressée).mp4", 1280, FailureReason::videoExportFailed},
+            {"Budget.xlsx", "Budget.csv", 0, FailureReason::workbookUnreadable},
+            {"rapport.docx", "rapport.odt", 0, FailureReason::documentUnreadable},
+        };
+        const QList<std::pair<const char*, TempTree::Special>> items{
+            {"named pipe", TempTree::Special::namedPipe},
+            {"socket", TempTree::Special::socket},
+            {"device", TempTree::Special::device}};
+        for (const auto& [source, destination, side, code] : conversions)
+            for (const auto& [name, item] : items)
+                QTest::addRow("%s as %s", name, qPrintable(source))
+                    << int(item) << source << destination << side << code;
+    }
+    void specialSourcesFailPromptly()
+    {
+        QFETCH(int, item);
+        QFETCH(QString, source);
+        QFETCH(QString, destination);
+        QFETCH(int, side);
+        QFETCH(int, code);
+        ConversionSteps steps;
+        installDocumentConversions(steps);
+        installImageConversions(steps);
+        installVideoConversions(steps);
+        installSpreadsheetConversions(steps);
+        Workspace space(steps);
+        const QString planned = space.file("work/" + source);
+        const QString other = space.file("work/autre.txt");
+        const Plan plan = space.plan({FileOperation::convert(planned, space.path("work/" + destination),
+                                                             side ? std::optional<int>(side) : std::nullopt),
+                                      FileOperation::rename(other, space.path("work/autre (2).txt"))});
+        QVERIFY(QFile::remove(planned));
+        space.tree.special(TempTree::Special(item), "work/" + source);
+
+        const test::Watchdog watchdog(std::chrono::seconds(30), "a conversion of a special item");
+        const ExecutionReport report = space.executor->run(plan);
+        QCOMPARE(report.failures, (QList<ExecutionReport::Failure>{{0, FailureReason::other(code)}}));
+        QCOMPARE(space.states(report.runID), (QList<Step::State>{Step::State::failed, Step::State::done}));
+        QVERIFY(temporaries(space.path("work")).isEmpty());
+        QVERIFY(!exists(space.path("work/" + destination)));
+        // Another thread can take the journal's lock: the run let it go.
+        std::recursive_mutex& lock = space.journal->lock();
+        QVERIFY(std::async(std::launch::async, [&lock] {
+                    if (!lock.try_lock())
+                        return false;
+                    lock.unlock();
+                    return true;
+                }).get());
     }
 
     void failingJournalInterruptsTheRun()

@@ -62,9 +62,9 @@ bool inherits(const QMimeType& type, const char* name)
 // LibreOffice imports any file it does not recognise as plain text. A word-processing source must
 // therefore look like one by its content (a ZIP package, an OLE compound file or RTF), and a text
 // source like text, so that a damaged document fails instead of turning into a page of noise.
-bool looksLikeDocument(const Path& source, const QString& extension)
+bool looksLikeDocument(const Path& input, const QString& extension)
 {
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(source, QMimeDatabase::MatchContent);
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(input, QMimeDatabase::MatchContent);
     if (extension == QLatin1String("txt"))
         return inherits(type, "text/plain") || inherits(type, "application/x-zerosize");
     return inherits(type, "application/zip") || inherits(type, "application/x-ole-storage") ||
@@ -193,11 +193,14 @@ void convertDocumentFile(const Path& source, const Path& temporary, ConvertDocum
         return FileFailure(unreadableSourceReason(source, FailureReason::documentUnreadable));
     };
 
+    // Checked before LibreOffice starts: a named pipe in the document's place would hold it up until
+    // the time-out, a device would feed it without end.
+    const platform::RegularFile file = openSource(source, FailureReason::documentUnreadable);
     const QString program = locateOffice();
     if (program.isEmpty())
         throw unreadable();
     const QString extension = pathExtension(lastComponent(source)).toLower();
-    if (!fileStat(source) || !looksLikeDocument(source, extension))
+    if (!looksLikeDocument(file.procPath(), extension))
         throw unreadable();
     if (fileStat(temporary))
         throw FileFailure(FailureReason::Kind::destinationExists);

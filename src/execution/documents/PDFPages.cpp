@@ -94,7 +94,8 @@ void renderPDFPages(const Path& source, const Path& temporary, const StopCheck& 
         return true;
     }();
     Q_UNUSED(quiet);
-    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(source);
+    const platform::RegularFile file = openSource(source, FailureReason::pdfUnreadable);
+    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(file.procPath());
     if (!document)
         throw FileFailure(unreadableSourceReason(source, FailureReason::pdfUnreadable));
     // No password is ever tried: a PDF that opens without one is converted, encrypted or not.

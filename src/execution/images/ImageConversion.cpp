@@ -10,6 +10,7 @@
 #include "execution/images/Jpeg2000Codec.h"
 #include "execution/images/PngEncoder.h"
 #include "execution/images/RawCodec.h"
+#include "platform/FileDescriptor.h"
 #include "platform/TypeRegistry.h"
 
 #include <QBuffer>
@@ -74,21 +75,19 @@ class TemporaryOutput
 public:
     explicit TemporaryOutput(const Path& path)
         : m_path(QFile::encodeName(path))
+        , m_fd(::open(m_path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666))
+        , m_created(m_fd.isValid())
     {
-        m_fd = ::open(m_path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        m_created = m_fd >= 0;
     }
     ~TemporaryOutput()
     {
-        if (m_fd >= 0)
-            ::close(m_fd);
         if (m_created && !m_complete)
             ::unlink(m_path.constData());
     }
     TemporaryOutput(const TemporaryOutput&) = delete;
     TemporaryOutput& operator=(const TemporaryOutput&) = delete;
 
-    bool isOpen() const { return m_fd >= 0; }
+    bool isOpen() const { return m_fd.isValid(); }
 
     // Writes the whole output and closes the file.
     bool complete(const QByteArray& data)
@@ -96,16 +95,14 @@ public:
         qsizetype written = 0;
         while (written < data.size()) {
             const ssize_t n =
-                ::write(m_fd, data.constData() + written, static_cast<size_t>(data.size() - written));
+                ::write(m_fd.get(), data.constData() + written, static_cast<size_t>(data.size() - written));
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
                 return false;
             written += n;
         }
-        const int fd = m_fd;
-        m_fd = -1;
-        if (::close(fd) != 0)
+        if (m_fd.close())
             return false;
         m_complete = true;
         return true;
@@ -113,7 +110,7 @@ public:
 
 private:
     QByteArray m_path;
-    int m_fd = -1;
+    platform::FileDescriptor m_fd;
     bool m_created = false;
     bool m_complete = false;
 };
@@ -195,15 +192,15 @@ struct Decoded
 };
 
 // Image 0 of a file Qt reads, upright and scaled when asked; its metadata when asked.
-std::optional<Decoded> decodeWithQt(QImageReader& reader, const Path& source, std::optional<int> maxPixelSide,
+std::optional<Decoded> decodeWithQt(QImageReader& reader, const Path& input, std::optional<int> maxPixelSide,
                                     bool wantMetadata)
 {
-    if (!imageFileIsComplete(source, reader.format()))
+    if (!imageFileIsComplete(input, reader.format()))
         return std::nullopt;
     Decoded decoded;
     const bool readerOrients = reader.supportsOption(QImageIOHandler::ImageTransformation);
     if (wantMetadata || !readerOrients)
-        decoded.metadata = ImageMetadata::read(source);
+        decoded.metadata = ImageMetadata::read(input);
     reader.setAutoTransform(false);
     const QSize stored = reader.size();
     if (maxPixelSide && stored.isValid() && fitted(stored, *maxPixelSide) != stored)
@@ -220,9 +217,9 @@ std::optional<Decoded> decodeWithQt(QImageReader& reader, const Path& source, st
     return decoded;
 }
 
-std::optional<Decoded> decodeHeif(const Path& source, std::optional<int> maxPixelSide)
+std::optional<Decoded> decodeHeif(const Path& input, std::optional<int> maxPixelSide)
 {
-    auto picture = readHeifFile(source);
+    auto picture = readHeifFile(input);
     if (!picture)
         return std::nullopt;
     Decoded decoded{picture->image, picture->metadata};
@@ -232,8 +229,9 @@ std::optional<Decoded> decodeHeif(const Path& source, std::optional<int> maxPixe
     return decoded;
 }
 
-// Where the pixels of a source come from: the file's content decides, except for camera raw files,
-// which are TIFF files to Qt (whose reader would take their small preview) and are known by name.
+// Where the pixels of a source come from: the file's content (read at `input`) decides, except for
+// camera raw files, which are TIFF files to Qt (whose reader would take their small preview) and
+// are known by the source's name.
 enum class Decoder
 {
     qt,
@@ -243,35 +241,35 @@ enum class Decoder
     exr
 };
 
-Decoder decoderFor(const Path& source)
+Decoder decoderFor(const Path& input, const Path& source)
 {
-    if (isHeifFile(source))
+    if (isHeifFile(input))
         return Decoder::heif;
     const auto type = TypeRegistry::dataTypeForExtension(pathExtension(lastComponent(source)));
     if (type && TypeRegistry::conforms(*type, QStringLiteral("public.camera-raw-image")))
         return Decoder::raw;
-    if (isJpeg2000File(source))
+    if (isJpeg2000File(input))
         return Decoder::jpeg2000;
-    if (isExrFile(source))
+    if (isExrFile(input))
         return Decoder::exr;
     return Decoder::qt;
 }
 
-std::optional<Decoded> decodeElsewhere(Decoder decoder, const Path& source, std::optional<int> maxPixelSide,
+std::optional<Decoded> decodeElsewhere(Decoder decoder, const Path& input, std::optional<int> maxPixelSide,
                                        bool wantMetadata)
 {
     if (decoder == Decoder::heif)
-        return decodeHeif(source, maxPixelSide);
+        return decodeHeif(input, maxPixelSide);
     std::optional<QImage> image;
     switch (decoder) {
     case Decoder::raw:
-        image = developRawFile(source, maxPixelSide);
+        image = developRawFile(input, maxPixelSide);
         break;
     case Decoder::jpeg2000:
-        image = readJpeg2000File(source, maxPixelSide);
+        image = readJpeg2000File(input, maxPixelSide);
         break;
     case Decoder::exr:
-        image = readExrFile(source);
+        image = readExrFile(input);
         break;
     case Decoder::qt:
     case Decoder::heif:
@@ -280,7 +278,7 @@ std::optional<Decoded> decodeElsewhere(Decoder decoder, const Path& source, std:
     if (!image)
         return std::nullopt;
     // The decoders apply the orientation themselves (LibRaw) or the format has none.
-    Decoded decoded{*image, wantMetadata ? ImageMetadata::read(source) : ImageMetadata()};
+    Decoded decoded{*image, wantMetadata ? ImageMetadata::read(input) : ImageMetadata()};
     if (maxPixelSide && fitted(decoded.image.size(), *maxPixelSide) != decoded.image.size())
         decoded.image = decoded.image.scaled(fitted(decoded.image.size(), *maxPixelSide),
                                              Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
@@ -346,11 +344,16 @@ void convertImageFile(const Path& source, const Path& temporary, const UniformTy
     allowLargePhotographs();
 
     // 1. The source, read by libheif, LibRaw, OpenJPEG or OpenEXR when it is theirs, and by Qt
-    // otherwise.
-    const Decoder decoder = decoderFor(source);
+    // otherwise. Every reader reads the one file opened here, whatever takes the source's name.
+    const platform::RegularFile opened = openSource(source, FailureReason::imageUnreadable);
+    const Path input = opened.procPath();
+    const Decoder decoder = decoderFor(input, source);
     QImageReader reader;
     if (decoder == Decoder::qt) {
-        reader.setFileName(source);
+        reader.setFileName(input);
+        // The name the reader sees has no extension: the source's own tells it which format to try
+        // first, as a name would, before the content decides.
+        reader.setFormat(pathExtension(lastComponent(source)).toLower().toLatin1());
         if (!reader.canRead())
             throw FileFailure(unreadableSourceReason(source, FailureReason::imageUnreadable));
     }
@@ -365,9 +368,8 @@ void convertImageFile(const Path& source, const Path& temporary, const UniformTy
 
     // 3. Image 0, upright, scaled down when asked.
     const bool keepMetadata = !maxPixelSide && output->holdsMetadata;
-    const auto decoded = decoder == Decoder::qt
-                             ? decodeWithQt(reader, source, maxPixelSide, keepMetadata)
-                             : decodeElsewhere(decoder, source, maxPixelSide, keepMetadata);
+    const auto decoded = decoder == Decoder::qt ? decodeWithQt(reader, input, maxPixelSide, keepMetadata)
+                                                : decodeElsewhere(decoder, input, maxPixelSide, keepMetadata);
     if (!decoded)
         throw FileFailure(unreadableSourceReason(source, FailureReason::imageUnreadable));
     QImage image = decoded->image;

@@ -19,6 +19,7 @@ extern "C" {
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -556,24 +557,72 @@ private:
     Clock::time_point m_lastPoll;
 };
 
+// libavformat's reads and seeks of a source, on the descriptor the opaque value carries.
+int readSource(void* opaque, uint8_t* buffer, int size)
+{
+    const int fd = static_cast<int>(reinterpret_cast<intptr_t>(opaque));
+    while (true) {
+        const ssize_t count = ::read(fd, buffer, static_cast<size_t>(size));
+        if (count > 0)
+            return static_cast<int>(count);
+        if (count == 0)
+            return AVERROR_EOF;
+        if (errno != EINTR)
+            return AVERROR(errno);
+    }
+}
+
+int64_t seekSource(void* opaque, int64_t offset, int whence)
+{
+    const int fd = static_cast<int>(reinterpret_cast<intptr_t>(opaque));
+    if (whence & AVSEEK_SIZE) {
+        struct stat status;
+        return ::fstat(fd, &status) == 0 ? int64_t(status.st_size) : AVERROR(errno);
+    }
+    const off_t at = ::lseek(fd, offset, whence & ~AVSEEK_FORCE);
+    return at < 0 ? AVERROR(errno) : int64_t(at);
+}
+
 } // namespace
 
 std::unique_ptr<InputFile> InputFile::open(const Path& path)
 {
     quietLibraries();
-    AVFormatContext* context = nullptr;
-    if (avformat_open_input(&context, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
+    platform::RegularFile file = platform::RegularFile::open(path);
+    if (!file.isOpen())
         return nullptr;
-    if (avformat_find_stream_info(context, nullptr) < 0) {
-        avformat_close_input(&context);
+    constexpr int bufferSize = 1 << 16;
+    auto* buffer = static_cast<unsigned char*>(av_malloc(bufferSize));
+    if (!buffer)
+        return nullptr;
+    AVIOContext* io = avio_alloc_context(buffer, bufferSize, 0, reinterpret_cast<void*>(intptr_t(file.fd())),
+                                         &readSource, nullptr, &seekSource);
+    if (!io) {
+        av_free(buffer);
         return nullptr;
     }
-    return std::unique_ptr<InputFile>(new InputFile(context));
+    std::unique_ptr<InputFile> input(new InputFile(std::move(file), io));
+    AVFormatContext* context = avformat_alloc_context();
+    if (!context)
+        return nullptr;
+    context->pb = io;
+    // The name still helps to recognise the container, as when libavformat opens a file itself. On
+    // failure the context is freed, the reads' context is not.
+    if (avformat_open_input(&context, QFile::encodeName(path).constData(), nullptr, nullptr) < 0)
+        return nullptr;
+    input->m_context = context;
+    if (avformat_find_stream_info(context, nullptr) < 0)
+        return nullptr;
+    return input;
 }
 
 InputFile::~InputFile()
 {
     avformat_close_input(&m_context);
+    if (m_io) {
+        av_freep(&m_io->buffer);
+        avio_context_free(&m_io);
+    }
 }
 
 bool muxerAccepts(const char* muxer, const InputFile& input, int stream)

@@ -7,12 +7,14 @@
 #include "core/Path.h"
 #include "execution/ConversionHelpers.h"
 #include "execution/video/AffineTransform.h"
+#include "platform/RegularFile.h"
 
 #include <QList>
 #include <QSize>
 #include <memory>
 
 struct AVFormatContext;
+struct AVIOContext;
 
 namespace quorvane::media {
 
@@ -20,7 +22,8 @@ namespace quorvane::media {
 class InputFile
 {
 public:
-    // None when the file cannot be opened or its streams cannot be read.
+    // None when the file cannot be opened or its streams cannot be read. Only a regular file is
+    // opened (platform::RegularFile), and libavformat reads it through that descriptor.
     static std::unique_ptr<InputFile> open(const Path& path);
     ~InputFile();
     InputFile(const InputFile&) = delete;
@@ -29,11 +32,14 @@ public:
     AVFormatContext* context() const { return m_context; }
 
 private:
-    explicit InputFile(AVFormatContext* context)
-        : m_context(context)
+    InputFile(platform::RegularFile file, AVIOContext* io)
+        : m_file(std::move(file))
+        , m_io(io)
     {
     }
-    AVFormatContext* m_context;
+    platform::RegularFile m_file;
+    AVIOContext* m_io;
+    AVFormatContext* m_context = nullptr;
 };
 
 struct VideoEncoding
