@@ -43,14 +43,14 @@ void removeItemQuietly(const Path& path)
 int writeNewFile(const Path& path, const QByteArray& bytes)
 {
     const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0)
+    platform::FileDescriptor fd(::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    if (!fd.isValid())
         return errno;
     const char* data = bytes.constData();
     qsizetype left = bytes.size();
     int error = 0;
     while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
+        const ssize_t written = ::write(fd.get(), data, size_t(left));
         if (written < 0) {
             if (errno == EINTR)
                 continue;
@@ -60,8 +60,8 @@ int writeNewFile(const Path& path, const QByteArray& bytes)
         data += written;
         left -= written;
     }
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
+    if (const std::error_code closed = fd.close(); closed && error == 0)
+        error = closed.value();
     if (error != 0)
         ::unlink(name.constData());
     return error;

@@ -1,5 +1,7 @@
 #include "platform/FileStatus.h"
 
+#include "platform/FileDescriptor.h"
+
 #include <QFile>
 #include <atomic>
 #include <fcntl.h>
@@ -87,23 +89,20 @@ std::vector<std::optional<FileStatus>> LinuxFileStatusReader::statuses(const QSt
 {
     std::vector<std::optional<FileStatus>> result;
     result.reserve(static_cast<size_t>(paths.size()));
-    std::optional<QString> openedFolder; // the last folder opened, or tried (folder then -1)
-    int folder = -1;
+    std::optional<QString> openedFolder; // the last folder opened, or tried (folder then invalid)
+    FileDescriptor folder;
     for (const QString& path : paths) {
         const auto parts = folderAndName(path);
         if (parts && parts->first != openedFolder) {
-            if (folder >= 0)
-                ::close(folder);
             openedFolder = parts->first.toString();
-            folder = ::open(QFile::encodeName(*openedFolder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            folder = FileDescriptor(
+                ::open(QFile::encodeName(*openedFolder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
         }
-        if (parts && folder >= 0)
-            result.push_back(statusAt(folder, QFile::encodeName(parts->second.toString()).constData()));
+        if (parts && folder.isValid())
+            result.push_back(statusAt(folder.get(), QFile::encodeName(parts->second.toString()).constData()));
         else
             result.push_back(status(path));
     }
-    if (folder >= 0)
-        ::close(folder);
     return result;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/RecentlyUsed.h"
 
+#include "platform/RegularFile.h"
+
 #include <QFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
@@ -129,8 +131,9 @@ const XbelRecentlyUsed::Contents& XbelRecentlyUsed::refreshed() const
         m_contents.state = State::absent;
         return m_contents;
     }
-    QFile file(m_file);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const RegularFile opened = RegularFile::open(m_file);
+    QFile file;
+    if (!opened.isOpen() || !file.open(opened.fd(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle)) {
         m_contents.state = State::unreadable;
         return m_contents;
     }

@@ -1,5 +1,6 @@
 #include "platform/Trash.h"
 
+#include "platform/FileDescriptor.h"
 #include "platform/FileTree.h"
 
 #include <QDateTime>
@@ -287,22 +288,22 @@ std::optional<QString> FreedesktopTrash::moveToTrash(const QString& path, std::e
         const QString target = joined(joined(trash, QStringLiteral("files")), candidate);
         // The info file reserves the name: whoever creates it first owns it.
         const QByteArray infoName = encoded(infoFile);
-        const int fd =
-            ::open(infoName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) {
+        FileDescriptor fd(
+            ::open(infoName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!fd.isValid()) {
             if (errno == EEXIST)
                 continue;
             error = errnoCode(errno);
             return std::nullopt;
         }
         if (statusOf(target, false)) {
-            ::close(fd);
+            fd.close();
             ::unlink(infoName.constData());
             continue;
         }
-        error = writeAll(fd, info);
-        if (::close(fd) != 0 && !error)
-            error = errnoCode(errno);
+        error = writeAll(fd.get(), info);
+        if (const std::error_code closed = fd.close(); closed && !error)
+            error = closed;
         if (!error)
             error = exclusiveRename(item, target);
         if (!error)

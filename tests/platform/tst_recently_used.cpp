@@ -1,4 +1,5 @@
 #include "TempTree.h"
+#include "Watchdog.h"
 #include "platform/RecentlyUsed.h"
 
 #include <QBuffer>
@@ -108,6 +109,12 @@ private slots:
         tree.folder("share/recently-used.xbel");
         QCOMPARE(store.state(), XbelRecentlyUsed::State::unreadable);
         QVERIFY(!store.lastUsedDate("/home/u/visited.txt"));
+
+        // A named pipe in its place answers at once: no writer will ever come.
+        QVERIFY(QDir(file).removeRecursively());
+        tree.special(TempTree::Special::namedPipe, "share/recently-used.xbel");
+        const quorvane::test::Watchdog watchdog(std::chrono::seconds(5), "reading a named pipe");
+        QCOMPARE(store.state(), XbelRecentlyUsed::State::unreadable);
     }
 
     void sharedBetweenThreads()
