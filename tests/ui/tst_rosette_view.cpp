@@ -325,6 +325,71 @@ private slots:
 
     // ---- Pointer --------------------------------------------------------------------------------
 
+    // An emoji icon looks as large as the symbols beside it: its drawing fills a box as large as the
+    // symbols' drawings fill, or a little larger for its lighter colours (never visibly smaller, at
+    // most a sixth larger), centred where theirs are, at the petals' size and larger.
+    void emojiAndSymbolsMatchInSize_data()
+    {
+        QTest::addColumn<double>("size");
+        QTest::newRow("petal") << 19.2;
+        QTest::newRow("larger") << 28.0;
+    }
+    void emojiAndSymbolsMatchInSize()
+    {
+        QFETCH(double, size);
+        const QStringList symbols{"folder", "calendar", "trash", "square.grid.2x2", "clock", "pencil"};
+        const QStringList emojis{"📁", "📅", "🗑️", "🧹", "📷", "🎵", "😀", "🦊"};
+        // Each icon in a cell of the sheet, symbols on the first line and emoji on the second.
+        const double cell = std::ceil(size * 2);
+        QImage sheet(int(2 * cell * emojis.size()), int(2 * cell * 2), QImage::Format_ARGB32_Premultiplied);
+        sheet.setDevicePixelRatio(2);
+        sheet.fill(Qt::transparent);
+        QPainter painter(&sheet);
+        painter.setRenderHint(QPainter::Antialiasing);
+        for (int i = 0; i < symbols.size(); ++i)
+            PetalIconView::paint(painter, QPointF(cell * (i + 0.5), cell * 0.5), symbols[i], std::nullopt,
+                                 Qt::black, size);
+        for (int i = 0; i < emojis.size(); ++i)
+            PetalIconView::paint(painter, QPointF(cell * (i + 0.5), cell * 1.5), QStringLiteral("folder"),
+                                 emojis[i], Qt::black, size);
+        painter.end();
+        // The ink of a cell: its box, in pixels of the icon's size.
+        const auto ink = [&](int column, int line) {
+            int left = INT_MAX, right = -1, top = INT_MAX, bottom = -1;
+            for (int y = int(2 * cell * line); y < int(2 * cell * (line + 1)); ++y)
+                for (int x = int(2 * cell * column); x < int(2 * cell * (column + 1)); ++x)
+                    if (qAlpha(sheet.pixel(x, y)) > 128) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                        top = std::min(top, y);
+                        bottom = std::max(bottom, y);
+                    }
+            return right < 0
+                       ? QRectF()
+                       : QRectF(left / 2.0, top / 2.0, (right - left + 1) / 2.0, (bottom - top + 1) / 2.0);
+        };
+        const auto side = [](const QRectF& box) { return std::max(box.width(), box.height()); };
+        double symbolSide = 0;
+        for (int i = 0; i < symbols.size(); ++i)
+            symbolSide += side(ink(i, 0)) / symbols.size();
+        for (int i = 0; i < emojis.size(); ++i) {
+            const QRectF drawn = ink(i, 1);
+            const QString what =
+                QString("%1 at %2: %3 against %4").arg(emojis[i]).arg(size).arg(side(drawn)).arg(symbolSide);
+            QVERIFY2(side(drawn) >= 0.97 * symbolSide && side(drawn) <= 1.16 * symbolSide, qPrintable(what));
+            const QPointF offset = drawn.center() - QPointF(cell * (i + 0.5), cell * 1.5);
+            QVERIFY2(std::abs(offset.x()) <= 1 && std::abs(offset.y()) <= 1,
+                     qPrintable(what + " off centre"));
+        }
+        if (size == 19.2) {
+            QImage page(sheet.size(), QImage::Format_ARGB32_Premultiplied);
+            page.setDevicePixelRatio(2);
+            page.fill(Tokens::surface.color());
+            QPainter(&page).drawImage(0, 0, sheet);
+            QVERIFY(page.save(outputPath(QStringLiteral("petal-icons-symbols-and-emoji.png"))));
+        }
+    }
+
     void pointerOverTheRing()
     {
         QList<RosacePetal> petals = defaultPetals();

@@ -37,14 +37,27 @@ public:
     static QColor symbolColor(std::optional<PetalColor> color, bool isHighlighted,
                               const platform::Appearance::Settings& settings);
     // Draws the emoji (when set) or the symbol in `symbolColor`, `size` pixels high, centred on
-    // `centre`.
+    // `centre`. An emoji's drawing is made as large as a symbol's and centred like it, whatever room
+    // its font leaves around it.
     static void paint(QPainter& painter, const QPointF& centre, const QString& symbol,
                       const std::optional<QString>& emoji, const QColor& symbolColor, double size);
+
+    // The share of the icon's box that an emoji's drawing fills. A symbol's strokes fill nine tenths
+    // of it (20 of 24 units, with the stroke); an emoji's colour drawing, with its light tones and
+    // soft edges, looks as large when it spans a little more.
+    static constexpr double emojiInkShare = 0.95;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    static constexpr double emojiMeasureSize = 96;
+    // The colour emoji font at a pixel size.
+    static QFont emojiFont(double size);
+    // Where an emoji's ink lies when drawn at the measuring size centred on a point, relative to
+    // that point; empty when it draws nothing. Measured once per emoji.
+    static QRectF emojiInk(const QString& emoji);
+
     QString m_symbol;
     std::optional<QString> m_emoji;
     std::optional<PetalColor> m_color;
