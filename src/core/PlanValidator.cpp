@@ -120,8 +120,16 @@ std::optional<Violation::Reason> PlanValidator::check(State& state, const FileOp
             if (state.sourceCounts.contains(folder))
                 return Kind::insideAnotherSource;
 
-    for (const Path& path : checked) {
-        if (const auto zone = forbiddenZone(state, path))
+    // A checked path that is no folder (nor a link, which may lead to one) cannot hold ".git": its
+    // zone is found without looking for one. The destination's status serves the existence test
+    // below too.
+    const auto destinationStatus = destination ? fileStat(*destination) : std::nullopt;
+    const std::optional<FileStatus> statuses[] = {sourceStatus, destinationStatus};
+    for (qsizetype i = 0; i < checked.size(); ++i) {
+        const Path& path = checked[i];
+        const bool mayHoldEntries =
+            statuses[i] && (statuses[i]->isDirectory() || statuses[i]->isSymbolicLink());
+        if (const auto zone = forbiddenZone(state, path, mayHoldEntries))
             return Violation::Reason::forbidden(*zone);
         for (const Path& folder : ancestorPaths(path))
             if (isPackage(state, folder))
@@ -150,7 +158,7 @@ std::optional<Violation::Reason> PlanValidator::check(State& state, const FileOp
 
     // A name canonically equivalent to another entry of the folder is that entry's name to the user;
     // a file may still take another form of its own name.
-    if (fileStat(*destination) || state.equivalentNames.exists(*destination, source))
+    if (destinationStatus || state.equivalentNames.exists(*destination, source))
         return Kind::destinationExists;
 
     if (state.destinationCounts.value(comparisonKey(*destination)) != 1)
@@ -166,7 +174,8 @@ std::optional<Violation::Reason> PlanValidator::check(State& state, const FileOp
     return std::nullopt;
 }
 
-std::optional<ForbiddenZone> PlanValidator::forbiddenZone(State& state, const Path& path) const
+std::optional<ForbiddenZone> PlanValidator::forbiddenZone(State& state, const Path& path,
+                                                          bool mayHoldEntries) const
 {
     if (path.isEmpty() || path == QLatin1String("/"))
         return std::nullopt;
@@ -175,7 +184,8 @@ std::optional<ForbiddenZone> PlanValidator::forbiddenZone(State& state, const Pa
     std::optional<ForbiddenZone> zone;
     if (pathExtension(lastComponent(path)).toLower() == QLatin1String("app")) {
         zone = ForbiddenZone::appBundle;
-    } else if (path != m_homeDirectory && !m_homeDirectory.startsWith(path + QLatin1Char('/')) &&
+    } else if (mayHoldEntries && path != m_homeDirectory &&
+               !m_homeDirectory.startsWith(path + QLatin1Char('/')) &&
                fileStat(appendingComponent(path, QStringLiteral(".git")))) {
         zone = ForbiddenZone::gitRepository;
     } else {

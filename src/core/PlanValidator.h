@@ -30,7 +30,9 @@ private:
     struct State;
     std::optional<Violation::Reason> check(State& state, const FileOperation& operation, const Path& source,
                                            const std::optional<Path>& destination) const;
-    std::optional<ForbiddenZone> forbiddenZone(State& state, const Path& path) const;
+    // `mayHoldEntries` false: the path is known to be no folder, so ".git" is not looked for in it.
+    std::optional<ForbiddenZone> forbiddenZone(State& state, const Path& path,
+                                               bool mayHoldEntries = true) const;
     bool isPackage(State& state, const Path& folder) const;
 
     Path m_homeDirectory;

@@ -47,6 +47,7 @@ private slots:
         tree.link("home/scope/abs-link", tree.path("home/scope/a.txt"));
         tree.file("home/outside.txt");
         tree.link("home/scope/escape", tree.path("home"));
+        tree.link("home/scope/repo-link", tree.path("home/scope/repo"));
         tree.folder("home/.git"); // a repository at home never makes a zone
     }
 
@@ -109,6 +110,10 @@ private slots:
                                         << one(0, Violation::Reason::forbidden(ForbiddenZone::gitRepository));
         QTest::newRow("git repository itself")
             << QList<FileOperation>{FileOperation::trash(s + "/repo")}
+            << one(0, Violation::Reason::forbidden(ForbiddenZone::gitRepository));
+        // A link leads where its target lies: into the repository.
+        QTest::newRow("link to a git repository")
+            << QList<FileOperation>{FileOperation::trash(s + "/repo-link")}
             << one(0, Violation::Reason::forbidden(ForbiddenZone::gitRepository));
         QTest::newRow("rename leaves folder")
             << QList<FileOperation>{FileOperation::rename(s + "/a.txt", s + "/Folder/a2.txt"),
