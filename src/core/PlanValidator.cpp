@@ -18,6 +18,8 @@ struct PlanValidator::State
     QHash<QString, int> destinationCounts;
     QHash<Path, std::optional<ForbiddenZone>> zoneMemo;
     QHash<Path, bool> packageMemo;
+    // The status of the folders above destinations, read once per folder.
+    QHash<Path, std::optional<FileStatus>> folderStatusMemo;
     EquivalentNames equivalentNames;
 
     bool isInsideScope(const Path& path) const
@@ -165,7 +167,10 @@ std::optional<Violation::Reason> PlanValidator::check(State& state, const FileOp
         return Kind::duplicateDestination;
 
     for (const Path& folder : ancestorPaths(*destination)) {
-        if (const auto status = fileStat(folder)) {
+        auto known = state.folderStatusMemo.constFind(folder);
+        if (known == state.folderStatusMemo.constEnd())
+            known = state.folderStatusMemo.insert(folder, fileStat(folder));
+        if (const auto& status = *known) {
             if (!status->isDirectory())
                 return Kind::destinationParentIsNotDirectory;
             break;
