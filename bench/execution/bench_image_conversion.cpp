@@ -1,14 +1,16 @@
 // A 24-megapixel JPEG photograph converted to PNG, and reduced to a JPEG of 2048 pixels; and the
-// parts of the PNG conversion apart: decoding the JPEG, filtering the rows (written at zlib level 0,
-// which only stores them), and compressing them on one thread and on all of them.
+// parts of the PNG conversion apart: decoding the JPEG, and writing the PNG on one thread and on
+// all of them, beside Qt's own PNG writer at zlib's level 3.
 
 #include "BenchPhoto.h"
 #include "execution/images/ImageConversion.h"
 #include "execution/images/PngEncoder.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -75,13 +77,29 @@ void decodeJpeg(benchmark::State& state)
     }
 }
 
-// Arguments: the zlib level and the threads (0: as many as processors).
+// Argument: the threads (0: as many as processors).
 void encodePng(benchmark::State& state)
 {
     const QImage& image = decodedPhoto();
     qsizetype bytes = 0;
     for (auto _ : state)
-        bytes = quorvane::encodePng(image, {}, int(state.range(0)), int(state.range(1)))->size();
+        bytes = quorvane::encodePng(image, {}, int(state.range(0)))->size();
+    state.counters["bytes"] = double(bytes);
+}
+
+void qtPngWriter(benchmark::State& state)
+{
+    const QImage& image = decodedPhoto();
+    qsizetype bytes = 0;
+    for (auto _ : state) {
+        QByteArray data;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "png");
+        writer.setCompression(31); // zlib's level 3
+        writer.write(image);
+        bytes = data.size();
+    }
     state.counters["bytes"] = double(bytes);
 }
 
@@ -94,10 +112,10 @@ BENCHMARK(encodePng)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3)
     ->UseRealTime()
-    ->ArgNames({"level", "threads"})
-    ->Args({0, 1})
-    ->Args({quorvane::pngCompressionLevel, 1})
-    ->Args({quorvane::pngCompressionLevel, 0});
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(0);
+BENCHMARK(qtPngWriter)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 int main(int argc, char** argv)
 {

@@ -50,13 +50,14 @@ qsizetype pixelChunkCount(const QByteArray& file)
                          [](const Chunk& chunk) { return chunk.type == "IDAT"; });
 }
 
-QByteArray writtenByQt(const QImage& image, int level)
+// The image as Qt's writer writes it at zlib's level 3.
+QByteArray writtenByQt(const QImage& image)
 {
     QByteArray data;
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
-    writer.setCompression((level * 91 + 8) / 9);
+    writer.setCompression(31);
     writer.write(image);
     return data;
 }
@@ -142,7 +143,7 @@ private slots:
 
         const auto written = encodePng(image, metadata);
         QVERIFY(written);
-        const QByteArray qt = *metadata.embeddedIn(writtenByQt(image, pngCompressionLevel));
+        const QByteArray qt = *metadata.embeddedIn(writtenByQt(image));
         QCOMPARE(aroundThePixels(*written), aroundThePixels(qt));
         const QImage back = read(*written);
         QVERIFY(!back.isNull());
@@ -173,8 +174,8 @@ private slots:
         QFETCH(bool, alpha);
         QFETCH(int, bands);
         const QImage image = test::grainyPicture(size.width(), size.height(), alpha);
-        const auto alone = encodePng(image, {}, pngCompressionLevel, 1);
-        const auto together = encodePng(image, {}, pngCompressionLevel, 8);
+        const auto alone = encodePng(image, {}, 1);
+        const auto together = encodePng(image, {}, 8);
         QVERIFY(alone && together);
         QVERIFY(*alone == *together);
         QVERIFY2(pixelChunkCount(*alone) >= bands, qPrintable(QString::number(pixelChunkCount(*alone))));
@@ -182,31 +183,34 @@ private slots:
         QCOMPARE(complaintsAbout(*alone), QString());
     }
 
-    // Cutting the rows into bands costs next to nothing: the file is at most 2 % larger than
-    // Qt's writer makes it at the same level, and any level is honoured.
+    // Cutting the rows into bands and compressing them with ISA-L costs next to nothing: the file
+    // is at most 2 % larger than Qt's writer makes it at zlib's level 3, on a photograph as on
+    // pictures that compress far better; on those, each band's own block headers (a few hundred
+    // bytes a band) may come on top.
     void compression_data()
     {
-        QTest::addColumn<int>("level");
-        for (const int level : {0, 1, 3, 6, 9})
-            QTest::addRow("level %d", level) << level;
+        QTest::addColumn<QImage>("image");
+        QTest::newRow("grainy photograph") << test::grainyPicture(1500, 1000);
+        QTest::newRow("flat quadrants") << test::quadrants(1500, 1000);
+        QImage tiles(1500, 1000, QImage::Format_ARGB32);
+        for (int y = 0; y < tiles.height(); ++y)
+            for (int x = 0; x < tiles.width(); ++x)
+                tiles.setPixel(x, y,
+                               qRgba((x % 24) * 10, (y % 16) * 15, ((x / 24 + y / 16) % 5) * 60,
+                                     x % 48 < 24 ? 255 : 128));
+        QTest::newRow("repeated tiles with alpha") << tiles;
     }
     void compression()
     {
-        QFETCH(int, level);
-        const QImage image = test::grainyPicture(1500, 1000);
-        const auto written = encodePng(image, {}, level);
+        QFETCH(QImage, image);
+        const auto written = encodePng(image);
         QVERIFY(written);
-        QVERIFY(pixelChunkCount(*written) > 2);
-        const qsizetype qt = writtenByQt(image, level).size();
-        QVERIFY2(written->size() <= qt * 102 / 100,
+        const qsizetype bands = pixelChunkCount(*written);
+        QVERIFY(bands > 2);
+        const qsizetype qt = writtenByQt(image).size();
+        QVERIFY2(written->size() <= qt * 102 / 100 + 256 * bands,
                  qPrintable(QStringLiteral("%1 against %2").arg(written->size()).arg(qt)));
         QCOMPARE(read(*written), image);
-        // The zlib header names the level's class as zlib itself does.
-        const QList<Chunk> chunks = chunksOf(*written);
-        const QByteArray firstPixels = std::find_if(chunks.begin(), chunks.end(), [](const Chunk& chunk) {
-                                           return chunk.type == "IDAT";
-                                       })->data;
-        QCOMPARE(uchar(firstPixels[1]) >> 6, level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3);
     }
 
     // ImageMagick, another decoder, reads the same pixels as Qt.
@@ -217,7 +221,7 @@ private slots:
         const auto written = encodePng(image);
         QVERIFY(written);
         const QString ours = tree.file("ours.png", *written);
-        const QString qt = tree.file("qt.png", writtenByQt(image, pngCompressionLevel));
+        const QString qt = tree.file("qt.png", writtenByQt(image));
         QCOMPARE(test::imageMagickDifferingPixels(ours, qt), std::optional<qint64>(0));
     }
 

@@ -89,18 +89,20 @@ public:
 
     bool isOpen() const { return m_fd.isValid(); }
 
-    // Writes the whole output and closes the file.
-    bool complete(const QByteArray& data)
+    // Writes the whole output, its pieces one after the other, and closes the file.
+    bool complete(const QByteArrayList& pieces)
     {
-        qsizetype written = 0;
-        while (written < data.size()) {
-            const ssize_t n =
-                ::write(m_fd.get(), data.constData() + written, static_cast<size_t>(data.size() - written));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            written += n;
+        for (const QByteArray& data : pieces) {
+            qsizetype written = 0;
+            while (written < data.size()) {
+                const ssize_t n = ::write(m_fd.get(), data.constData() + written,
+                                          static_cast<size_t>(data.size() - written));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    return false;
+                written += n;
+            }
         }
         if (m_fd.close())
             return false;
@@ -385,12 +387,13 @@ void convertImageFile(const Path& source, const Path& temporary, const UniformTy
     // 5. Encoded with the metadata that goes along.
     const ImageMetadata metadata = keepMetadata ? decoded->metadata.upright(image.size()) : ImageMetadata();
     std::optional<QByteArray> encoded;
+    std::optional<QByteArrayList> pieces;
     switch (output->encoder) {
     case Encoder::jpeg:
         encoded = encodeWithQt(image, "jpeg", metadata);
         break;
     case Encoder::png:
-        encoded = encodePng(image, metadata);
+        pieces = encodePngPieces(image, metadata);
         break;
     case Encoder::qt:
         encoded = encodeWithQt(image, output->qtFormat, metadata);
@@ -402,11 +405,13 @@ void convertImageFile(const Path& source, const Path& temporary, const UniformTy
         encoded = encodePdf(image);
         break;
     }
-    if (!encoded)
+    if (encoded)
+        pieces = QByteArrayList{*encoded};
+    if (!pieces)
         fail(FailureReason::imageOutputNotFinalised);
 
     // 6. Written whole, or removed.
-    if (!file.complete(*encoded))
+    if (!file.complete(*pieces))
         fail(FailureReason::imageOutputNotFinalised);
 }
 

@@ -8,11 +8,16 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <isa-l/igzip_lib.h>
 #include <memory>
 #include <system_error>
 #include <thread>
 #include <vector>
 #include <zlib.h>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace quorvane {
 
@@ -26,8 +31,9 @@ constexpr qsizetype signatureSize = 8;
 constexpr qsizetype bandBytes = qsizetype(1) << 20;
 // deflate looks back at most this far; the next band is primed with that much.
 constexpr qsizetype windowBytes = 32768;
-// Filtered rows are handed to deflate in batches of about this size.
-constexpr qsizetype batchBytes = qsizetype(1) << 17;
+// The compression Qt's writer is given for the images it writes whole (on its 0–100 scale, which
+// it hands zlib as compression × 9 / 91): zlib's level 3.
+constexpr int qtCompression = 31;
 
 // How a row of the image becomes a row of the file.
 enum class Packing
@@ -87,15 +93,14 @@ std::optional<Layout> layoutOf(const QByteArray& file)
     return layout;
 }
 
-// The image written by Qt's writer at the level, the metadata written in.
-std::optional<QByteArray> encodeWithQt(const QImage& image, const ImageMetadata& metadata, int level)
+// The image written by Qt's writer, the metadata written in.
+std::optional<QByteArray> encodeWithQt(const QImage& image, const ImageMetadata& metadata)
 {
     QByteArray data;
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
-    // Qt takes the compression on a 0–100 scale and hands zlib compression × 9 / 91.
-    writer.setCompression((level * 91 + 8) / 9);
+    writer.setCompression(qtCompression);
     if (!writer.write(image) || data.isEmpty())
         return std::nullopt;
     return metadata.embeddedIn(data);
@@ -151,10 +156,9 @@ inline unsigned cost(uchar value)
 class PixelData
 {
 public:
-    PixelData(const QImage& image, RowPacking packing, const Layout& layout, int level)
+    PixelData(const QImage& image, RowPacking packing, const Layout& layout)
         : m_image(image)
         , m_packing(packing)
-        , m_level(level)
     {
         const int channels = layout.colourType == 6 ? 4 : layout.colourType == 2 ? 3 : 1;
         m_pixelBytes = channels * layout.bitDepth / 8;
@@ -163,40 +167,46 @@ public:
 
     qsizetype rowBytes() const { return m_rowBytes; }
 
-    // One band of the zlib stream: rows [first, end), each behind its filter byte.
+    // One band of the zlib stream, rows [first, end) each behind its filter byte, as an IDAT chunk
+    // whose length and CRC are written once the stream is whole.
     struct Piece
     {
-        QByteArray data;      // the stream's header first in the first piece
+        QByteArray chunk;     // the chunk's length (to come), type, data (the stream's header first
+                              // in the first piece); its CRC to come
         uLong adler = 1;      // of the band's filtered bytes
         qsizetype length = 0; // filtered bytes
-        uLong crc = 0;        // of "IDAT" and the data
+        uLong crc = 0;        // of the chunk's type and data
     };
 
-    bool compress(int first, int end, bool last, Piece& piece) const;
+    // The buffers of one thread, kept from band to band.
+    struct Workspace;
+
+    bool compress(int first, int end, bool last, Piece& piece, Workspace& workspace) const;
 
 private:
-    struct Rows;
     const uchar* packed(int y, uchar* buffer) const;
 
     QImage m_image;
     RowPacking m_packing;
-    int m_level;
     int m_pixelBytes = 0;
     qsizetype m_rowBytes = 0;
 };
 
-// The working rows of one thread.
-struct PixelData::Rows
+struct PixelData::Workspace
 {
-    explicit Rows(qsizetype rowBytes)
+    explicit Workspace(qsizetype rowBytes)
         : zeros(size_t(rowBytes), 0)
         , packedRows(2, std::vector<uchar>(size_t(rowBytes)))
         , candidates(4, std::vector<uchar>(size_t(rowBytes)))
+        , levelBuffer(std::make_unique_for_overwrite<uint8_t[]>(ISAL_DEF_LVL3_DEFAULT))
     {
     }
     std::vector<uchar> zeros;
     std::vector<std::vector<uchar>> packedRows;
     std::vector<std::vector<uchar>> candidates; // Sub, Up, Average, Paeth
+    QByteArray filtered; // the rows of a band and of the end of the band before, filtered
+    QByteArray spare;    // the band compressed by zlib
+    std::unique_ptr<uint8_t[]> levelBuffer;
 };
 
 // 0xAARRGGBB words to R, G, B and, with four channels, A.
@@ -246,64 +256,58 @@ const uchar* PixelData::packed(int y, uchar* buffer) const
     return line;
 }
 
-// Each filter writes the filtered row into `out` and returns its cost. The loops are written
-// for the compiler to vectorise: every byte depends on the unfiltered rows only.
-quint64 costOf(const uchar* __restrict row, qsizetype n)
+// The cost of a filtered row: the sum of its bytes' distances from zero, read as signed bytes.
+// With SSE2 sixteen bytes at a time: flipping the top bit turns the signed byte v into v + 128,
+// and the sum of absolute differences from 128 is the cost.
+quint64 costOf(const uchar* row, qsizetype n)
 {
     quint64 sum = 0;
-    for (qsizetype i = 0; i < n; ++i)
+    qsizetype i = 0;
+#ifdef __SSE2__
+    const __m128i bias = _mm_set1_epi8(char(0x80));
+    __m128i sums = _mm_setzero_si128();
+    for (; i + 16 <= n; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+        sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm_xor_si128(bytes, bias), bias));
+    }
+    sum = quint64(_mm_cvtsi128_si64(sums)) + quint64(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+#endif
+    for (; i < n; ++i)
         sum += cost(row[i]);
     return sum;
 }
 
-quint64 subFiltered(const uchar* __restrict row, qsizetype n, qsizetype bpp, uchar* __restrict out)
+// The filters, each writing the filtered row into `out`. The loops are written for the compiler
+// to vectorise: every byte depends on the unfiltered rows only.
+void subFiltered(const uchar* __restrict row, qsizetype n, qsizetype bpp, uchar* __restrict out)
 {
-    quint64 sum = 0;
-    for (qsizetype i = 0; i < bpp; ++i) {
+    for (qsizetype i = 0; i < bpp; ++i)
         out[i] = row[i];
-        sum += cost(out[i]);
-    }
-    for (qsizetype i = bpp; i < n; ++i) {
+    for (qsizetype i = bpp; i < n; ++i)
         out[i] = uchar(row[i] - row[i - bpp]);
-        sum += cost(out[i]);
-    }
-    return sum;
 }
 
-quint64 upFiltered(const uchar* __restrict row, const uchar* __restrict prior, qsizetype n,
+void upFiltered(const uchar* __restrict row, const uchar* __restrict prior, qsizetype n,
+                uchar* __restrict out)
+{
+    for (qsizetype i = 0; i < n; ++i)
+        out[i] = uchar(row[i] - prior[i]);
+}
+
+void averageFiltered(const uchar* __restrict row, const uchar* __restrict prior, qsizetype n, qsizetype bpp,
+                     uchar* __restrict out)
+{
+    for (qsizetype i = 0; i < bpp; ++i)
+        out[i] = uchar(row[i] - (prior[i] >> 1));
+    for (qsizetype i = bpp; i < n; ++i)
+        out[i] = uchar(row[i] - ((row[i - bpp] + prior[i]) >> 1));
+}
+
+void paethFiltered(const uchar* __restrict row, const uchar* __restrict prior, qsizetype n, qsizetype bpp,
                    uchar* __restrict out)
 {
-    quint64 sum = 0;
-    for (qsizetype i = 0; i < n; ++i) {
+    for (qsizetype i = 0; i < bpp; ++i)
         out[i] = uchar(row[i] - prior[i]);
-        sum += cost(out[i]);
-    }
-    return sum;
-}
-
-quint64 averageFiltered(const uchar* __restrict row, const uchar* __restrict prior, qsizetype n,
-                        qsizetype bpp, uchar* __restrict out)
-{
-    quint64 sum = 0;
-    for (qsizetype i = 0; i < bpp; ++i) {
-        out[i] = uchar(row[i] - (prior[i] >> 1));
-        sum += cost(out[i]);
-    }
-    for (qsizetype i = bpp; i < n; ++i) {
-        out[i] = uchar(row[i] - ((row[i - bpp] + prior[i]) >> 1));
-        sum += cost(out[i]);
-    }
-    return sum;
-}
-
-quint64 paethFiltered(const uchar* __restrict row, const uchar* __restrict prior, qsizetype n, qsizetype bpp,
-                      uchar* __restrict out)
-{
-    quint64 sum = 0;
-    for (qsizetype i = 0; i < bpp; ++i) {
-        out[i] = uchar(row[i] - prior[i]);
-        sum += cost(out[i]);
-    }
     for (qsizetype i = bpp; i < n; ++i) {
         // The predictor is the neighbour (left a, above b, above left c) nearest to a + b - c.
         const short a = row[i - bpp], b = prior[i], c = prior[i - bpp];
@@ -311,9 +315,7 @@ quint64 paethFiltered(const uchar* __restrict row, const uchar* __restrict prior
                     pc = short(std::abs(a + b - 2 * c));
         const short predicted = (pa <= pb && pa <= pc) ? a : pb <= pc ? b : c;
         out[i] = uchar(row[i] - predicted);
-        sum += cost(out[i]);
     }
-    return sum;
 }
 
 // Filters `row` under `prior` (the row above, zeros for the first) into `out`: the filter type,
@@ -323,135 +325,174 @@ void filterRow(const uchar* row, const uchar* prior, qsizetype n, int bpp,
                std::vector<std::vector<uchar>>& candidates, uchar* out)
 {
     bpp = int(std::min<qsizetype>(bpp, n));
-    const std::array<quint64, 5> costs{costOf(row, n), subFiltered(row, n, bpp, candidates[0].data()),
-                                       upFiltered(row, prior, n, candidates[1].data()),
-                                       averageFiltered(row, prior, n, bpp, candidates[2].data()),
-                                       paethFiltered(row, prior, n, bpp, candidates[3].data())};
+    subFiltered(row, n, bpp, candidates[0].data());
+    upFiltered(row, prior, n, candidates[1].data());
+    averageFiltered(row, prior, n, bpp, candidates[2].data());
+    paethFiltered(row, prior, n, bpp, candidates[3].data());
     int best = 0;
-    for (int filter = 1; filter < 5; ++filter)
-        if (costs[size_t(filter)] < costs[size_t(best)])
+    quint64 least = costOf(row, n);
+    for (int filter = 1; filter < 5; ++filter) {
+        const quint64 cost = costOf(candidates[size_t(filter - 1)].data(), n);
+        if (cost < least) {
+            least = cost;
             best = filter;
+        }
+    }
     out[0] = uchar(best);
     std::memcpy(out + 1, best == 0 ? row : candidates[size_t(best - 1)].data(), size_t(n));
 }
 
-bool PixelData::compress(int first, int end, bool last, Piece& piece) const
+// How a band's piece of the zlib stream ends.
+enum class Ending
+{
+    aligned, // a later band follows: flushed to a byte boundary with an empty stored block
+    stream   // the last band: its last block is the stream's final block
+};
+
+// Compresses `size` bytes at `data` with ISA-L at its level 3, the `dictionary` bytes before them
+// as history, into `out` from `at` on (`out` grows as needed). The end of what was written, or
+// none on failure.
+std::optional<qsizetype> compressedByIsal(const uchar* data, qsizetype size, qsizetype dictionary,
+                                          Ending ending, uint8_t* levelBuffer, QByteArray& out, qsizetype at)
+{
+    isal_zstream stream;
+    isal_deflate_init(&stream);
+    stream.level = 3;
+    stream.level_buf = levelBuffer;
+    stream.level_buf_size = ISAL_DEF_LVL3_DEFAULT;
+    if (dictionary > 0 && isal_deflate_set_dict(&stream, const_cast<uchar*>(data - dictionary),
+                                                uint32_t(dictionary)) != COMP_OK)
+        return std::nullopt;
+    stream.next_in = const_cast<uchar*>(data);
+    stream.avail_in = uint32_t(size);
+    stream.flush = ending == Ending::aligned ? SYNC_FLUSH : NO_FLUSH;
+    stream.end_of_stream = ending == Ending::stream;
+    for (;;) {
+        if (at == out.size())
+            out.resize(out.size() * 2);
+        uchar* const start = reinterpret_cast<uchar*>(out.data());
+        stream.next_out = start + at;
+        stream.avail_out = uint32_t(std::min<qsizetype>(out.size() - at, qsizetype(1) << 30));
+        if (isal_deflate(&stream) != COMP_OK)
+            return std::nullopt;
+        at = stream.next_out - start;
+        if (ending == Ending::stream ? stream.internal_state.state == ZSTATE_END
+                                     : stream.avail_in == 0 && stream.avail_out != 0)
+            return at;
+    }
+}
+
+// The same with zlib at its level 3, `out` large enough.
+std::optional<qsizetype> compressedByZlib(const uchar* data, qsizetype size, qsizetype dictionary,
+                                          Ending ending, QByteArray& out)
 {
     z_stream stream{};
-    if (deflateInit2(&stream, m_level, Z_DEFLATED, -15, 8, Z_FILTERED) != Z_OK)
-        return false;
+    if (deflateInit2(&stream, 3, Z_DEFLATED, -15, 8, Z_FILTERED) != Z_OK)
+        return std::nullopt;
     const std::unique_ptr<z_stream, int (*)(z_stream*)> closer(&stream, deflateEnd);
+    if (dictionary > 0 && deflateSetDictionary(&stream, data - dictionary, uInt(dictionary)) != Z_OK)
+        return std::nullopt;
+    out.resize(qsizetype(deflateBound(&stream, uLong(size))) + 16);
+    stream.next_in = const_cast<Bytef*>(data);
+    stream.avail_in = uInt(size);
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    const int result = ::deflate(&stream, ending == Ending::stream ? Z_FINISH : Z_SYNC_FLUSH);
+    if (ending == Ending::stream ? result != Z_STREAM_END : result != Z_OK || stream.avail_out == 0)
+        return std::nullopt;
+    return qsizetype(stream.total_out);
+}
 
+bool PixelData::compress(int first, int end, bool last, Piece& piece, Workspace& workspace) const
+{
+    // The band's rows filtered, after the rows that end the band before: the band's dictionary is
+    // their filtered bytes, as the stream's reader has them in its window.
     const qsizetype filteredRow = m_rowBytes + 1;
-    piece.length = filteredRow * (end - first);
-    // Not cleared: the memory is only touched where deflate writes.
-    piece.data = QByteArray(qsizetype(deflateBound(&stream, uLong(piece.length))) + 64, Qt::Uninitialized);
-    uchar* output = reinterpret_cast<uchar*>(piece.data.data());
-    qsizetype written = 0;
-    if (first == 0) {
-        // The zlib header: deflate with a 32 KiB window, and the level's class.
-        const int levelClass = m_level < 2 ? 0 : m_level < 6 ? 1 : m_level == 6 ? 2 : 3;
-        unsigned header = (0x78u << 8) | unsigned(levelClass << 6);
-        header += 31 - header % 31;
-        output[0] = uchar(header >> 8);
-        output[1] = uchar(header);
-        written = 2;
-    }
-
-    const auto deflateSome = [&](const uchar* data, qsizetype size, int flush) {
-        stream.next_in = const_cast<Bytef*>(data);
-        stream.avail_in = uInt(size);
-        for (;;) {
-            if (written == piece.data.size()) {
-                piece.data.resize(piece.data.size() * 2);
-                output = reinterpret_cast<uchar*>(piece.data.data());
-            }
-            stream.next_out = output + written;
-            stream.avail_out = uInt(std::min<qsizetype>(piece.data.size() - written, qsizetype(1) << 30));
-            const int result = ::deflate(&stream, flush);
-            written = stream.next_out - output;
-            if (result == Z_STREAM_ERROR)
-                return false;
-            if (flush == Z_FINISH ? result == Z_STREAM_END : stream.avail_in == 0 && stream.avail_out != 0)
-                return true;
-        }
-    };
-
-    // The band before ends with these rows: the band's dictionary is their filtered bytes.
     const int primer =
         first == 0 ? first : std::max(0, first - int((windowBytes + filteredRow - 1) / filteredRow));
-    Rows rows(m_rowBytes);
-    const qsizetype batchCapacity = std::max(batchBytes, filteredRow) + filteredRow;
-    const auto batch = std::make_unique_for_overwrite<uchar[]>(size_t(batchCapacity));
-    qsizetype batched = 0;
-    const uchar* prior = primer == 0 ? rows.zeros.data()
-                                     : packed(primer - 1, rows.packedRows[size_t((primer - 1) % 2)].data());
+    workspace.filtered.resize(filteredRow * (end - primer));
+    uchar* const filtered = reinterpret_cast<uchar*>(workspace.filtered.data());
+    const uchar* prior = primer == 0
+                             ? workspace.zeros.data()
+                             : packed(primer - 1, workspace.packedRows[size_t((primer - 1) % 2)].data());
     for (int y = primer; y < end; ++y) {
-        const uchar* row = packed(y, rows.packedRows[size_t(y % 2)].data());
-        filterRow(row, prior, m_rowBytes, std::max(1, m_pixelBytes), rows.candidates, batch.get() + batched);
-        batched += filteredRow;
+        const uchar* row = packed(y, workspace.packedRows[size_t(y % 2)].data());
+        filterRow(row, prior, m_rowBytes, std::max(1, m_pixelBytes), workspace.candidates,
+                  filtered + (y - primer) * filteredRow);
         prior = row;
-        if (y + 1 == first) {
-            const qsizetype size = std::min(batched, windowBytes);
-            if (deflateSetDictionary(&stream, batch.get() + batched - size, uInt(size)) != Z_OK)
-                return false;
-            batched = 0;
-        } else if (y >= first && (batched >= batchBytes || y + 1 == end)) {
-            piece.adler = adler32_z(piece.adler, batch.get(), size_t(batched));
-            if (!deflateSome(batch.get(), batched, y + 1 < end ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH))
-                return false;
-            batched = 0;
+    }
+    const uchar* const band = filtered + (first - primer) * filteredRow;
+    const qsizetype dictionary = std::min(windowBytes, (first - primer) * filteredRow);
+    piece.length = filteredRow * (end - first);
+    piece.adler = adler32_z(1, band, size_t(piece.length));
+
+    // The chunk: its length to come, its type, the stream's header in the first band, the data.
+    // Room for rows that do not compress (stored blocks add a few bytes to each 64 KiB), not
+    // cleared: the memory is only touched where deflate writes.
+    piece.chunk = QByteArray(piece.length + piece.length / 16 + 1024, Qt::Uninitialized);
+    std::memcpy(piece.chunk.data() + 4, "IDAT", 4);
+    qsizetype start = 8;
+    if (first == 0) {
+        // Deflate with a 32 KiB window, a fast compressor's.
+        piece.chunk[8] = char(0x78);
+        piece.chunk[9] = char(0x5e);
+        start = 10;
+    }
+    const Ending ending = last ? Ending::stream : Ending::aligned;
+    auto written = compressedByIsal(band, piece.length, dictionary, ending, workspace.levelBuffer.get(),
+                                    piece.chunk, start);
+    if (!written)
+        return false;
+    // ISA-L's level 3 tries fewer matches than zlib's: on rows that compress to less than about
+    // half (smooth photographs, drawings, screenshots) zlib's level 3 writes up to 3 % less, on
+    // grainier rows ISA-L writes as little or less. Below 45 % both compress the band and the
+    // smaller is kept.
+    if ((*written - start) * 20 < piece.length * 9) {
+        const auto byZlib = compressedByZlib(band, piece.length, dictionary, ending, workspace.spare);
+        if (byZlib && *byZlib < *written - start) {
+            std::memcpy(piece.chunk.data() + start, workspace.spare.constData(), size_t(*byZlib));
+            written = start + *byZlib;
         }
     }
-    piece.data.truncate(written);
-    piece.crc = crc32_z(crc32_z(0, reinterpret_cast<const Bytef*>("IDAT"), 4), output, size_t(written));
+
+    // Room for the stream's checksum and the CRC, so that neither moves the chunk.
+    piece.chunk.truncate(*written);
+    piece.chunk.reserve(*written + 8);
+    piece.crc = crc32_z(0, reinterpret_cast<const Bytef*>(piece.chunk.constData()) + 4, size_t(*written - 4));
     return true;
 }
 
-uLong crcOf(const char* type, const QByteArray& data)
-{
-    const uLong crc = crc32_z(0, reinterpret_cast<const Bytef*>(type), 4);
-    return crc32_z(crc, reinterpret_cast<const Bytef*>(data.constData()), size_t(data.size()));
-}
-
-void appendBig32(QByteArray& file, quint32 value)
+void appendBig32(QByteArray& data, quint32 value)
 {
     uchar word[4];
     qToBigEndian<quint32>(value, word);
-    file.append(reinterpret_cast<const char*>(word), 4);
-}
-
-// Appends a chunk whose CRC (over its type and data) is known.
-void appendChunk(QByteArray& file, const char* type, const QByteArray& data, uLong crc)
-{
-    appendBig32(file, quint32(data.size()));
-    file.append(type, 4);
-    file.append(data);
-    appendBig32(file, quint32(crc));
+    data.append(reinterpret_cast<const char*>(word), 4);
 }
 
 } // namespace
 
-std::optional<QByteArray> encodePng(const QImage& image, const ImageMetadata& metadata, int level,
-                                    int threads)
+std::optional<QByteArrayList> encodePngPieces(const QImage& image, const ImageMetadata& metadata, int threads)
 {
     if (image.isNull())
         return std::nullopt;
-    level = std::clamp(level, 0, 9);
+    const auto byQt = [&]() -> std::optional<QByteArrayList> {
+        const auto whole = encodeWithQt(image, metadata);
+        return whole ? std::optional(QByteArrayList{*whole}) : std::nullopt;
+    };
     if (image.format() <= QImage::Format_Indexed8)
-        return encodeWithQt(image, metadata, level);
+        return byQt();
     // What Qt's writer makes of one pixel of the image: its header and the chunks around the
     // pixels.
-    const auto small = encodeWithQt(image.copy(0, 0, 1, 1), metadata, level);
+    const auto small = encodeWithQt(image.copy(0, 0, 1, 1), metadata);
     if (!small)
         return std::nullopt;
     const auto layout = layoutOf(*small);
     if (!layout || layout->bitDepth < 8)
-        return encodeWithQt(image, metadata, level);
+        return byQt();
     const auto packing = rowPackingFor(image, *layout);
     if (!packing)
-        return encodeWithQt(image, metadata, level);
-    const PixelData pixels(image, *packing, *layout, level);
+        return byQt();
+    const PixelData pixels(image, *packing, *layout);
 
     const int height = image.height();
     const int bandRows = int(std::clamp<qsizetype>(bandBytes / (pixels.rowBytes() + 1), 1, height));
@@ -461,10 +502,11 @@ std::optional<QByteArray> encodePng(const QImage& image, const ImageMetadata& me
     std::atomic<bool> failed{false};
     const auto work = [&] {
         try {
+            PixelData::Workspace workspace(pixels.rowBytes());
             for (int band = next++; band < bandCount && !failed; band = next++) {
                 const int first = band * bandRows;
                 if (!pixels.compress(first, std::min(height, first + bandRows), band + 1 == bandCount,
-                                     pieces[size_t(band)]))
+                                     pieces[size_t(band)], workspace))
                     failed = true;
             }
         } catch (const std::bad_alloc&) {
@@ -485,30 +527,42 @@ std::optional<QByteArray> encodePng(const QImage& image, const ImageMetadata& me
     if (failed)
         return std::nullopt;
 
+    // The stream ends with the checksum of all the filtered bytes, in the last chunk; then each
+    // chunk gets its length and CRC.
     uLong adler = 1;
-    qsizetype size = signatureSize + 25 + layout->before.size() + layout->after.size() + 4;
-    for (const auto& piece : pieces) {
+    for (const auto& piece : pieces)
         adler = adler32_combine(adler, piece.adler, z_off_t(piece.length));
-        size += piece.data.size() + 12;
-    }
-    // The stream ends with the checksum of all the filtered bytes, in the last chunk.
     uchar trailer[4];
     qToBigEndian<quint32>(quint32(adler), trailer);
-    pieces.back().data.append(reinterpret_cast<const char*>(trailer), 4);
+    pieces.back().chunk.append(reinterpret_cast<const char*>(trailer), 4);
     pieces.back().crc = crc32_z(pieces.back().crc, trailer, 4);
 
-    QByteArray file;
-    file.reserve(size);
-    file.append(pngSignature, signatureSize);
-    QByteArray header = layout->header;
-    qToBigEndian<quint32>(quint32(image.width()), header.data());
-    qToBigEndian<quint32>(quint32(image.height()), header.data() + 4);
-    appendChunk(file, "IHDR", header, crcOf("IHDR", header));
-    file.append(layout->before);
-    for (const auto& piece : pieces)
-        appendChunk(file, "IDAT", piece.data, piece.crc);
+    QByteArray start(pngSignature, signatureSize);
+    QByteArray header = "IHDR" + layout->header;
+    qToBigEndian<quint32>(quint32(image.width()), header.data() + 4);
+    qToBigEndian<quint32>(quint32(image.height()), header.data() + 8);
+    appendBig32(start, 13);
+    start.append(header);
+    appendBig32(start, quint32(crc32_z(0, reinterpret_cast<const Bytef*>(header.constData()),
+                                       size_t(header.size()))));
+    start.append(layout->before);
+
+    QByteArrayList file{start};
+    for (auto& piece : pieces) {
+        qToBigEndian<quint32>(quint32(piece.chunk.size() - 8), piece.chunk.data());
+        appendBig32(piece.chunk, quint32(piece.crc));
+        file.append(std::move(piece.chunk));
+    }
     file.append(layout->after);
     return file;
+}
+
+std::optional<QByteArray> encodePng(const QImage& image, const ImageMetadata& metadata, int threads)
+{
+    auto pieces = encodePngPieces(image, metadata, threads);
+    if (!pieces)
+        return std::nullopt;
+    return pieces->join();
 }
 
 } // namespace quorvane
