@@ -1,6 +1,8 @@
 #include "app/Application.h"
 
 #include "app/Coordinator.h"
+#include "app/Updates.h"
+#include "app/UsageStatistics.h"
 
 #include <QLoggingCategory>
 
@@ -10,15 +12,22 @@ Q_LOGGING_CATEGORY(applicationLog, "quorvane.application")
 
 using platform::InstanceRequest;
 
-Application::Application(Coordinator& coordinator, std::function<void()> quit, QObject* parent)
+Application::Application(Coordinator& coordinator, std::function<void()> quit, UsageStatistics* statistics,
+                         Updates* updates, QObject* parent)
     : QObject(parent)
     , m_coordinator(coordinator)
     , m_quit(std::move(quit))
+    , m_statistics(statistics)
+    , m_updates(updates)
 {
 }
 
 void Application::startUp(bool isDefaultLaunch)
 {
+    if (m_statistics)
+        m_statistics->start();
+    if (m_updates)
+        m_updates->start();
     m_coordinator.start();
     m_isDefaultLaunch = isDefaultLaunch;
 }
@@ -26,6 +35,12 @@ void Application::startUp(bool isDefaultLaunch)
 void Application::requestQuit()
 {
     m_coordinator.performWhenIdle([quit = m_quit] { quit(); });
+}
+
+void Application::terminating()
+{
+    if (m_statistics)
+        m_statistics->statistics().flush();
 }
 
 void Application::deliver(const InstanceRequest& request)

@@ -8,6 +8,8 @@
 namespace quorvane {
 
 class Coordinator;
+class Updates;
+class UsageStatistics;
 
 // The application around the coordinator: the start-up sequence, the decision to quit, and the
 // requests a second `quorvane` hands over. Main thread.
@@ -16,9 +18,10 @@ class Application final : public QObject
     Q_OBJECT
 public:
     // `quit` ends the event loop (QCoreApplication::quit in the application; tests record it).
-    Application(Coordinator& coordinator, std::function<void()> quit, QObject* parent = nullptr);
+    Application(Coordinator& coordinator, std::function<void()> quit, UsageStatistics* statistics = nullptr,
+                Updates* updates = nullptr, QObject* parent = nullptr);
 
-    // The start-up sequence, once, in this order: statistics and updates (once they exist), the
+    // The start-up sequence, once, in this order: statistics, updates, the
     // network monitor (made by main before), the coordinator's start, then the first-launch
     // onboarding, which a launch made to hand over files never schedules.
     void startUp(bool isDefaultLaunch);
@@ -27,6 +30,8 @@ public:
     // The tray's "Quitter Quorvane" and the session's SIGTERM: at once when idle, else as soon as
     // the run or undo under way ends, whatever its outcome. Nothing shows while the quit waits.
     void requestQuit();
+    // Just before the process ends: the statistics still held are sent.
+    void terminating();
 
     // A request from a second `quorvane`, or from this process's own command line.
     void deliver(const platform::InstanceRequest& request);
@@ -37,6 +42,8 @@ public:
 private:
     Coordinator& m_coordinator;
     std::function<void()> m_quit;
+    UsageStatistics* m_statistics;
+    Updates* m_updates;
     bool m_isDefaultLaunch = true;
     bool m_hasReceivedLink = false;
 };

@@ -2,11 +2,14 @@
 #include "app/CommandLine.h"
 #include "app/Coordinator.h"
 #include "app/TrayIcon.h"
+#include "app/Updates.h"
+#include "app/UsageStatistics.h"
 #include "execution/Journal.h"
 #include "platform/BackendChoice.h"
 #include "platform/QtPlatformChoice.h"
 #include "platform/TerminationSignals.h"
 #include "platform/desktop/SessionProbe.h"
+#include "platform/network/HttpAnalyticsClient.h"
 #include "platform/network/InstanceClient.h"
 #include "platform/network/InstanceFolder.h"
 #include "platform/network/InstanceServer.h"
@@ -140,8 +143,14 @@ int main(int argc, char** argv)
     shellBackends.settings = &settings;
     shellBackends.journalPath = Journal::defaultPath();
 
+    platform::HttpAnalyticsClient analytics;
+    Statistics statistics(analytics);
+    UsageStatistics usage(statistics, settings);
+
     Coordinator coordinator(shellBackends);
-    Application quorvane(coordinator, [] { QCoreApplication::quit(); });
+    Application quorvane(
+        coordinator, [] { QCoreApplication::quit(); }, &usage);
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &quorvane, &Application::terminating);
     QObject::connect(&server, &platform::InstanceServer::requestReceived, &quorvane, &Application::deliver);
     platform::TerminationSignals termination;
     QObject::connect(&termination, &platform::TerminationSignals::terminationRequested, &quorvane,
