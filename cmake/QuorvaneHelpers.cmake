@@ -16,18 +16,21 @@ function(quorvane_library target)
     target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 
-# quorvane_test(<name> SOURCES ... LIBS ... [GUI])
-# A QtTest executable registered with CTest. Offscreen platform for every test.
+# quorvane_test(<name> SOURCES ... LIBS ... [XVFB])
+# A QtTest executable registered with CTest. Offscreen platform, or with XVFB a real X server of the
+# test's own with the openbox window manager (scripts/with-x11-desktop.sh).
 function(quorvane_test name)
     cmake_parse_arguments(ARG "XVFB" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test quorvane_testsupport ${ARG_LIBS})
     if(ARG_XVFB)
-        add_test(NAME ${name} COMMAND xvfb-run -a $<TARGET_FILE:${name}>)
+        add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-x11-desktop.sh $<TARGET_FILE:${name}>)
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb")
         # libxkbcommon-x11 hands strndup a bound longer than the string it copies, which is valid C
         # but trips the sanitizer's strict string checks as soon as Qt connects to the X server.
-        set_tests_properties(${name} PROPERTIES ENVIRONMENT
-            "QT_QPA_PLATFORM=xcb;ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=0")
+        # Appended, so the other options of the run stay as they are.
+        set_tests_properties(${name} PROPERTIES
+            ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::strict_string_checks=0")
     else()
         add_test(NAME ${name} COMMAND ${name})
         set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Runs a command on an X desktop of its own: a fresh Xvfb screen (1280×1024, 24 bits) on a display
+# number the server picks itself, so that runs side by side never race for one, with the openbox
+# window manager on it, on a plain slate-blue desktop. Exits with the command's exit code; the
+# server and openbox end with it.
+# QUORVANE_X11_NO_WM=1 leaves the window manager out.
+set -euo pipefail
+[[ $# -gt 0 ]] || { echo "usage: $0 COMMAND [ARGUMENT…]" >&2; exit 2; }
+work="$(mktemp -d)"
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Xvfb writes the display number it took to the descriptor given, once it accepts clients;
+# -noreset keeps the desktop as set up here while no client is connected.
+mkfifo "$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+if ! read -r -t 30 number <"$work/display"; then
+    echo "with-x11-desktop.sh: Xvfb did not start:" >&2
+    cat "$work/xvfb.log" >&2
+    exit 1
+fi
+export DISPLAY=":$number"
+# A desktop colour other than black, so that screenshots show what a window leaves uncovered.
+xsetroot -solid '#5a7a9a'
+
+if [[ "${QUORVANE_X11_NO_WM:-0}" != 1 ]]; then
+    openbox --sm-disable >/dev/null 2>&1 &
+    pids+=($!)
+    # A window manager announces itself on the root window once it manages the screen.
+    for _ in $(seq 200); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        kill -0 "${pids[1]}" 2>/dev/null || { echo "with-x11-desktop.sh: openbox ended" >&2; exit 1; }
+        sleep 0.05
+    done
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
+        { echo "with-x11-desktop.sh: openbox did not take the display" >&2; exit 1; }
+fi
+
+status=0
+"$@" || status=$?
+exit "$status"

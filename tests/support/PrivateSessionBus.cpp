@@ -1,0 +1,76 @@
+#include "PrivateSessionBus.h"
+
+#include <QDBusError>
+#include <QFile>
+#include <QUuid>
+
+namespace quorvane::test {
+
+namespace {
+
+// Anyone may own any name and call anyone; no service folder, so nothing is activated.
+constexpr char kConfig[] = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=%1</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+)";
+
+} // namespace
+
+PrivateSessionBus::PrivateSessionBus()
+    : m_connectionName(QStringLiteral("private-session-") + QUuid::createUuid().toString(QUuid::Id128))
+    , m_connection(m_connectionName)
+{
+    const QString configPath = m_folder.filePath(QStringLiteral("session.conf"));
+    QFile config(configPath);
+    if (!m_folder.isValid() || !config.open(QIODevice::WriteOnly)) {
+        m_error = QStringLiteral("cannot write the bus configuration");
+        return;
+    }
+    config.write(QString::fromLatin1(kConfig).arg(m_folder.path()).toUtf8());
+    config.close();
+
+    // Kept aside: as root the daemon complains that it cannot raise its descriptor limit.
+    const QString logPath = m_folder.filePath(QStringLiteral("dbus-daemon.log"));
+    m_daemon.setStandardErrorFile(logPath);
+    m_daemon.start(QStringLiteral("dbus-daemon"),
+                   {QStringLiteral("--config-file=") + configPath, QStringLiteral("--nofork"),
+                    QStringLiteral("--print-address=1")});
+    if (!m_daemon.waitForStarted(5000)) {
+        m_error = QStringLiteral("dbus-daemon does not start: ") + m_daemon.errorString();
+        return;
+    }
+    while (!m_daemon.canReadLine() && m_daemon.state() == QProcess::Running)
+        m_daemon.waitForReadyRead(5000);
+    m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+    if (m_address.isEmpty()) {
+        QFile log(logPath);
+        log.open(QIODevice::ReadOnly);
+        m_error = QStringLiteral("dbus-daemon gave no address: ") + QString::fromUtf8(log.readAll());
+        return;
+    }
+    m_connection = QDBusConnection::connectToBus(m_address, m_connectionName);
+    if (!m_connection.isConnected())
+        m_error = QStringLiteral("cannot connect to the private bus: ") + m_connection.lastError().message();
+}
+
+PrivateSessionBus::~PrivateSessionBus()
+{
+    QDBusConnection::disconnectFromBus(m_connectionName);
+    if (m_daemon.state() != QProcess::NotRunning) {
+        m_daemon.terminate();
+        if (!m_daemon.waitForFinished(5000))
+            m_daemon.kill();
+        m_daemon.waitForFinished(5000);
+    }
+}
+
+} // namespace quorvane::test
