@@ -1,17 +1,16 @@
 #include "execution/images/PngEncoder.h"
 
+#include "core/ParallelFor.h"
+
 #include <QBuffer>
 #include <QImageWriter>
-#include <QThread>
 #include <QtEndian>
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstring>
 #include <isa-l/igzip_lib.h>
 #include <memory>
-#include <system_error>
-#include <thread>
+#include <stop_token>
 #include <vector>
 #include <zlib.h>
 
@@ -498,32 +497,28 @@ std::optional<QByteArrayList> encodePngPieces(const QImage& image, const ImageMe
     const int bandRows = int(std::clamp<qsizetype>(bandBytes / (pixels.rowBytes() + 1), 1, height));
     const int bandCount = (height + bandRows - 1) / bandRows;
     std::vector<PixelData::Piece> pieces(static_cast<size_t>(bandCount));
-    std::atomic<int> next{0};
-    std::atomic<bool> failed{false};
-    const auto work = [&] {
-        try {
-            PixelData::Workspace workspace(pixels.rowBytes());
-            for (int band = next++; band < bandCount && !failed; band = next++) {
-                const int first = band * bandRows;
+    // Each worker has a workspace of its own; a band that cannot be compressed stops the others.
+    const int threadCount = threads > 0 ? threads : parallelWorkers(bandCount);
+    std::vector<std::unique_ptr<PixelData::Workspace>> workspaces(
+        static_cast<size_t>(std::max(threadCount, 1)));
+    std::stop_source failure;
+    try {
+        parallelFor(
+            bandCount, threadCount,
+            [&](qsizetype band, int worker, std::stop_token) {
+                std::unique_ptr<PixelData::Workspace>& workspace = workspaces[size_t(worker)];
+                if (!workspace)
+                    workspace = std::make_unique<PixelData::Workspace>(pixels.rowBytes());
+                const int first = int(band) * bandRows;
                 if (!pixels.compress(first, std::min(height, first + bandRows), band + 1 == bandCount,
-                                     pieces[size_t(band)], workspace))
-                    failed = true;
-            }
-        } catch (const std::bad_alloc&) {
-            failed = true;
-        }
-    };
-    const int threadCount = std::min(threads > 0 ? threads : QThread::idealThreadCount(), bandCount);
-    {
-        std::vector<std::jthread> helpers;
-        try {
-            for (int i = 1; i < threadCount; ++i)
-                helpers.emplace_back(work);
-        } catch (const std::system_error&) {
-            // Fewer threads: the bands left are shared by those that started.
-        }
-        work();
+                                     pieces[size_t(band)], *workspace))
+                    failure.request_stop();
+            },
+            failure.get_token());
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
     }
+    const bool failed = failure.stop_requested();
     if (failed)
         return std::nullopt;
 
