@@ -28,7 +28,24 @@ const QString& workbookPath()
     return path;
 }
 
+// As the conversion step makes it: the sheets' cells, then each sheet's CSV text in pieces.
 void workbookToCsvText(benchmark::State& state)
+{
+    const QString path = workbookPath();
+    for (auto _ : state) {
+        qsizetype length = 0;
+        const XLSXReader::Workbook workbook(path, false);
+        for (qsizetype sheet = 0; sheet < workbook.sheetNames().size(); ++sheet) {
+            for (const QByteArray& piece : workbook.csvText(sheet, false))
+                length += piece.size();
+        }
+        benchmark::DoNotOptimize(length);
+    }
+}
+BENCHMARK(workbookToCsvText)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Every sheet as a grid of texts, then as CSV text.
+void workbookToTables(benchmark::State& state)
 {
     const QString path = workbookPath();
     for (auto _ : state) {
@@ -38,7 +55,7 @@ void workbookToCsvText(benchmark::State& state)
         benchmark::DoNotOptimize(length);
     }
 }
-BENCHMARK(workbookToCsvText)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(workbookToTables)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void sheetNames(benchmark::State& state)
 {

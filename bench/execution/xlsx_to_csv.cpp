@@ -1,5 +1,6 @@
 // Writes the CSV text of every sheet of a workbook to standard output, the way the conversion step
-// builds it: for timing the workbook reader as a whole process beside other converters.
+// builds it (the workbook read whole as parsed cells, then each sheet's text in pieces): for timing
+// the workbook reader as a whole process beside other converters.
 //   quorvane-xlsx-to-csv WORKBOOK.xlsx > out.csv
 
 #include "execution/XLSXReader.h"
@@ -14,11 +15,10 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
-        const QList<quorvane::SpreadsheetTable> tables =
-            quorvane::XLSXReader::read(QString::fromLocal8Bit(argv[1]), false);
-        for (const quorvane::SpreadsheetTable& table : tables) {
-            const QByteArray bytes = table.csvText(false).toUtf8();
-            std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+        const quorvane::XLSXReader::Workbook workbook(QString::fromLocal8Bit(argv[1]), false);
+        for (qsizetype sheet = 0; sheet < workbook.sheetNames().size(); ++sheet) {
+            for (const QByteArray& piece : workbook.csvText(sheet, false))
+                std::fwrite(piece.constData(), 1, size_t(piece.size()), stdout);
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());

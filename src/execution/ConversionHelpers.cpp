@@ -42,23 +42,29 @@ void removeItemQuietly(const Path& path)
 
 int writeNewFile(const Path& path, const QByteArray& bytes)
 {
+    return writeNewFile(path, QList<QByteArray>{bytes});
+}
+
+int writeNewFile(const Path& path, const QList<QByteArray>& pieces)
+{
     const QByteArray name = QFile::encodeName(path);
     platform::FileDescriptor fd(::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
     if (!fd.isValid())
         return errno;
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
     int error = 0;
-    while (left > 0) {
-        const ssize_t written = ::write(fd.get(), data, size_t(left));
-        if (written < 0) {
-            if (errno == EINTR)
+    for (const QByteArray& bytes : pieces) {
+        const char* data = bytes.constData();
+        qsizetype left = bytes.size();
+        while (left > 0 && error == 0) {
+            const ssize_t written = ::write(fd.get(), data, size_t(left));
+            if (written < 0) {
+                if (errno != EINTR)
+                    error = errno;
                 continue;
-            error = errno;
-            break;
+            }
+            data += written;
+            left -= written;
         }
-        data += written;
-        left -= written;
     }
     if (const std::error_code closed = fd.close(); closed && error == 0)
         error = closed.value();

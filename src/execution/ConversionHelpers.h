@@ -9,6 +9,7 @@
 #include "platform/RegularFile.h"
 
 #include <QByteArray>
+#include <QList>
 #include <functional>
 
 namespace quorvane {
@@ -31,5 +32,7 @@ void removeItemQuietly(const Path& path);
 // Creates a new file at the path holding exactly the bytes; fails rather than overwrite. On a
 // failure after creating the file, the partial file is removed. Returns 0 or the errno.
 int writeNewFile(const Path& path, const QByteArray& bytes);
+// The same with the bytes of the pieces one after the other.
+int writeNewFile(const Path& path, const QList<QByteArray>& pieces);
 
 } // namespace quorvane

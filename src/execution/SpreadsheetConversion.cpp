@@ -10,24 +10,41 @@
 #include <QLocale>
 #include <QSet>
 #include <cerrno>
+#include <optional>
 #include <sys/stat.h>
 
 namespace quorvane {
 
 namespace {
 
-QList<SpreadsheetTable> readWorkbook(const Path& source)
+const QByteArray byteOrderMark = "\xEF\xBB\xBF";
+
+// The workbook read whole, its sheets still as parsed cells: each sheet's text is made when it is
+// written, so that only one sheet's CSV text is held at a time.
+XLSXReader::Workbook readWorkbook(const Path& source)
 {
-    QList<SpreadsheetTable> sheets;
+    std::optional<XLSXReader::Workbook> workbook;
     try {
-        sheets = XLSXReader::read(source, usesDecimalComma());
+        workbook.emplace(source, usesDecimalComma());
     } catch (const std::exception&) {
         // The reader's own reason is not the step's: only whether the source is still there.
         throw FileFailure(unreadableSourceReason(source, FailureReason::workbookUnreadable));
     }
-    if (sheets.isEmpty())
+    if (workbook->sheetNames().isEmpty())
         throw FileFailure(unreadableSourceReason(source, FailureReason::workbookUnreadable));
-    return sheets;
+    return std::move(*workbook);
+}
+
+void writePieces(const Path& path, QList<QByteArray> pieces)
+{
+    pieces.prepend(byteOrderMark);
+    if (const int error = writeNewFile(path, pieces); error != 0)
+        throw FileFailure(FailureReason::fromErrno(error));
+}
+
+void writeSheet(const XLSXReader::Workbook& workbook, qsizetype sheet, const Path& path)
+{
+    writePieces(path, workbook.csvText(sheet, usesDecimalComma()));
 }
 
 } // namespace
@@ -57,31 +74,26 @@ QStringList csvFileNames(const QStringList& sheetNames)
 
 void writeCSVFile(const SpreadsheetTable& table, const Path& path)
 {
-    const QString text = QChar(0xFEFF) + table.csvText(usesDecimalComma());
-    if (const int error = writeNewFile(path, text.toUtf8()); error != 0)
-        throw FileFailure(FailureReason::fromErrno(error));
+    writePieces(path, {table.csvText(usesDecimalComma()).toUtf8()});
 }
 
 void writeFirstSheetAsCSV(const Path& source, const Path& temporary)
 {
-    const QList<SpreadsheetTable> sheets = readWorkbook(source);
-    if (sheets.size() > 1)
+    const XLSXReader::Workbook workbook = readWorkbook(source);
+    if (workbook.sheetNames().size() > 1)
         throw FileFailure(FailureReason::other(FailureReason::workbookUnreadable));
-    writeCSVFile(sheets.first(), temporary);
+    writeSheet(workbook, 0, temporary);
 }
 
 void writeSheetsAsCSVFiles(const Path& source, const Path& temporary)
 {
-    const QList<SpreadsheetTable> sheets = readWorkbook(source);
+    const XLSXReader::Workbook workbook = readWorkbook(source);
     if (::mkdir(QFile::encodeName(temporary).constData(), 0755) != 0)
         throw FileFailure(FailureReason::fromErrno(errno));
-    QStringList sheetNames;
-    for (const SpreadsheetTable& sheet : sheets)
-        sheetNames.append(sheet.name);
-    const QStringList fileNames = csvFileNames(sheetNames);
-    for (qsizetype i = 0; i < sheets.size(); ++i) {
+    const QStringList fileNames = csvFileNames(workbook.sheetNames());
+    for (qsizetype i = 0; i < fileNames.size(); ++i) {
         try {
-            writeCSVFile(sheets[i], appendingComponent(temporary, fileNames[i]));
+            writeSheet(workbook, i, appendingComponent(temporary, fileNames[i]));
         } catch (const FileFailure&) {
             removeItemQuietly(temporary);
             throw;

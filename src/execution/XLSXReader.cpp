@@ -6,13 +6,11 @@
 #include "execution/ZipArchive.h"
 
 #include <QHash>
+#include <atomic>
 #include <charconv>
-#include <condition_variable>
 #include <cstdlib>
-#include <future>
 #include <limits>
-#include <mutex>
-#include <thread>
+#include <stop_token>
 #include <vector>
 
 namespace quorvane::XLSXReader {
@@ -203,7 +201,8 @@ private:
 };
 
 // The shared-string table: a rich-text string is the concatenation of its runs, phonetic readings
-// left out, escapes decoded.
+// left out, escapes decoded. The strings are kept one after the other in one buffer (a table of
+// many short strings takes a fraction of the memory of as many QString).
 class SharedStrings : public XmlEventHandler
 {
 public:
@@ -223,15 +222,17 @@ public:
     }
     void endElement(const XmlName& name) override
     {
-        if (isElement(name, "si"))
-            strings.append(QString::fromUtf8(decodeEscapes(m_current)));
-        else if (isElement(name, "t"))
+        if (isElement(name, "si")) {
+            texts.append(m_current.contains("_x") ? decodeEscapes(m_current) : m_current);
+            ends.push_back(quint32(texts.size()));
+        } else if (isElement(name, "t"))
             m_inText = false;
         else if (isElement(name, "rPh"))
             m_inPhonetic = false;
     }
 
-    QStringList strings;
+    QByteArray texts;
+    std::vector<quint32> ends; // where each string ends in texts (a part holds far less than 4 GiB)
 
 private:
     QByteArray m_current;
@@ -295,13 +296,13 @@ enum class CellType : quint8
     boolean
 };
 
+// One parsed cell, 16 bytes: a sheet at the limits holds ten million of them.
 struct Cell
 {
-    qint32 row;
-    qint32 column;
-    qint32 style;       // -1 when absent or beyond any style sheet
     quint32 valueStart; // in SheetCells::values, which is never longer than a part
     quint32 valueLength;
+    qint32 style; // -1 when absent or beyond any style sheet
+    quint16 column;
     CellType type;
 };
 
@@ -349,10 +350,27 @@ std::optional<CellPosition> cellPosition(QByteArrayView reference)
     return CellPosition{*number - 1, column - 1};
 }
 
-// The rows and cells of one sheet part, the values collected in one buffer.
+// Where a parsed row starts among the cells, and the row number of its first cell (the numbers of
+// its other cells do not matter).
+struct ParsedRow
+{
+    quint32 firstCell;
+    qint32 firstCellRow; // -1 when the row has no cell
+};
+
+// The rows and cells of one sheet part, the values collected in one buffer. The sheets of a workbook
+// are parsed side by side and count their cells and rows in one total, which may not reach the
+// workbook's limit.
 class SheetCells : public XmlEventHandler
 {
 public:
+    SheetCells() = default;
+    SheetCells(std::atomic<qint64>* workbookParsed, std::stop_token stop)
+        : m_workbookParsed(workbookParsed)
+        , m_stop(std::move(stop))
+    {
+    }
+
     void startElement(const XmlName& name, Attributes attributes) override
     {
         if (!inSpreadsheetNamespace(name.namespaceUri))
@@ -369,13 +387,14 @@ public:
             const auto number = r ? parseInteger(*r) : std::nullopt;
             const qint64 index = number ? *number - 1 : m_nextRow;
             // More row elements than a sheet has rows cannot give a grid within the limits.
-            if (index < 0 || index >= maximumRows || qint64(rowStarts.size()) >= maximumRows ||
-                parsed() >= budget) {
+            if (index < 0 || index >= maximumRows || qint64(rows.size()) >= maximumRows || !mayAddOne() ||
+                m_stop.stop_requested()) {
                 abort();
                 return;
             }
             m_nextRow = index + 1;
-            rowStarts.push_back(qsizetype(cells.size()));
+            rows.push_back({quint32(cells.size()), -1});
+            countOne();
         }
     }
     void characters(QByteArrayView text) override
@@ -389,15 +408,18 @@ public:
             return;
         const QByteArrayView local = name.localName;
         if (equals(local, "c")) {
-            if (m_hasCurrent && !rowStarts.empty()) {
+            if (m_hasCurrent && !rows.empty()) {
                 // Each cell widens the grid by one at least: more cells than the grid may hold
                 // cannot give a grid within the limits.
-                if (qint64(cells.size()) >= maximumCells || parsed() >= budget) {
+                if (qint64(cells.size()) >= maximumCells || !mayAddOne()) {
                     abort();
                     return;
                 }
                 m_current.valueLength = quint32(values.size() - m_current.valueStart);
+                if (rows.back().firstCell == cells.size())
+                    rows.back().firstCellRow = m_currentRow;
                 cells.push_back(m_current);
+                countOne();
             } else if (m_hasCurrent) {
                 values.truncate(m_current.valueStart);
             }
@@ -410,22 +432,37 @@ public:
         }
     }
 
-    std::vector<Cell> cells;
-    std::vector<qsizetype> rowStarts; // index in cells of each row's first cell
-    QByteArray values;
-    // How many cells and rows this part may hold, what the workbook's other sheets left.
-    qint64 budget = maximumWorkbookCells;
+    // The cells of parsed row `row`.
+    std::span<const Cell> cellsOf(size_t row) const
+    {
+        const size_t end = row + 1 < rows.size() ? rows[row + 1].firstCell : cells.size();
+        return std::span<const Cell>(cells).subspan(rows[row].firstCell, end - rows[row].firstCell);
+    }
+    qint64 parsed() const { return qint64(cells.size() + rows.size()); }
 
-    qint64 parsed() const { return qint64(cells.size() + rowStarts.size()); }
+    std::vector<Cell> cells;
+    std::vector<ParsedRow> rows;
+    QByteArray values;
 
 private:
+    bool mayAddOne() const
+    {
+        return (m_workbookParsed ? m_workbookParsed->load(std::memory_order_relaxed) : parsed()) <
+               maximumWorkbookCells;
+    }
+    void countOne()
+    {
+        if (m_workbookParsed)
+            m_workbookParsed->fetch_add(1, std::memory_order_relaxed);
+    }
+
     void startCell(Attributes attributes)
     {
         std::optional<CellPosition> position;
         if (const auto r = attributeValue(attributes, "r"))
             position = cellPosition(*r);
         if (!position) {
-            const bool lastRowHasCell = !rowStarts.empty() && rowStarts.back() < qsizetype(cells.size());
+            const bool lastRowHasCell = !rows.empty() && rows.back().firstCell < cells.size();
             position = CellPosition{m_nextRow - 1, lastRowHasCell ? qint64(cells.back().column) + 1 : 0};
         }
         if (position->row < 0 || position->row >= maximumRows || position->column < 0 ||
@@ -435,8 +472,8 @@ private:
         }
         if (m_hasCurrent)
             values.truncate(m_current.valueStart);
-        m_current.row = int(position->row);
-        m_current.column = int(position->column);
+        m_currentRow = qint32(position->row);
+        m_current.column = quint16(position->column);
         const auto type = attributeValue(attributes, "t");
         if (!type)
             m_current.type = CellType::number;
@@ -461,7 +498,10 @@ private:
         m_hasCurrent = true;
     }
 
+    std::atomic<qint64>* m_workbookParsed = nullptr;
+    std::stop_token m_stop;
     Cell m_current{};
+    qint32 m_currentRow = 0;
     bool m_hasCurrent = false;
     bool m_inValue = false;
     bool m_inPhonetic = false; // in a phonetic reading, whose texts are not the cell's
@@ -474,15 +514,12 @@ struct SheetEntry
     QString path; // the archive entry of the sheet part
 };
 
-QByteArray readPart(const ZipArchive& archive, const QString& name)
+// The entry of a part: the first of that name.
+const ZipArchive::Entry& partEntry(const ZipArchive& archive, const QString& name)
 {
     for (const ZipArchive::Entry& entry : archive.entries()) {
-        if (entry.name == name) {
-            QByteArray bytes = archive.contents(entry, maximumPartSize + 1);
-            if (bytes.size() > maximumPartSize)
-                throw Unreadable();
-            return bytes;
-        }
+        if (entry.name == name)
+            return entry;
     }
     throw Unreadable();
 }
@@ -496,11 +533,43 @@ bool hasEntry(const ZipArchive& archive, const QString& name)
     return false;
 }
 
+// Reads a part piece by piece as it is decoded; a part that unpacks to more than maximumPartSize
+// bytes is refused.
+XmlRead partReader(const ZipArchive& archive, const ZipArchive::Entry& entry)
+{
+    struct Progress
+    {
+        Progress(const ZipArchive& archive, const ZipArchive::Entry& entry)
+            : reader(archive, entry)
+        {
+        }
+        ZipArchive::EntryReader reader;
+        qint64 total = 0;
+    };
+    auto progress = std::make_shared<Progress>(archive, entry);
+    return [progress](char* buffer, qint64 max) {
+        // One byte beyond the limit tells a part at the limit from a larger one.
+        const qint64 got =
+            progress->reader.read(buffer, std::min(max, maximumPartSize + 1 - progress->total));
+        progress->total += got;
+        if (progress->total > maximumPartSize)
+            throw Unreadable();
+        return got;
+    };
+}
+
+// Parses a part with both parsers as needed (see parseXml).
+template <class Handler>
+XmlParseResult parsePart(const ZipArchive& archive, const ZipArchive::Entry& entry, Handler& handler)
+{
+    return parseXml([&] { return partReader(archive, entry); }, maximumPartSize + 1, handler);
+}
+
 XmlNodes recordPart(const ZipArchive& archive, const QString& part, QList<QByteArray> wanted,
                     bool (*inNamespace)(QByteArrayView))
 {
     XmlNodes nodes(std::move(wanted), inNamespace);
-    if (parseXml(readPart(archive, part), nodes) != XmlParseResult::finished)
+    if (parsePart(archive, partEntry(archive, part), nodes) != XmlParseResult::finished)
         throw Unreadable();
     return nodes;
 }
@@ -548,38 +617,42 @@ SheetList sheetList(const ZipArchive& archive)
 // What the grid texts need besides the cells.
 struct CellContext
 {
-    QStringList sharedStrings;
+    QByteArray sharedTexts;
+    std::vector<quint32> sharedEnds;
     std::vector<NumberFormat> formats;
     bool uses1904 = false;
     bool decimalComma = false;
+
+    QByteArrayView sharedString(qint64 index) const
+    {
+        const quint32 start = index == 0 ? 0 : sharedEnds[size_t(index) - 1];
+        return QByteArrayView(sharedTexts).sliced(start, sharedEnds[size_t(index)] - start);
+    }
 };
 
-QString numberText(QByteArrayView value, bool decimalComma)
-{
-    if (decimalComma && value.contains('.') && parseNumber(value)) {
-        QString text = QString::fromUtf8(value);
-        text.replace(QLatin1Char('.'), QLatin1Char(','));
-        return text;
-    }
-    return QString::fromUtf8(value);
-}
-
-QString cellText(const Cell& cell, const QByteArray& values, const CellContext& context)
+// The text of a cell in UTF-8, as the grid and the CSV text give it but for one thing: a leading
+// byte order mark is still there (QString::fromUtf8 drops it). It lies in the values, the shared
+// strings or `scratch`.
+QByteArrayView cellBytes(const Cell& cell, const QByteArray& values, const CellContext& context,
+                         QByteArray& scratch)
 {
     const QByteArrayView value(values.constData() + cell.valueStart, cell.valueLength);
     switch (cell.type) {
     case CellType::sharedString: {
         const auto index = parseInteger(value);
-        return index && *index >= 0 && *index < context.sharedStrings.size()
-                   ? context.sharedStrings.at(*index)
-                   : QString();
+        return index && *index >= 0 && *index < qint64(context.sharedEnds.size())
+                   ? context.sharedString(*index)
+                   : QByteArrayView();
     }
     case CellType::text:
-        return QString::fromUtf8(decodeEscapes(value));
+        if (!value.contains("_x"))
+            return value;
+        scratch = decodeEscapes(value);
+        return scratch;
     case CellType::error:
-        return QString::fromUtf8(value);
+        return value;
     case CellType::boolean:
-        return equals(value, "1") ? QStringLiteral("VRAI") : QStringLiteral("FAUX");
+        return equals(value, "1") ? QByteArrayView("VRAI") : QByteArrayView("FAUX");
     case CellType::number:
         break;
     }
@@ -587,12 +660,23 @@ QString cellText(const Cell& cell, const QByteArray& values, const CellContext& 
         const NumberFormat& format = context.formats[size_t(cell.style)];
         if (format.kind != NumberFormat::Kind::number) {
             if (const auto number = parseNumber(value)) {
-                if (auto text = format.text(*number, context.uses1904))
-                    return *text;
+                if (const auto text = format.text(*number, context.uses1904)) {
+                    scratch = text->toUtf8();
+                    return scratch;
+                }
             }
         }
     }
-    return numberText(value, context.decimalComma);
+    if (context.decimalComma && value.contains('.') && parseNumber(value)) {
+        scratch = value.toByteArray().replace('.', ',');
+        return scratch;
+    }
+    return value;
+}
+
+QString cellText(const Cell& cell, const QByteArray& values, const CellContext& context, QByteArray& scratch)
+{
+    return QString::fromUtf8(cellBytes(cell, values, context, scratch));
 }
 
 // Where each parsed row of a sheet lands in its grid, and the grid's size.
@@ -603,28 +687,21 @@ struct GridShape
     qint64 width = 0;
 };
 
-qsizetype rowEnd(const SheetCells& sheet, size_t row)
-{
-    return row + 1 < sheet.rowStarts.size() ? sheet.rowStarts[row + 1] : qsizetype(sheet.cells.size());
-}
-
 // The size comes first, so that nothing is built for a grid beyond the limits. A row lands at the row
 // number of its first cell, or right after the previous row when that is further down.
 GridShape gridShape(const SheetCells& sheet)
 {
-    const size_t rowCount = sheet.rowStarts.size();
+    const size_t rowCount = sheet.rows.size();
     GridShape shape;
     shape.targets.resize(rowCount);
     qint64 index = 0;
     for (size_t row = 0; row < rowCount; ++row) {
-        const qsizetype begin = sheet.rowStarts[row];
-        const qsizetype end = rowEnd(sheet, row);
-        if (begin < end && sheet.cells[size_t(begin)].row > index)
-            index = sheet.cells[size_t(begin)].row;
+        if (sheet.rows[row].firstCellRow > index)
+            index = sheet.rows[row].firstCellRow;
         shape.targets[row] = index++;
         qint64 rowWidth = 0;
-        for (qsizetype i = begin; i < end; ++i)
-            rowWidth = std::max<qint64>(sheet.cells[size_t(i)].column, rowWidth) + 1;
+        for (const Cell& cell : sheet.cellsOf(row))
+            rowWidth = std::max<qint64>(cell.column, rowWidth) + 1;
         shape.width = std::max(shape.width, rowWidth);
     }
     shape.rows = index;
@@ -633,30 +710,33 @@ GridShape gridShape(const SheetCells& sheet)
     return shape;
 }
 
+// Parsed rows per range when a sheet's rows are spread over several threads.
+qsizetype rowsPerRange(const GridShape& shape)
+{
+    return std::max<qint64>(20'000 / std::max<qint64>(shape.width, 1), 1);
+}
+
 QList<QStringList> grid(const SheetCells& sheet, const GridShape& shape, const CellContext& context)
 {
-    const size_t rowCount = sheet.rowStarts.size();
     const std::vector<qint64>& targets = shape.targets;
     const qint64 width = shape.width;
 
-    // Every row is padded to the widest; rows without a parsed row are empty. Large sheets are built
-    // in ranges of rows on several threads.
+    // Every row is padded to the widest; rows without a parsed row are empty.
     QList<QStringList> rows(shape.rows);
     QStringList* out = rows.data();
-    forEachRange(qsizetype(rowCount), std::max<qint64>(20'000 / std::max<qint64>(width, 1), 1),
+    forEachRange(qsizetype(sheet.rows.size()), rowsPerRange(shape),
                  [&](int, qsizetype first, qsizetype last) {
+                     QByteArray scratch;
                      for (qsizetype row = first; row < last; ++row) {
                          const qint64 target = targets[size_t(row)];
                          for (qint64 gap = row == 0 ? 0 : targets[size_t(row) - 1] + 1; gap < target; ++gap)
                              out[gap] = QStringList(width);
                          QStringList texts;
                          texts.reserve(width);
-                         for (qsizetype i = sheet.rowStarts[size_t(row)]; i < rowEnd(sheet, size_t(row));
-                              ++i) {
-                             const Cell& cell = sheet.cells[size_t(i)];
+                         for (const Cell& cell : sheet.cellsOf(size_t(row))) {
                              while (texts.size() < cell.column)
                                  texts.append(QString());
-                             texts.append(cellText(cell, sheet.values, context));
+                             texts.append(cellText(cell, sheet.values, context, scratch));
                          }
                          while (texts.size() < width)
                              texts.append(QString());
@@ -666,163 +746,87 @@ QList<QStringList> grid(const SheetCells& sheet, const GridShape& shape, const C
     return rows;
 }
 
-SheetCells parseSheet(const QByteArray& xml, qint64 budget)
+// The CSV text of the grid rows of parsed rows first to last (with the empty rows before each), in
+// UTF-8: what SpreadsheetTable::csvText writes for them, encoded.
+QByteArray csvRows(const SheetCells& sheet, const GridShape& shape, const CellContext& context,
+                   char separator, qsizetype first, qsizetype last)
 {
-    SheetCells cells;
-    cells.budget = budget;
-    // Room for the cells of a sheet written as spreadsheet programs write them (never fewer than 20
-    // bytes of XML a cell), so that the arrays are not copied as they grow.
-    cells.cells.reserve(size_t(std::min<qint64>(xml.size() / 20, maximumCells)));
-    cells.values.reserve(xml.size() / 8);
-    if (parseXml(xml, cells) != XmlParseResult::finished)
-        throw Unreadable();
-    return cells;
-}
-
-const ZipArchive::Entry& partEntry(const ZipArchive& archive, const QString& name)
-{
-    for (const ZipArchive::Entry& entry : archive.entries()) {
-        if (entry.name == name)
-            return entry;
-    }
-    throw Unreadable();
-}
-
-// A part decoded on another thread into one buffer while the sheet scanner reads it. The buffer is
-// sized from the entry's recorded size; when that proves too small the part is read again whole.
-class ArrivingPart : public XmlArrivingDocument
-{
-public:
-    enum class Outcome
-    {
-        complete,
-        tooLarge,
-        outgrown,
-        failed
+    const auto needsQuotes = [separator](QByteArrayView field) {
+        for (const char c : field) {
+            if (c == separator || c == '"' || c == '\n' || c == '\r')
+                return true;
+        }
+        return false;
     };
-
-    ArrivingPart(const ZipArchive& archive, const ZipArchive::Entry& entry)
-        : m_reader(archive, entry)
-    {
-        const qint64 recorded =
-            entry.method == 8 ? std::max<qint64>(entry.uncompressedSize, 0) : entry.compressedSize;
-        // One byte above the recorded size to see the end; one above the limit to see a part too large.
-        m_buffer = QByteArray(std::min(recorded, maximumPartSize) + 1, Qt::Uninitialized);
-        m_thread = std::thread([this] { decode(); });
-    }
-    ~ArrivingPart() override { stop(); }
-
-    const char* data() const override { return m_buffer.constData(); }
-    qsizetype waitBeyond(qsizetype known) override
-    {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_filled > known || m_done; });
-        return m_filled;
-    }
-
-    // Stops the decoding when it still runs and tells how it ended.
-    Outcome stop()
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_cancelled = true;
-        }
-        if (m_thread.joinable())
-            m_thread.join();
-        return m_outcome;
-    }
-    // After stop(): the error of a failed decoding.
-    void rethrow() const
-    {
-        if (m_error)
-            std::rethrow_exception(m_error);
-    }
-    // After a complete decoding: the whole part.
-    QByteArrayView whole() const { return QByteArrayView(m_buffer.constData(), m_filled); }
-
-private:
-    void decode()
-    {
-        constexpr qint64 step = 256 << 10;
-        Outcome outcome = Outcome::complete;
-        std::exception_ptr error;
-        try {
-            qint64 filled = 0;
-            for (;;) {
-                {
-                    const std::lock_guard lock(m_mutex);
-                    if (m_cancelled) {
-                        outcome = Outcome::failed;
-                        break;
-                    }
-                }
-                const qint64 room = m_buffer.size() - filled;
-                if (room == 0) {
-                    outcome = m_buffer.size() > maximumPartSize ? Outcome::tooLarge : Outcome::outgrown;
-                    break;
-                }
-                const qint64 got = m_reader.read(m_buffer.data() + filled, std::min(room, step));
-                if (got == 0)
-                    break;
-                filled += got;
-                const std::lock_guard lock(m_mutex);
-                m_filled = filled;
-                m_changed.notify_all();
+    const auto emptyRow = [&](QByteArray& out) {
+        for (qint64 i = 1; i < shape.width; ++i)
+            out.append(separator);
+        out.append("\r\n", 2);
+    };
+    QByteArray out;
+    QByteArray scratch;
+    for (qsizetype row = first; row < last; ++row) {
+        const qint64 target = shape.targets[size_t(row)];
+        for (qint64 gap = row == 0 ? 0 : shape.targets[size_t(row) - 1] + 1; gap < target; ++gap)
+            emptyRow(out);
+        qint64 fields = 0;
+        for (const Cell& cell : sheet.cellsOf(size_t(row))) {
+            for (; fields < cell.column; ++fields) {
+                if (fields > 0)
+                    out.append(separator);
             }
-        } catch (...) {
-            outcome = Outcome::failed;
-            error = std::current_exception();
+            if (fields++ > 0)
+                out.append(separator);
+            QByteArrayView text = cellBytes(cell, sheet.values, context, scratch);
+            if (text.startsWith("\xEF\xBB\xBF"))
+                text = text.sliced(3); // as QString::fromUtf8 reads it
+            if (!needsQuotes(text)) {
+                out.append(text);
+                continue;
+            }
+            out.append('"');
+            for (qsizetype quote = text.indexOf('"'); quote >= 0; quote = text.indexOf('"')) {
+                out.append(text.first(quote + 1)).append('"');
+                text = text.sliced(quote + 1);
+            }
+            out.append(text).append('"');
         }
-        const std::lock_guard lock(m_mutex);
-        m_outcome = outcome;
-        m_error = error;
-        m_done = true;
-        m_changed.notify_all();
+        for (; fields < shape.width; ++fields) {
+            if (fields > 0)
+                out.append(separator);
+        }
+        out.append("\r\n", 2);
     }
+    return out;
+}
 
-    ZipArchive::EntryReader m_reader;
-    QByteArray m_buffer;
-    std::thread m_thread;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    qsizetype m_filled = 0;
-    bool m_done = false;
-    bool m_cancelled = false;
-    Outcome m_outcome = Outcome::failed;
-    std::exception_ptr m_error;
-};
-
-// The cells of one sheet part. A large part is scanned while it is decoded.
-SheetCells sheetCells(const ZipArchive& archive, const QString& part, qint64 budget)
+// The cells of one sheet part. When the fast scanner gives up, what it counted is taken back from the
+// workbook's total before the parser of record starts again.
+SheetCells sheetCells(const ZipArchive& archive, const QString& part, std::atomic<qint64>& workbookParsed,
+                      const std::stop_token& stop)
 {
     const ZipArchive::Entry& entry = partEntry(archive, part);
-    if (entry.compressedSize < (256 << 10))
-        return parseSheet(readPart(archive, part), budget);
-    {
-        ArrivingPart arriving(archive, entry);
-        SheetCells cells;
-        cells.budget = budget;
-        const qint64 expected = std::min(entry.uncompressedSize, maximumPartSize);
+    const auto prepared = [&] {
+        SheetCells cells(&workbookParsed, stop);
+        // Room for the cells of a sheet written as spreadsheet programs write them (never fewer than
+        // 20 bytes of XML a cell), so that the arrays are not copied as they grow. Pages of the room
+        // left unused are never touched.
+        const qint64 expected = std::clamp<qint64>(entry.uncompressedSize, 0, maximumPartSize);
         cells.cells.reserve(size_t(std::min<qint64>(expected / 20, maximumCells)));
         cells.values.reserve(expected / 8);
-        const std::optional<XmlParseResult> scanned = scanPlainXml(arriving, cells);
-        const ArrivingPart::Outcome outcome = arriving.stop();
-        arriving.rethrow();
-        if (outcome == ArrivingPart::Outcome::tooLarge || scanned == XmlParseResult::aborted)
-            throw Unreadable();
-        if (outcome == ArrivingPart::Outcome::complete) {
-            if (scanned)
-                return cells;
-            // Outside what the scanner knows: the parser of record reads the part again.
-            cells = SheetCells();
-            cells.budget = budget;
-            if (parseXmlWithStreamReader(arriving.whole(), cells) != XmlParseResult::finished)
-                throw Unreadable();
-            return cells;
-        }
+        return cells;
+    };
+    SheetCells cells = prepared();
+    std::optional<XmlParseResult> result =
+        scanPlainXml(partReader(archive, entry), maximumPartSize + 1, cells);
+    if (!result) {
+        workbookParsed -= cells.parsed();
+        cells = prepared();
+        result = parseXmlWithStreamReader(partReader(archive, entry), cells);
     }
-    // The recorded size was too small: the part is read whole.
-    return parseSheet(readPart(archive, part), budget);
+    if (*result != XmlParseResult::finished)
+        throw Unreadable();
+    return cells;
 }
 
 // The shared strings (a table that does not parse is an error: its cells would come out wrong) and
@@ -832,25 +836,108 @@ CellContext cellContext(const ZipArchive& archive)
     CellContext context;
     if (hasEntry(archive, sharedStringsPart)) {
         SharedStrings strings;
-        if (parseXml(readPart(archive, sharedStringsPart), strings) != XmlParseResult::finished)
+        if (parsePart(archive, partEntry(archive, sharedStringsPart), strings) != XmlParseResult::finished)
             throw Unreadable();
-        context.sharedStrings = std::move(strings.strings);
+        context.sharedTexts = std::move(strings.texts);
+        context.sharedEnds = std::move(strings.ends);
     }
-    QByteArray styles;
     try {
-        styles = readPart(archive, stylesPart);
+        CellStyles cellStyles;
+        parsePart(archive, partEntry(archive, stylesPart), cellStyles);
+        context.formats = cellStyles.formats();
     } catch (const ZipArchive::Unreadable&) {
-        return context;
     } catch (const Unreadable&) {
-        return context;
     }
-    CellStyles cellStyles;
-    parseXml(styles, cellStyles);
-    context.formats = cellStyles.formats();
     return context;
 }
 
 } // namespace
+
+struct Workbook::Data
+{
+    QList<SheetEntry> sheets;
+    std::vector<SheetCells> cells;
+    std::vector<GridShape> shapes;
+    CellContext context;
+};
+
+Workbook::Workbook(const Path& path, bool decimalComma)
+    : m_data(std::make_unique<Data>())
+{
+    const ZipArchive archive = ZipArchive::fromFile(path);
+    SheetList list = sheetList(archive);
+    Data& data = *m_data;
+    data.sheets = std::move(list.sheets);
+
+    // The sheets, and the shared strings and styles, are unpacked and parsed side by side. A part
+    // that a failure elsewhere stopped early ends quietly: the failure is the one to report.
+    const qsizetype sheetCount = data.sheets.size();
+    data.cells.resize(size_t(sheetCount));
+    std::atomic<qint64> workbookParsed{0};
+    parallelFor(sheetCount + 1, parallelWorkers(4), [&](qsizetype index, int, std::stop_token stop) {
+        try {
+            if (index == sheetCount)
+                data.context = cellContext(archive);
+            else
+                data.cells[size_t(index)] =
+                    sheetCells(archive, data.sheets[index].path, workbookParsed, stop);
+        } catch (const Unreadable&) {
+            if (!stop.stop_requested())
+                throw;
+        }
+    });
+    // Sheets parsed at the same time may together pass the limit that each saw unreached.
+    if (workbookParsed > maximumWorkbookCells)
+        throw Unreadable();
+
+    data.shapes.reserve(size_t(sheetCount));
+    qint64 gridCells = 0;
+    for (const SheetCells& sheet : data.cells) {
+        data.shapes.push_back(gridShape(sheet));
+        gridCells += data.shapes.back().rows * std::max<qint64>(data.shapes.back().width, 1);
+    }
+    if (gridCells > maximumWorkbookCells)
+        throw Unreadable();
+    data.context.uses1904 = list.uses1904;
+    data.context.decimalComma = decimalComma;
+}
+
+Workbook::~Workbook() = default;
+Workbook::Workbook(Workbook&&) noexcept = default;
+Workbook& Workbook::operator=(Workbook&&) noexcept = default;
+
+QStringList Workbook::sheetNames() const
+{
+    QStringList names;
+    for (const SheetEntry& sheet : m_data->sheets)
+        names.append(sheet.name);
+    return names;
+}
+
+SpreadsheetTable Workbook::table(qsizetype sheet) const
+{
+    const Data& data = *m_data;
+    return {data.sheets[sheet].name,
+            grid(data.cells[size_t(sheet)], data.shapes[size_t(sheet)], data.context)};
+}
+
+QList<QByteArray> Workbook::csvText(qsizetype sheet, bool semicolon) const
+{
+    const Data& data = *m_data;
+    const SheetCells& cells = data.cells[size_t(sheet)];
+    const GridShape& shape = data.shapes[size_t(sheet)];
+    if (shape.rows == 0)
+        return {QByteArray("\r\n")};
+    // Ranges of rows on several threads, each written to a piece of its own.
+    QList<QByteArray> pieces(parallelWorkers(4));
+    QByteArray* piece = pieces.data();
+    const int ranges = forEachRange(
+        qsizetype(cells.rows.size()), rowsPerRange(shape), [&](int range, qsizetype first, qsizetype last) {
+            piece[range] = csvRows(cells, shape, data.context, semicolon ? ';' : ',', first, last);
+        });
+    pieces.resize(ranges);
+    return pieces;
+}
 
 QStringList sheetNames(const Path& path)
 {
@@ -863,41 +950,12 @@ QStringList sheetNames(const Path& path)
 
 QList<SpreadsheetTable> read(const Path& path, bool decimalComma)
 {
-    const ZipArchive archive = ZipArchive::fromFile(path);
-    const SheetList list = sheetList(archive);
-
-    // The shared strings and styles are read while the sheets are unpacked and parsed.
-    std::future<CellContext> pending =
-        std::async(std::launch::async, [&archive] { return cellContext(archive); });
-    std::vector<SheetCells> sheets;
-    sheets.reserve(size_t(list.sheets.size()));
-    qint64 budget = maximumWorkbookCells;
-    for (const SheetEntry& sheet : list.sheets) {
-        sheets.push_back(sheetCells(archive, sheet.path, budget));
-        budget -= sheets.back().parsed();
-    }
-    std::vector<GridShape> shapes;
-    shapes.reserve(sheets.size());
-    qint64 gridCells = 0;
-    for (const SheetCells& sheet : sheets) {
-        shapes.push_back(gridShape(sheet));
-        gridCells += shapes.back().rows * std::max<qint64>(shapes.back().width, 1);
-    }
-    if (gridCells > maximumWorkbookCells)
-        throw Unreadable();
-    CellContext context = pending.get();
-
-    context.uses1904 = list.uses1904;
-    context.decimalComma = decimalComma;
-
+    const Workbook workbook(path, decimalComma);
+    const qsizetype count = workbook.sheetNames().size();
     QList<SpreadsheetTable> tables;
-    tables.reserve(list.sheets.size());
-    for (qsizetype i = 0; i < list.sheets.size(); ++i) {
-        tables.append({list.sheets[i].name, grid(sheets[size_t(i)], shapes[size_t(i)], context)});
-        sheets[size_t(i)] = SheetCells();
-        shapes[size_t(i)] = GridShape();
-    }
-
+    tables.reserve(count);
+    for (qsizetype i = 0; i < count; ++i)
+        tables.append(workbook.table(i));
     return tables;
 }
 

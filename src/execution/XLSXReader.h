@@ -6,6 +6,7 @@
 #include <QList>
 #include <QStringList>
 #include <exception>
+#include <memory>
 
 namespace quorvane {
 
@@ -41,6 +42,30 @@ QStringList sheetNames(const Path& path);
 // Every sheet in workbook order. With decimalComma, numbers are written with "," as decimal
 // separator. Any failure fails the whole call.
 QList<SpreadsheetTable> read(const Path& path, bool decimalComma);
+
+// A workbook read whole, its sheets held as parsed cells: a compact form, a fraction of the memory of
+// their texts. Opening it reads and checks all that read() does and fails as read() does; after
+// that the texts are made one sheet at a time, so that a caller that writes each sheet out never
+// holds the texts of a whole workbook.
+class Workbook
+{
+public:
+    Workbook(const Path& path, bool decimalComma);
+    ~Workbook();
+    Workbook(Workbook&&) noexcept;
+    Workbook& operator=(Workbook&&) noexcept;
+
+    QStringList sheetNames() const;
+    // The grid of a sheet (counted from 0 in workbook order), as read() gives it.
+    SpreadsheetTable table(qsizetype sheet) const;
+    // The CSV text of a sheet in UTF-8, exactly table(sheet).csvText(semicolon) encoded, in pieces
+    // of whole rows to be written one after the other.
+    QList<QByteArray> csvText(qsizetype sheet, bool semicolon) const;
+
+private:
+    struct Data;
+    std::unique_ptr<Data> m_data;
+};
 
 } // namespace XLSXReader
 

@@ -1,15 +1,21 @@
 #include "execution/XmlEvents.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QXmlStreamReader>
 #include <array>
+#include <exception>
+#include <stdexcept>
+#include <sys/mman.h>
 #include <vector>
 
 namespace quorvane {
 
-XmlParseResult parseXmlWithStreamReader(QByteArrayView document, XmlEventHandler& handler)
+namespace {
+
+// The events of a QXmlStreamReader, to the end of its document or the handler's abort.
+XmlParseResult parseWith(QXmlStreamReader& reader, XmlEventHandler& handler)
 {
-    QXmlStreamReader reader(QByteArray::fromRawData(document.data(), document.size()));
     reader.setNamespaceProcessing(true);
     std::vector<QByteArray> texts;
     std::vector<XmlAttribute> attributes;
@@ -48,6 +54,63 @@ XmlParseResult parseXmlWithStreamReader(QByteArrayView document, XmlEventHandler
             return XmlParseResult::aborted;
     }
     return reader.hasError() ? XmlParseResult::malformed : XmlParseResult::finished;
+}
+
+// A document read piece by piece, as a device for QXmlStreamReader. An exception of the read ends
+// the document; it is kept for the caller.
+class ReadDevice : public QIODevice
+{
+public:
+    explicit ReadDevice(const XmlRead& read)
+        : m_read(read)
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    bool isSequential() const override { return true; }
+    std::exception_ptr error() const { return m_error; }
+
+protected:
+    // Fills the buffer whole unless the document ends: QXmlStreamReader takes a short first read
+    // for the end of the document.
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        qint64 done = 0;
+        while (done < maxSize && !m_ended) {
+            try {
+                const qint64 got = m_read(data + done, maxSize - done);
+                m_ended = got == 0;
+                done += got;
+            } catch (...) {
+                m_error = std::current_exception();
+                m_ended = true;
+            }
+        }
+        return done;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    const XmlRead& m_read;
+    std::exception_ptr m_error;
+    bool m_ended = false;
+};
+
+} // namespace
+
+XmlParseResult parseXmlWithStreamReader(QByteArrayView document, XmlEventHandler& handler)
+{
+    QXmlStreamReader reader(QByteArray::fromRawData(document.data(), document.size()));
+    return parseWith(reader, handler);
+}
+
+XmlParseResult parseXmlWithStreamReader(const XmlRead& read, XmlEventHandler& handler)
+{
+    ReadDevice device(read);
+    QXmlStreamReader reader(&device);
+    const XmlParseResult result = parseWith(reader, handler);
+    if (device.error())
+        std::rethrow_exception(device.error());
+    return result;
 }
 
 namespace {
@@ -414,11 +477,25 @@ private:
         return true;
     }
 
+    // Between elements nothing points into the document but the position: what lies before it can go.
+    void releaseScanned()
+    {
+        if (!m_arriving || m_p == m_begin)
+            return;
+        const qsizetype kept = m_end - m_p;
+        if (!m_arriving->release(m_p - m_begin))
+            return;
+        m_begin = reinterpret_cast<const uchar*>(m_arriving->data());
+        m_p = m_begin;
+        m_end = m_begin + kept;
+    }
+
     // The root element and everything inside it.
     bool content()
     {
         for (;;) {
             // At '<'.
+            releaseScanned();
             if (!have(2))
                 return false;
             const uchar next = m_p[1];
@@ -732,6 +809,59 @@ private:
     QByteArrayView m_defaultNamespace;
 };
 
+// A document read piece by piece into a window that keeps only what the scanner has not released.
+// The window is address space reserved for the longest document, of which only the pages in use are
+// ever touched, so that it never moves while an element is scanned.
+class StreamedDocument : public XmlArrivingDocument
+{
+public:
+    StreamedDocument(const XmlRead& read, qint64 maximumSize)
+        : m_read(read)
+        , m_capacity(maximumSize + piece)
+    {
+        void* region = ::mmap(nullptr, size_t(m_capacity), PROT_READ | PROT_WRITE,
+                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (region == MAP_FAILED)
+            throw std::bad_alloc();
+        m_window = static_cast<char*>(region);
+    }
+    ~StreamedDocument() override { ::munmap(m_window, size_t(m_capacity)); }
+    StreamedDocument(const StreamedDocument&) = delete;
+    StreamedDocument& operator=(const StreamedDocument&) = delete;
+
+    const char* data() const override { return m_window; }
+    qsizetype waitBeyond(qsizetype known) override
+    {
+        if (m_filled > known || m_ended)
+            return m_filled;
+        const qint64 room = m_capacity - m_filled;
+        if (room <= 0)
+            throw std::length_error("XML document longer than announced");
+        const qint64 got = m_read(m_window + m_filled, std::min(room, piece));
+        m_ended = got == 0;
+        m_filled += got;
+        return m_filled;
+    }
+    bool release(qsizetype count) override
+    {
+        // A few pieces at a time, so that little is moved each time.
+        if (count < 4 * piece)
+            return false;
+        std::memmove(m_window, m_window + count, size_t(m_filled - count));
+        m_filled -= count;
+        return true;
+    }
+
+private:
+    static constexpr qint64 piece = 64 << 10;
+
+    const XmlRead& m_read;
+    const qint64 m_capacity;
+    char* m_window = nullptr;
+    qsizetype m_filled = 0;
+    bool m_ended = false;
+};
+
 } // namespace
 
 std::optional<XmlParseResult> scanPlainXml(XmlArrivingDocument& document, XmlEventHandler& handler)
@@ -748,6 +878,12 @@ std::optional<XmlParseResult> scanPlainXml(QByteArrayView document, XmlEventHand
     if (!scanner.run())
         return std::nullopt;
     return scanner.aborted() ? XmlParseResult::aborted : XmlParseResult::finished;
+}
+
+std::optional<XmlParseResult> scanPlainXml(const XmlRead& read, qint64 maximumSize, XmlEventHandler& handler)
+{
+    StreamedDocument document(read, maximumSize);
+    return scanPlainXml(document, handler);
 }
 
 } // namespace quorvane

@@ -17,6 +17,7 @@
 
 #include <QByteArrayView>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <span>
 
@@ -78,15 +79,21 @@ inline std::optional<QByteArrayView> attributeValue(std::span<const XmlAttribute
     return std::nullopt;
 }
 
+// Pieces of a document: up to max more bytes into the buffer, 0 at the end of the document. It may
+// throw; the exception then ends the parse and comes out of it.
+using XmlRead = std::function<qint64(char* buffer, qint64 max)>;
+
 // QXmlStreamReader over the whole document. Text in CDATA sections is delivered as character data.
 XmlParseResult parseXmlWithStreamReader(QByteArrayView document, XmlEventHandler& handler);
+// The same over a document read piece by piece, a few kilobytes held at a time.
+XmlParseResult parseXmlWithStreamReader(const XmlRead& read, XmlEventHandler& handler);
 
 // The fast scanner: finished or aborted, or none when it gave up (the handler may then have received
 // some events and must be discarded).
 std::optional<XmlParseResult> scanPlainXml(QByteArrayView document, XmlEventHandler& handler);
 
-// A document whose bytes arrive while it is scanned, decoded by another thread into one buffer that
-// never moves.
+// A document whose bytes arrive while it is scanned, in a buffer that moves only when the scanner
+// releases what it has read.
 class XmlArrivingDocument
 {
 public:
@@ -96,21 +103,30 @@ public:
     // Waits until more than `known` bytes from the start can be read and returns their count; returns
     // `known` or less at the end of the document, or when its decoding failed.
     virtual qsizetype waitBeyond(qsizetype known) = 0;
+    // The scanner needs none of the first `count` bytes any more (it calls this between elements
+    // only). The document may drop them and move the rest to the start of its buffer: it answers
+    // whether it did, positions then counting from the new start.
+    virtual bool release(qsizetype) { return false; }
 };
 
 // The fast scanner over a document as it arrives.
 std::optional<XmlParseResult> scanPlainXml(XmlArrivingDocument& document, XmlEventHandler& handler);
+// The fast scanner over a document read piece by piece, of at most maximumSize bytes (read must
+// throw rather than give more): it holds only the element or text being scanned and what follows in
+// the last piece read.
+std::optional<XmlParseResult> scanPlainXml(const XmlRead& read, qint64 maximumSize, XmlEventHandler& handler);
 
 // The fast scanner, and QXmlStreamReader with the handler reset to its state at the call when the
-// scanner gives up. The handler type must be copyable.
+// scanner gives up, over a document read piece by piece: open() starts reading it from its start,
+// once for each parser. The handler type must be copyable.
 template <class Handler>
-XmlParseResult parseXml(QByteArrayView document, Handler& handler)
+XmlParseResult parseXml(const std::function<XmlRead()>& open, qint64 maximumSize, Handler& handler)
 {
     const Handler initial = handler;
-    if (const auto result = scanPlainXml(document, handler))
+    if (const auto result = scanPlainXml(open(), maximumSize, handler))
         return *result;
     handler = initial;
-    return parseXmlWithStreamReader(document, handler);
+    return parseXmlWithStreamReader(open(), handler);
 }
 
 } // namespace quorvane

@@ -10,8 +10,14 @@
 
 namespace quorvane {
 
-// A read-only ZIP archive held whole in memory: the entries of its central directory and the bytes of
-// one entry at a time, stored or raw DEFLATE, up to a limit the caller chooses. ZIP64 is not read.
+// A read-only ZIP archive: the entries of its central directory and the bytes of one entry at a time,
+// stored or raw DEFLATE, up to a limit the caller chooses. ZIP64 is not read.
+//
+// An archive opened from a file holds its directory only: each entry is read from the file when it
+// is asked for, a piece at a time, so that memory follows the entry being read and not the archive.
+// The file stays open as long as the archive or a copy of it. A file cut or changed while its entries
+// are read gives Unreadable, never wrong content.
+//
 // The value is immutable; any number of threads may read entries of one archive at the same time.
 class ZipArchive
 {
@@ -31,21 +37,24 @@ public:
     };
 
     // The only error of the reader: a malformed archive, an encrypted entry, an unsupported method,
-    // corrupt compressed data or content that does not match its checksum.
+    // corrupt compressed data, content that does not match its checksum, or a file that was cut or
+    // changed since it was opened.
     struct Unreadable : std::exception
     {
         const char* what() const noexcept override { return "unreadable ZIP archive"; }
     };
 
-    // Parses the central directory of the archive's bytes; throws Unreadable.
+    // Parses the central directory of an archive held in memory; throws Unreadable.
     explicit ZipArchive(QByteArray data);
 
-    // Reads the whole file and parses it. A file that cannot be read throws FileFailure with the
-    // reason of its errno; bytes that are not an archive throw Unreadable.
+    // Opens the file and reads its central directory. A file that cannot be opened or read throws
+    // FileFailure with the reason of its errno (also later, when an entry is read); bytes that are
+    // not an archive, or an item that is not a regular file, throw Unreadable.
     static ZipArchive fromFile(const Path& path);
 
     const QList<Entry>& entries() const { return m_entries; }
-    const QByteArray& data() const { return m_data; }
+    // The archive's size in bytes (for a file, when it was opened).
+    qint64 size() const;
 
     // The entry's bytes, at most limit of them (a longer content is cut at the limit). Content read
     // whole is checked against the entry's CRC-32; a result cut at the limit cannot be. Throws
@@ -53,7 +62,7 @@ public:
     QByteArray contents(const Entry& entry, qint64 limit) const;
 
     // Reads one entry piece by piece, for callers that work on the bytes while they are decoded.
-    // The archive must outlive the reader. One reader is used by one thread at a time.
+    // One reader is used by one thread at a time.
     class EntryReader
     {
     public:
@@ -67,13 +76,22 @@ public:
         // the entry, whose content is then checked against its CRC-32. Throws Unreadable.
         qint64 read(char* buffer, qint64 max);
 
+        // Throws Unreadable when the archive's file changed since it was opened: for a result cut
+        // before the end of its entry, which no checksum covers.
+        void checkUnchanged() const;
+
     private:
         struct State;
         std::unique_ptr<State> m_state;
     };
 
+    // Where the archive's bytes come from: memory or an open file.
+    class Source;
+
 private:
-    QByteArray m_data;
+    explicit ZipArchive(std::shared_ptr<const Source> source);
+
+    std::shared_ptr<const Source> m_source;
     QList<Entry> m_entries;
 };
 

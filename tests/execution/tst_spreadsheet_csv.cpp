@@ -3,6 +3,7 @@
 #include "ZipWriter.h"
 #include "execution/FileFailure.h"
 #include "execution/SpreadsheetConversion.h"
+#include "execution/XLSXReader.h"
 
 #include <QDir>
 #include <QLocale>
@@ -190,20 +191,25 @@ private slots:
         QCOMPARE(entries(tree.path()), QStringList{"classeur.xlsx"});
     }
 
-    // A workbook saved by LibreOffice, from the reader's own tests.
+    // A workbook saved by LibreOffice, from the reader's own tests: each file holds the byte order
+    // mark and the CSV text of its sheet's grid.
     void realWorkbook()
     {
         QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
         TempTree tree;
+        const QString source = QStringLiteral(QUORVANE_EXECUTION_TEST_DATA "/libreoffice-types.xlsx");
         const QString out = tree.path(".quorvane-1.partial");
-        writeSheetsAsCSVFiles(QStringLiteral(QUORVANE_EXECUTION_TEST_DATA "/libreoffice-types.xlsx"), out);
-        const QStringList files = entries(out);
-        QVERIFY(!files.isEmpty());
-        for (const QString& file : files) {
-            const QByteArray bytes = contents(out + "/" + file);
-            QVERIFY(bytes.startsWith(bom));
-            QVERIFY(bytes.endsWith("\r\n"));
-        }
+        writeSheetsAsCSVFiles(source, out);
+        const QList<SpreadsheetTable> tables = XLSXReader::read(source, true);
+        QStringList names;
+        for (const SpreadsheetTable& table : tables)
+            names.append(table.name);
+        const QStringList files = csvFileNames(names);
+        QStringList sorted = files;
+        sorted.sort();
+        QCOMPARE(entries(out), sorted);
+        for (qsizetype i = 0; i < tables.size(); ++i)
+            QCOMPARE(contents(out + "/" + files[i]), bom + tables[i].csvText(true).toUtf8());
     }
 };
 

@@ -825,7 +825,7 @@ private slots:
         }
     }
 
-    // Large sheet parts are scanned while another thread decodes them; every way that can go wrong
+    // Large sheet parts are scanned piece by piece as they are decoded; every way that can go wrong
     // ends as with a part read whole.
     void largeSheets_data()
     {
@@ -908,6 +908,112 @@ private slots:
         } else {
             QVERIFY_THROWS_EXCEPTION(XLSXReader::Unreadable, XLSXReader::read(path, false));
         }
+    }
+
+    // The CSV text the conversion writes, made from the parsed cells without the grid of texts, is
+    // exactly the grid's CSV text in UTF-8, whatever the separators.
+    void csvTextWithoutGrid_data()
+    {
+        QTest::addColumn<QString>("path"); // a workbook of the test data, or empty for the one below
+        QTest::addColumn<bool>("decimalComma");
+        QTest::addColumn<bool>("semicolon");
+        for (const char* file :
+             {"libreoffice-types.xlsx", "libreoffice-1904.xlsx", "libreoffice-values.xlsx", ""}) {
+            for (const bool comma : {false, true}) {
+                for (const bool semicolon : {false, true})
+                    QTest::addRow("%s%s%s", *file ? file : "made here", comma ? ", decimal comma" : "",
+                                  semicolon ? ", semicolons" : "")
+                        << (*file ? dataPath(file) : QString()) << comma << semicolon;
+            }
+        }
+    }
+    void csvTextWithoutGrid()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, decimalComma);
+        QFETCH(bool, semicolon);
+        TempTree tree;
+        if (path.isEmpty()) {
+            const auto str = [](const QByteArray& reference, const QByteArray& value) {
+                return "<c r=\"" + reference + "\" t=\"str\"><v>" + value + "</v></c>";
+            };
+            TestWorkbook workbook =
+                oneSheet("<row r=\"2\">" + str("B2", "a;b,c") + str("D2", "dit \"oui\"") +
+                         "<c r=\"E2\"><v>1.5</v></c></row>" + "<row r=\"3\"/><row r=\"5\">" +
+                         str("A5", "\xEF\xBB\xBF\xEF\xBB\xBF"
+                                   "deux marques") +
+                         str("B5", "\xEF\xBB\xBFune marque") + str("C5", "ligne\nsuivante\r") +
+                         "<c r=\"D5\" t=\"s\"><v>0</v></c><c r=\"E5\" t=\"s\"><v>1</v></c><c r=\"F5\" "
+                         "s=\"1\"><v>45292.75</v></c>" +
+                         "<c r=\"G5\" t=\"b\"><v>1</v></c>" + str("H5", "_x0041__x000D_") + "</row>" +
+                         "<row><c t=\"e\"><v>#N/A</v></c><c><v>-2.5E-3</v></c></row>");
+            workbook.sharedStrings = sharedStringsXml("<si><t>\xEF\xBB\xBF"
+                                                      "partag\xC3\xA9"
+                                                      "e</t></si><si><t>x;\"y\"</t></si>");
+            workbook.styles = stylesXml({}, {0, 22});
+            workbook.sheets.append({"vide", sheetXml({}), {}});
+            workbook.sheets.append({"sans cellules", sheetXml("<row r=\"3\"/>"), {}});
+            path = workbook.write(tree);
+        }
+        const XLSXReader::Workbook workbook(path, decimalComma);
+        const QList<SpreadsheetTable> tables = XLSXReader::read(path, decimalComma);
+        QCOMPARE(workbook.sheetNames().size(), tables.size());
+        for (qsizetype i = 0; i < tables.size(); ++i) {
+            QCOMPARE(workbook.sheetNames()[i], tables[i].name);
+            QCOMPARE(workbook.table(i), tables[i]);
+            QCOMPARE(workbook.csvText(i, semicolon).join(), tables[i].csvText(semicolon).toUtf8());
+        }
+    }
+
+    // The parts are read side by side: the failure reported is that of the part that failed, not a
+    // sheet stopped because of it.
+    void failureAmongParts_data()
+    {
+        QTest::addColumn<int>("damaged"); // the sheet whose checksum is wrong
+        QTest::newRow("first of two") << 0;
+        QTest::newRow("second of two") << 1;
+    }
+    void failureAmongParts()
+    {
+        QFETCH(int, damaged);
+        QByteArray rows;
+        for (int r = 1; r <= 60'000; ++r)
+            rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\"><v>" +
+                    QByteArray::number(r) + "</v></c></row>";
+        TestWorkbook workbook;
+        for (int i = 0; i < 2; ++i) {
+            workbook.sheets.append(
+                {"F" + QByteArray::number(i), sheetXml(i == damaged ? "<row r=\"1\"/>" : rows), {}});
+            if (i == damaged)
+                workbook.sheets[i].adjust = [](ZipWriter::Entry& entry) { entry.crc = 1; };
+        }
+        TempTree tree;
+        QVERIFY_THROWS_EXCEPTION(ZipArchive::Unreadable, XLSXReader::read(workbook.write(tree), false));
+    }
+
+    // A shared-string table far larger than what the reader holds of it at a time.
+    void largeSharedStrings()
+    {
+        QByteArray items;
+        QByteArray cells;
+        QStringList expected;
+        for (int i = 0; i < 40'000; ++i) {
+            const QByteArray text = "cha\xC3\xAE"
+                                    "ne &amp; " +
+                                    QByteArray::number(i * 7919);
+            items += "<si><r><t>" + text.left(6) + "</t></r><r><t>" + text.mid(6) + "</t></r></si>";
+            expected.append(QString::fromUtf8(QByteArray(text).replace("&amp;", "&")));
+        }
+        for (int i = 0; i < 40'000; i += 997)
+            cells += "<c t=\"s\"><v>" + QByteArray::number(i) + "</v></c>";
+        TestWorkbook workbook = oneSheet("<row r=\"1\">" + cells + "</row>");
+        workbook.sharedStrings = sharedStringsXml(items);
+        QVERIFY(workbook.sharedStrings->size() > (1 << 20));
+        TempTree tree;
+        QStringList row;
+        for (int i = 0; i < 40'000; i += 997)
+            row.append(expected[i]);
+        QCOMPARE(XLSXReader::read(workbook.write(tree), false)[0].rows, Grid{row});
     }
 
     void csvText()

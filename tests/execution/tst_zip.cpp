@@ -5,6 +5,7 @@
 
 #include <QRandomGenerator>
 #include <QtTest>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace quorvane;
@@ -318,7 +319,7 @@ private slots:
         const QString path = ZipWriter().deflated("x", "contenu").write(tree.path("a.zip"));
         const ZipArchive archive = ZipArchive::fromFile(path);
         QCOMPARE(archive.contents(only(archive), 100), QByteArray("contenu"));
-        QCOMPARE(archive.data().size(), QFileInfo(path).size());
+        QCOMPARE(archive.size(), QFileInfo(path).size());
 
         try {
             ZipArchive::fromFile(tree.path("absent.zip"));
@@ -337,6 +338,88 @@ private slots:
         const QString pipe = tree.path("classeur.xlsx");
         QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
         QVERIFY_THROWS_EXCEPTION(ZipArchive::Unreadable, ZipArchive::fromFile(pipe));
+    }
+
+    // An archive read from its file gives what the same bytes give in memory, also through a long
+    // comment and a directory larger than one read of the file.
+    void fileAgreesWithMemory()
+    {
+        TempTree tree;
+        ZipWriter writer;
+        for (int i = 0; i < 4000; ++i)
+            writer.stored("dossier/" + QByteArray(60, 'n') + QByteArray::number(i), QByteArray::number(i));
+        writer.deflated("texte", compressible(3 << 20)).stored("bruit", noise(700'000));
+        const QByteArray bytes = writer.archive(QByteArray(60'000, 'c'));
+        const ZipArchive inMemory(bytes);
+        const ZipArchive onDisk = ZipArchive::fromFile(tree.file("a.zip", bytes));
+        QCOMPARE(onDisk.entries(), inMemory.entries());
+        QCOMPARE(onDisk.size(), bytes.size());
+        for (const qsizetype i : {qsizetype(0), qsizetype(3999), qsizetype(4000), qsizetype(4001)}) {
+            const ZipArchive::Entry& entry = onDisk.entries().at(i);
+            QCOMPARE(onDisk.contents(entry, 10 << 20), inMemory.contents(entry, 10 << 20));
+            QCOMPARE(onDisk.contents(entry, 1000), inMemory.contents(entry, 1000));
+        }
+        // The archive keeps reading the file it opened when another takes its name.
+        QVERIFY(QFile::remove(tree.path("a.zip")));
+        tree.file("a.zip", "autre chose");
+        QCOMPARE(onDisk.contents(onDisk.entries().at(4000), 10 << 20), compressible(3 << 20));
+    }
+
+    // A file cut or changed while its entries are read gives Unreadable, never other content.
+    void fileChangedWhileRead_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<qint64>("limit");
+        QTest::newRow("cut inside the entry being read") << "cut" << qint64(10 << 20);
+        QTest::newRow("cut before the entry is opened") << "cut first" << qint64(10 << 20);
+        QTest::newRow("bytes changed, read whole") << "bytes" << qint64(10 << 20);
+        QTest::newRow("bytes changed past a cut result") << "bytes" << qint64(1000);
+        QTest::newRow("grown") << "grown" << qint64(1000);
+    }
+    void fileChangedWhileRead()
+    {
+        QFETCH(QString, change);
+        QFETCH(qint64, limit);
+        TempTree tree;
+        const QByteArray content = noise(2 << 20);
+        const QString path =
+            tree.file("a.zip", ZipWriter().deflated("b", content).stored("c", "fin").archive());
+        const ZipArchive archive = ZipArchive::fromFile(path);
+        const ZipArchive::Entry entry = archive.entries().first();
+        const auto alter = [&] {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            if (change.startsWith("cut")) {
+                QVERIFY(file.resize(entry.compressedSize / 2));
+            } else if (change == "bytes") {
+                QVERIFY(file.seek(entry.compressedSize * 3 / 4));
+                const QByteArray original = file.peek(16);
+                QVERIFY(file.write(QByteArray(16, 'x')) == 16 && original != QByteArray(16, 'x'));
+            } else {
+                QVERIFY(file.seek(file.size()));
+                file.write("plus");
+            }
+            file.close();
+            // A clock too coarse to see the change must not hide it.
+            const struct timespec times[2] = {{0, UTIME_OMIT}, {1'000'000'000, 0}};
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+        };
+        if (change == "cut first") {
+            alter();
+            QVERIFY_THROWS_EXCEPTION(ZipArchive::Unreadable, archive.contents(entry, limit));
+            return;
+        }
+        ZipArchive::EntryReader reader(archive, entry);
+        QByteArray first(4096, Qt::Uninitialized);
+        first.resize(reader.read(first.data(), first.size()));
+        QVERIFY(content.startsWith(first));
+        alter();
+        QVERIFY_THROWS_EXCEPTION(ZipArchive::Unreadable, archive.contents(entry, limit));
+        QVERIFY_THROWS_EXCEPTION(ZipArchive::Unreadable, [&] {
+            QByteArray rest(1 << 20, Qt::Uninitialized);
+            while (reader.read(rest.data(), rest.size()) > 0) {
+            }
+        }());
     }
 };
 

@@ -1,12 +1,16 @@
 // Differential check of the fast XML scanner: wherever it reads a document, its events and result
-// must be exactly those of QXmlStreamReader, and a document arriving in pieces must read as a whole
-// one does.
+// must be exactly those of QXmlStreamReader, and a document arriving or read in pieces must read as a
+// whole one does, by both parsers.
 
 #include "execution/XmlEvents.h"
 
 #include <QByteArrayList>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 using namespace quorvane;
 
@@ -50,22 +54,47 @@ private:
     int m_depth = 0;
 };
 
-// The document released a few bytes at a time.
+// The document released a few bytes at a time. What the scanner releases is dropped and the rest
+// moved to a new buffer, so that a pointer kept into the old one is caught.
 class Trickle : public XmlArrivingDocument
 {
 public:
     Trickle(QByteArrayView document, qsizetype step)
         : m_document(document)
         , m_step(step)
+        , m_window(document.begin(), document.end())
     {
     }
-    const char* data() const override { return m_document.data(); }
-    qsizetype waitBeyond(qsizetype known) override { return std::min(known + m_step, m_document.size()); }
+    const char* data() const override { return m_window.data(); }
+    qsizetype waitBeyond(qsizetype known) override
+    {
+        return std::min(known + m_step, qsizetype(m_window.size()));
+    }
+    bool release(qsizetype count) override
+    {
+        m_released += count;
+        m_window = std::vector<char>(m_document.begin() + m_released, m_document.end());
+        return true;
+    }
 
 private:
     QByteArrayView m_document;
     qsizetype m_step;
+    qsizetype m_released = 0;
+    std::vector<char> m_window;
 };
+
+// The document read a few bytes at a time.
+XmlRead pieces(QByteArrayView document, qsizetype step)
+{
+    auto position = std::make_shared<qsizetype>(0);
+    return [document, step, position](char* buffer, qint64 max) -> qint64 {
+        const qsizetype length = std::min({step, qsizetype(max), document.size() - *position});
+        std::memcpy(buffer, document.data() + *position, size_t(length));
+        *position += length;
+        return length;
+    };
+}
 
 } // namespace
 
@@ -83,8 +112,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::abort();
     EventLog trickled;
     Trickle arriving(document, step);
-    const std::optional<XmlParseResult> pieces = scanPlainXml(arriving, trickled);
-    if (pieces != scanned || (pieces && trickled.events != fast.events))
+    const std::optional<XmlParseResult> arrived = scanPlainXml(arriving, trickled);
+    if (arrived != scanned || (arrived && trickled.events != fast.events))
+        std::abort();
+    // Read piece by piece, by both parsers.
+    EventLog streamed;
+    if (scanPlainXml(pieces(document, step), document.size(), streamed) != scanned ||
+        (scanned && streamed.events != fast.events))
+        std::abort();
+    EventLog streamedReference;
+    if (parseXmlWithStreamReader(pieces(document, step), streamedReference) != expected ||
+        streamedReference.events != reference.events)
         std::abort();
     return 0;
 }
