@@ -9,8 +9,10 @@
 #include <atomic>
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <stop_token>
+#include <string>
 #include <vector>
 
 namespace quorvane::XLSXReader {
@@ -400,7 +402,7 @@ public:
     void characters(QByteArrayView text) override
     {
         if (m_inValue && m_hasCurrent)
-            values.append(text);
+            values.append(text.data(), size_t(text.size()));
     }
     void endElement(const XmlName& name) override
     {
@@ -421,7 +423,7 @@ public:
                 cells.push_back(m_current);
                 countOne();
             } else if (m_hasCurrent) {
-                values.truncate(m_current.valueStart);
+                values.resize(m_current.valueStart);
             }
             m_hasCurrent = false;
             m_inPhonetic = false;
@@ -442,7 +444,7 @@ public:
 
     std::vector<Cell> cells;
     std::vector<ParsedRow> rows;
-    QByteArray values;
+    std::string values; // appended to at every value: faster than QByteArray
 
 private:
     bool mayAddOne() const
@@ -471,7 +473,7 @@ private:
             return;
         }
         if (m_hasCurrent)
-            values.truncate(m_current.valueStart);
+            values.resize(m_current.valueStart);
         m_currentRow = qint32(position->row);
         m_current.column = quint16(position->column);
         const auto type = attributeValue(attributes, "t");
@@ -633,10 +635,10 @@ struct CellContext
 // The text of a cell in UTF-8, as the grid and the CSV text give it but for one thing: a leading
 // byte order mark is still there (QString::fromUtf8 drops it). It lies in the values, the shared
 // strings or `scratch`.
-QByteArrayView cellBytes(const Cell& cell, const QByteArray& values, const CellContext& context,
+QByteArrayView cellBytes(const Cell& cell, const std::string& values, const CellContext& context,
                          QByteArray& scratch)
 {
-    const QByteArrayView value(values.constData() + cell.valueStart, cell.valueLength);
+    const QByteArrayView value(values.data() + cell.valueStart, cell.valueLength);
     switch (cell.type) {
     case CellType::sharedString: {
         const auto index = parseInteger(value);
@@ -674,7 +676,7 @@ QByteArrayView cellBytes(const Cell& cell, const QByteArray& values, const CellC
     return value;
 }
 
-QString cellText(const Cell& cell, const QByteArray& values, const CellContext& context, QByteArray& scratch)
+QString cellText(const Cell& cell, const std::string& values, const CellContext& context, QByteArray& scratch)
 {
     return QString::fromUtf8(cellBytes(cell, values, context, scratch));
 }
@@ -746,6 +748,44 @@ QList<QStringList> grid(const SheetCells& sheet, const GridShape& shape, const C
     return rows;
 }
 
+// Bytes appended to a buffer that doubles when full: much quicker than QByteArray::append for the
+// many short fields of a CSV text.
+class ByteSink
+{
+public:
+    void append(QByteArrayView bytes)
+    {
+        makeRoom(bytes.size());
+        std::memcpy(m_end, bytes.data(), size_t(bytes.size()));
+        m_end += bytes.size();
+    }
+    void append(char c)
+    {
+        makeRoom(1);
+        *m_end++ = c;
+    }
+    QByteArray take() &&
+    {
+        m_bytes.truncate(m_end - m_begin);
+        return std::move(m_bytes);
+    }
+
+private:
+    void makeRoom(qsizetype more)
+    {
+        const qsizetype used = m_end - m_begin;
+        if (m_bytes.size() - used >= more)
+            return;
+        m_bytes.resize(std::max({m_bytes.size() * 2, used + more, qsizetype(64 << 10)}));
+        m_begin = m_bytes.data();
+        m_end = m_begin + used;
+    }
+
+    QByteArray m_bytes;
+    char* m_begin = nullptr;
+    char* m_end = nullptr;
+};
+
 // The CSV text of the grid rows of parsed rows first to last (with the empty rows before each), in
 // UTF-8: what SpreadsheetTable::csvText writes for them, encoded.
 QByteArray csvRows(const SheetCells& sheet, const GridShape& shape, const CellContext& context,
@@ -758,17 +798,19 @@ QByteArray csvRows(const SheetCells& sheet, const GridShape& shape, const CellCo
         }
         return false;
     };
-    const auto emptyRow = [&](QByteArray& out) {
-        for (qint64 i = 1; i < shape.width; ++i)
-            out.append(separator);
-        out.append("\r\n", 2);
+    ByteSink out;
+    const auto endRow = [&](qint64 fields) {
+        for (; fields < shape.width; ++fields) {
+            if (fields > 0)
+                out.append(separator);
+        }
+        out.append(QByteArrayView("\r\n"));
     };
-    QByteArray out;
     QByteArray scratch;
     for (qsizetype row = first; row < last; ++row) {
         const qint64 target = shape.targets[size_t(row)];
         for (qint64 gap = row == 0 ? 0 : shape.targets[size_t(row) - 1] + 1; gap < target; ++gap)
-            emptyRow(out);
+            endRow(0);
         qint64 fields = 0;
         for (const Cell& cell : sheet.cellsOf(size_t(row))) {
             for (; fields < cell.column; ++fields) {
@@ -786,18 +828,16 @@ QByteArray csvRows(const SheetCells& sheet, const GridShape& shape, const CellCo
             }
             out.append('"');
             for (qsizetype quote = text.indexOf('"'); quote >= 0; quote = text.indexOf('"')) {
-                out.append(text.first(quote + 1)).append('"');
+                out.append(text.first(quote + 1));
+                out.append('"');
                 text = text.sliced(quote + 1);
             }
-            out.append(text).append('"');
+            out.append(text);
+            out.append('"');
         }
-        for (; fields < shape.width; ++fields) {
-            if (fields > 0)
-                out.append(separator);
-        }
-        out.append("\r\n", 2);
+        endRow(fields);
     }
-    return out;
+    return std::move(out).take();
 }
 
 // The cells of one sheet part. When the fast scanner gives up, what it counted is taken back from the
@@ -813,7 +853,7 @@ SheetCells sheetCells(const ZipArchive& archive, const QString& part, std::atomi
         // left unused are never touched.
         const qint64 expected = std::clamp<qint64>(entry.uncompressedSize, 0, maximumPartSize);
         cells.cells.reserve(size_t(std::min<qint64>(expected / 20, maximumCells)));
-        cells.values.reserve(expected / 8);
+        cells.values.reserve(size_t(expected / 8));
         return cells;
     };
     SheetCells cells = prepared();

@@ -6,6 +6,7 @@
 #include <array>
 #include <exception>
 #include <stdexcept>
+#include <string>
 #include <sys/mman.h>
 #include <vector>
 
@@ -512,7 +513,7 @@ private:
                 const OpenElement element = m_open.back();
                 m_handler.endElement({element.namespaceUri, openName(element).sliced(element.localStart)});
                 m_open.pop_back();
-                m_openNames.truncate(element.nameOffset);
+                m_openNames.resize(size_t(element.nameOffset));
                 endScope();
                 if (m_handler.isAborted()) {
                     m_aborted = true;
@@ -546,8 +547,8 @@ private:
                         return true;
                 } else {
                     // The name is kept apart from the document, to match the end tag.
-                    const qsizetype offset = m_openNames.size();
-                    m_openNames.append(qualified.data(), qualified.size());
+                    const qsizetype offset = qsizetype(m_openNames.size());
+                    m_openNames.append(qualified.data(), size_t(qualified.size()));
                     m_open.push_back({offset, qualified.size(), qualified.size() - element.localName.size(),
                                       element.namespaceUri});
                 }
@@ -574,7 +575,7 @@ private:
     };
     QByteArrayView openName(const OpenElement& element) const
     {
-        return QByteArrayView(m_openNames).sliced(element.nameOffset, element.nameLength);
+        return QByteArrayView(m_openNames.data() + element.nameOffset, element.nameLength);
     }
 
     // A namespace declaration in scope: the prefix (empty for the default namespace) and the element
@@ -804,7 +805,7 @@ private:
     std::vector<XmlAttribute> m_attributes;
     std::vector<QByteArray> m_decodedValues;
     std::vector<OpenElement> m_open;
-    QByteArray m_openNames;
+    std::string m_openNames; // appended to at every element: faster than QByteArray
     std::vector<Binding> m_bindings;
     QByteArrayView m_defaultNamespace;
 };
