@@ -1,6 +1,6 @@
 #include "core/CustomAction.h"
 
-#include "core/DecodingError.h"
+#include "core/JsonDecoding.h"
 #include "core/Paths.h"
 #include "core/ProposalBuilder.h"
 #include "core/TextRules.h"
@@ -20,25 +20,6 @@ bool isFolder(const Path& path)
         return false;
     const auto status = fileStat(*resolved);
     return status && isDirectory(*status);
-}
-
-DecodingError mismatch(const QString& expected, const QString& path)
-{
-    return DecodingError(
-        DecodingError::Kind::typeMismatch,
-        QStringLiteral("Expected to decode %1 but found another value instead.").arg(expected), path);
-}
-
-QJsonValue required(const QJsonObject& object, const QString& key, const QString& path)
-{
-    const auto it = object.constFind(key);
-    if (it == object.constEnd())
-        throw DecodingError::missingKey(key, path);
-    if (it->isNull())
-        throw DecodingError(DecodingError::Kind::valueNotFound,
-                            QStringLiteral("Expected value but found null instead."),
-                            joinedCodingPath(path, key));
-    return *it;
 }
 
 QString fileUrlText(const Path& path)
@@ -135,48 +116,36 @@ QJsonObject CustomAction::toJson() const
 
 CustomAction CustomAction::fromJson(const QJsonValue& value, const QString& codingPath)
 {
-    if (!value.isObject())
-        throw mismatch(QStringLiteral("Dictionary"), codingPath);
-    const QJsonObject object = value.toObject();
+    // A null object reads as a value of the wrong type.
+    const QJsonObject object = json::object(value, codingPath, json::NullReadsAs::wrongType);
     CustomAction action;
+    // A required text field: absent, null, then not a text.
+    const auto text = [&](const QString& key) {
+        return json::string(json::nonNullField(object, key, codingPath), joinedCodingPath(codingPath, key));
+    };
 
     const QString idKey = QStringLiteral("id");
-    const QJsonValue idValue = required(object, idKey, codingPath);
-    if (!idValue.isString())
-        throw mismatch(QStringLiteral("String"), joinedCodingPath(codingPath, idKey));
-    const auto id = uuidFromText(idValue.toString());
+    const auto id = uuidFromText(text(idKey));
     if (!id)
-        throw DecodingError(DecodingError::Kind::dataCorrupted,
-                            QStringLiteral("Attempted to decode UUID from invalid UUID string."),
-                            joinedCodingPath(codingPath, idKey));
+        throw DecodingError::invalidUuid(joinedCodingPath(codingPath, idKey));
     action.id = *id;
 
-    const QString nameKey = QStringLiteral("name");
-    const QJsonValue nameValue = required(object, nameKey, codingPath);
-    if (!nameValue.isString())
-        throw mismatch(QStringLiteral("String"), joinedCodingPath(codingPath, nameKey));
-    action.name = nameValue.toString();
+    action.name = text(QStringLiteral("name"));
 
     const QString filterKey = QStringLiteral("filter");
-    action.filter = FileFilter::fromJson(required(object, filterKey, codingPath),
+    action.filter = FileFilter::fromJson(json::nonNullField(object, filterKey, codingPath),
                                          joinedCodingPath(codingPath, filterKey));
 
     const QString destinationKey = QStringLiteral("destination");
-    const QJsonValue destinationValue = required(object, destinationKey, codingPath);
-    if (!destinationValue.isString())
-        throw mismatch(QStringLiteral("String"), joinedCodingPath(codingPath, destinationKey));
-    const auto destination = pathFromUrlText(destinationValue.toString());
+    const auto destination = pathFromUrlText(text(destinationKey));
     if (!destination)
-        throw DecodingError(DecodingError::Kind::dataCorrupted, QStringLiteral("Invalid URL string."),
-                            joinedCodingPath(codingPath, destinationKey));
+        throw DecodingError::invalidUrl(joinedCodingPath(codingPath, destinationKey));
     action.destination = *destination;
 
-    const QJsonValue creates = object.value(QStringLiteral("createsDestination"));
-    if (!creates.isUndefined() && !creates.isNull()) {
-        if (!creates.isBool())
-            throw mismatch(QStringLiteral("Bool"),
-                           joinedCodingPath(codingPath, QStringLiteral("createsDestination")));
-        action.createsDestination = creates.toBool();
+    if (const auto creates = json::optionalField(object, QStringLiteral("createsDestination"))) {
+        json::expect(*creates, json::ValueType::boolean,
+                     joinedCodingPath(codingPath, QStringLiteral("createsDestination")));
+        action.createsDestination = creates->toBool();
     }
     return action;
 }

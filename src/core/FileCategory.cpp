@@ -1,6 +1,6 @@
 #include "core/FileCategory.h"
 
-#include "core/DecodingError.h"
+#include "core/JsonDecoding.h"
 #include "core/Paths.h"
 #include "core/TextRules.h"
 #include "platform/TypeRegistry.h"
@@ -174,27 +174,15 @@ QJsonObject FileCategory::toJson() const
 
 FileCategory FileCategory::fromJson(const QJsonValue& value, const QString& codingPath)
 {
-    if (!value.isObject())
-        throw DecodingError(DecodingError::Kind::typeMismatch,
-                            QStringLiteral("Expected to decode Dictionary but found another value instead."),
-                            codingPath);
-    const QJsonObject object = value.toObject();
-    std::optional<FileCategory> found;
-    int count = 0;
-    for (FileCategory category : allCases()) {
-        if (object.contains(category.caseName())) {
-            found = category;
-            ++count;
-        }
-    }
-    if (count != 1)
-        throw DecodingError::invalidNumberOfKeys(codingPath);
-    const QString key = found->caseName();
-    if (!object.value(key).isObject())
-        throw DecodingError(DecodingError::Kind::typeMismatch,
-                            QStringLiteral("Expected to decode Dictionary but found another value instead."),
-                            joinedCodingPath(codingPath, key));
-    return *found;
+    // A null reads as a value of the wrong type.
+    const QJsonObject object = json::object(value, codingPath, json::NullReadsAs::wrongType);
+    QStringList caseKeys;
+    for (FileCategory category : allCases())
+        caseKeys.append(category.caseName());
+    const int found = json::singleCase(object, caseKeys, codingPath);
+    json::expect(object.value(caseKeys.at(found)), json::ValueType::dictionary,
+                 joinedCodingPath(codingPath, caseKeys.at(found)), json::NullReadsAs::wrongType);
+    return allCases().at(found);
 }
 
 } // namespace quorvane

@@ -1,6 +1,6 @@
 #include "core/FileFilter.h"
 
-#include "core/DecodingError.h"
+#include "core/JsonDecoding.h"
 #include "core/Paths.h"
 #include "core/TextRules.h"
 #include "platform/ExtendedAttributes.h"
@@ -42,27 +42,6 @@ qint64 saturatedInteger(double value)
     if (value < -limit)
         return std::numeric_limits<qint64>::min();
     return static_cast<qint64>(value);
-}
-
-DecodingError mismatch(const QString& expected, const QString& path)
-{
-    return DecodingError(
-        DecodingError::Kind::typeMismatch,
-        QStringLiteral("Expected to decode %1 but found another value instead.").arg(expected), path);
-}
-
-QString requiredString(const QJsonObject& object, const QString& key, const QString& path)
-{
-    const auto it = object.constFind(key);
-    if (it == object.constEnd())
-        throw DecodingError::missingKey(key, path);
-    if (it->isNull())
-        throw DecodingError(DecodingError::Kind::valueNotFound,
-                            QStringLiteral("Expected String value but found null instead."),
-                            joinedCodingPath(path, key));
-    if (!it->isString())
-        throw mismatch(QStringLiteral("String"), joinedCodingPath(path, key));
-    return it->toString();
 }
 
 } // namespace
@@ -151,50 +130,39 @@ QJsonObject FileFilter::toJson() const
 
 FileFilter FileFilter::fromJson(const QJsonValue& value, const QString& codingPath)
 {
-    if (!value.isObject())
-        throw mismatch(QStringLiteral("Dictionary"), codingPath);
-    const QJsonObject object = value.toObject();
+    // A null object or category list reads as a value of the wrong type.
+    const QJsonObject object = json::object(value, codingPath, json::NullReadsAs::wrongType);
     FileFilter filter;
 
     const QString categoriesKey = QStringLiteral("categories");
-    const auto categoriesIt = object.constFind(categoriesKey);
-    if (categoriesIt == object.constEnd())
-        throw DecodingError::missingKey(categoriesKey, codingPath);
     const QString categoriesPath = joinedCodingPath(codingPath, categoriesKey);
-    if (!categoriesIt->isArray())
-        throw mismatch(QStringLiteral("Array"), categoriesPath);
-    const QJsonArray categoryArray = categoriesIt->toArray();
+    const QJsonArray categoryArray = json::array(json::field(object, categoriesKey, codingPath),
+                                                 categoriesPath, json::NullReadsAs::wrongType);
     for (qsizetype i = 0; i < categoryArray.size(); ++i)
         filter.categories.insert(FileCategory::fromJson(
             categoryArray.at(i), joinedCodingPath(categoriesPath, QString::number(i))));
 
-    filter.nameContains = requiredString(object, QStringLiteral("nameContains"), codingPath);
-    filter.origin = requiredString(object, QStringLiteral("origin"), codingPath);
+    filter.nameContains = json::stringField(object, QStringLiteral("nameContains"), codingPath);
+    filter.origin = json::stringField(object, QStringLiteral("origin"), codingPath);
 
-    const QJsonValue days = object.value(QStringLiteral("olderThanDays"));
-    if (!days.isUndefined() && !days.isNull()) {
+    if (const auto days = json::optionalField(object, QStringLiteral("olderThanDays"))) {
         const QString path = joinedCodingPath(codingPath, QStringLiteral("olderThanDays"));
-        if (!days.isDouble())
-            throw mismatch(QStringLiteral("Int"), path);
-        const QVariant number = days.toVariant();
+        json::expect(*days, json::ValueType::integer, path);
+        const QVariant number = days->toVariant();
         if (number.typeId() == QMetaType::LongLong) {
             filter.olderThanDays = number.toLongLong();
         } else {
-            const double d = days.toDouble();
+            const double d = days->toDouble();
             if (std::floor(d) != d)
-                throw DecodingError(DecodingError::Kind::dataCorrupted,
-                                    QStringLiteral("Parsed JSON number <%1> does not fit in Int.").arg(d),
-                                    path);
+                throw DecodingError::numberOutOfRange(d, path);
             filter.olderThanDays = saturatedInteger(d);
         }
     }
 
-    const QJsonValue megabytes = object.value(QStringLiteral("largerThanMegabytes"));
-    if (!megabytes.isUndefined() && !megabytes.isNull()) {
-        if (!megabytes.isDouble())
-            throw mismatch(QStringLiteral("Double"),
-                           joinedCodingPath(codingPath, QStringLiteral("largerThanMegabytes")));
-        filter.largerThanMegabytes = megabytes.toDouble();
+    if (const auto megabytes = json::optionalField(object, QStringLiteral("largerThanMegabytes"))) {
+        json::expect(*megabytes, json::ValueType::real,
+                     joinedCodingPath(codingPath, QStringLiteral("largerThanMegabytes")));
+        filter.largerThanMegabytes = megabytes->toDouble();
     }
     return filter;
 }

@@ -1,9 +1,8 @@
 #include "core/FileOperation.h"
 
-#include "core/DecodingError.h"
+#include "core/JsonDecoding.h"
 
 #include <QJsonValue>
-
 #include <cmath>
 #include <limits>
 
@@ -13,29 +12,18 @@ namespace {
 const char* caseName(FileOperation::Kind kind)
 {
     switch (kind) {
-    case FileOperation::Kind::move: return "move";
-    case FileOperation::Kind::rename: return "rename";
-    case FileOperation::Kind::trash: return "trash";
-    case FileOperation::Kind::convert: return "convert";
+    case FileOperation::Kind::move:
+        return "move";
+    case FileOperation::Kind::rename:
+        return "rename";
+    case FileOperation::Kind::trash:
+        return "trash";
+    case FileOperation::Kind::convert:
+        return "convert";
     }
     return "trash";
 }
 
-QString requiredPath(const QJsonObject& fields, const QString& key, const QString& path)
-{
-    const auto it = fields.constFind(key);
-    if (it == fields.constEnd())
-        throw DecodingError::missingKey(key, path);
-    if (it->isNull())
-        throw DecodingError(DecodingError::Kind::valueNotFound,
-                            QStringLiteral("Expected String value but found null instead."),
-                            joinedCodingPath(path, key));
-    if (!it->isString())
-        throw DecodingError(DecodingError::Kind::typeMismatch,
-                            QStringLiteral("Expected to decode String but found another value instead."),
-                            joinedCodingPath(path, key));
-    return it->toString();
-}
 } // namespace
 
 FileOperation FileOperation::move(Path source, Path destination)
@@ -88,39 +76,27 @@ QJsonObject FileOperation::toJson() const
 FileOperation FileOperation::fromJson(const QJsonObject& object, const QString& codingPath)
 {
     static const Kind kinds[] = {Kind::move, Kind::rename, Kind::trash, Kind::convert};
-    std::optional<Kind> found;
-    int count = 0;
-    for (Kind k : kinds) {
-        if (object.contains(QLatin1String(caseName(k)))) {
-            found = k;
-            ++count;
-        }
-    }
-    if (count != 1)
-        throw DecodingError::invalidNumberOfKeys(codingPath);
-    const QString key = QString::fromLatin1(caseName(*found));
-    const QString path = joinedCodingPath(codingPath, key);
-    const QJsonValue nested = object.value(key);
-    if (!nested.isObject())
-        throw DecodingError(DecodingError::Kind::typeMismatch,
-                            QStringLiteral("Expected to decode Dictionary but found another value instead."), path);
-    const QJsonObject fields = nested.toObject();
+    QStringList caseKeys;
+    for (Kind k : kinds)
+        caseKeys.append(QString::fromLatin1(caseName(k)));
+    const int found = json::singleCase(object, caseKeys, codingPath);
+    const QString path = joinedCodingPath(codingPath, caseKeys.at(found));
+    const QJsonObject fields =
+        json::object(object.value(caseKeys.at(found)), path, json::NullReadsAs::wrongType);
     FileOperation operation;
-    operation.kind = *found;
-    operation.source = requiredPath(fields, QStringLiteral("source"), path);
+    operation.kind = kinds[found];
+    operation.source = json::stringField(fields, QStringLiteral("source"), path);
     if (operation.kind != Kind::trash)
-        operation.destination = requiredPath(fields, QStringLiteral("destination"), path);
+        operation.destination = json::stringField(fields, QStringLiteral("destination"), path);
     if (operation.kind == Kind::convert) {
-        const QJsonValue side = fields.value(QStringLiteral("maxPixelSide"));
-        if (!side.isUndefined() && !side.isNull()) {
-            const double value = side.toDouble(0.5);
+        if (const auto side = json::optionalField(fields, QStringLiteral("maxPixelSide"))) {
+            const double value = side->toDouble(0.5);
             // Range first: converting a double that int cannot hold is undefined.
-            if (!side.isDouble() || !(value >= std::numeric_limits<int>::min() &&
-                                      value <= std::numeric_limits<int>::max()) ||
+            if (!side->isDouble() ||
+                !(value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max()) ||
                 value != std::trunc(value))
-                throw DecodingError(DecodingError::Kind::typeMismatch,
-                                    QStringLiteral("Expected to decode Int but found another value instead."),
-                                    joinedCodingPath(path, QStringLiteral("maxPixelSide")));
+                throw DecodingError::wrongType(json::ValueType::integer,
+                                               joinedCodingPath(path, QStringLiteral("maxPixelSide")));
             operation.maxPixelSide = static_cast<int>(value);
         }
     }

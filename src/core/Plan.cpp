@@ -1,6 +1,6 @@
 #include "core/Plan.h"
 
-#include "core/DecodingError.h"
+#include "core/JsonDecoding.h"
 
 #include <QJsonArray>
 
@@ -19,32 +19,20 @@ QJsonObject Plan::toJson() const
 
 Plan Plan::fromJson(const QJsonObject& object)
 {
+    // A null list or operation reads as a value of the wrong type.
     const auto arrayAt = [&](const QString& key) {
-        const auto it = object.constFind(key);
-        if (it == object.constEnd())
-            throw DecodingError::missingKey(key, QString());
-        if (!it->isArray())
-            throw DecodingError(DecodingError::Kind::typeMismatch,
-                                QStringLiteral("Expected to decode Array but found another value instead."), key);
-        return it->toArray();
+        return json::array(json::field(object, key, QString()), key, json::NullReadsAs::wrongType);
     };
     Plan plan;
     const QJsonArray scopeArray = arrayAt(QStringLiteral("scope"));
-    for (qsizetype i = 0; i < scopeArray.size(); ++i) {
-        if (!scopeArray.at(i).isString())
-            throw DecodingError(DecodingError::Kind::typeMismatch,
-                                QStringLiteral("Expected to decode String but found another value instead."),
-                                QStringLiteral("scope.%1").arg(i));
-        plan.scope.append(scopeArray.at(i).toString());
-    }
+    for (qsizetype i = 0; i < scopeArray.size(); ++i)
+        plan.scope.append(
+            json::string(scopeArray.at(i), QStringLiteral("scope.%1").arg(i), json::NullReadsAs::wrongType));
     const QJsonArray operationArray = arrayAt(QStringLiteral("operations"));
     for (qsizetype i = 0; i < operationArray.size(); ++i) {
         const QString path = QStringLiteral("operations.%1").arg(i);
-        if (!operationArray.at(i).isObject())
-            throw DecodingError(DecodingError::Kind::typeMismatch,
-                                QStringLiteral("Expected to decode Dictionary but found another value instead."),
-                                path);
-        plan.operations.append(FileOperation::fromJson(operationArray.at(i).toObject(), path));
+        plan.operations.append(FileOperation::fromJson(
+            json::object(operationArray.at(i), path, json::NullReadsAs::wrongType), path));
     }
     return plan;
 }

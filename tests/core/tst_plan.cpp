@@ -43,10 +43,11 @@ private slots:
 
     void jsonRoundTrip()
     {
-        const Plan plan{{"/home/u/Téléchargements"},
-                        {FileOperation::move("/home/u/Téléchargements/a.pdf", "/home/u/Téléchargements/Documents/a.pdf"),
-                         FileOperation::rename("/x/a", "/x/b"), FileOperation::trash("/x/c"),
-                         FileOperation::convert("/x/d.png", "/x/d.jpg", 2048), FileOperation::convert("/x/e", "/x/f")}};
+        const Plan plan{
+            {"/home/u/Téléchargements"},
+            {FileOperation::move("/home/u/Téléchargements/a.pdf", "/home/u/Téléchargements/Documents/a.pdf"),
+             FileOperation::rename("/x/a", "/x/b"), FileOperation::trash("/x/c"),
+             FileOperation::convert("/x/d.png", "/x/d.jpg", 2048), FileOperation::convert("/x/e", "/x/f")}};
         const QByteArray bytes = QJsonDocument(plan.toJson()).toJson();
         QCOMPARE(Plan::fromJson(QJsonDocument::fromJson(bytes).object()), plan);
         // maxPixelSide is written only when present.
@@ -63,12 +64,14 @@ private slots:
         const int missing = int(DecodingError::Kind::keyNotFound);
         const QString keys = "Invalid number of keys found, expected one.";
         QTest::newRow("empty") << QByteArray("{}") << mismatch << keys;
-        QTest::newRow("two cases") << QByteArray(R"({"move":{"source":"/a","destination":"/b"},"trash":{"source":"/a"}})")
-                                   << mismatch << keys;
+        QTest::newRow("two cases")
+            << QByteArray(R"({"move":{"source":"/a","destination":"/b"},"trash":{"source":"/a"}})")
+            << mismatch << keys;
         QTest::newRow("unknown key ignored")
             << QByteArray(R"({"move":{"source":"/a","destination":"/b"},"other":1})") << -1 << QString();
-        QTest::newRow("rename without destination") << QByteArray(R"({"rename":{"source":"/a"}})") << missing
-                                                    << QString("No value associated with key \"destination\".");
+        QTest::newRow("rename without destination")
+            << QByteArray(R"({"rename":{"source":"/a"}})") << missing
+            << QString("No value associated with key \"destination\".");
         QTest::newRow("trash without source") << QByteArray(R"({"trash":{}})") << missing
                                               << QString("No value associated with key \"source\".");
         const QString notInt = "Expected to decode Int but found another value instead.";
@@ -76,13 +79,14 @@ private slots:
             << QByteArray(R"({"convert":{"source":"/a","destination":"/b","maxPixelSide":1e12}})") << mismatch
             << notInt;
         QTest::newRow("fractional maxPixelSide")
-            << QByteArray(R"({"convert":{"source":"/a","destination":"/b","maxPixelSide":2048.5}})") << mismatch
-            << notInt;
+            << QByteArray(R"({"convert":{"source":"/a","destination":"/b","maxPixelSide":2048.5}})")
+            << mismatch << notInt;
         QTest::newRow("maxPixelSide as text")
-            << QByteArray(R"({"convert":{"source":"/a","destination":"/b","maxPixelSide":"2048"}})") << mismatch
-            << notInt;
+            << QByteArray(R"({"convert":{"source":"/a","destination":"/b","maxPixelSide":"2048"}})")
+            << mismatch << notInt;
         QTest::newRow("null maxPixelSide")
-            << QByteArray(R"({"convert":{"source":"/a","destination":"/b","maxPixelSide":null}})") << -1 << QString();
+            << QByteArray(R"({"convert":{"source":"/a","destination":"/b","maxPixelSide":null}})") << -1
+            << QString();
     }
     void decodingErrors()
     {
@@ -100,17 +104,19 @@ private slots:
             QFAIL("decoded");
         } catch (const DecodingError& error) {
             QCOMPARE(int(error.kind), kind);
-            QCOMPARE(error.description, description);
+            QCOMPARE(error.description(), description);
             QVERIFY(error.codingPath.startsWith("operations.0"));
         }
     }
 
     void planRequiresBothKeys()
     {
-        QVERIFY_THROWS_EXCEPTION(DecodingError, Plan::fromJson(QJsonDocument::fromJson(R"({"scope":[]})").object()));
+        QVERIFY_THROWS_EXCEPTION(DecodingError,
+                                 Plan::fromJson(QJsonDocument::fromJson(R"({"scope":[]})").object()));
         QVERIFY_THROWS_EXCEPTION(DecodingError,
                                  Plan::fromJson(QJsonDocument::fromJson(R"({"operations":[]})").object()));
-        QCOMPARE(Plan::fromJson(QJsonDocument::fromJson(R"({"scope":[],"operations":[],"x":2})").object()), Plan{});
+        QCOMPARE(Plan::fromJson(QJsonDocument::fromJson(R"({"scope":[],"operations":[],"x":2})").object()),
+                 Plan{});
     }
 };
 

@@ -214,7 +214,7 @@ private slots:
             QVERIFY(expected < 0);
             QCOMPARE(error.kind, DecodingError::Kind::typeMismatch);
             if (expected == -1) {
-                QCOMPARE(error.description, QString("Invalid number of keys found, expected one."));
+                QCOMPARE(error.description(), QString("Invalid number of keys found, expected one."));
                 QCOMPARE(error.codingPath, QString("filter.categories.0"));
             } else {
                 QCOMPARE(error.codingPath, QString("filter.categories.0.audio"));

@@ -1,7 +1,7 @@
 #include "ui/rosette/PetalIcon.h"
 
+#include "core/JsonDecoding.h"
 #include "ui/rosette/Characters.h"
-#include "ui/rosette/JsonPayload.h"
 #include "ui/rosette/PetalSymbols.h"
 
 #include <unicode/uchar.h>

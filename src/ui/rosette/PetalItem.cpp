@@ -1,7 +1,6 @@
 #include "ui/rosette/PetalItem.h"
 
-#include "core/DecodingError.h"
-#include "ui/rosette/JsonPayload.h"
+#include "core/JsonDecoding.h"
 
 namespace quorvane {
 
@@ -59,16 +58,12 @@ PetalItem PetalItem::fromJson(const QJsonObject& object, const QString& codingPa
     if (found.caseIndex == 0) {
         const auto action = petalActionFromRawValue(found.text);
         if (!action)
-            throw DecodingError(
-                DecodingError::Kind::dataCorrupted,
-                QStringLiteral("Cannot initialize PetalAction from invalid String value %1").arg(found.text),
-                found.path);
+            throw DecodingError::unknownCase(QStringLiteral("PetalAction"), found.text, found.path);
         return PetalItem::action(*action);
     }
     const auto id = uuidFromText(found.text);
     if (!id)
-        throw DecodingError(DecodingError::Kind::dataCorrupted,
-                            QStringLiteral("Attempted to decode UUID from invalid UUID string."), found.path);
+        throw DecodingError::invalidUuid(found.path);
     return PetalItem::custom(*id);
 }
 

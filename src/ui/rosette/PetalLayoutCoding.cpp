@@ -1,9 +1,8 @@
 // The stored form of the petal layout: its JSON, the checks made when it is read back, and the import
 // of the older plain-text settings.
 
-#include "core/DecodingError.h"
+#include "core/JsonDecoding.h"
 #include "ui/rosette/Characters.h"
-#include "ui/rosette/JsonPayload.h"
 #include "ui/rosette/PetalLayout.h"
 
 #include <QJsonArray>
@@ -35,27 +34,13 @@ QList<PetalItem> sortedKeys(const QHash<PetalItem, Value>& map)
 
 QJsonArray requiredArray(const QJsonObject& object, const QString& key)
 {
-    if (!object.contains(key))
-        throw DecodingError::missingKey(key, QString());
-    json::expectArray(object.value(key), key);
-    return object.value(key).toArray();
-}
-
-QJsonObject objectAt(const QJsonArray& array, qsizetype index, const QString& arrayPath)
-{
-    const QString path = joinedCodingPath(arrayPath, QString::number(index));
-    json::expectObject(array.at(index), path);
-    return array.at(index).toObject();
+    return json::array(json::field(object, key, QString()), key);
 }
 
 void expectPairs(const QJsonArray& array, const QString& key)
 {
     if (array.size() % 2 != 0)
-        throw DecodingError(
-            DecodingError::Kind::dataCorrupted,
-            QStringLiteral("Expected collection of key-value pairs; encountered odd-length array "
-                           "instead."),
-            key);
+        throw DecodingError::oddLengthPairs(key);
 }
 
 // Step 1 of reading: the structure alone. Throws DecodingError.
@@ -64,43 +49,38 @@ PetalLayout decodedStructure(const QJsonObject& root)
     PetalLayout layout;
     const QJsonArray items = requiredArray(root, itemsKey);
     for (qsizetype i = 0; i < items.size(); ++i)
-        layout.items.append(PetalItem::fromJson(objectAt(items, i, itemsKey),
+        layout.items.append(PetalItem::fromJson(json::objectAt(items, i, itemsKey),
                                                 joinedCodingPath(itemsKey, QString::number(i))));
 
     const QJsonArray icons = requiredArray(root, iconsKey);
     expectPairs(icons, iconsKey);
     for (qsizetype i = 0; i < icons.size(); i += 2) {
-        const PetalItem item =
-            PetalItem::fromJson(objectAt(icons, i, iconsKey), joinedCodingPath(iconsKey, QString::number(i)));
-        layout.icons.insert(item, PetalIcon::fromJson(objectAt(icons, i + 1, iconsKey),
+        const PetalItem item = PetalItem::fromJson(json::objectAt(icons, i, iconsKey),
+                                                   joinedCodingPath(iconsKey, QString::number(i)));
+        layout.icons.insert(item, PetalIcon::fromJson(json::objectAt(icons, i + 1, iconsKey),
                                                       joinedCodingPath(iconsKey, QString::number(i + 1))));
     }
 
-    const QJsonValue colorsValue = root.value(colorsKey);
-    if (!colorsValue.isUndefined() && !colorsValue.isNull()) {
-        json::expectArray(colorsValue, colorsKey);
-        const QJsonArray colors = colorsValue.toArray();
+    if (const auto colorsValue = json::optionalField(root, colorsKey)) {
+        const QJsonArray colors = json::array(*colorsValue, colorsKey);
         expectPairs(colors, colorsKey);
         for (qsizetype i = 0; i < colors.size(); i += 2) {
-            const PetalItem item = PetalItem::fromJson(objectAt(colors, i, colorsKey),
+            const PetalItem item = PetalItem::fromJson(json::objectAt(colors, i, colorsKey),
                                                        joinedCodingPath(colorsKey, QString::number(i)));
             const QString namePath = joinedCodingPath(colorsKey, QString::number(i + 1));
-            json::expectString(colors.at(i + 1), namePath);
-            const auto color = petalColorFromRawValue(colors.at(i + 1).toString());
+            const QString name = json::string(colors.at(i + 1), namePath);
+            const auto color = petalColorFromRawValue(name);
             if (!color)
-                throw DecodingError(
-                    DecodingError::Kind::dataCorrupted,
-                    QStringLiteral("Cannot initialize PetalColor from invalid String value %1")
-                        .arg(colors.at(i + 1).toString()),
-                    namePath);
+                throw DecodingError::unknownCase(QStringLiteral("PetalColor"), name, namePath);
             layout.colors.insert(item, *color);
         }
     }
 
     const QJsonArray actions = requiredArray(root, customActionsKey);
     for (qsizetype i = 0; i < actions.size(); ++i)
-        layout.customActions.append(CustomAction::fromJson(
-            objectAt(actions, i, customActionsKey), joinedCodingPath(customActionsKey, QString::number(i))));
+        layout.customActions.append(
+            CustomAction::fromJson(json::objectAt(actions, i, customActionsKey),
+                                   joinedCodingPath(customActionsKey, QString::number(i))));
     return layout;
 }
 
