@@ -5,6 +5,7 @@
 #include "core/PlanValidator.h"
 #include "execution/FileSteps.h"
 #include "execution/Journal.h"
+#include "execution/Undo.h"
 #include "platform/TypeRegistry.h"
 
 #include <QDir>
@@ -95,7 +96,7 @@ ExecutionReport Executor::run(const Plan& plan, const std::optional<QString>& ti
         // for the report.
         std::lock_guard again(m_journal->lock());
         try {
-            undoSteps(report.runID, false);
+            Undo(*m_journal).undoSteps(report.runID, false);
         } catch (const std::exception&) {
         }
     }
@@ -291,10 +292,24 @@ void Executor::recoverInterruptedSteps()
     for (Step step : m_journal->startedSteps()) {
         if (step.destination)
             removeTemporary(temporaryPath(*step.destination, step, false));
-        if (finishCutMove(step))
+        if (Undo::finishCutMove(step))
             m_journal->updateStep(step);
     }
     m_journal->sync();
+}
+
+UndoReport Executor::undo(std::int64_t runID, bool restoringModified)
+{
+    std::lock_guard lock(m_journal->lock());
+    const Journal::Exclusive exclusive(*m_journal);
+    UndoReport report = Undo(*m_journal).undoSteps(runID, restoringModified);
+    m_journal->sync();
+    return report;
+}
+
+UndoAvailability Executor::undoAvailability(std::int64_t runID) const
+{
+    return Undo(*m_journal).availability(runID);
 }
 
 } // namespace quorvane

@@ -1,8 +1,6 @@
-// The undo of a run: decisions per step from the journal and the disk, and their execution. Also the
-// finishing of moves cut while they removed their source, which the start-up recovery shares.
+#include "execution/Undo.h"
 
 #include "core/Paths.h"
-#include "execution/Executor.h"
 #include "execution/FileSteps.h"
 #include "execution/ItemComparison.h"
 #include "execution/Journal.h"
@@ -12,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <cerrno>
-#include <mutex>
 #include <unistd.h>
 
 namespace quorvane {
@@ -58,7 +55,7 @@ bool matchesRecordedSource(const Step& step, const FileStatus& current)
 // Nothing is removed that exists only at the source: an item there that the copy lacks or holds
 // otherwise (written since, or the copy changed since) keeps both places as they are, and the undo
 // reports the original place taken.
-bool Executor::wasCutRemovingSource(const Step& step)
+bool Undo::wasCutRemovingSource(const Step& step)
 {
     if (step.kind != Step::Kind::move || !step.destination)
         return false;
@@ -71,7 +68,7 @@ bool Executor::wasCutRemovingSource(const Step& step)
     return recognised && isContainedIn(step.source, *step.destination);
 }
 
-bool Executor::finishCutMove(Step& step)
+bool Undo::finishCutMove(Step& step)
 {
     if (!wasCutRemovingSource(step) || platform::removeTree(step.source))
         return false;
@@ -82,18 +79,9 @@ bool Executor::finishCutMove(Step& step)
     return true;
 }
 
-UndoReport Executor::undo(std::int64_t runID, bool restoringModified)
+UndoReport Undo::undoSteps(std::int64_t runID, bool restoringModified)
 {
-    std::lock_guard lock(m_journal->lock());
-    const Journal::Exclusive exclusive(*m_journal);
-    UndoReport report = undoSteps(runID, restoringModified);
-    m_journal->sync();
-    return report;
-}
-
-UndoReport Executor::undoSteps(std::int64_t runID, bool restoringModified)
-{
-    const QList<Step> steps = m_journal->steps(runID);
+    const QList<Step> steps = m_journal.steps(runID);
     UndoReport report;
     for (auto it = steps.crbegin(); it != steps.crend(); ++it) {
         Step step = *it;
@@ -117,7 +105,7 @@ UndoReport Executor::undoSteps(std::int64_t runID, bool restoringModified)
             // find it empty.
             if (removeEmptiedFolder(step.source)) {
                 step.state = Step::State::undone;
-                m_journal->updateStep(step);
+                m_journal.updateStep(step);
             }
             continue;
         }
@@ -127,14 +115,14 @@ UndoReport Executor::undoSteps(std::int64_t runID, bool restoringModified)
         } else {
             step.state = Step::State::undone;
         }
-        m_journal->updateStep(step);
+        m_journal.updateStep(step);
     }
     if (report.conflicts.isEmpty())
-        m_journal->markUndone(runID);
+        m_journal.markUndone(runID);
     return report;
 }
 
-std::optional<Reason> Executor::undoMove(const Step& step, bool restoringModified)
+std::optional<Reason> Undo::undoMove(const Step& step, bool restoringModified)
 {
     if (step.destination) {
         // What an interrupted move or an interrupted undo of this step left behind.
@@ -148,7 +136,7 @@ std::optional<Reason> Executor::undoMove(const Step& step, bool restoringModifie
     return applyUndoAction(action, step);
 }
 
-UndoAction Executor::checkMove(const Step& step) const
+UndoAction Undo::checkMove(const Step& step) const
 {
     if (!step.destination)
         return UndoAction::conflict(Reason::Kind::itemMissing);
@@ -194,12 +182,12 @@ UndoAction Executor::checkMove(const Step& step) const
     return UndoAction::conflict(Reason::Kind::itemMissing);
 }
 
-bool Executor::wasReplacedInPlace(const Step& step, const FileStatus& current) const
+bool Undo::wasReplacedInPlace(const Step& step, const FileStatus& current) const
 {
     if (!step.id || !step.fileID || !step.destination)
         return false;
     try {
-        if (m_journal->hasOtherLiveStep(*step.id, {*step.fileID, static_cast<std::int64_t>(current.inode)}))
+        if (m_journal.hasOtherLiveStep(*step.id, {*step.fileID, static_cast<std::int64_t>(current.inode)}))
             return false;
     } catch (const std::exception&) {
         return false;
@@ -219,7 +207,7 @@ bool Executor::wasReplacedInPlace(const Step& step, const FileStatus& current) c
     return true;
 }
 
-UndoAction Executor::checkTrash(const Step& step) const
+UndoAction Undo::checkTrash(const Step& step) const
 {
     std::optional<Path> candidate;
     if (step.destination) {
@@ -238,7 +226,7 @@ UndoAction Executor::checkTrash(const Step& step) const
     return UndoAction::conflict(Reason::Kind::itemMissing);
 }
 
-std::optional<Path> Executor::findInTrash(const Step& step) const
+std::optional<Path> Undo::findInTrash(const Step& step) const
 {
     if (!step.fileID)
         return std::nullopt;
@@ -253,7 +241,7 @@ std::optional<Path> Executor::findInTrash(const Step& step) const
     return std::nullopt;
 }
 
-UndoAction Executor::checkConvert(const Step& step, bool restoringModified) const
+UndoAction Undo::checkConvert(const Step& step, bool restoringModified) const
 {
     if (!step.destination)
         return UndoAction::nothing();
@@ -270,7 +258,7 @@ UndoAction Executor::checkConvert(const Step& step, bool restoringModified) cons
     return UndoAction::conflict(Reason::Kind::modifiedSinceTidy);
 }
 
-std::optional<Reason> Executor::applyUndoAction(const UndoAction& action, const Step& step)
+std::optional<Reason> Undo::applyUndoAction(const UndoAction& action, const Step& step)
 {
     switch (action.kind) {
     case UndoAction::Kind::moveBack: {
@@ -306,7 +294,7 @@ std::optional<Reason> Executor::applyUndoAction(const UndoAction& action, const 
     return std::nullopt;
 }
 
-std::optional<Reason> Executor::moveBack(const Path& from, const Path& source, const Step& step)
+std::optional<Reason> Undo::moveBack(const Path& from, const Path& source, const Step& step)
 {
     // The folders on the way back are made again when the user removed them; they are not
     // journalled.
@@ -326,7 +314,7 @@ std::optional<Reason> Executor::moveBack(const Path& from, const Path& source, c
     return std::nullopt;
 }
 
-bool Executor::removeEmptiedFolder(const Path& folder)
+bool Undo::removeEmptiedFolder(const Path& folder)
 {
     const QByteArray encoded = QFile::encodeName(folder);
     if (folderEntries(folder) == QList<QByteArray>{QByteArrayLiteral(".DS_Store")})
@@ -336,13 +324,13 @@ bool Executor::removeEmptiedFolder(const Path& folder)
     return errno == ENOENT;
 }
 
-UndoAvailability Executor::undoAvailability(std::int64_t runID) const
+UndoAvailability Undo::availability(std::int64_t runID) const
 {
-    if (const auto run = m_journal->run(runID); run && run->undoneAt)
+    if (const auto run = m_journal.run(runID); run && run->undoneAt)
         return UndoAvailability::alreadyUndone();
     int count = 0;
     QList<Path> files;
-    for (const Step& step : m_journal->steps(runID)) {
+    for (const Step& step : m_journal.steps(runID)) {
         if (!Step::isLive(step.state))
             continue;
         UndoAction action;

@@ -3,6 +3,7 @@
 #include "TmpfsMount.h"
 #include "WithoutAdminRights.h"
 #include "execution/FileSteps.h"
+#include "execution/Undo.h"
 #include "platform/FileTree.h"
 #include "platform/Trash.h"
 
@@ -20,21 +21,21 @@ using Kind = UndoConflict::Reason::Kind;
 namespace quorvane {
 
 // The undo's decisions, one step at a time.
-struct ExecutorTestAccess
+struct UndoTestAccess
 {
     static UndoAction checkMove(const Executor& executor, const Step& step)
     {
-        return executor.checkMove(step);
+        return Undo(executor.journal()).checkMove(step);
     }
     static UndoAction checkTrash(const Executor& executor, const Step& step)
     {
-        return executor.checkTrash(step);
+        return Undo(executor.journal()).checkTrash(step);
     }
     static std::optional<Path> findInTrash(const Executor& executor, const Step& step)
     {
-        return executor.findInTrash(step);
+        return Undo(executor.journal()).findInTrash(step);
     }
-    static bool removeEmptiedFolder(const Path& folder) { return Executor::removeEmptiedFolder(folder); }
+    static bool removeEmptiedFolder(const Path& folder) { return Undo::removeEmptiedFolder(folder); }
 };
 
 } // namespace quorvane
@@ -270,7 +271,7 @@ private slots:
         }
         space.journal->insertStep(step); // an id, for the search of other live steps
 
-        QCOMPARE(ExecutorTestAccess::checkMove(*space.executor, step), expectedAction(action, where, step));
+        QCOMPARE(UndoTestAccess::checkMove(*space.executor, step), expectedAction(action, where, step));
     }
 
     void movedFilesGoBack()
@@ -411,13 +412,12 @@ private slots:
         rename(space.trashFiles() + "/one.txt", space.trashFiles() + "/renamed.txt");
         rename(space.trashFiles() + "/three.txt", third);
         const QList<Step> steps = space.journal->steps(report.runID);
-        QCOMPARE(ExecutorTestAccess::findInTrash(*space.executor, steps[0]),
-                 space.trashFiles() + "/renamed.txt");
-        QCOMPARE(ExecutorTestAccess::checkTrash(*space.executor, steps[0]),
+        QCOMPARE(UndoTestAccess::findInTrash(*space.executor, steps[0]), space.trashFiles() + "/renamed.txt");
+        QCOMPARE(UndoTestAccess::checkTrash(*space.executor, steps[0]),
                  UndoAction::moveBack(space.trashFiles() + "/renamed.txt"));
-        QCOMPARE(ExecutorTestAccess::checkTrash(*space.executor, steps[1]),
+        QCOMPARE(UndoTestAccess::checkTrash(*space.executor, steps[1]),
                  UndoAction::moveBack(space.trashFiles() + "/two.txt"));
-        QCOMPARE(ExecutorTestAccess::checkTrash(*space.executor, steps[2]), UndoAction::nothing());
+        QCOMPARE(UndoTestAccess::checkTrash(*space.executor, steps[2]), UndoAction::nothing());
 
         QCOMPARE(space.executor->undo(report.runID), UndoReport{});
         QCOMPARE(contents(first), QByteArray("one"));
@@ -631,8 +631,8 @@ private slots:
         QVERIFY(!exists(space.path("work/B")));
         QCOMPARE(space.states(report.runID)[2], Step::State::undone);
 
-        QVERIFY(ExecutorTestAccess::removeEmptiedFolder(space.path("work/never there")));
-        QVERIFY(!ExecutorTestAccess::removeEmptiedFolder(space.path("work")));
+        QVERIFY(UndoTestAccess::removeEmptiedFolder(space.path("work/never there")));
+        QVERIFY(!UndoTestAccess::removeEmptiedFolder(space.path("work")));
     }
 
     // A crash between a step's disk change and its update leaves the row started without a file
