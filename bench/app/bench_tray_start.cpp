@@ -1,0 +1,252 @@
+// Times a tray program from the moment it is started to the moment its item is registered with the
+// tray host, then reads its resident memory once it has settled: quorvane, a bare QSystemTrayIcon
+// program, and the same bare program linked with every library quorvane loads, in turn, on a
+// private session bus where this program is the tray host.
+// Needs an X display (scripts/with-x11-desktop.sh gives one).
+//
+//   bench_tray_start [--runs N] [--settle-ms MS] [--verbose]
+#include "PrivateSessionBus.h"
+#include "StatusNotifierWatcher.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <vector>
+
+using quorvane::test::PrivateSessionBus;
+using quorvane::test::StatusNotifierWatcher;
+
+namespace {
+
+struct Program
+{
+    QString name;
+    QString binary;
+    QTemporaryDir home;
+    std::vector<double> startMs;
+    std::vector<double> rssMiB;
+    std::vector<double> anonymousMiB;
+};
+
+struct Sample
+{
+    double startMs;
+    double rssMiB;
+    double anonymousMiB;
+};
+
+// Runs the event loop until `done` holds or `timeoutMs` passes; whether it holds.
+template <typename Done>
+bool serveUntil(Done done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+struct Memory
+{
+    double residentMiB = 0;
+    // Of which pages of its own (heap, stacks, relocated library data), the rest being pages of
+    // mapped files (code and read-only data, shared with any other process that maps them).
+    double anonymousMiB = 0;
+};
+
+std::optional<Memory> memoryOf(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const auto mebibytes = [](const QByteArray& line) {
+        return line.mid(line.indexOf(':') + 1).trimmed().split(' ').first().toDouble() / 1024.0;
+    };
+    Memory memory;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            memory.residentMiB = mebibytes(line);
+        else if (line.startsWith("RssAnon:"))
+            memory.anonymousMiB = mebibytes(line);
+    }
+    if (memory.residentMiB <= 0)
+        return std::nullopt;
+    return memory;
+}
+
+QProcessEnvironment environmentFor(const Program& program, const PrivateSessionBus& bus)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name :
+         {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_CURRENT_DESKTOP",
+          "XDG_SESSION_TYPE", "WAYLAND_DISPLAY", "QT_QPA_PLATFORMTHEME"})
+        environment.remove(QLatin1String(name));
+    environment.insert(QStringLiteral("HOME"), program.home.filePath(QStringLiteral("home")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), program.home.filePath(QStringLiteral("runtime")));
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    return environment;
+}
+
+// One start of `program`, ended once measured.
+std::optional<Sample> measure(Program& program, const PrivateSessionBus& bus, StatusNotifierWatcher& watcher,
+                              int settleMs, bool verbose)
+{
+    QProcess process;
+    process.setProcessEnvironment(environmentFor(program, bus));
+    process.setProcessChannelMode(verbose ? QProcess::ForwardedChannels : QProcess::ForwardedErrorChannel);
+    if (!verbose)
+        process.setStandardOutputFile(QProcess::nullDevice());
+    bool registered = false;
+    const auto connection = QObject::connect(&watcher, &StatusNotifierWatcher::StatusNotifierItemRegistered,
+                                             [&registered] { registered = true; });
+    QElapsedTimer clock;
+    clock.start();
+    process.start(program.binary, {});
+    const bool ok =
+        serveUntil([&] { return registered || process.state() == QProcess::NotRunning; }, 60000) &&
+        registered;
+    const double startMs = clock.nsecsElapsed() / 1e6;
+    QObject::disconnect(connection);
+    std::optional<Memory> memory;
+    if (ok) {
+        serveUntil([&] { return process.state() == QProcess::NotRunning; }, settleMs);
+        memory = memoryOf(process.processId());
+    }
+    process.terminate();
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    // The item leaves the host's list with its owner.
+    serveUntil([&] { return watcher.registeredStatusNotifierItems().isEmpty(); }, 5000);
+    if (!ok || !memory) {
+        std::fprintf(stderr, "%s: no tray item, or no memory figure\n", qPrintable(program.name));
+        return std::nullopt;
+    }
+    return Sample{startMs, memory->residentMiB, memory->anonymousMiB};
+}
+
+struct Summary
+{
+    double min, median, max;
+};
+
+Summary summarise(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    return {values.front(), median, values.back()};
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    int runs = 15;
+    int settleMs = 2000;
+    bool verbose = false;
+    const QStringList arguments = QCoreApplication::arguments();
+    for (int i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == QLatin1String("--runs") && i + 1 < arguments.size())
+            runs = arguments[++i].toInt();
+        else if (arguments[i] == QLatin1String("--settle-ms") && i + 1 < arguments.size())
+            settleMs = arguments[++i].toInt();
+        else if (arguments[i] == QLatin1String("--verbose"))
+            verbose = true;
+        else {
+            std::fprintf(stderr, "usage: bench_tray_start [--runs N] [--settle-ms MS] [--verbose]\n");
+            return 2;
+        }
+    }
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::fprintf(stderr, "bench_tray_start needs an X display (scripts/with-x11-desktop.sh)\n");
+        return 2;
+    }
+
+    PrivateSessionBus bus;
+    if (!bus.isValid()) {
+        std::fprintf(stderr, "%s\n", qPrintable(bus.error()));
+        return 1;
+    }
+    StatusNotifierWatcher watcher;
+    if (!watcher.registerOn(bus.connection())) {
+        std::fprintf(stderr, "cannot register the tray host\n");
+        return 1;
+    }
+
+    constexpr int programCount = 3;
+    Program programs[programCount];
+    programs[0].name = QStringLiteral("quorvane");
+    programs[0].binary = QStringLiteral(QUORVANE_BINARY);
+    programs[1].name = QStringLiteral("bare");
+    programs[1].binary = QStringLiteral(BARE_TRAY_BINARY);
+    programs[2].name = QStringLiteral("bare+libs");
+    programs[2].binary = QStringLiteral(BARE_TRAY_LINKED_BINARY);
+    for (Program& program : programs) {
+        QDir(program.home.path()).mkpath(QStringLiteral("home"));
+        QDir(program.home.path()).mkpath(QStringLiteral("runtime"));
+        QFile::setPermissions(program.home.filePath(QStringLiteral("runtime")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    // One start of each not counted: the first start of quorvane in a home makes its journal and
+    // settings, and the system's caches warm up.
+    for (Program& program : programs) {
+        if (!measure(program, bus, watcher, 0, verbose))
+            return 1;
+    }
+    for (int run = 0; run < runs; ++run) {
+        for (Program& program : programs) {
+            const std::optional<Sample> sample = measure(program, bus, watcher, settleMs, verbose);
+            if (!sample)
+                return 1;
+            program.startMs.push_back(sample->startMs);
+            program.rssMiB.push_back(sample->rssMiB);
+            program.anonymousMiB.push_back(sample->anonymousMiB);
+        }
+    }
+
+    QTextStream out(stdout);
+    out << "runs: " << runs << " of each, in turn; memory read " << settleMs
+        << " ms after the item registered\n";
+    out << qSetFieldWidth(14) << Qt::left << "program"
+        << "figure"
+        << "min"
+        << "median"
+        << "max" << qSetFieldWidth(0) << '\n';
+    out << qSetRealNumberPrecision(4);
+    double medians[programCount][3] = {};
+    for (int p = 0; p < programCount; ++p) {
+        const std::pair<const char*, const std::vector<double>*> figures[3] = {
+            {"start ms", &programs[p].startMs},
+            {"RSS MiB", &programs[p].rssMiB},
+            {"anon MiB", &programs[p].anonymousMiB}};
+        for (int f = 0; f < 3; ++f) {
+            const Summary summary = summarise(*figures[f].second);
+            medians[p][f] = summary.median;
+            out << qSetFieldWidth(14) << programs[p].name << figures[f].first << summary.min << summary.median
+                << summary.max << qSetFieldWidth(0) << '\n';
+        }
+    }
+    out << qSetRealNumberPrecision(3);
+    for (int p : {0, 2}) {
+        out << "ratio " << programs[p].name << " / bare (medians): start " << medians[p][0] / medians[1][0]
+            << ", RSS " << medians[p][1] / medians[1][1] << ", anon " << medians[p][2] / medians[1][2]
+            << '\n';
+    }
+    return 0;
+}
