@@ -560,11 +560,18 @@ XmlRead partReader(const ZipArchive& archive, const ZipArchive::Entry& entry)
     };
 }
 
+// The most bytes that reading a part can give: one beyond the limit, or fewer when its data cannot
+// hold that many.
+qint64 largestPart(const ZipArchive::Entry& entry)
+{
+    return std::min(maximumPartSize + 1, ZipArchive::largestContent(entry));
+}
+
 // Parses a part with both parsers as needed (see parseXml).
 template <class Handler>
 XmlParseResult parsePart(const ZipArchive& archive, const ZipArchive::Entry& entry, Handler& handler)
 {
-    return parseXml([&] { return partReader(archive, entry); }, maximumPartSize + 1, handler);
+    return parseXml([&] { return partReader(archive, entry); }, largestPart(entry), handler);
 }
 
 XmlNodes recordPart(const ZipArchive& archive, const QString& part, QList<QByteArray> wanted,
@@ -858,7 +865,7 @@ SheetCells sheetCells(const ZipArchive& archive, const QString& part, std::atomi
     };
     SheetCells cells = prepared();
     std::optional<XmlParseResult> result =
-        scanPlainXml(partReader(archive, entry), maximumPartSize + 1, cells);
+        scanPlainXml(partReader(archive, entry), largestPart(entry), cells);
     if (!result) {
         workbookParsed -= cells.parsed();
         cells = prepared();

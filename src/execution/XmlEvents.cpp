@@ -5,9 +5,9 @@
 #include <QXmlStreamReader>
 #include <array>
 #include <exception>
+#include <memory>
 #include <stdexcept>
 #include <string>
-#include <sys/mman.h>
 #include <vector>
 
 namespace quorvane {
@@ -811,26 +811,19 @@ private:
 };
 
 // A document read piece by piece into a window that keeps only what the scanner has not released.
-// The window is address space reserved for the longest document, of which only the pages in use are
-// ever touched, so that it never moves while an element is scanned.
+// The window has room for the longest document, but only the pages in use are ever touched; it never
+// moves, so that nothing moves while an element is scanned.
 class StreamedDocument : public XmlArrivingDocument
 {
 public:
     StreamedDocument(const XmlRead& read, qint64 maximumSize)
         : m_read(read)
         , m_capacity(maximumSize + piece)
+        , m_window(std::make_unique_for_overwrite<char[]>(size_t(m_capacity)))
     {
-        void* region = ::mmap(nullptr, size_t(m_capacity), PROT_READ | PROT_WRITE,
-                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        if (region == MAP_FAILED)
-            throw std::bad_alloc();
-        m_window = static_cast<char*>(region);
     }
-    ~StreamedDocument() override { ::munmap(m_window, size_t(m_capacity)); }
-    StreamedDocument(const StreamedDocument&) = delete;
-    StreamedDocument& operator=(const StreamedDocument&) = delete;
 
-    const char* data() const override { return m_window; }
+    const char* data() const override { return m_window.get(); }
     qsizetype waitBeyond(qsizetype known) override
     {
         if (m_filled > known || m_ended)
@@ -838,7 +831,7 @@ public:
         const qint64 room = m_capacity - m_filled;
         if (room <= 0)
             throw std::length_error("XML document longer than announced");
-        const qint64 got = m_read(m_window + m_filled, std::min(room, piece));
+        const qint64 got = m_read(m_window.get() + m_filled, std::min(room, piece));
         m_ended = got == 0;
         m_filled += got;
         return m_filled;
@@ -848,7 +841,7 @@ public:
         // A few pieces at a time, so that little is moved each time.
         if (count < 4 * piece)
             return false;
-        std::memmove(m_window, m_window + count, size_t(m_filled - count));
+        std::memmove(m_window.get(), m_window.get() + count, size_t(m_filled - count));
         m_filled -= count;
         return true;
     }
@@ -858,7 +851,7 @@ private:
 
     const XmlRead& m_read;
     const qint64 m_capacity;
-    char* m_window = nullptr;
+    std::unique_ptr<char[]> m_window;
     qsizetype m_filled = 0;
     bool m_ended = false;
 };

@@ -256,6 +256,11 @@ qint64 ZipArchive::size() const
     return m_source->size();
 }
 
+qint64 ZipArchive::largestContent(const Entry& entry)
+{
+    return entry.method == 8 ? entry.compressedSize * maximumDeflateRatio + 1024 : entry.compressedSize;
+}
+
 struct ZipArchive::EntryReader::State
 {
     std::shared_ptr<const Source> source;
@@ -402,9 +407,9 @@ QByteArray ZipArchive::contents(const Entry& entry, qint64 limit) const
         return {};
     // The recorded size is a hint, never trusted: the buffer grows when the entry holds more, never
     // beyond the limit or what DEFLATE can produce from its input.
-    const qint64 hint = entry.method == 8 ? std::min(std::max<qint64>(entry.uncompressedSize, 0),
-                                                     entry.compressedSize * maximumDeflateRatio + 1024)
-                                          : entry.compressedSize;
+    const qint64 hint = entry.method == 8
+                            ? std::min(std::max<qint64>(entry.uncompressedSize, 0), largestContent(entry))
+                            : entry.compressedSize;
     QByteArray output(std::min(limit, hint), Qt::Uninitialized);
     qint64 produced = 0;
     for (;;) {

@@ -56,6 +56,10 @@ public:
     // The archive's size in bytes (for a file, when it was opened).
     qint64 size() const;
 
+    // The most bytes an entry can hold, whatever its recorded size says: its data when stored, what
+    // DEFLATE can make of its compressed bytes otherwise.
+    static qint64 largestContent(const Entry& entry);
+
     // The entry's bytes, at most limit of them (a longer content is cut at the limit). Content read
     // whole is checked against the entry's CRC-32; a result cut at the limit cannot be. Throws
     // Unreadable.
