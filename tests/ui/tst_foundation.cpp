@@ -4,6 +4,7 @@
 #include "ui/foundation/AccessibilityHidden.h"
 #include "ui/foundation/CapsuleButton.h"
 #include "ui/foundation/CheckboxMark.h"
+#include "ui/foundation/CustomEasing.h"
 #include "ui/foundation/GlassSurface.h"
 #include "ui/foundation/KeyHint.h"
 #include "ui/foundation/KeyPosition.h"
@@ -400,7 +401,8 @@ private slots:
         QCOMPARE(reduced.easingGentle, reduced.easingSnappy);
     }
 
-    // The curves are the designed cubic Béziers.
+    // The curves are the designed cubic Béziers, evaluated by our own function: Qt 6.4 corrupts its
+    // heap when it evaluates a BezierSpline.
     void motionCurves_data()
     {
         QTest::addColumn<QEasingCurve>("curve");
@@ -418,9 +420,10 @@ private slots:
     {
         QFETCH(QEasingCurve, curve);
         QFETCH(QList<double>, points);
-        for (double x : {0.0, 0.1, 0.25, 0.5, 0.75, 0.9, 1.0}) {
+        QCOMPARE(curve.type(), QEasingCurve::Custom);
+        for (double x : {0.0, 0.001, 0.1, 0.25, 0.5, 0.75, 0.9, 0.999, 1.0}) {
             const double expected = bezierAt(points[0], points[1], points[2], points[3], x);
-            QVERIFY2(std::abs(curve.valueForProgress(x) - expected) < 0.01,
+            QVERIFY2(std::abs(curve.valueForProgress(x) - expected) < 1e-9,
                      qPrintable(QStringLiteral("at %1: %2 instead of %3")
                                     .arg(x)
                                     .arg(curve.valueForProgress(x))
@@ -465,15 +468,58 @@ private slots:
         QCOMPARE(highest > 1.0 + 1e-3, bounce > 0);
         QVERIFY(std::abs(spring.position(settle) - 1) <= 0.001 + 1e-9);
         QVERIFY(std::abs(spring.position(settle * 1.5) - 1) <= 0.001);
-        // The easing curve follows the spring over the settling time and ends at 1.
+        // The easing curve follows the spring over the settling time, overshoots as it does and
+        // ends exactly at 1.
         const QEasingCurve curve = spring.easingCurve();
+        QCOMPARE(curve.type(), QEasingCurve::Custom);
+        QCOMPARE(curve, spring.easingCurve());
         QCOMPARE(curve.valueForProgress(0), 0.0);
         QCOMPARE(curve.valueForProgress(1), 1.0);
-        for (int i = 1; i < 50; ++i) {
-            const double u = i / 50.0;
-            QVERIFY2(std::abs(curve.valueForProgress(u) - spring.position(u * settle)) < 0.01,
+        double highestOnCurve = 0;
+        for (int i = 1; i < 400; ++i) {
+            const double u = i / 400.0;
+            highestOnCurve = std::max(highestOnCurve, curve.valueForProgress(u));
+            QVERIFY2(std::abs(curve.valueForProgress(u) - spring.position(u * settle)) <= 0.001 + 1e-9,
                      qPrintable(QString::number(u)));
         }
+        QCOMPARE(highestOnCurve > 1.0 + 1e-3, bounce > 0);
+    }
+
+    // Each shape owns one of a fixed number of functions; the shapes past that number borrow the
+    // nearest one instead of failing.
+    void manyCurves()
+    {
+        static int warnings = 0;
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString&) {
+                warnings += type == QtWarningMsg;
+            });
+        const int count = CustomEasing::capacity + 8;
+        const auto springAt = [&](int i) { return Spring{0.3 * i / count, 0.3}; };
+        const auto bezierAt = [&](int i) { return CubicBezier{0.5, 1.0 + 0.3 * i / count, 0.5, 1}; };
+        QList<QEasingCurve> springs;
+        QList<QEasingCurve> beziers;
+        for (int i = 0; i < count; ++i) {
+            springs.append(springAt(i).easingCurve());
+            beziers.append(CustomEasing::curve(bezierAt(i)));
+        }
+        qInstallMessageHandler(previous);
+        QVERIFY(warnings >= 2 * 8);
+        // The first ones own a function and follow their shape; the borrowers still start at 0 and
+        // end at 1.
+        for (int i = 0; i < count; ++i) {
+            QCOMPARE(springs[i].valueForProgress(0), 0.0);
+            QCOMPARE(springs[i].valueForProgress(1), 1.0);
+            QCOMPARE(beziers[i].valueForProgress(1), 1.0);
+            if (i >= count / 2)
+                continue;
+            for (double u : {0.2, 0.5, 0.8}) {
+                QCOMPARE(springs[i].valueForProgress(u), springAt(i).valueForProgress(u));
+                QCOMPARE(beziers[i].valueForProgress(u), bezierAt(i).valueForProgress(u));
+            }
+        }
+        QVERIFY(!(springs[1] == springs[2]));
+        QVERIFY(!(springs[0] == beziers[0]));
     }
 
     // ---- Symbols --------------------------------------------------------------------------------

@@ -1,17 +1,15 @@
 #include "ui/foundation/Motion.h"
 
 #include "platform/desktop/Appearance.h"
+#include "ui/foundation/CustomEasing.h"
 
-#include <QPointF>
 #include <cmath>
 
 namespace quorvane::Tokens {
 
 QEasingCurve Motion::bezier(double x1, double y1, double x2, double y2)
 {
-    QEasingCurve curve(QEasingCurve::BezierSpline);
-    curve.addCubicBezierSegment(QPointF(x1, y1), QPointF(x2, y2), QPointF(1, 1));
-    return curve;
+    return CustomEasing::curve(CubicBezier{x1, y1, x2, y2});
 }
 
 int Motion::milliseconds(double seconds)

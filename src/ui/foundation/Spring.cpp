@@ -1,6 +1,7 @@
 #include "ui/foundation/Spring.h"
 
-#include <QPointF>
+#include "ui/foundation/CustomEasing.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -10,7 +11,6 @@ namespace quorvane {
 namespace {
 
 constexpr double kTolerance = 0.001;
-constexpr int kSegments = 32;
 
 struct Terms
 {
@@ -75,23 +75,21 @@ double Spring::settlingTime() const
     return std::max(time, duration);
 }
 
+double Spring::valueForProgress(double progress) const
+{
+    if (progress <= 0)
+        return 0;
+    if (progress >= 1)
+        return 1;
+    const double total = settlingTime();
+    // At the settling time the spring is within 0.001 of 1: a share of that gap growing with the
+    // progress closes it, so the motion ends exactly at 1 without a jump.
+    return position(progress * total) + progress * (1 - position(total));
+}
+
 QEasingCurve Spring::easingCurve() const
 {
-    // Cubic Hermite pieces through sampled positions and speeds, written as Bézier segments.
-    const double total = settlingTime();
-    QEasingCurve curve(QEasingCurve::BezierSpline);
-    const double step = 1.0 / kSegments;
-    for (int i = 0; i < kSegments; ++i) {
-        const double u0 = i * step;
-        const double u1 = (i + 1) * step;
-        const double y0 = position(u0 * total);
-        const double y1 = i + 1 == kSegments ? 1.0 : position(u1 * total);
-        const double slope0 = velocity(u0 * total) * total;
-        const double slope1 = i + 1 == kSegments ? 0.0 : velocity(u1 * total) * total;
-        curve.addCubicBezierSegment(QPointF(u0 + step / 3, y0 + slope0 * step / 3),
-                                    QPointF(u1 - step / 3, y1 - slope1 * step / 3), QPointF(u1, y1));
-    }
-    return curve;
+    return CustomEasing::curve(*this);
 }
 
 } // namespace quorvane

@@ -18,8 +18,10 @@ struct Spring
     double velocity(double seconds) const;
     // When the spring stays within 0.001 of its target from then on (at least `duration`).
     double settlingTime() const;
-    // The motion as an easing curve over progress 0…1 of `settlingTime()`: it may overshoot 1 when
-    // the spring bounces, and ends exactly at 1.
+    // The motion over progress 0…1 of `settlingTime()`: it may overshoot 1 when the spring bounces,
+    // and ends exactly at 1.
+    double valueForProgress(double progress) const;
+    // The same as an easing curve for Qt's animations.
     QEasingCurve easingCurve() const;
 
     friend bool operator==(const Spring&, const Spring&) = default;
