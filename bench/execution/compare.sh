@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Times the readers as whole processes beside other tools, on the same files, with hyperfine.
+# Times the readers as whole processes beside other tools, on the same files, with hyperfine, and
+# gives the peak memory of one run of each with GNU time (package time).
 #   bash bench/execution/compare.sh BUILD_DIR [WORK_DIR]
 # BUILD_DIR is a Release build with the benchmarks. Needs hyperfine, unzip, xlsx2csv and LibreOffice
 # Calc (soffice) for the comparison only; none of them is needed to build or test Quorvane.
@@ -32,3 +33,16 @@ for path in sys.argv[1:]:
         print(f'{result["command"]:>10}  median {result["median"]:.3f} s  ({result["median"] / first:.2f} x quorvane)')
     print()
 PY
+# Peak memory (maximum resident set size) of one run of each, from GNU time.
+peak() {
+    local name="$1"
+    shift
+    /usr/bin/time -f "%M" -o "$work/peak" "$@" > /dev/null
+    printf '%10s  peak %6.1f MiB\n' "$name" "$(awk '{print $1 / 1024}' "$work/peak")"
+}
+peak quorvane "$tools/quorvane-xlsx-to-csv" "$workbook"
+peak xlsx2csv xlsx2csv "$workbook"
+peak soffice soffice -env:UserInstallation="$profile" --headless --convert-to csv --outdir "$work/out" "$workbook"
+echo
+peak quorvane "$tools/quorvane-unzip-entries" "$archive"
+peak unzip unzip -p "$archive"
