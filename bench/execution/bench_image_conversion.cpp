@@ -82,8 +82,12 @@ void encodePng(benchmark::State& state)
 {
     const QImage& image = decodedPhoto();
     qsizetype bytes = 0;
-    for (auto _ : state)
-        bytes = quorvane::encodePng(image, {}, int(state.range(0)))->size();
+    for (auto _ : state) {
+        const auto pieces = quorvane::encodePngPieces(image, {}, int(state.range(0)));
+        bytes = 0;
+        for (const QByteArray& piece : *pieces)
+            bytes += piece.size();
+    }
     state.counters["bytes"] = double(bytes);
 }
 

@@ -30,6 +30,8 @@ constexpr qsizetype signatureSize = 8;
 constexpr qsizetype bandBytes = qsizetype(1) << 20;
 // deflate looks back at most this far; the next band is primed with that much.
 constexpr qsizetype windowBytes = 32768;
+// The start of a band that both compressors try, to choose one for the band.
+constexpr qsizetype sampleBytes = 65536;
 // The compression Qt's writer is given for the images it writes whole (on its 0–100 scale, which
 // it hands zlib as compression × 9 / 91): zlib's level 3.
 constexpr int qtCompression = 31;
@@ -204,7 +206,7 @@ struct PixelData::Workspace
     std::vector<std::vector<uchar>> packedRows;
     std::vector<std::vector<uchar>> candidates; // Sub, Up, Average, Paeth
     QByteArray filtered; // the rows of a band and of the end of the band before, filtered
-    QByteArray spare;    // the band compressed by zlib
+    QByteArray spare;    // the trials of the two compressors
     std::unique_ptr<uint8_t[]> levelBuffer;
 };
 
@@ -362,6 +364,9 @@ std::optional<qsizetype> compressedByIsal(const uchar* data, qsizetype size, qsi
     if (dictionary > 0 && isal_deflate_set_dict(&stream, const_cast<uchar*>(data - dictionary),
                                                 uint32_t(dictionary)) != COMP_OK)
         return std::nullopt;
+    // Room for rows that do not compress (stored blocks add a few bytes to each 64 KiB).
+    if (out.size() < at + size + size / 16 + 1024)
+        out.resize(at + size + size / 16 + 1024);
     stream.next_in = const_cast<uchar*>(data);
     stream.avail_in = uint32_t(size);
     stream.flush = ending == Ending::aligned ? SYNC_FLUSH : NO_FLUSH;
@@ -381,9 +386,9 @@ std::optional<qsizetype> compressedByIsal(const uchar* data, qsizetype size, qsi
     }
 }
 
-// The same with zlib at its level 3, `out` large enough.
+// The same with zlib at its level 3.
 std::optional<qsizetype> compressedByZlib(const uchar* data, qsizetype size, qsizetype dictionary,
-                                          Ending ending, QByteArray& out)
+                                          Ending ending, QByteArray& out, qsizetype at)
 {
     z_stream stream{};
     if (deflateInit2(&stream, 3, Z_DEFLATED, -15, 8, Z_FILTERED) != Z_OK)
@@ -391,15 +396,32 @@ std::optional<qsizetype> compressedByZlib(const uchar* data, qsizetype size, qsi
     const std::unique_ptr<z_stream, int (*)(z_stream*)> closer(&stream, deflateEnd);
     if (dictionary > 0 && deflateSetDictionary(&stream, data - dictionary, uInt(dictionary)) != Z_OK)
         return std::nullopt;
-    out.resize(qsizetype(deflateBound(&stream, uLong(size))) + 16);
+    // Room for the flush's empty block besides the bound.
+    const qsizetype room = qsizetype(deflateBound(&stream, uLong(size))) + 16;
+    if (out.size() < at + room)
+        out.resize(at + room);
     stream.next_in = const_cast<Bytef*>(data);
     stream.avail_in = uInt(size);
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = uInt(out.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data()) + at;
+    stream.avail_out = uInt(room);
     const int result = ::deflate(&stream, ending == Ending::stream ? Z_FINISH : Z_SYNC_FLUSH);
     if (ending == Ending::stream ? result != Z_STREAM_END : result != Z_OK || stream.avail_out == 0)
         return std::nullopt;
-    return qsizetype(stream.total_out);
+    return at + qsizetype(stream.total_out);
+}
+
+// Whether zlib suits a band better than ISA-L. ISA-L's level 3 tries fewer matches than zlib's:
+// on grainy photographs it writes as little or less, but on rows that compress far (drawings,
+// screenshots, flat areas, some smooth photographs) zlib's level 3 writes up to several per cent
+// less. Both compress the band's first 64 KiB after the same history, and zlib takes the band
+// when it writes at least 1 % less there.
+bool zlibSuits(const uchar* band, qsizetype size, qsizetype dictionary, uint8_t* levelBuffer,
+               QByteArray& spare)
+{
+    const qsizetype sample = std::min(size, sampleBytes);
+    const auto byIsal = compressedByIsal(band, sample, dictionary, Ending::aligned, levelBuffer, spare, 0);
+    const auto byZlib = compressedByZlib(band, sample, dictionary, Ending::aligned, spare, 0);
+    return byIsal && byZlib && *byZlib * 100 <= *byIsal * 99;
 }
 
 bool PixelData::compress(int first, int end, bool last, Piece& piece, Workspace& workspace) const
@@ -426,9 +448,8 @@ bool PixelData::compress(int first, int end, bool last, Piece& piece, Workspace&
     piece.adler = adler32_z(1, band, size_t(piece.length));
 
     // The chunk: its length to come, its type, the stream's header in the first band, the data.
-    // Room for rows that do not compress (stored blocks add a few bytes to each 64 KiB), not
-    // cleared: the memory is only touched where deflate writes.
-    piece.chunk = QByteArray(piece.length + piece.length / 16 + 1024, Qt::Uninitialized);
+    // Not cleared: the memory is only touched where deflate writes.
+    piece.chunk = QByteArray(piece.length + piece.length / 16 + 1034, Qt::Uninitialized);
     std::memcpy(piece.chunk.data() + 4, "IDAT", 4);
     qsizetype start = 8;
     if (first == 0) {
@@ -438,21 +459,13 @@ bool PixelData::compress(int first, int end, bool last, Piece& piece, Workspace&
         start = 10;
     }
     const Ending ending = last ? Ending::stream : Ending::aligned;
-    auto written = compressedByIsal(band, piece.length, dictionary, ending, workspace.levelBuffer.get(),
-                                    piece.chunk, start);
+    uint8_t* const levelBuffer = workspace.levelBuffer.get();
+    const auto written =
+        zlibSuits(band, piece.length, dictionary, levelBuffer, workspace.spare)
+            ? compressedByZlib(band, piece.length, dictionary, ending, piece.chunk, start)
+            : compressedByIsal(band, piece.length, dictionary, ending, levelBuffer, piece.chunk, start);
     if (!written)
         return false;
-    // ISA-L's level 3 tries fewer matches than zlib's: on rows that compress to less than about
-    // half (smooth photographs, drawings, screenshots) zlib's level 3 writes up to 3 % less, on
-    // grainier rows ISA-L writes as little or less. Below 45 % both compress the band and the
-    // smaller is kept.
-    if ((*written - start) * 20 < piece.length * 9) {
-        const auto byZlib = compressedByZlib(band, piece.length, dictionary, ending, workspace.spare);
-        if (byZlib && *byZlib < *written - start) {
-            std::memcpy(piece.chunk.data() + start, workspace.spare.constData(), size_t(*byZlib));
-            written = start + *byZlib;
-        }
-    }
 
     // Room for the stream's checksum and the CRC, so that neither moves the chunk.
     piece.chunk.truncate(*written);

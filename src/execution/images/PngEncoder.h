@@ -4,9 +4,9 @@
 // bands, each band filtered and compressed on its own thread into a piece of one zlib stream
 // (the next band primed with the end of the one before, so the bands compress as well as one
 // stream would), and the pieces joined into IDAT chunks. The compressor is ISA-L's deflate at its
-// level 3: on a grainy photograph's filtered rows it writes a stream as small as zlib's level 3
-// or smaller, in about an eighth of the time; on rows that compress further, where zlib's level 3
-// does better, zlib compresses them too and the smaller stream is kept.
+// level 3: on a photograph's filtered rows it writes a stream as small as zlib's level 3 or
+// smaller, in about an eighth of the time. Bands where a trial shows zlib's level 3 doing better
+// (drawings, screenshots, flat areas) are compressed by zlib.
 //
 // Qt's PNG writer still decides everything but the pixel data: the colour type and depth for the
 // image's format and the chunks around the pixels (colour profile, resolution, texts, offset)
