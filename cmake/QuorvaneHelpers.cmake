@@ -16,15 +16,25 @@ function(quorvane_library target)
     target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 
-# quorvane_test(<name> SOURCES ... LIBS ... [XVFB])
+# quorvane_test(<name> SOURCES ... LIBS ... [XVFB] [MEMCHECK])
 # A QtTest executable registered with CTest. Offscreen platform, or with XVFB a real X server of the
 # test's own with the openbox window manager (scripts/with-x11-desktop.sh).
+# MEMCHECK: with QUORVANE_VALGRIND, the test runs under valgrind's memcheck and fails on any error
+# it reports. That finds memory faults inside the system's libraries, which the sanitizers of the
+# Debug build do not instrument (animations evaluated by QtCore, for one).
 function(quorvane_test name)
-    cmake_parse_arguments(ARG "XVFB" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "XVFB;MEMCHECK" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test quorvane_testsupport ${ARG_LIBS})
+    set(_command $<TARGET_FILE:${name}>)
+    if(ARG_MEMCHECK AND QUORVANE_VALGRIND)
+        find_program(VALGRIND_PROGRAM valgrind REQUIRED)
+        # Leaks are judged by the Debug build's LeakSanitizer; memcheck looks for bad reads and writes.
+        set(_command ${VALGRIND_PROGRAM} --tool=memcheck --error-exitcode=1 --leak-check=no
+            --suppressions=${PROJECT_SOURCE_DIR}/tests/valgrind.supp --gen-suppressions=all ${_command})
+    endif()
     if(ARG_XVFB)
-        add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-x11-desktop.sh $<TARGET_FILE:${name}>)
+        add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-x11-desktop.sh ${_command})
         set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb")
         # libxkbcommon-x11 hands strndup a bound longer than the string it copies, which is valid C
         # but trips the sanitizer's strict string checks as soon as Qt connects to the X server.
@@ -32,8 +42,12 @@ function(quorvane_test name)
         set_tests_properties(${name} PROPERTIES
             ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::strict_string_checks=0")
     else()
-        add_test(NAME ${name} COMMAND ${name})
+        add_test(NAME ${name} COMMAND ${_command})
         set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    endif()
+    if(ARG_MEMCHECK AND QUORVANE_VALGRIND)
+        # Under memcheck these are the slowest tests: start them first.
+        set_tests_properties(${name} PROPERTIES COST 1000)
     endif()
     # The leak suppressions for system libraries travel with the test, so a plain ctest run
     # judges leaks as the CI does.
