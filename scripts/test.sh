@@ -14,8 +14,7 @@ debug="$root/build/debug-asan"
 release="$root/build/release"
 cmake -S "$root" -B "$debug" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVANE_SANITIZE=ON
 cmake --build "$debug"
-cmake -S "$root" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVANE_SANITIZE=OFF \
-    -DQUORVANE_TESTS=ON -DQUORVANE_BENCH=OFF -DQUORVANE_VALGRIND=ON
+bash "$root/scripts/configure-release.sh"
 cmake --build "$release"
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
