@@ -3,12 +3,17 @@
 #include "app/BackgroundWait.h"
 #include "app/ConversionTable.h"
 #include "app/FloatingPanel.h"
+#include "app/RunFlow.h"
+#include "app/UndoFlow.h"
 #include "execution/Executor.h"
 #include "execution/Journal.h"
 #include "execution/JournalError.h"
+#include "platform/SystemClock.h"
 #include "platform/desktop/Announcer.h"
 #include "ui/preview/PlanPreviewModel.h"
+#include "ui/preview/RunProgress.h"
 #include "ui/preview/ToastCapsule.h"
+#include "ui/preview/ToastView.h"
 #include "ui/rosette/PetalLayoutStore.h"
 #include "ui/rosette/RosaceModel.h"
 #include "ui/rosette/RosaceView.h"
@@ -72,12 +77,19 @@ Coordinator::Coordinator(const ShellBackends& backends, QObject* parent)
     , m_barPanel(new FloatingPanel(true, false, QStringLiteral("Quorvane — commande")))
     , m_whenIdle(new IdleList([this] { return isBusy(); }, this))
     , m_backgroundWait(std::make_unique<BackgroundWait>(*this))
+    , m_systemClock(m_backends.clock ? nullptr : std::make_unique<platform::SystemClock>())
+    , m_runFlow(
+          new RunFlow(*this, m_backends.clock ? *m_backends.clock : *m_systemClock, m_backends.statistics))
+    , m_undoFlow(new UndoFlow(*this, m_backends.statistics))
 {
     connect(m_whenIdle, &IdleList::changed, this, &Coordinator::whenIdleChanged);
 }
 
 Coordinator::~Coordinator()
 {
+    // A run or an undo under way ends before the coordinator's fields go.
+    delete m_runFlow;
+    delete m_undoFlow;
     // The panels are top-level windows: they go with the coordinator.
     for (FloatingPanel* panel :
          {m_rosacePanel, m_previewPanel, m_resultsPanel, m_toastPanel, m_quickLookPanel, m_barPanel})
@@ -194,6 +206,11 @@ void Coordinator::setPreview(PlanPreviewModel* preview)
         return;
     m_preview = preview;
     emit previewChanged();
+}
+
+void Coordinator::setPreviewAction(const std::optional<RuleAction>& action)
+{
+    store(m_previewAction, action, &Coordinator::previewActionChanged);
 }
 
 void Coordinator::setRun(const std::optional<Task>& run)
@@ -402,6 +419,8 @@ void Coordinator::receivePaths(const QStringList& paths)
 
 void Coordinator::presentToast(ToastCapsule* toast)
 {
+    if (m_runFlow->holdToast(toast))
+        return;
     m_toastPanel->setContent(toast);
     if (QScreen* screen = screenUnderPointer())
         m_toastPanel->setGeometry(ToastCapsule::placement(toast->fittingSize(), screen->availableGeometry()));
@@ -412,6 +431,54 @@ void Coordinator::announce(const QString& text)
 {
     if (m_backends.announcer && !text.isEmpty())
         m_backends.announcer->announce(text, platform::Announcer::Priority::high);
+}
+
+// ---- Run and undo -----------------------------------------------------------------------------------
+
+void Coordinator::startRun()
+{
+    m_runFlow->startRun();
+}
+
+void Coordinator::stopRun()
+{
+    m_runFlow->stopRun();
+}
+
+void Coordinator::closePreview()
+{
+    m_runFlow->closePreview();
+}
+
+RunProgress* Coordinator::runProgress() const
+{
+    return m_runFlow->runProgress();
+}
+
+bool Coordinator::undo(std::int64_t runID, std::optional<int> count, bool restoringModified)
+{
+    return m_undoFlow->undo(runID, count, restoringModified);
+}
+
+void Coordinator::undoLastRun()
+{
+    m_undoFlow->undoLastRun();
+}
+
+void Coordinator::showBusyToast()
+{
+    const ToastContent busy = ToastContent::busy(m_isUndoing);
+    if (RunProgress* progress = runProgress(); progress && m_toastPanel->isVisible()) {
+        progress->setNotice(busy.message());
+        return;
+    }
+    presentToast(new ToastView(busy));
+    announce(busy.message());
+}
+
+void Coordinator::releaseUndoHotKey()
+{
+    // Ctrl+Z is registered with the result toast once global keys can be held.
 }
 
 bool Coordinator::handleRosaceKey(QKeyEvent* event)

@@ -4,6 +4,7 @@
 #include "app/ShellBackends.h"
 #include "app/Task.h"
 #include "app/UndoableRun.h"
+#include "core/RuleAction.h"
 #include "ui/preview/PlanPreviewModel.h"
 #include "ui/rosette/PetalLayout.h"
 #include "ui/rosette/RosacePetal.h"
@@ -20,10 +21,16 @@ class QSettings;
 
 namespace quorvane {
 
+namespace platform {
+class Clock;
+}
 class BackgroundWait;
 class Executor;
 class FloatingPanel;
 class RosaceModel;
+class RunFlow;
+class RunProgress;
+class UndoFlow;
 class ToastCapsule;
 
 // The one controller of the application. It owns the six floating panels, the rosette model, the
@@ -86,6 +93,9 @@ public:
     void setSelection(const QStringList& paths);
     PlanPreviewModel* preview() const { return m_preview; }
     void setPreview(PlanPreviewModel* preview);
+    // The action whose plan the preview shows; none for previews no single action made.
+    const std::optional<RuleAction>& previewAction() const { return m_previewAction; }
+    void setPreviewAction(const std::optional<RuleAction>& action);
 
     const std::optional<Task>& run() const { return m_run; }
     void setRun(const std::optional<Task>& run);
@@ -164,6 +174,26 @@ public:
     // Speaks the sentence through the screen reader, at high priority.
     void announce(const QString& text);
 
+    // ---- Run and undo ---------------------------------------------------------------------------
+
+    // The preview's "Valider": runs the checked operations on a worker thread.
+    void startRun();
+    // "Arrêter" and Escape while a run goes on.
+    void stopRun();
+    // The preview's "Fermer": back to the rosette.
+    void closePreview();
+    // The progress of the run under way, none between runs.
+    RunProgress* runProgress() const;
+    // Undoes a journal run (see UndoFlow::undo); whether it started.
+    bool undo(std::int64_t runID, std::optional<int> count, bool restoringModified);
+    // The run that the menu, Ctrl+Z and the result toast's "Annuler" offer.
+    void undoLastRun();
+    // A request refused while a run or an undo goes on: a notice in the progress toast when it
+    // shows, else a toast of its own.
+    void showBusyToast();
+    // The temporary Ctrl+Z of a result toast is no longer wanted.
+    void releaseUndoHotKey();
+
     // The rosette's keys that the panel handles (Escape closes it).
     bool handleRosaceKey(QKeyEvent* event);
 
@@ -175,6 +205,7 @@ signals:
     void historyChangesChanged();
     void selectionChanged();
     void previewChanged();
+    void previewActionChanged();
     void runChanged();
     void isUndoingChanged();
     void whenIdleChanged();
@@ -214,6 +245,7 @@ private:
     qint64 m_historyChanges = 0;
     QStringList m_selection;
     QPointer<PlanPreviewModel> m_preview;
+    std::optional<RuleAction> m_previewAction;
     std::optional<Task> m_run;
     bool m_isUndoing = false;
     IdleList* m_whenIdle;
@@ -231,6 +263,9 @@ private:
     bool m_isWaitingInBackground = false;
     QString m_selectionLabel;
     std::unique_ptr<BackgroundWait> m_backgroundWait;
+    std::unique_ptr<platform::Clock> m_systemClock; // when the backends bring no clock
+    RunFlow* m_runFlow;
+    UndoFlow* m_undoFlow;
 };
 
 } // namespace quorvane

@@ -8,8 +8,10 @@ namespace quorvane {
 
 namespace platform {
 class Announcer;
+class Clock;
 class Connectivity;
 } // namespace platform
+class Statistics;
 
 // The platform services the coordinator works with, chosen once at start and handed in; tests
 // hand fakes. The coordinator owns none of them.
@@ -21,6 +23,8 @@ struct ShellBackends
     // Where the journal lives ("journal.sqlite" in the application's folder); empty when that
     // folder could not be found or made.
     QString journalPath;
+    platform::Clock* clock = nullptr; // the timers' clock; none: the system's
+    Statistics* statistics = nullptr; // usage statistics; none: nothing is reported
 };
 
 } // namespace quorvane

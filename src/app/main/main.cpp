@@ -146,6 +146,7 @@ int main(int argc, char** argv)
     platform::HttpAnalyticsClient analytics;
     Statistics statistics(analytics);
     UsageStatistics usage(statistics, settings);
+    shellBackends.statistics = &statistics;
 
     Coordinator coordinator(shellBackends);
     Application quorvane(

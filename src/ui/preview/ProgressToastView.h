@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/preview/RunProgress.h"
 #include "ui/preview/ToastCapsule.h"
 
 #include <QPointer>
@@ -10,7 +11,6 @@ namespace quorvane {
 
 class CapsuleButton;
 class ProgressBar;
-class RunProgress;
 
 // The capsule shown while a run goes on: the progress sentence (or the progress object's notice in
 // its place), a 96-px progress bar, and "Arrêter" with its "esc" hint, which emits `stopRequested`.

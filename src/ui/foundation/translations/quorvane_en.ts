@@ -1382,4 +1382,30 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
         <translation>Quorvane runs without an icon: this desktop has no notification area. To open the rosette, bind the command “quorvane --rosace” to a shortcut in the desktop's settings; to quit, run “pkill -TERM quorvane”.</translation>
     </message>
 </context>
+<context>
+    <name>quorvane::RunFlow</name>
+    <message>
+        <source>Rangement en cours</source>
+        <translation>Tidying</translation>
+    </message>
+    <message>
+        <source>Le rangement s'est interrompu. Ce qui a été déplacé peut être annulé.</source>
+        <translation>Tidying stopped unexpectedly. What was moved can be undone.</translation>
+    </message>
+    <message>
+        <source>Les fichiers ont changé depuis l'aperçu. Rien n'a été mis à la corbeille.</source>
+        <translation>The files changed since the preview. Nothing was moved to the Trash.</translation>
+    </message>
+    <message>
+        <source>Le rangement n'a pas pu se faire. Rien n'a été déplacé.</source>
+        <translation>Tidying could not be done. Nothing was moved.</translation>
+    </message>
+</context>
+<context>
+    <name>quorvane::UndoFlow</name>
+    <message>
+        <source>L'annulation n'a pas pu se faire.</source>
+        <translation>The undo could not be done.</translation>
+    </message>
+</context>
 </TS>

@@ -1,0 +1,187 @@
+#include "RunShell.h"
+#include "app/FloatingPanel.h"
+#include "execution/Executor.h"
+#include "execution/Journal.h"
+#include "ui/preview/PlanPreviewModel.h"
+#include "ui/preview/RunProgress.h"
+#include "ui/preview/ToastView.h"
+
+#include <QFile>
+#include <QImage>
+#include <QtTest>
+#include <SQLiteCpp/Database.h>
+
+using namespace quorvane;
+using namespace quorvane::test;
+
+namespace {
+
+// Runs one move of a new file "work/<name>" into "work/Rangé" through the preview.
+std::int64_t tidy(RunShell& shell, const QString& name,
+                  const QString& title = QStringLiteral("Par catégorie"))
+{
+    Plan plan;
+    plan.scope = {shell.tree.folder("work")};
+    plan.operations = {
+        FileOperation::move(shell.tree.file("work/" + name), shell.tree.path("work/Rangé/" + name))};
+    shell.showPreview(plan, title);
+    if (!shell.runToTheEnd())
+        return 0;
+    return shell->executor()->journal().latestRun()->id;
+}
+
+void writeImage(const QString& path, int side)
+{
+    QImage image(side, side, QImage::Format_RGB32);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            image.setPixel(x, y, qRgb((x * 7 + y * 13) % 256, (x * y) % 256, (x ^ y) % 256));
+    QVERIFY(image.save(path));
+}
+
+} // namespace
+
+class TestUndo : public QObject
+{
+    Q_OBJECT
+private slots:
+    void refusedWhileBusy_data()
+    {
+        QTest::addColumn<QString>("busy");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("a tidy runs") << "run"
+                                     << "Un rangement est en cours : attends qu'il se termine.";
+        QTest::newRow("an undo runs") << "undo"
+                                      << "Une annulation est en cours : attends qu'elle se termine.";
+    }
+
+    void refusedWhileBusy()
+    {
+        QFETCH(QString, busy);
+        QFETCH(QString, sentence);
+        RunShell shell;
+        const std::int64_t runID = tidy(shell, "a.txt");
+        if (busy == "run")
+            shell->setRun(Task());
+        else
+            shell->setUndoing(true);
+        QVERIFY(!shell->undo(runID, 1, false));
+        QCOMPARE(shell.shownToast()->content().message(), sentence);
+        QCOMPARE(shell->undoableRun()->id, runID);
+        QVERIFY(QFileInfo::exists(shell.tree.path("work/Rangé/a.txt")));
+        shell->setRun(std::nullopt);
+        shell->setUndoing(false);
+    }
+
+    void withoutJournalNothingHappens()
+    {
+        RunShell shell(false);
+        QVERIFY(!shell->undo(1, 1, false));
+        QVERIFY(!shell->isUndoing());
+        QVERIFY(!shell->toastPanel()->isVisible());
+    }
+
+    void pressedTwiceUndoesOnce()
+    {
+        RunShell shell;
+        tidy(shell, "a.txt");
+        shell->undoLastRun();
+        QVERIFY(shell->isUndoing());
+        ToastView* before = shell.shownToast();
+        shell->undoLastRun(); // nothing offered any more: no busy toast either
+        QCOMPARE(shell.shownToast(), before);
+        QVERIFY(shell.undoToTheEnd());
+        QCOMPARE(shell.shownToast()->content(), ToastContent::undone(1, 0));
+        QCOMPARE(shell.shownToast()->content().duration(), 3.0);
+        QVERIFY(QFileInfo::exists(shell.tree.path("work/a.txt")));
+    }
+
+    void undoFromTheHistoryKeepsTheLastRun()
+    {
+        RunShell shell;
+        const std::int64_t first = tidy(shell, "a.txt");
+        const std::int64_t second = tidy(shell, "b.txt", QStringLiteral("Par date"));
+        QVERIFY(shell->undo(first, std::nullopt, false));
+        QVERIFY(shell.undoToTheEnd());
+        QCOMPARE(shell->undoableRun()->id, second);
+        QCOMPARE(shell->undoableRun()->title, QStringLiteral("Par date"));
+        QCOMPARE(shell.shownToast()->content(), ToastContent::undone(std::nullopt, 0));
+        QVERIFY(QFileInfo::exists(shell.tree.path("work/a.txt")));
+        QVERIFY(QFileInfo::exists(shell.tree.path("work/Rangé/b.txt")));
+        QCOMPARE(shell->historyChanges(), 3);
+    }
+
+    void conflictsOfferTheRunAgain()
+    {
+        RunShell shell;
+        const std::int64_t runID = tidy(shell, "a.txt");
+        shell.tree.file("work/a.txt", "a new file took the name"); // the place is taken
+        shell->undoLastRun();
+        QVERIFY(shell.undoToTheEnd());
+        QCOMPARE(shell.shownToast()->content(), ToastContent::undone(1, 1));
+        QCOMPARE(shell.shownToast()->content().duration(), 5.0);
+        QCOMPARE(shell->undoableRun()->id, runID);
+        QCOMPARE(shell->undoableRun()->count, 1);
+        QVERIFY(QFileInfo::exists(shell.tree.path("work/Rangé/a.txt")));
+    }
+
+    void aFailedUndoOffersTheRunAgain()
+    {
+        RunShell shell;
+        const std::int64_t runID = tidy(shell, "a.txt");
+        {
+            // The journal loses its steps table under the application.
+            SQLite::Database database(shell.tree.path("Quorvane/journal.sqlite").toStdString(),
+                                      SQLite::OPEN_READWRITE);
+            database.exec("DROP TABLE step");
+        }
+        shell->undoLastRun();
+        QVERIFY(shell.undoToTheEnd());
+        QCOMPARE(shell.shownToast()->content(), ToastContent::failure("L'annulation n'a pas pu se faire."));
+        QCOMPARE(shell->undoableRun()->id, runID);
+        QCOMPARE(shell.signalNames().last(), QStringLiteral("Quorvane.Error"));
+        QCOMPARE(shell.analytics.parameters.last().value("code"), QStringLiteral("undoFailed"));
+        QCOMPARE(shell->historyChanges(), 2);
+    }
+
+    // The history passes the moved plus trashed files of a run's summary as the count to report;
+    // for renames and conversions it is what the run itself counted as done.
+    void historyCountMatchesTheRun_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("renames") << "rename";
+        QTest::newRow("conversions, one not lighter") << "convert";
+        QTest::newRow("to the Trash") << "trash";
+    }
+
+    void historyCountMatchesTheRun()
+    {
+        QFETCH(QString, kind);
+        RunShell shell;
+        Plan plan;
+        plan.scope = {shell.tree.folder("work")};
+        if (kind == "rename") {
+            for (const QString name : {"a", "b", "c"})
+                plan.operations.append(FileOperation::rename(shell.tree.file("work/" + name + ".txt"),
+                                                             shell.tree.path("work/" + name + "-2026.txt")));
+        } else if (kind == "convert") {
+            writeImage(shell.tree.path("work/grande.png"), 600);
+            writeImage(shell.tree.path("work/petite.png"), 40);
+            plan.operations = {FileOperation::convert(shell.tree.path("work/grande.png"),
+                                                      shell.tree.path("work/grande.jpg"), 300),
+                               FileOperation::convert(shell.tree.path("work/petite.png"),
+                                                      shell.tree.path("work/petite.jpg"), 300)};
+        } else {
+            plan.operations = {FileOperation::trash(shell.tree.file("work/a.txt")),
+                               FileOperation::trash(shell.tree.file("work/b.txt"))};
+        }
+        shell.showPreview(plan);
+        QVERIFY(shell.runToTheEnd());
+        const QList<RunSummary> summaries = shell->executor()->journal().summaries(1);
+        QCOMPARE(summaries.size(), 1);
+        QCOMPARE(summaries[0].moved + summaries[0].trashed, shell->undoableRun()->count.value());
+    }
+};
+
+QTEST_MAIN(TestUndo)
+#include "tst_undo.moc"
