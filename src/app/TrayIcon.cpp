@@ -1,6 +1,8 @@
 #include "app/TrayIcon.h"
 
 #include "app/Application.h"
+#include "app/Coordinator.h"
+#include "ui/foundation/Wording.h"
 
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -23,12 +25,22 @@ QIcon applicationIcon()
 
 } // namespace
 
-TrayIcon::TrayIcon(Application& application, QObject* parent)
+TrayIcon::TrayIcon(Application& application, Coordinator* coordinator, QObject* parent)
     : QObject(parent)
+    , m_coordinator(coordinator)
     , m_menu(new QMenu)
     , m_icon(new QSystemTrayIcon(applicationIcon(), this))
 {
     m_icon->setToolTip(QStringLiteral("Quorvane"));
+    if (m_coordinator) {
+        m_lastRun = m_menu->addAction(QString());
+        m_lastRun->setEnabled(false);
+        m_undo =
+            m_menu->addAction(tr("Annuler le dernier rangement"), m_coordinator, &Coordinator::undoLastRun);
+        m_menu->addSeparator();
+        connect(m_coordinator, &Coordinator::undoableRunChanged, this, &TrayIcon::followUndoableRun);
+        followUndoableRun();
+    }
     m_menu->addAction(tr("Quitter Quorvane"), &application, &Application::requestQuit);
     m_icon->setContextMenu(m_menu);
 }
@@ -48,6 +60,28 @@ QString TrayIcon::noTrayNotice()
     return tr("Quorvane tourne sans icône : ce bureau n'a pas de zone de notification. Pour ouvrir la "
               "rosace, associe la commande « quorvane --rosace » à un raccourci dans les réglages du "
               "bureau ; pour quitter, lance « pkill -TERM quorvane ».");
+}
+
+std::optional<QString> TrayIcon::lastRunLabel(const std::optional<UndoableRun>& run)
+{
+    if (!run)
+        return std::nullopt;
+    QStringList parts;
+    if (run->title)
+        parts.append(*run->title);
+    if (run->count)
+        parts.append(Wording::items(*run->count));
+    if (parts.isEmpty())
+        return std::nullopt;
+    return parts.join(QStringLiteral(", "));
+}
+
+void TrayIcon::followUndoableRun()
+{
+    const std::optional<QString> label = lastRunLabel(m_coordinator->undoableRun());
+    m_lastRun->setVisible(label.has_value());
+    m_lastRun->setText(tr("Dernier rangement : %1").arg(label.value_or(QString())));
+    m_undo->setEnabled(m_coordinator->undoableRun().has_value());
 }
 
 } // namespace quorvane

@@ -1,5 +1,7 @@
 #include "RunShell.h"
+#include "app/Application.h"
 #include "app/FloatingPanel.h"
+#include "app/TrayIcon.h"
 #include "execution/Executor.h"
 #include "execution/Journal.h"
 #include "ui/preview/PlanPreviewModel.h"
@@ -8,6 +10,8 @@
 
 #include <QFile>
 #include <QImage>
+#include <QMenu>
+#include <QSystemTrayIcon>
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
 
@@ -142,6 +146,53 @@ private slots:
         QCOMPARE(shell.signalNames().last(), QStringLiteral("Quorvane.Error"));
         QCOMPARE(shell.analytics.parameters.last().value("code"), QStringLiteral("undoFailed"));
         QCOMPARE(shell->historyChanges(), 2);
+    }
+
+    void theMenuUndoesTheLastRun()
+    {
+        RunShell shell;
+        Application application(*shell.coordinator, [] {});
+        TrayIcon tray(application, shell.coordinator.get());
+        const auto action = [&tray](const QString& prefix) -> QAction* {
+            for (QAction* action : tray.icon()->contextMenu()->actions())
+                if (action->isVisible() && action->text().startsWith(prefix))
+                    return action;
+            return nullptr;
+        };
+        QVERIFY(!action("Dernier rangement"));
+        QVERIFY(!action("Annuler le dernier rangement")->isEnabled());
+        tidy(shell, "a.txt");
+        QCOMPARE(action("Dernier rangement")->text(),
+                 QStringLiteral("Dernier rangement : Par catégorie, 1 élément"));
+        QVERIFY(action("Annuler le dernier rangement")->isEnabled());
+        action("Annuler le dernier rangement")->trigger();
+        QVERIFY(shell.undoToTheEnd());
+        QVERIFY(QFileInfo::exists(shell.tree.path("work/a.txt")));
+        QVERIFY(!action("Dernier rangement"));
+        QVERIFY(!action("Annuler le dernier rangement")->isEnabled());
+    }
+
+    void lastRunLabel_data()
+    {
+        QTest::addColumn<std::optional<QString>>("title");
+        QTest::addColumn<std::optional<int>>("count");
+        QTest::addColumn<std::optional<QString>>("label");
+        QTest::newRow("title and count") << std::optional<QString>("Doublons") << std::optional<int>(12)
+                                         << std::optional<QString>("Doublons, 12 éléments");
+        QTest::newRow("title alone") << std::optional<QString>("Par date") << std::optional<int>()
+                                     << std::optional<QString>("Par date");
+        QTest::newRow("an empty title counts")
+            << std::optional<QString>("") << std::optional<int>(1) << std::optional<QString>(", 1 élément");
+        QTest::newRow("neither") << std::optional<QString>() << std::optional<int>()
+                                 << std::optional<QString>();
+    }
+
+    void lastRunLabel()
+    {
+        QFETCH(std::optional<QString>, title);
+        QFETCH(std::optional<int>, count);
+        QFETCH(std::optional<QString>, label);
+        QCOMPARE(TrayIcon::lastRunLabel(UndoableRun{1, count, title}), label);
     }
 
     // The history passes the moved plus trashed files of a run's summary as the count to report;

@@ -159,7 +159,7 @@ int main(int argc, char** argv)
 
     std::unique_ptr<TrayIcon> tray;
     if (backends.surface == platform::BackendChoice::Surface::trayIcon) {
-        tray = std::make_unique<TrayIcon>(quorvane);
+        tray = std::make_unique<TrayIcon>(quorvane, &coordinator);
         tray->show();
     } else {
         QTextStream(stderr) << TrayIcon::noTrayNotice() << '\n';

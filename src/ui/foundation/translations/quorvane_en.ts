@@ -1374,6 +1374,14 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
 <context>
     <name>quorvane::TrayIcon</name>
     <message>
+        <source>Annuler le dernier rangement</source>
+        <translation>Undo the last tidy</translation>
+    </message>
+    <message>
+        <source>Dernier rangement : %1</source>
+        <translation>Last tidy: %1</translation>
+    </message>
+    <message>
         <source>Quitter Quorvane</source>
         <translation>Quit Quorvane</translation>
     </message>
