@@ -3,11 +3,15 @@
 #include "app/BackgroundWait.h"
 #include "app/ConversionTable.h"
 #include "app/FloatingPanel.h"
+#include "app/PetalChoice.h"
+#include "app/PetalOutcomes.h"
+#include "app/RosaceKeys.h"
 #include "app/RunFlow.h"
 #include "app/UndoFlow.h"
 #include "execution/Executor.h"
 #include "execution/Journal.h"
 #include "execution/JournalError.h"
+#include "execution/documents/DocumentConversion.h"
 #include "platform/SystemClock.h"
 #include "platform/desktop/Announcer.h"
 #include "ui/preview/PlanPreviewModel.h"
@@ -81,6 +85,10 @@ Coordinator::Coordinator(const ShellBackends& backends, QObject* parent)
     , m_runFlow(
           new RunFlow(*this, m_backends.clock ? *m_backends.clock : *m_systemClock, m_backends.statistics))
     , m_undoFlow(new UndoFlow(*this, m_backends.statistics))
+    , m_extensionChoices(quorvane::extensionChoices(ConversionFamily::images))
+    , m_petalOutcomes(std::make_unique<PetalOutcomes>(*this))
+    , m_petalChoice(std::make_unique<PetalChoice>(*this))
+    , m_rosaceKeys(std::make_unique<RosaceKeys>(*this))
 {
     connect(m_whenIdle, &IdleList::changed, this, &Coordinator::whenIdleChanged);
 }
@@ -90,6 +98,8 @@ Coordinator::~Coordinator()
     // A run or an undo under way ends before the coordinator's fields go.
     delete m_runFlow;
     delete m_undoFlow;
+    if (m_analysis)
+        m_analysis->cancel();
     // The panels are top-level windows: they go with the coordinator.
     for (FloatingPanel* panel :
          {m_rosacePanel, m_previewPanel, m_resultsPanel, m_toastPanel, m_quickLookPanel, m_barPanel})
@@ -119,7 +129,18 @@ void Coordinator::start()
     // Every handler holds the coordinator weakly: once it is gone, keys are not consumed and the
     // rest does nothing.
     QPointer<Coordinator> weak(this);
-    m_rosacePanel->setOnKeyDown([weak](QKeyEvent* event) { return weak && weak->handleRosaceKey(event); });
+    // The rosette's and the preview's keys come to their handlers before any widget in the panel
+    // sees them; Ctrl keys come once, before the edit actions.
+    const auto rosaceKey = [weak](QKeyEvent* event) { return weak && weak->handleRosaceKey(event); };
+    m_rosacePanel->setOnKeyDownBeforeField(rosaceKey);
+    m_rosacePanel->setOnKeyDown(rosaceKey);
+    const auto previewKey = [weak](QKeyEvent* event) { return weak && weak->handlePreviewKey(event); };
+    m_previewPanel->setOnKeyDownBeforeField(previewKey);
+    m_previewPanel->setOnKeyDown(previewKey);
+    connect(m_previewPanel, &FloatingPanel::resignedKey, this, &Coordinator::previewLostKey);
+    connect(m_rosace, &RosaceModel::petalChosen, this, &Coordinator::choosePetal);
+    connect(m_rosace, &RosaceModel::groupOpenRequested, this, &Coordinator::openFormatChooser);
+    connect(m_rosace, &RosaceModel::subPetalChosen, this, &Coordinator::chooseConversion);
     m_rosace->setGroupPetal(extensionsPetal(m_layout));
     connect(m_rosacePanel, &FloatingPanel::resignedKey, this, [this] { closePanels(true); });
     // The rosette's choices, the preview's keys, the command bar and the search results are wired
@@ -283,6 +304,110 @@ void Coordinator::setWaitingInBackground(bool waiting)
 void Coordinator::setSelectionLabel(const QString& label)
 {
     store(m_selectionLabel, label, &Coordinator::selectionLabelChanged);
+}
+
+bool Coordinator::canConvertDocuments() const
+{
+    return m_backends.canConvertDocuments ? m_backends.canConvertDocuments() : documentConversionAvailable();
+}
+
+bool Coordinator::anotherWindowIsActive() const
+{
+    return !m_backends.anotherWindowIsActive || m_backends.anotherWindowIsActive();
+}
+
+void Coordinator::setExtensionChoices(const QList<ExtensionChoice>& choices)
+{
+    store(m_extensionChoices, choices, &Coordinator::extensionChoicesChanged);
+}
+
+void Coordinator::setToSortActivities(const QHash<Path, ToSort::Activity>& activities)
+{
+    store(m_toSortActivities, activities, &Coordinator::toSortActivitiesChanged);
+}
+
+void Coordinator::setPreviewAction(const std::optional<RuleAction>& action)
+{
+    store(m_previewAction, action, &Coordinator::previewActionChanged);
+}
+
+// ---- Petal outcomes ---------------------------------------------------------------------------------
+
+void Coordinator::storeOutcome(const RuleAction& action, const Outcome& outcome)
+{
+    m_outcomes.insert(action, outcome);
+    emit outcomesChanged();
+}
+
+void Coordinator::clearOutcomes()
+{
+    if (m_analysis)
+        m_analysis->cancel();
+    if (!m_outcomes.isEmpty()) {
+        m_outcomes.clear();
+        emit outcomesChanged();
+    }
+    ++m_analysisGeneration;
+    emit analysisGenerationChanged();
+}
+
+void Coordinator::analyseOutcomes(const QList<Path>& files)
+{
+    m_petalOutcomes->analyse(files);
+}
+
+void Coordinator::applyOutcome(const std::optional<Proposal>& proposal, const RuleAction& action,
+                               qint64 generation)
+{
+    m_petalOutcomes->apply(proposal, action, generation);
+}
+
+std::optional<RuleAction> Coordinator::ruleAction(int petal) const
+{
+    return m_petalOutcomes->ruleAction(petal);
+}
+
+std::optional<int> Coordinator::petalIndex(const RuleAction& action) const
+{
+    return m_petalOutcomes->petalIndex(action);
+}
+
+// ---- Petal choice, conversions and preview ----------------------------------------------------------
+
+void Coordinator::choosePetal(int index)
+{
+    m_petalChoice->choosePetal(index);
+}
+
+void Coordinator::openFormatChooser()
+{
+    m_petalChoice->openFormatChooser();
+}
+
+void Coordinator::chooseConversion(int index)
+{
+    m_petalChoice->chooseConversion(index);
+}
+
+void Coordinator::applyConversionOutcome(const std::optional<Proposal>& proposal, const RuleAction& action)
+{
+    m_petalChoice->applyConversionOutcome(proposal, action);
+}
+
+void Coordinator::showPreview(const PlanPreviewContent& content, const std::optional<RuleAction>& action)
+{
+    m_petalChoice->showPreview(content, action);
+    m_rosaceKeys->previewShown(*m_preview);
+}
+
+QHash<Path, RowNote> Coordinator::toSortNotes(const QList<FileOperation>& operations) const
+{
+    return m_petalChoice->toSortNotes(operations);
+}
+
+RosacePetal Coordinator::conversionPetal(const ExtensionChoice& choice) const
+{
+    return m_petalChoice->conversionPetal(choice);
 }
 
 // ---- Idle list, busy rule and closing the rosette ---------------------------------------------------
@@ -481,13 +606,26 @@ void Coordinator::releaseUndoHotKey()
     // Ctrl+Z is registered with the result toast once global keys can be held.
 }
 
+// ---- Keys of the rosette and the preview ------------------------------------------------------------
+
 bool Coordinator::handleRosaceKey(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        closePanels(false);
-        return true;
-    }
-    return false;
+    return m_rosaceKeys->handleRosaceKey(*event);
+}
+
+bool Coordinator::handlePreviewKey(QKeyEvent* event)
+{
+    return m_rosaceKeys->handlePreviewKey(*event);
+}
+
+void Coordinator::toggleQuickLook()
+{
+    m_rosaceKeys->toggleQuickLook();
+}
+
+void Coordinator::previewLostKey()
+{
+    m_rosaceKeys->previewLostKey();
 }
 
 } // namespace quorvane

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "app/ExtensionChoice.h"
 #include "app/IdleList.h"
+#include "app/Outcome.h"
 #include "app/ShellBackends.h"
 #include "app/Task.h"
 #include "app/UndoableRun.h"
 #include "core/RuleAction.h"
+#include "core/ToSort.h"
 #include "ui/preview/PlanPreviewModel.h"
 #include "ui/rosette/PetalLayout.h"
 #include "ui/rosette/RosacePetal.h"
@@ -27,6 +30,9 @@ class Clock;
 class BackgroundWait;
 class Executor;
 class FloatingPanel;
+class PetalChoice;
+class PetalOutcomes;
+class RosaceKeys;
 class RosaceModel;
 class RunFlow;
 class RunProgress;
@@ -115,8 +121,11 @@ public:
     void setPendingChoice(std::optional<int> index);
     std::optional<int> pendingConversion() const { return m_pendingConversion; }
     void setPendingConversion(std::optional<int> index);
-    // The conversions offered for the selection; the format sub-ring fills them.
-    int extensionChoiceCount() const { return 0; }
+    // The conversions offered for the selection, in the format sub-ring's order: the images' at
+    // first, then those of each selection's dominant family.
+    const QList<ExtensionChoice>& extensionChoices() const { return m_extensionChoices; }
+    void setExtensionChoices(const QList<ExtensionChoice>& choices);
+    int extensionChoiceCount() const { return int(m_extensionChoices.size()); }
     const std::optional<Task>& usualAnalysis() const { return m_usualAnalysis; }
     void setUsualAnalysis(const std::optional<Task>& task);
     bool isUsualPending() const { return m_isUsualPending; }
@@ -131,6 +140,46 @@ public:
     void setWaitingInBackground(bool waiting);
     const QString& selectionLabel() const { return m_selectionLabel; }
     void setSelectionLabel(const QString& label);
+
+    platform::Announcer* announcer() const { return m_backends.announcer; }
+    platform::Connectivity* connectivity() const { return m_backends.connectivity; }
+    // Whether LibreOffice, which writes the document formats, is on this computer.
+    bool canConvertDocuments() const;
+    // Whether a window other than the preview is the active one now (not merely none).
+    bool anotherWindowIsActive() const;
+
+    // ---- Petal outcomes -------------------------------------------------------------------------
+
+    // One entry per rule action the current analysis has planned.
+    const QHash<RuleAction, Outcome>& outcomes() const { return m_outcomes; }
+    void storeOutcome(const RuleAction& action, const Outcome& outcome);
+    // Raised by every reset of the rosette; an analysis's results count only while it is unchanged.
+    qint64 analysisGeneration() const { return m_analysisGeneration; }
+    // The outcomes of the selection that was shown go, and the results still on their way with
+    // them: the outcomes are emptied and the generation raised. The rosette's reset starts here.
+    void clearOutcomes();
+    // The last notable activity of each file that the to-sort plan would move.
+    const QHash<Path, ToSort::Activity>& toSortActivities() const { return m_toSortActivities; }
+    void setToSortActivities(const QHash<Path, ToSort::Activity>& activities);
+    void analyseOutcomes(const QList<Path>& files);
+    void applyOutcome(const std::optional<Proposal>& proposal, const RuleAction& action, qint64 generation);
+    std::optional<RuleAction> ruleAction(int petal) const;
+    std::optional<int> petalIndex(const RuleAction& action) const;
+
+    // ---- Petal choice, conversions and preview -------------------------------------------------
+
+    // The action behind the open preview.
+    const std::optional<RuleAction>& previewAction() const { return m_previewAction; }
+    void setPreviewAction(const std::optional<RuleAction>& action);
+    void choosePetal(int index);
+    void openFormatChooser();
+    void chooseConversion(int index);
+    void applyConversionOutcome(const std::optional<Proposal>& proposal, const RuleAction& action);
+    // Puts the plan into the preview panel, centred on the rosette's screen, and hides the rosette;
+    // the panel takes the keyboard unless the preview ends a background wait.
+    void showPreview(const PlanPreviewContent& content, const std::optional<RuleAction>& action);
+    QHash<Path, RowNote> toSortNotes(const QList<FileOperation>& operations) const;
+    RosacePetal conversionPetal(const ExtensionChoice& choice) const;
 
     // ---- Idle list, busy rule and closing the rosette -----------------------------------------
 
@@ -194,8 +243,12 @@ public:
     // The temporary Ctrl+Z of a result toast is no longer wanted.
     void releaseUndoHotKey();
 
-    // The rosette's keys that the panel handles (Escape closes it).
+    // ---- Keys of the rosette and the preview ----------------------------------------------------
+
     bool handleRosaceKey(QKeyEvent* event);
+    bool handlePreviewKey(QKeyEvent* event);
+    void toggleQuickLook();
+    void previewLostKey();
 
 signals:
     void undoableRunChanged();
@@ -222,6 +275,11 @@ signals:
     void isRenamePendingChanged();
     void isWaitingInBackgroundChanged();
     void selectionLabelChanged();
+    void extensionChoicesChanged();
+    void outcomesChanged();
+    void analysisGenerationChanged();
+    void toSortActivitiesChanged();
+    void previewActionChanged();
 
 private:
     template <typename T>
@@ -266,6 +324,14 @@ private:
     std::unique_ptr<platform::Clock> m_systemClock; // when the backends bring no clock
     RunFlow* m_runFlow;
     UndoFlow* m_undoFlow;
+    QList<ExtensionChoice> m_extensionChoices;
+    QHash<RuleAction, Outcome> m_outcomes;
+    qint64 m_analysisGeneration = 0;
+    QHash<Path, ToSort::Activity> m_toSortActivities;
+    std::optional<RuleAction> m_previewAction;
+    std::unique_ptr<PetalOutcomes> m_petalOutcomes;
+    std::unique_ptr<PetalChoice> m_petalChoice;
+    std::unique_ptr<RosaceKeys> m_rosaceKeys;
 };
 
 } // namespace quorvane

@@ -23,4 +23,11 @@ QRect refittedWidth(const QRect& frame, int width)
     return QRect(static_cast<int>(std::lround(middle - width / 2.0)), frame.y(), width, frame.height());
 }
 
+QPoint centred(const QSize& size, const QRect& available)
+{
+    const double x = available.x() + (available.width() - size.width()) / 2.0;
+    const double y = available.y() + (available.height() - size.height()) / 2.0;
+    return QPoint(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
+}
+
 } // namespace quorvane::PanelGeometry

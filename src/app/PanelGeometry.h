@@ -20,6 +20,10 @@ QRect fittedToContent(const QRect& frame, const QSize& size, const std::optional
 // height.
 QRect refittedWidth(const QRect& frame, int width);
 
+// The origin of a panel of `size` centred in the available area, each coordinate rounded to the
+// nearest pixel.
+QPoint centred(const QSize& size, const QRect& available);
+
 } // namespace PanelGeometry
 
 } // namespace quorvane

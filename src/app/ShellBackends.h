@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class QSettings;
 
@@ -25,6 +26,10 @@ struct ShellBackends
     QString journalPath;
     platform::Clock* clock = nullptr; // the timers' clock; none: the system's
     Statistics* statistics = nullptr; // usage statistics; none: nothing is reported
+    // Whether LibreOffice is installed; unset: looked up on the PATH.
+    std::function<bool()> canConvertDocuments;
+    // Whether a window other than ours became the active one; unset: any loss of the keyboard counts.
+    std::function<bool()> anotherWindowIsActive;
 };
 
 } // namespace quorvane

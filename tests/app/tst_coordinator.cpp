@@ -323,7 +323,7 @@ private slots:
         QVERIFY(shell->analysis()); // cancelled, the handle stays
         QVERIFY(!shell->pendingChoice());
         QVERIFY(shell->renameNames()); // proposed names stay for a later preview
-        QKeyEvent other(QEvent::KeyPress, Qt::Key_Escape, Qt::ShiftModifier);
+        QKeyEvent other(QEvent::KeyPress, Qt::Key_Escape, Qt::ControlModifier); // Ctrl keys are the panel's
         QVERIFY(!shell->handleRosaceKey(&other));
     }
 

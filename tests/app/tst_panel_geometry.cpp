@@ -74,6 +74,26 @@ private slots:
         QCOMPARE(refitted.bottom(), frame.bottom());
     }
 
+    void centred_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QPoint>("expected");
+        QTest::newRow("below a top bar") << QSize(600, 400) << QRect(0, 32, 1920, 1048) << QPoint(660, 356);
+        QTest::newRow("odd leftovers round") << QSize(101, 51) << QRect(0, 0, 200, 100) << QPoint(50, 25);
+        QTest::newRow("second screen on the left")
+            << QSize(400, 300) << QRect(-1280, 0, 1280, 1024) << QPoint(-840, 362);
+        QTest::newRow("taller than the area")
+            << QSize(300, 900) << QRect(0, 0, 800, 600) << QPoint(250, -150);
+    }
+    void centred()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QRect, available);
+        QFETCH(QPoint, expected);
+        QCOMPARE(PanelGeometry::centred(size, available), expected);
+    }
+
     void editActions_data()
     {
         QTest::addColumn<int>("key");

@@ -219,21 +219,25 @@ void RosaceView::leaveEvent(QEvent* event)
 
 // ---- Keys ------------------------------------------------------------------------------------------
 
+std::optional<int> RosaceView::petalDigit(int key, quint32 nativeScanCode)
+{
+    if (key >= Qt::Key_1 && key <= Qt::Key_8)
+        return key - Qt::Key_1 + 1;
+    if (const auto usKey =
+            KeyPosition::eventsCarryKeycodes() ? KeyPosition::usKeyAt(nativeScanCode) : std::nullopt;
+        usKey && *usKey >= Qt::Key_1 && *usKey <= Qt::Key_8)
+        return *usKey - Qt::Key_1 + 1;
+    return std::nullopt;
+}
+
 bool RosaceView::handleKey(int key, quint32 nativeScanCode)
 {
-    if (!m_model)
-        return false;
-    RosaceModel& model = *m_model;
-    std::optional<int> digit;
-    if (key >= Qt::Key_1 && key <= Qt::Key_8)
-        digit = key - Qt::Key_1 + 1;
-    else if (const auto usKey =
-                 KeyPosition::eventsCarryKeycodes() ? KeyPosition::usKeyAt(nativeScanCode) : std::nullopt;
-             usKey && *usKey >= Qt::Key_1 && *usKey <= Qt::Key_8)
-        // On layouts whose digit row types other characters unshifted (AZERTY), the key still counts.
-        digit = *usKey - Qt::Key_1 + 1;
+    return m_model && handleKey(*m_model, key, nativeScanCode);
+}
 
-    if (digit) {
+bool RosaceView::handleKey(RosaceModel& model, int key, quint32 nativeScanCode)
+{
+    if (const std::optional<int> digit = petalDigit(key, nativeScanCode)) {
         if (model.subRing())
             model.chooseSub(*digit - 1);
         else

@@ -51,6 +51,11 @@ public:
     std::optional<int> enabledPetalIndex(const QPointF& point) const;
     // Acts on a key as the rosette's keyboard does; false for a key it leaves to the panel.
     bool handleKey(int key, quint32 nativeScanCode = 0);
+    // The same on a model: digits choose, Return takes the highlight, arrows move it.
+    static bool handleKey(RosaceModel& model, int key, quint32 nativeScanCode = 0);
+    // The petal number 1 to 8 a key chooses: a digit of the main row or the keypad, or the key in
+    // the place of one on layouts whose digit row types other characters unshifted (AZERTY).
+    static std::optional<int> petalDigit(int key, quint32 nativeScanCode);
 
     static constexpr double scopeCentreY = 480;
     static constexpr double scopeFrameHeight = 40;

@@ -1416,4 +1416,182 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
         <translation>The undo could not be done.</translation>
     </message>
 </context>
+<context>
+    <name>ExtensionChoice</name>
+    <message>
+        <source>En %1</source>
+        <translation>As %1</translation>
+    </message>
+    <message>
+        <source>JPG</source>
+        <translation>JPG</translation>
+    </message>
+    <message>
+        <source>Une copie en JPG</source>
+        <translation>A copy in JPG</translation>
+    </message>
+    <message>
+        <source>PNG</source>
+        <translation>PNG</translation>
+    </message>
+    <message>
+        <source>Une copie en PNG</source>
+        <translation>A copy in PNG</translation>
+    </message>
+    <message>
+        <source>HEIC</source>
+        <translation>HEIC</translation>
+    </message>
+    <message>
+        <source>Une copie en HEIC, plus légère</source>
+        <translation>A lighter copy in HEIC</translation>
+    </message>
+    <message>
+        <source>PDF</source>
+        <translation>PDF</translation>
+    </message>
+    <message>
+        <source>Une copie en PDF</source>
+        <translation>A copy in PDF</translation>
+    </message>
+    <message>
+        <source>Compresser</source>
+        <translation>Compress</translation>
+    </message>
+    <message>
+        <source>Une copie plus légère, en JPG</source>
+        <translation>A lighter copy, in JPG</translation>
+    </message>
+    <message>
+        <source>DOCX</source>
+        <translation>DOCX</translation>
+    </message>
+    <message>
+        <source>Une copie Word</source>
+        <translation>A Word copy</translation>
+    </message>
+    <message>
+        <source>ODT</source>
+        <translation>ODT</translation>
+    </message>
+    <message>
+        <source>Une copie OpenDocument</source>
+        <translation>An OpenDocument copy</translation>
+    </message>
+    <message>
+        <source>RTF</source>
+        <translation>RTF</translation>
+    </message>
+    <message>
+        <source>Une copie en texte enrichi</source>
+        <translation>A rich text copy</translation>
+    </message>
+    <message>
+        <source>TXT</source>
+        <translation>TXT</translation>
+    </message>
+    <message>
+        <source>Le texte seul</source>
+        <translation>The text alone</translation>
+    </message>
+    <message>
+        <source>HTML</source>
+        <translation>HTML</translation>
+    </message>
+    <message>
+        <source>Une page web</source>
+        <translation>A web page</translation>
+    </message>
+    <message>
+        <source>Images</source>
+        <translation>Images</translation>
+    </message>
+    <message>
+        <source>Une image par page</source>
+        <translation>One image per page</translation>
+    </message>
+    <message>
+        <source>En images</source>
+        <translation>As images</translation>
+    </message>
+    <message>
+        <source>MP4</source>
+        <translation>MP4</translation>
+    </message>
+    <message>
+        <source>Une copie que tout lit</source>
+        <translation>A copy anything plays</translation>
+    </message>
+    <message>
+        <source>En MP4</source>
+        <translation>As MP4</translation>
+    </message>
+    <message>
+        <source>MOV</source>
+        <translation>MOV</translation>
+    </message>
+    <message>
+        <source>Une copie QuickTime, pour le montage</source>
+        <translation>A QuickTime copy, for editing</translation>
+    </message>
+    <message>
+        <source>En MOV</source>
+        <translation>As MOV</translation>
+    </message>
+    <message>
+        <source>Une copie plus légère, en 720p</source>
+        <translation>A lighter copy, in 720p</translation>
+    </message>
+    <message>
+        <source>Son</source>
+        <translation>Sound</translation>
+    </message>
+    <message>
+        <source>La bande son seule, en M4A</source>
+        <translation>The soundtrack alone, in M4A</translation>
+    </message>
+    <message>
+        <source>Le son seul</source>
+        <translation>Sound only</translation>
+    </message>
+    <message>
+        <source>CSV</source>
+        <translation>CSV</translation>
+    </message>
+    <message>
+        <source>Une copie en CSV, une par feuille</source>
+        <translation>A CSV copy, one per sheet</translation>
+    </message>
+    <message>
+        <source>En CSV</source>
+        <translation>As CSV</translation>
+    </message>
+</context>
+<context>
+    <name>PetalChoice</name>
+    <message>
+        <source>Choisis un format</source>
+        <translation>Choose a format</translation>
+    </message>
+    <message>
+        <source>Rien à convertir ici</source>
+        <translation>Nothing to convert here</translation>
+    </message>
+    <message>
+        <source>Demande LibreOffice, absent de cet ordinateur</source>
+        <translation>Needs LibreOffice, which this computer lacks</translation>
+    </message>
+    <message>
+        <source>Quorvane ne peut pas ranger cette sélection</source>
+        <translation>Quorvane cannot tidy this selection</translation>
+    </message>
+    <message>
+        <source>Quorvane ne peut pas convertir cette sélection</source>
+        <translation>Quorvane cannot convert this selection</translation>
+    </message>
+    <message>
+        <source>Extensions : %1</source>
+        <translation>Extensions: %1</translation>
+    </message>
+</context>
 </TS>

@@ -1,0 +1,121 @@
+#include "app/RosaceKeys.h"
+
+#include "app/Coordinator.h"
+#include "app/FloatingPanel.h"
+#include "ui/preview/PlanPreviewKeys.h"
+#include "ui/preview/PlanPreviewModel.h"
+#include "ui/rosette/RosaceModel.h"
+#include "ui/rosette/RosaceView.h"
+
+#include <QKeyEvent>
+
+namespace quorvane {
+
+namespace {
+
+// What a preview says when no screen reader is wired (tests of other flows, a desktop without
+// accessibility): nothing.
+class SilentAnnouncer final : public platform::Announcer
+{
+public:
+    void announce(const QString&, Priority) override {}
+};
+
+SilentAnnouncer silentAnnouncer;
+
+} // namespace
+
+RosaceKeys::RosaceKeys(Coordinator& coordinator)
+    : m_coordinator(coordinator)
+{
+}
+
+RosaceKeys::~RosaceKeys() = default;
+
+bool RosaceKeys::handleRosaceKey(const QKeyEvent& event)
+{
+    Coordinator& c = m_coordinator;
+    RosaceModel& rosace = *c.rosace();
+    if (event.isAutoRepeat())
+        return true;
+    const Qt::KeyboardModifiers held = event.modifiers();
+    if (held & Qt::ControlModifier)
+        return false;
+    switch (event.key()) {
+    case Qt::Key_Escape:
+        c.closePanels(false);
+        return true;
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+        if (!rosace.subRing())
+            return false;
+        rosace.setSubRing(std::nullopt);
+        c.setPendingConversion(std::nullopt);
+        return true;
+    case Qt::Key_Space:
+        // The command bar opens here once it exists.
+        return false;
+    default:
+        break;
+    }
+    if (RosaceView::handleKey(rosace, event.key(), event.nativeScanCode()))
+        return true;
+    // A letter typed alone will open the command bar with it once the bar exists.
+    return false;
+}
+
+void RosaceKeys::previewShown(PlanPreviewModel& preview)
+{
+    Coordinator& c = m_coordinator;
+    platform::Announcer* announcer = c.announcer();
+    m_previewKeys = new PlanPreviewKeys(preview, announcer ? *announcer : silentAnnouncer, &preview);
+    QObject::connect(m_previewKeys, &PlanPreviewKeys::quickLookCloseRequested, &c,
+                     [this] { hideQuickLook(); });
+    // Quick Look's window comes with the search window; until then its requests show nothing.
+}
+
+bool RosaceKeys::handlePreviewKey(const QKeyEvent& event)
+{
+    Coordinator& c = m_coordinator;
+    if (!c.preview() || !m_previewKeys)
+        return false;
+    const bool movesFocus = event.key() == Qt::Key_Down || event.key() == Qt::Key_Up;
+    if (event.isAutoRepeat() && !movesFocus)
+        return true;
+    m_previewKeys->setQuickLookOpen(c.quickLookPanel()->isVisible());
+    return m_previewKeys->handleKey(event);
+}
+
+void RosaceKeys::toggleQuickLook()
+{
+    Coordinator& c = m_coordinator;
+    if (c.quickLookPanel()->isVisible()) {
+        hideQuickLook();
+        return;
+    }
+    // Showing the focused file waits for Quick Look's window.
+}
+
+void RosaceKeys::hideQuickLook()
+{
+    m_coordinator.quickLookPanel()->hide();
+}
+
+void RosaceKeys::previewLostKey()
+{
+    Coordinator& c = m_coordinator;
+    if (!c.preview())
+        return;
+    if (!c.anotherWindowIsActive())
+        return;
+    if (c.analysis())
+        c.analysis()->cancel();
+    hideQuickLook();
+    c.previewPanel()->hide();
+    c.previewPanel()->setContent(nullptr);
+    PlanPreviewModel* closed = c.preview();
+    c.setPreview(nullptr);
+    closed->deleteLater();
+}
+
+} // namespace quorvane
