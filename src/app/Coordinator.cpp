@@ -326,11 +326,6 @@ void Coordinator::setToSortActivities(const QHash<Path, ToSort::Activity>& activ
     store(m_toSortActivities, activities, &Coordinator::toSortActivitiesChanged);
 }
 
-void Coordinator::setPreviewAction(const std::optional<RuleAction>& action)
-{
-    store(m_previewAction, action, &Coordinator::previewActionChanged);
-}
-
 // ---- Petal outcomes ---------------------------------------------------------------------------------
 
 void Coordinator::storeOutcome(const RuleAction& action, const Outcome& outcome)
@@ -397,6 +392,9 @@ void Coordinator::applyConversionOutcome(const std::optional<Proposal>& proposal
 void Coordinator::showPreview(const PlanPreviewContent& content, const std::optional<RuleAction>& action)
 {
     m_petalChoice->showPreview(content, action);
+    connect(m_preview, &PlanPreviewModel::closeRequested, this, &Coordinator::closePreview);
+    connect(m_preview, &PlanPreviewModel::validated, this, &Coordinator::startRun);
+    // The per-file destination comes with the usual folders.
     m_rosaceKeys->previewShown(*m_preview);
 }
 

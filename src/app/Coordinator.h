@@ -168,9 +168,6 @@ public:
 
     // ---- Petal choice, conversions and preview -------------------------------------------------
 
-    // The action behind the open preview.
-    const std::optional<RuleAction>& previewAction() const { return m_previewAction; }
-    void setPreviewAction(const std::optional<RuleAction>& action);
     void choosePetal(int index);
     void openFormatChooser();
     void chooseConversion(int index);
@@ -279,7 +276,6 @@ signals:
     void outcomesChanged();
     void analysisGenerationChanged();
     void toSortActivitiesChanged();
-    void previewActionChanged();
 
 private:
     template <typename T>
@@ -328,7 +324,6 @@ private:
     QHash<RuleAction, Outcome> m_outcomes;
     qint64 m_analysisGeneration = 0;
     QHash<Path, ToSort::Activity> m_toSortActivities;
-    std::optional<RuleAction> m_previewAction;
     std::unique_ptr<PetalOutcomes> m_petalOutcomes;
     std::unique_ptr<PetalChoice> m_petalChoice;
     std::unique_ptr<RosaceKeys> m_rosaceKeys;

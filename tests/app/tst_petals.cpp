@@ -680,13 +680,16 @@ private slots:
         QKeyEvent heldReturn = key(Qt::Key_Return, Qt::NoModifier, {}, true);
         QVERIFY(shell->handlePreviewKey(&heldReturn));
         QCOMPARE(validated.size(), 0);
-        QVERIFY(shell->handlePreviewKey(&ret));
-        QCOMPARE(validated.size(), 1);
 
         QKeyEvent letter = key(Qt::Key_Q, Qt::NoModifier, QStringLiteral("q"));
         QVERIFY(!shell->handlePreviewKey(&letter));
 
-        // Escape closes Quick Look first, then asks the preview to close.
+        shell->quickLookPanel()->show();
+        QKeyEvent ctrlY = key(Qt::Key_Y, Qt::ControlModifier);
+        QVERIFY(shell->handlePreviewKey(&ctrlY));
+        QVERIFY(!shell->quickLookPanel()->isVisible());
+
+        // Escape closes Quick Look first, then the preview.
         shell->quickLookPanel()->show();
         QKeyEvent escape = key(Qt::Key_Escape);
         QVERIFY(shell->handlePreviewKey(&escape));
@@ -694,11 +697,17 @@ private slots:
         QCOMPARE(closing.size(), 0);
         QVERIFY(shell->handlePreviewKey(&escape));
         QCOMPARE(closing.size(), 1);
+        QVERIFY(!shell->preview()); // back to the rosette
+        QVERIFY(shell->rosacePanel()->isVisible());
 
-        shell->quickLookPanel()->show();
-        QKeyEvent ctrlY = key(Qt::Key_Y, Qt::ControlModifier);
-        QVERIFY(shell->handlePreviewKey(&ctrlY));
-        QVERIFY(!shell->quickLookPanel()->isVisible());
+        // Return runs the checked plan.
+        shell->choosePetal(P::byType);
+        QSignalSpy run(shell->preview(), &PlanPreviewModel::validated);
+        QVERIFY(shell->handlePreviewKey(&ret));
+        QCOMPARE(run.size(), 1);
+        QVERIFY(!shell->preview());
+        QVERIFY(QTest::qWaitFor([&] { return shell->historyChanges() == 1; }, 30000));
+        QVERIFY(QFile::exists(shell.tree.path("Bureau/Images/dessin.png")));
     }
 
     void previewLosingTheKeyboard()
