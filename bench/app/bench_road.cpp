@@ -5,6 +5,7 @@
 //   bench_road --lay-out FOLDER     writes 1000 files of ten kinds in FOLDER/in (made if missing)
 //   bench_road --shell FOLDER       plan, run and undo through the coordinator (offscreen panels)
 //   bench_road --executor FOLDER    the same plan, run and undo by the executor alone
+//   bench_road --idle FOLDER        the coordinator started over the journal, and nothing else
 // Both keep their journal in FOLDER/journal and leave the folder as they found it, so that runs
 // follow one another without laying the folder out again.
 
@@ -109,7 +110,7 @@ int byShell(const QString& folder)
 int main(int argc, char** argv)
 {
     if (argc != 3) {
-        std::fputs("usage: bench_road --lay-out|--shell|--executor FOLDER\n", stderr);
+        std::fputs("usage: bench_road --lay-out|--shell|--executor|--idle FOLDER\n", stderr);
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[2]);
@@ -123,5 +124,11 @@ int main(int argc, char** argv)
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
+    if (std::strcmp(argv[1], "--idle") == 0) {
+        ShellBackends backends;
+        backends.journalPath = folder + "/journal/journal.sqlite";
+        Coordinator(backends).start();
+        return 0;
+    }
     return byShell(folder);
 }
