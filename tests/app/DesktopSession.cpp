@@ -1,0 +1,213 @@
+#include "DesktopSession.h"
+
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusReply>
+#include <QDBusVariant>
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace quorvane::test {
+
+namespace {
+
+// The menu items of a dbusmenu layout, by label: (id, properties, children).
+void collectMenuItems(const QDBusArgument& argument, QHash<QString, int>& items)
+{
+    int id = 0;
+    QVariantMap properties;
+    argument.beginStructure();
+    argument >> id >> properties;
+    argument.beginArray();
+    while (!argument.atEnd()) {
+        QDBusVariant child;
+        argument >> child;
+        collectMenuItems(child.variant().value<QDBusArgument>(), items);
+    }
+    argument.endArray();
+    argument.endStructure();
+    const QString label = properties.value(QStringLiteral("label")).toString();
+    if (!label.isEmpty())
+        items.insert(label, id);
+}
+
+} // namespace
+
+Quorvane::Quorvane(const QProcessEnvironment& environment, const QStringList& arguments)
+{
+    m_process.setProcessEnvironment(environment);
+    m_process.setStandardOutputFile(QProcess::nullDevice());
+    QObject::connect(&m_process, &QProcess::readyReadStandardError,
+                     [this] { m_stderr += QString::fromUtf8(m_process.readAllStandardError()); });
+    m_process.start(QStringLiteral(QUORVANE_BINARY), arguments);
+    m_process.waitForStarted();
+}
+
+Quorvane::~Quorvane()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+bool Quorvane::finishes(int timeoutMs)
+{
+    return QTest::qWaitFor([this] { return m_process.state() == QProcess::NotRunning; }, timeoutMs);
+}
+
+bool Quorvane::endedCleanly() const
+{
+    return m_process.state() == QProcess::NotRunning && m_process.exitStatus() == QProcess::NormalExit &&
+           m_process.exitCode() == 0;
+}
+
+QString Quorvane::describe() const
+{
+    return QStringLiteral("exit status %1, code %2, stderr:\n%3")
+        .arg(m_process.exitStatus())
+        .arg(m_process.exitCode())
+        .arg(m_stderr);
+}
+
+std::optional<QString> runTool(const QString& program, const QStringList& arguments)
+{
+    QProcess tool;
+    tool.start(program, arguments);
+    if (!tool.waitForFinished(15000) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+QStringList visibleWindows(const QString& title)
+{
+    // xdotool exits 1 when nothing matches.
+    const std::optional<QString> found =
+        runTool(QStringLiteral("xdotool"),
+                {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                 QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$')});
+    return found ? found->split(QLatin1Char('\n'), Qt::SkipEmptyParts) : QStringList();
+}
+
+std::optional<QRect> windowGeometry(const QString& window)
+{
+    const std::optional<QString> shell = runTool(
+        QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+    if (!shell)
+        return std::nullopt;
+    QHash<QString, int> values;
+    for (const QString& line : shell->split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        values.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1).toInt());
+    return QRect(values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
+                 values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT")));
+}
+
+bool screenshot(const QString& name)
+{
+    return runTool(QStringLiteral("import"),
+                   {QStringLiteral("-window"), QStringLiteral("root"),
+                    testOutputFolder() + QLatin1Char('/') + name + QStringLiteral(".png")})
+        .has_value();
+}
+
+DesktopSession::DesktopSession()
+{
+    m_tree.folder(QStringLiteral("home"));
+    QFile::setPermissions(m_tree.folder(QStringLiteral("runtime")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+QProcessEnvironment DesktopSession::environment() const
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME",
+                             "XDG_CURRENT_DESKTOP", "XDG_SESSION_TYPE", "DESKTOP_SESSION", "WAYLAND_DISPLAY",
+                             "QT_QPA_PLATFORMTHEME", "LC_ALL", "LC_MESSAGES"})
+        environment.remove(QLatin1String(name));
+    environment.insert(QStringLiteral("HOME"), m_tree.path(QStringLiteral("home")));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_tree.path(QStringLiteral("runtime")));
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("fr"));
+    // Messages on standard error even where Qt would send them to the system journal.
+    environment.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
+    return environment;
+}
+
+std::unique_ptr<Quorvane> DesktopSession::startWithTray()
+{
+    QSignalSpy registered(&m_watcher, &StatusNotifierWatcher::StatusNotifierItemRegistered);
+    auto first = std::make_unique<Quorvane>(environment(), QStringList());
+    if (!QTest::qWaitFor([&] { return !registered.isEmpty() || !first->isRunning(); }, kStartTimeoutMs) ||
+        registered.isEmpty()) {
+        qWarning().noquote() << "no tray item registered;" << first->describe();
+        return nullptr;
+    }
+    return first;
+}
+
+QString DesktopSession::runSecond(const QStringList& arguments) const
+{
+    Quorvane second(environment(), arguments);
+    if (!second.finishes())
+        return QStringLiteral("still running: ") + second.describe();
+    return second.endedCleanly() ? QString() : second.describe();
+}
+
+QString DesktopSession::quitBySigterm(Quorvane& first)
+{
+    if (!first.isRunning())
+        return QStringLiteral("ended before SIGTERM: ") + first.describe();
+    first.terminate();
+    if (!first.finishes(20000))
+        return QStringLiteral("still running after SIGTERM: ") + first.describe();
+    return first.endedCleanly() ? QString() : first.describe();
+}
+
+QString DesktopSession::menuPath() const
+{
+    const QStringList items = m_watcher.registeredStatusNotifierItems();
+    if (items.isEmpty())
+        return QString();
+    QDBusMessage getMenu = QDBusMessage::createMethodCall(
+        items.first().section(QLatin1Char('/'), 0, 0), QStringLiteral("/StatusNotifierItem"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    getMenu << QStringLiteral("org.kde.StatusNotifierItem") << QStringLiteral("Menu");
+    const QDBusReply<QDBusVariant> menu = m_bus.connection().call(getMenu);
+    return menu.isValid() ? menu.value().variant().value<QDBusObjectPath>().path() : QString();
+}
+
+QHash<QString, int> DesktopSession::trayMenu() const
+{
+    QHash<QString, int> items;
+    const QString menu = menuPath();
+    if (menu.isEmpty())
+        return items;
+    const QString service = m_watcher.registeredStatusNotifierItems().first().section(QLatin1Char('/'), 0, 0);
+    QDBusMessage getLayout = QDBusMessage::createMethodCall(
+        service, menu, QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("GetLayout"));
+    getLayout << 0 << -1 << QStringList();
+    const QDBusMessage layout = m_bus.connection().call(getLayout);
+    if (layout.type() == QDBusMessage::ReplyMessage)
+        collectMenuItems(layout.arguments().at(1).value<QDBusArgument>(), items);
+    return items;
+}
+
+QString DesktopSession::chooseInTrayMenu(const QString& label) const
+{
+    const QHash<QString, int> items = trayMenu();
+    if (!items.contains(label))
+        return QStringLiteral("no item \"%1\" among: %2").arg(label, items.keys().join(u", "));
+    const QString service = m_watcher.registeredStatusNotifierItems().first().section(QLatin1Char('/'), 0, 0);
+    QDBusMessage click = QDBusMessage::createMethodCall(
+        service, menuPath(), QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("Event"));
+    click << items.value(label) << QStringLiteral("clicked") << QVariant::fromValue(QDBusVariant(0)) << 0u;
+    m_bus.connection().call(click, QDBus::NoBlock);
+    return QString();
+}
+
+} // namespace quorvane::test

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "PrivateSessionBus.h"
+#include "StatusNotifierWatcher.h"
+#include "TempTree.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+namespace quorvane::test {
+
+constexpr int kStartTimeoutMs = 60000;
+
+// A `quorvane` process whose standard error is kept, for checks and for the failure report.
+class Quorvane
+{
+public:
+    Quorvane(const QProcessEnvironment& environment, const QStringList& arguments);
+    ~Quorvane();
+
+    bool isRunning() const { return m_process.state() == QProcess::Running; }
+    qint64 pid() const { return m_process.processId(); }
+    QString standardError() const { return m_stderr; }
+    void terminate() { m_process.terminate(); }
+    void kill() { m_process.kill(); }
+
+    // Serves the bus meanwhile: the running instance may call the tray host while this one waits.
+    bool finishes(int timeoutMs = kStartTimeoutMs);
+    // Whether it ended by itself with code 0.
+    bool endedCleanly() const;
+    QString describe() const;
+
+private:
+    QProcess m_process;
+    QString m_stderr;
+};
+
+// Runs a helper program to its end; its standard output, or none when it failed.
+std::optional<QString> runTool(const QString& program, const QStringList& arguments);
+// The visible windows titled exactly `title`.
+QStringList visibleWindows(const QString& title);
+std::optional<QRect> windowGeometry(const QString& window);
+// Saves the whole screen as testOutputFolder()/<name>.png; whether it could.
+bool screenshot(const QString& name);
+
+// A user of their own on the test's X display: a home, a runtime folder (0700, as the session
+// makes it), a French desktop and a private session bus where the test may play the tray host.
+class DesktopSession
+{
+public:
+    DesktopSession();
+    bool isValid() const { return m_bus.isValid(); }
+    QString error() const { return m_bus.error(); }
+
+    TempTree& tree() { return m_tree; }
+    PrivateSessionBus& bus() { return m_bus; }
+    StatusNotifierWatcher& watcher() { return m_watcher; }
+    QProcessEnvironment environment() const;
+
+    // Starts the first instance and waits until its tray item is registered with the host (the
+    // watcher, registered on the bus first).
+    std::unique_ptr<Quorvane> startWithTray();
+    // Runs a second `quorvane` with `arguments` to its end: what went wrong, or nothing.
+    QString runSecond(const QStringList& arguments) const;
+    // Sends SIGTERM to the first instance: what went wrong, or nothing.
+    static QString quitBySigterm(Quorvane& first);
+    // The labels of the tray menu's items by their ids (empty when the menu cannot be read).
+    QHash<QString, int> trayMenu() const;
+    // Chooses the tray menu's item with that label: what went wrong, or nothing.
+    QString chooseInTrayMenu(const QString& label) const;
+
+private:
+    QString menuPath() const;
+
+    TempTree m_tree;
+    PrivateSessionBus m_bus;
+    StatusNotifierWatcher m_watcher;
+};
+
+} // namespace quorvane::test
