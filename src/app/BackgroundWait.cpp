@@ -3,7 +3,6 @@
 #include "app/Coordinator.h"
 #include "app/FloatingPanel.h"
 #include "ui/preview/ToastContent.h"
-#include "ui/preview/ToastView.h"
 #include "ui/preview/WaitingToastView.h"
 #include "ui/rosette/PetalAction.h"
 #include "ui/rosette/RosaceModel.h"
@@ -38,12 +37,11 @@ void BackgroundWait::start(const QString& waitingTitle)
     c.setWaitingInBackground(true);
     if (c.toastDismissal())
         c.toastDismissal()->cancel();
-    // The temporary Ctrl+Z key of a result toast goes with that toast; it is released here once
-    // the temporary keys exist.
+    // The temporary Ctrl+Z of a result toast goes with that toast.
+    c.releaseUndoHotKey();
     auto* notice = new WaitingToastView(waitingTitle, c.rosace());
     QObject::connect(notice, &WaitingToastView::stopRequested, &c, &Coordinator::stopBackgroundWait);
-    c.presentToast(notice);
-    c.announce(WaitingToastView::announcement(waitingTitle));
+    c.placeToast(notice, WaitingToastView::announcement(waitingTitle));
 }
 
 void BackgroundWait::stop()
@@ -89,8 +87,7 @@ void BackgroundWait::endIfDone()
     // The work ended without a preview (refused, say): the reason the flow wrote in the rosette's
     // status line becomes the toast.
     const ToastContent refusal = ToastContent::failure(c.rosace()->scope());
-    c.presentToast(new ToastView(refusal));
-    c.announce(refusal.message());
+    c.showToast(refusal);
 }
 
 } // namespace quorvane

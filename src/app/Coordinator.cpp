@@ -7,6 +7,7 @@
 #include "app/PetalOutcomes.h"
 #include "app/RosaceKeys.h"
 #include "app/RunFlow.h"
+#include "app/Toasts.h"
 #include "app/UndoFlow.h"
 #include "execution/Executor.h"
 #include "execution/Journal.h"
@@ -89,6 +90,8 @@ Coordinator::Coordinator(const ShellBackends& backends, QObject* parent)
     , m_petalOutcomes(std::make_unique<PetalOutcomes>(*this))
     , m_petalChoice(std::make_unique<PetalChoice>(*this))
     , m_rosaceKeys(std::make_unique<RosaceKeys>(*this))
+    , m_toasts(
+          new Toasts(*this, m_backends.clock ? *m_backends.clock : *m_systemClock, m_backends.temporaryKeys))
 {
     connect(m_whenIdle, &IdleList::changed, this, &Coordinator::whenIdleChanged);
 }
@@ -540,14 +543,62 @@ void Coordinator::receivePaths(const QStringList& paths)
     setSelection(paths);
 }
 
-void Coordinator::presentToast(ToastCapsule* toast)
+// ---- Toasts -----------------------------------------------------------------------------------------
+
+void Coordinator::showToast(const ToastContent& content, bool undoable, std::function<void()> resume)
 {
-    if (m_runFlow->holdToast(toast))
-        return;
-    m_toastPanel->setContent(toast);
-    if (QScreen* screen = screenUnderPointer())
-        m_toastPanel->setGeometry(ToastCapsule::placement(toast->fittingSize(), screen->availableGeometry()));
-    m_toastPanel->present(false);
+    m_toasts->show(content, undoable, std::move(resume));
+}
+
+void Coordinator::placeToast(ToastCapsule* toast, const QString& announcement)
+{
+    m_toasts->place(toast, announcement);
+}
+
+void Coordinator::showBusyToast()
+{
+    m_toasts->showBusy();
+}
+
+void Coordinator::packDownloadFinished(bool installed)
+{
+    m_toasts->packDownloadFinished(installed);
+}
+
+bool Coordinator::hasUndoHotKey() const
+{
+    return m_toasts->hasUndoKey();
+}
+
+bool Coordinator::hasStopHotKey() const
+{
+    return m_toasts->hasStopKey();
+}
+
+void Coordinator::releaseUndoHotKey()
+{
+    m_toasts->releaseUndoKey();
+}
+
+void Coordinator::releaseStopHotKey()
+{
+    m_toasts->releaseStopKey();
+}
+
+void Coordinator::registerStopHotKey(std::function<void()> stop)
+{
+    m_toasts->grabStopKey(std::move(stop));
+}
+
+bool Coordinator::holdToast(std::function<void()> show, double seconds)
+{
+    return m_runFlow->holdToast(std::move(show), seconds);
+}
+
+void Coordinator::applicationActivated()
+{
+    releaseUndoHotKey();
+    releaseStopHotKey();
 }
 
 void Coordinator::announce(const QString& text)
@@ -586,22 +637,6 @@ bool Coordinator::undo(std::int64_t runID, std::optional<int> count, bool restor
 void Coordinator::undoLastRun()
 {
     m_undoFlow->undoLastRun();
-}
-
-void Coordinator::showBusyToast()
-{
-    const ToastContent busy = ToastContent::busy(m_isUndoing);
-    if (RunProgress* progress = runProgress(); progress && m_toastPanel->isVisible()) {
-        progress->setNotice(busy.message());
-        return;
-    }
-    presentToast(new ToastView(busy));
-    announce(busy.message());
-}
-
-void Coordinator::releaseUndoHotKey()
-{
-    // Ctrl+Z is registered with the result toast once global keys can be held.
 }
 
 // ---- Keys of the rosette and the preview ------------------------------------------------------------

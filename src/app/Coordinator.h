@@ -16,6 +16,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -38,6 +39,8 @@ class RunFlow;
 class RunProgress;
 class UndoFlow;
 class ToastCapsule;
+class ToastContent;
+class Toasts;
 
 // The one controller of the application. It owns the six floating panels, the rosette model, the
 // executor over the journal and the handles of the background work that a newer request
@@ -214,9 +217,36 @@ public:
     // Files handed over by the file manager's context action. Kept as the selection until the
     // selection link carries them to the rosette.
     void receivePaths(const QStringList& paths);
-    // Shows a toast in the toast panel, at the bottom centre of the screen under the pointer,
-    // without taking the focus; the panel owns it from then on.
-    void presentToast(ToastCapsule* toast);
+
+    // ---- Toasts ---------------------------------------------------------------------------------
+
+    // A message in the toast panel for its content's duration (3 s or 5 s); `undoable` adds
+    // "Annuler" and takes Ctrl+Z while it shows (both undo the last run); `resume` adds
+    // "Reprendre". Cancels the previous message's timer and releases its Ctrl+Z first.
+    void showToast(const ToastContent& content, bool undoable = false, std::function<void()> resume = {});
+    // Makes `toast` the toast panel's content (owned by the panel from then on) at the bottom centre
+    // of the screen where the rosette was last shown, 40 px above the bottom of its available area,
+    // without taking the focus, re-fitted whenever the toast changes size; announces `announcement`.
+    void placeToast(ToastCapsule* toast, const QString& announcement);
+    // "Un rangement est en cours…" (or the undo's sentence): the notice of the progress toast for
+    // 3 s when a tidy's progress is on screen, else a toast of its own.
+    void showBusyToast();
+    // The end of a pack download, from the models' controller: "ready", or "stopped" with a resume
+    // button (which hides the toast and emits packDownloadRequested); shown now when idle, else when
+    // the run or undo under way ends.
+    void packDownloadFinished(bool installed);
+    bool hasUndoHotKey() const;
+    bool hasStopHotKey() const;
+    void releaseUndoHotKey();
+    void releaseStopHotKey();
+    // Takes Escape while the tidy's progress shows; `stop` runs at each press.
+    void registerStopHotKey(std::function<void()> stop);
+    // While a run finishes, a message toast that an action waiting for its end shows is kept for
+    // after the result toast (see RunFlow::holdToast); whether it was kept.
+    bool holdToast(std::function<void()> show, double seconds);
+    // Another window (of any application, this one included) became active: the temporary keys go,
+    // their toasts stay.
+    void applicationActivated();
     // Speaks the sentence through the screen reader, at high priority.
     void announce(const QString& text);
 
@@ -234,11 +264,6 @@ public:
     bool undo(std::int64_t runID, std::optional<int> count, bool restoringModified);
     // The run that the menu, Ctrl+Z and the result toast's "Annuler" offer.
     void undoLastRun();
-    // A request refused while a run or an undo goes on: a notice in the progress toast when it
-    // shows, else a toast of its own.
-    void showBusyToast();
-    // The temporary Ctrl+Z of a result toast is no longer wanted.
-    void releaseUndoHotKey();
 
     // ---- Keys of the rosette and the preview ----------------------------------------------------
 
@@ -276,6 +301,9 @@ signals:
     void outcomesChanged();
     void analysisGenerationChanged();
     void toSortActivitiesChanged();
+
+    // The "Reprendre" of a stopped pack download: download the pack again.
+    void packDownloadRequested();
 
 private:
     template <typename T>
@@ -327,6 +355,7 @@ private:
     std::unique_ptr<PetalOutcomes> m_petalOutcomes;
     std::unique_ptr<PetalChoice> m_petalChoice;
     std::unique_ptr<RosaceKeys> m_rosaceKeys;
+    Toasts* m_toasts;
 };
 
 } // namespace quorvane

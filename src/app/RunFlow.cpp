@@ -66,8 +66,6 @@ RunFlow::~RunFlow()
         m_task->cancel();
     if (m_worker.joinable())
         m_worker.join();
-    for (const QPointer<ToastCapsule>& toast : std::as_const(m_heldToasts))
-        delete toast;
 }
 
 void RunFlow::startRun()
@@ -172,10 +170,15 @@ void RunFlow::showProgressToast()
         dismissal->cancel();
         m_coordinator.setToastDismissal(std::nullopt);
     }
+    m_coordinator.releaseUndoHotKey();
     auto* toast = new ProgressToastView(m_progress);
     connect(toast, &ProgressToastView::stopRequested, this, &RunFlow::stopRun);
-    m_coordinator.presentToast(toast);
-    m_coordinator.announce(tr("Rangement en cours"));
+    m_coordinator.placeToast(toast, tr("Rangement en cours"));
+    QPointer<RunFlow> weak(this);
+    m_coordinator.registerStopHotKey([weak] {
+        if (weak)
+            weak->stopRun();
+    });
 }
 
 void RunFlow::finishRun(const Result& result, const QString& title, const MeasuredAction& measured,
@@ -185,6 +188,7 @@ void RunFlow::finishRun(const Result& result, const QString& title, const Measur
         m_worker.join();
     delete m_progressWait;
     m_progressWait = nullptr;
+    m_coordinator.releaseStopHotKey();
 
     // The statistics event goes before the actions waiting for the end of the run: a quit among
     // them ends the process with the statistics flushed.
@@ -235,15 +239,7 @@ void RunFlow::report(const Result& result, const QString& title, const Plan& pla
         content = resultToast(plan, executed);
         undoable = done > 0;
     }
-    auto* toast =
-        new ToastView(content, undoable ? ToastView::Buttons(ToastView::Button::undo) : ToastView::Buttons());
-    QPointer<Coordinator> coordinator(&m_coordinator);
-    connect(toast, &ToastView::undoRequested, &m_coordinator, [coordinator] {
-        if (coordinator)
-            coordinator->undoLastRun();
-    });
-    m_coordinator.presentToast(toast);
-    m_coordinator.announce(content.message());
+    m_coordinator.showToast(content, undoable);
     showHeldToasts(content.duration());
 }
 
@@ -306,11 +302,11 @@ qint64 RunFlow::totalSize(const QList<Path>& files)
     return total;
 }
 
-bool RunFlow::holdToast(ToastCapsule* toast)
+bool RunFlow::holdToast(std::function<void()> show, double seconds)
 {
     if (!m_isHoldingToasts)
         return false;
-    m_heldToasts.append(toast);
+    m_heldToasts.append({std::move(show), seconds});
     return true;
 }
 
@@ -322,13 +318,9 @@ void RunFlow::showHeldToasts(double afterSeconds)
     m_clock.singleShot(delay, this, [this] {
         if (m_heldToasts.isEmpty())
             return;
-        const QPointer<ToastCapsule> next = m_heldToasts.takeFirst();
-        if (!next)
-            return showHeldToasts(0);
-        const auto* view = qobject_cast<ToastView*>(next.data());
-        const double duration = view ? view->content().duration() : 5;
-        m_coordinator.presentToast(next);
-        showHeldToasts(duration);
+        const auto [show, seconds] = m_heldToasts.takeFirst();
+        show();
+        showHeldToasts(seconds);
     });
 }
 

@@ -14,6 +14,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -80,9 +81,10 @@ public:
     // The sum of the files' sizes; a file whose size cannot be read counts 0.
     static qint64 totalSize(const QList<Path>& files);
 
-    // While a run finishes, toasts that the actions waiting for the end of the run show are kept
-    // and shown after the result toast has had its time. Answers whether it kept the toast.
-    bool holdToast(ToastCapsule* toast);
+    // While a run finishes, message toasts that the actions waiting for the end of the run show are
+    // kept and shown after the result toast has had its time: `show` shows one, and `seconds` is
+    // how long it stays. Answers whether it kept the toast.
+    bool holdToast(std::function<void()> show, double seconds);
 
 private:
     void showProgressToast();
@@ -99,7 +101,7 @@ private:
     std::optional<Task> m_task;
     std::jthread m_worker;
     bool m_isHoldingToasts = false;
-    QList<QPointer<ToastCapsule>> m_heldToasts;
+    QList<std::pair<std::function<void()>, double>> m_heldToasts; // how to show each, its time
 };
 
 } // namespace quorvane

@@ -11,6 +11,7 @@ namespace platform {
 class Announcer;
 class Clock;
 class Connectivity;
+class TemporaryKeys;
 } // namespace platform
 class Statistics;
 
@@ -30,6 +31,7 @@ struct ShellBackends
     std::function<bool()> canConvertDocuments;
     // Whether a window other than ours became the active one; unset: any loss of the keyboard counts.
     std::function<bool()> anotherWindowIsActive;
+    platform::TemporaryKeys* temporaryKeys = nullptr; // Ctrl+Z and Escape of the toasts; none: no keys
 };
 
 } // namespace quorvane

@@ -73,8 +73,7 @@ bool UndoFlow::undo(std::int64_t runID, std::optional<int> count, bool restoring
                     content = ToastContent::undone(count ? std::optional<qint64>(*count) : std::nullopt,
                                                    report.conflicts.size());
                 }
-                m_coordinator.presentToast(new ToastView(content));
-                m_coordinator.announce(content.message());
+                m_coordinator.showToast(content);
             },
             Qt::QueuedConnection);
     });

@@ -1,5 +1,4 @@
-#include "RecordingAnnouncer.h"
-#include "TempTree.h"
+#include "CoordinatorShell.h"
 #include "app/Coordinator.h"
 #include "app/FloatingPanel.h"
 #include "execution/Journal.h"
@@ -21,25 +20,7 @@ using namespace quorvane::test;
 
 namespace {
 
-// A coordinator over a journal and user defaults in a temporary folder.
-struct Shell
-{
-    TempTree tree;
-    RecordingAnnouncer announcer;
-    QSettings settings{tree.path("quorvane.conf"), QSettings::IniFormat};
-    std::unique_ptr<Coordinator> coordinator;
-
-    explicit Shell(std::optional<QString> journalPath = std::nullopt)
-    {
-        ShellBackends backends;
-        backends.announcer = &announcer;
-        backends.settings = &settings;
-        backends.journalPath = journalPath.value_or(tree.path("Quorvane/journal.sqlite"));
-        coordinator = std::make_unique<Coordinator>(backends);
-    }
-    Coordinator& operator*() { return *coordinator; }
-    Coordinator* operator->() { return coordinator.get(); }
-};
+using Shell = CoordinatorShell;
 
 enum class RunEnd
 {
@@ -239,7 +220,7 @@ private slots:
         Shell shell;
         shell->start();
         QVERIFY(!shell->isBusyOrShowingPanel());
-        shell->presentToast(new ToastView(ToastContent::busy(false)));
+        shell->showBusyToast();
         QVERIFY(shell->toastPanel()->isVisible());
         QVERIFY(!shell->isBusyOrShowingPanel()); // toasts do not count
         shell->toggleRosace();

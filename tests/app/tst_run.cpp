@@ -228,6 +228,8 @@ private slots:
         // A refused request shows in the progress toast.
         QVERIFY(!shell->undo(1, std::nullopt, false));
         QCOMPARE(shell->runProgress()->notice(), ToastContent::busy(false).message());
+        shell.clock.advance(3s);
+        QCOMPARE(shell->runProgress()->notice(), std::nullopt);
 
         shell.shownProgress()->stopButton()->click();
         if (heldAt == 0)
@@ -246,7 +248,7 @@ private slots:
         RunShell shell;
         shell.showPreview(moves(shell, 2));
         QVERIFY(shell.runToTheEnd());
-        QCOMPARE(shell.clock.pendingCount(), 0);
+        QCOMPARE(shell.clock.pendingCount(), 1); // the result toast's own time, no progress toast
         shell.clock.advance(1s);
         QCOMPARE(shell.shownToast()->content(), ToastContent::tidied(2, 0));
         QVERIFY(!shell.announcer.texts().contains(QStringLiteral("Rangement en cours")));
@@ -358,7 +360,7 @@ private slots:
         RunShell shell;
         Gate gate(1);
         QVERIFY(startHeldRun(shell, gate));
-        shell->performWhenIdle([&shell] { shell->presentToast(new ToastView(ToastContent::packReady())); });
+        shell->packDownloadFinished(true);
         gate.release();
         QTRY_VERIFY(!shell->run());
         QCOMPARE(shell.shownToast()->content(), ToastContent::tidied(1, 0));
@@ -366,6 +368,11 @@ private slots:
         QCOMPARE(shell.shownToast()->content(), ToastContent::tidied(1, 0));
         shell.clock.advance(1ms);
         QCOMPARE(shell.shownToast()->content(), ToastContent::packReady());
+        // Then it has its own time.
+        shell.clock.advance(4999ms);
+        QVERIFY(shell->toastPanel()->isVisible());
+        shell.clock.advance(1ms);
+        QVERIFY(!shell->toastPanel()->isVisible());
     }
 
     void closePreviewGoesBackToTheRosette()
