@@ -141,7 +141,10 @@ void Coordinator::start()
     m_previewPanel->setOnKeyDownBeforeField(previewKey);
     m_previewPanel->setOnKeyDown(previewKey);
     connect(m_previewPanel, &FloatingPanel::resignedKey, this, &Coordinator::previewLostKey);
-    connect(m_rosace, &RosaceModel::petalChosen, this, &Coordinator::choosePetal);
+    connect(m_rosace, &RosaceModel::petalChosen, this, [this](int index) {
+        reportPetalChosen(index);
+        choosePetal(index);
+    });
     connect(m_rosace, &RosaceModel::groupOpenRequested, this, &Coordinator::openFormatChooser);
     connect(m_rosace, &RosaceModel::subPetalChosen, this, &Coordinator::chooseConversion);
     m_rosace->setGroupPetal(extensionsPetal(m_layout));
@@ -371,6 +374,11 @@ std::optional<int> Coordinator::petalIndex(const RuleAction& action) const
 }
 
 // ---- Petal choice, conversions and preview ----------------------------------------------------------
+
+void Coordinator::reportPetalChosen(int index)
+{
+    m_petalChoice->reportPetalChosen(index);
+}
 
 void Coordinator::choosePetal(int index)
 {

@@ -146,6 +146,7 @@ public:
 
     platform::Announcer* announcer() const { return m_backends.announcer; }
     platform::Connectivity* connectivity() const { return m_backends.connectivity; }
+    Statistics* statistics() const { return m_backends.statistics; }
     // Whether LibreOffice, which writes the document formats, is on this computer.
     bool canConvertDocuments() const;
     // Whether a window other than the preview is the active one now (not merely none).
@@ -171,6 +172,9 @@ public:
 
     // ---- Petal choice, conversions and preview -------------------------------------------------
 
+    // A petal chosen in the rosette (click, digit, Return) is reported, then chosen; a choice served
+    // later, once its plan arrives, is not reported again.
+    void reportPetalChosen(int index);
     void choosePetal(int index);
     void openFormatChooser();
     void chooseConversion(int index);

@@ -3,9 +3,11 @@
 #include "app/Coordinator.h"
 #include "app/FloatingPanel.h"
 #include "app/PanelGeometry.h"
+#include "app/UsageStatistics.h"
 #include "core/CloudDownload.h"
 #include "core/ToSort.h"
 #include "platform/Connectivity.h"
+#include "statistics/Statistics.h"
 #include "ui/foundation/Wording.h"
 #include "ui/preview/PlanPreviewModel.h"
 #include "ui/preview/PlanPreviewView.h"
@@ -62,6 +64,16 @@ QString PetalChoice::cannotTidy()
 QString PetalChoice::cannotConvert()
 {
     return tr("Quorvane ne peut pas convertir cette sélection");
+}
+
+void PetalChoice::reportPetalChosen(int index) const
+{
+    const Coordinator& c = m_coordinator;
+    const PetalLayout& layout = c.layout();
+    if (index < 0 || index >= layout.items.size() || !c.statistics())
+        return;
+    c.statistics()->send(
+        StatisticsEvent{StatisticsEvent::PetalChosen{UsageStatistics::measuredPetal(layout.items[index])}});
 }
 
 void PetalChoice::choosePetal(int index)

@@ -28,6 +28,8 @@ class PetalChoice
 public:
     explicit PetalChoice(Coordinator& coordinator);
 
+    // Reports the choice of a petal to the usage statistics (nothing for an index out of range).
+    void reportPetalChosen(int index) const;
     void choosePetal(int index);
     // Opens the format sub-ring around the conversion petal, unless a ring is already open.
     void openFormatChooser();

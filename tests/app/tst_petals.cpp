@@ -2,11 +2,13 @@
 #include "FakeFileStatusReader.h"
 #include "ImageFiles.h"
 #include "RecordingAnnouncer.h"
+#include "RunShell.h"
 #include "TempTree.h"
 #include "app/Coordinator.h"
 #include "app/FloatingPanel.h"
 #include "app/PetalChoice.h"
 #include "core/ConversionFamily.h"
+#include "ui/foundation/Translations.h"
 #include "ui/preview/PlanPreviewModel.h"
 #include "ui/rosette/RosaceModel.h"
 #include "ui/rosette/RosaceView.h"
@@ -211,6 +213,18 @@ private slots:
         QCOMPARE(actions.size(), choices.size()); // one distinct action per format
     }
 
+    void formatsInEnglish()
+    {
+        QVERIFY(Translations::install(QStringLiteral("en")));
+        const auto restore = qScopeGuard([] { Translations::install(QStringLiteral("fr")); });
+        const QList<ExtensionChoice> images = extensionChoices(ConversionFamily::images);
+        QCOMPARE(images[0].title, QStringLiteral("As JPG"));
+        QCOMPARE(images[4].label, QStringLiteral("Compress"));
+        QCOMPARE(images[4].title, QStringLiteral("Compress"));
+        QCOMPARE(extensionChoices(ConversionFamily::documents)[1].title, QStringLiteral("As ODT"));
+        QCOMPARE(extensionChoices(ConversionFamily::videos)[3].title, QStringLiteral("Sound only"));
+    }
+
     void imagesUntilASelectionIsShown()
     {
         Shell shell;
@@ -403,6 +417,25 @@ private slots:
         QVERIFY(closed.analysed());
         QVERIFY(!closed->preview());
         QCOMPARE(closed->pendingChoice(), std::nullopt);
+    }
+
+    void choicesInTheRosetteAreReported()
+    {
+        RunShell shell;
+        QList<RosacePetal> petals = shell->rosace()->petals();
+        for (RosacePetal& petal : petals)
+            petal.isEnabled = true;
+        shell->rosace()->setPetals(petals);
+        shell->rosace()->choose(1);
+        const auto chosen = [&] {
+            return shell.signalNames().count(QStringLiteral("Quorvane.Rosace.petalChosen"));
+        };
+        QCOMPARE(chosen(), 1);
+        QCOMPARE(shell.analytics.parameters.last().value(QStringLiteral("petal")), QStringLiteral("byDate"));
+        // A choice served once its plan arrives, and an index beyond the petals, are not reported.
+        shell->choosePetal(1);
+        shell->reportPetalChosen(40);
+        QCOMPARE(chosen(), 1);
     }
 
     void toSortNotes()
@@ -762,7 +795,9 @@ private slots:
         shell.rosace().setSubRing(std::nullopt);
         shell.rosace().choose(P::toSort);
         QVERIFY(shell->preview());
-        shell->preview()->moveFocus(2); // the focused row shows when its file arrived
+        shell->preview()->moveFocus(1); // the section, then its first row, which shows when it arrived
+        shell->preview()->moveFocus(1);
+        QCoreApplication::processEvents();
         QVERIFY(render(shell->previewPanel()).save(outputPath(QStringLiteral("petals-preview-to-sort.png"))));
     }
 
