@@ -34,12 +34,14 @@ std::int64_t tidy(RunShell& shell, const QString& name,
     return shell->executor()->journal().latestRun()->id;
 }
 
-void writeImage(const QString& path, int side)
+// A grainy picture, or a flat one, which no JPEG copy makes lighter than its PNG.
+void writeImage(const QString& path, int side, bool flat = false)
 {
     QImage image(side, side, QImage::Format_RGB32);
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x)
-            image.setPixel(x, y, qRgb((x * 7 + y * 13) % 256, (x * y) % 256, (x ^ y) % 256));
+            image.setPixel(
+                x, y, flat ? qRgb(40, 90, 200) : qRgb((x * 7 + y * 13) % 256, (x * y) % 256, (x ^ y) % 256));
     QVERIFY(image.save(path));
 }
 
@@ -200,14 +202,16 @@ private slots:
     void historyCountMatchesTheRun_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("renames") << "rename";
-        QTest::newRow("conversions, one not lighter") << "convert";
-        QTest::newRow("to the Trash") << "trash";
+        QTest::addColumn<int>("done");
+        QTest::newRow("renames") << "rename" << 3;
+        QTest::newRow("conversions, one not lighter") << "convert" << 1;
+        QTest::newRow("to the Trash") << "trash" << 2;
     }
 
     void historyCountMatchesTheRun()
     {
         QFETCH(QString, kind);
+        QFETCH(int, done);
         RunShell shell;
         Plan plan;
         plan.scope = {shell.tree.folder("work")};
@@ -217,7 +221,7 @@ private slots:
                                                              shell.tree.path("work/" + name + "-2026.txt")));
         } else if (kind == "convert") {
             writeImage(shell.tree.path("work/grande.png"), 600);
-            writeImage(shell.tree.path("work/petite.png"), 40);
+            writeImage(shell.tree.path("work/petite.png"), 40, true);
             plan.operations = {FileOperation::convert(shell.tree.path("work/grande.png"),
                                                       shell.tree.path("work/grande.jpg"), 300),
                                FileOperation::convert(shell.tree.path("work/petite.png"),
@@ -230,7 +234,8 @@ private slots:
         QVERIFY(shell.runToTheEnd());
         const QList<RunSummary> summaries = shell->executor()->journal().summaries(1);
         QCOMPARE(summaries.size(), 1);
-        QCOMPARE(summaries[0].moved + summaries[0].trashed, shell->undoableRun()->count.value());
+        QCOMPARE(shell->undoableRun()->count, done);
+        QCOMPARE(summaries[0].moved + summaries[0].trashed, done);
     }
 };
 
