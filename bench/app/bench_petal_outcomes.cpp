@@ -19,7 +19,7 @@
 #include "core/RemoveDuplicates.h"
 #include "core/RuleAction.h"
 #include "core/ToSort.h"
-#include "execution/XLSXReader.h"
+#include "execution/spreadsheets/XLSXReader.h"
 #include "ui/rosette/RosaceModel.h"
 
 #include <QApplication>

@@ -13,7 +13,7 @@
 #include "core/RuleAction.h"
 #include "execution/Executor.h"
 #include "execution/Journal.h"
-#include "execution/XLSXReader.h"
+#include "execution/spreadsheets/XLSXReader.h"
 #include "ui/preview/PlanPreviewContent.h"
 #include "ui/preview/PlanPreviewModel.h"
 

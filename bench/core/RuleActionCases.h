@@ -4,7 +4,7 @@
 
 #include "core/FolderContents.h"
 #include "core/RuleAction.h"
-#include "execution/XLSXReader.h"
+#include "execution/spreadsheets/XLSXReader.h"
 
 #include <QList>
 #include <QUuid>

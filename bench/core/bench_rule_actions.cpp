@@ -9,7 +9,7 @@
 #include "RuleActionCases.h"
 #include "core/FolderContents.h"
 #include "core/RuleAction.h"
-#include "execution/XLSXReader.h"
+#include "execution/spreadsheets/XLSXReader.h"
 
 #include <QBuffer>
 #include <QDir>

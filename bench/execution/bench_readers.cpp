@@ -2,8 +2,8 @@
 // inflating a 100 MB archive, in process. See README.md for the whole-process comparisons.
 
 #include "BenchFiles.h"
-#include "execution/XLSXReader.h"
-#include "execution/ZipArchive.h"
+#include "execution/spreadsheets/XLSXReader.h"
+#include "execution/spreadsheets/ZipArchive.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 // against its CRC-32: for timing the archive reader as a whole process beside `unzip -p`.
 //   quorvane-unzip-entries ARCHIVE.zip > /dev/null
 
-#include "execution/ZipArchive.h"
+#include "execution/spreadsheets/ZipArchive.h"
 
 #include <cstdio>
 #include <exception>

@@ -3,7 +3,7 @@
 // the workbook reader as a whole process beside other converters.
 //   quorvane-xlsx-to-csv WORKBOOK.xlsx > out.csv
 
-#include "execution/XLSXReader.h"
+#include "execution/spreadsheets/XLSXReader.h"
 
 #include <cstdio>
 #include <exception>

@@ -1,20 +1,20 @@
 #include "app/ConversionTable.h"
 
-#include "execution/SpreadsheetConversionSteps.h"
-#include "execution/documents/DocumentConversionSteps.h"
-#include "execution/images/ImageConversionSteps.h"
-#include "execution/video/VideoConversionSteps.h"
+#include "execution/documents/DocumentConverters.h"
+#include "execution/images/ImageConverters.h"
+#include "execution/spreadsheets/SpreadsheetConverters.h"
+#include "execution/video/VideoConverters.h"
 
 namespace quorvane {
 
-ConversionSteps allConversionSteps()
+ConversionRegistry allConversions()
 {
-    ConversionSteps steps;
-    installImageConversions(steps);
-    installDocumentConversions(steps);
-    installVideoConversions(steps);
-    installSpreadsheetConversions(steps);
-    return steps;
+    ConversionRegistry registry;
+    ImageConverters().registerIn(registry);
+    DocumentConverters().registerIn(registry);
+    VideoConverters().registerIn(registry);
+    SpreadsheetConverters().registerIn(registry);
+    return registry;
 }
 
 } // namespace quorvane

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "execution/ConversionSteps.h"
+#include "execution/ConversionRegistry.h"
 
 namespace quorvane {
 
 // Every conversion the application can run: images, documents and PDF pages, video and sound,
-// workbooks.
-ConversionSteps allConversionSteps();
+// workbooks, each family from its own library.
+ConversionRegistry allConversions();
 
 } // namespace quorvane

@@ -173,7 +173,7 @@ void Coordinator::openJournal()
                    .arg(error.sqliteCode);
         return;
     }
-    m_executor = std::make_shared<Executor>(journal, allConversionSteps());
+    m_executor = std::make_shared<Executor>(journal, allConversions());
     emit executorChanged();
 
     // Temporary copies a crash left behind go in the background; a run or an undo started

@@ -9,7 +9,7 @@
 #include "core/SortByDate.h"
 #include "core/SortByType.h"
 #include "core/ToSort.h"
-#include "execution/XLSXReader.h"
+#include "execution/spreadsheets/XLSXReader.h"
 #include "ui/rosette/RosaceModel.h"
 
 #include <QDateTime>

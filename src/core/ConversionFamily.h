@@ -8,7 +8,7 @@
 
 namespace quorvane {
 
-// Which kind of conversion applies to a file. The executor picks the conversion step by it, and
+// Which kind of conversion applies to a file. The conversion registry picks the converter by it, and
 // the shell offers the formats of the family most of the selection holds.
 class ConversionFamily
 {

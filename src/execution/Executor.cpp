@@ -1,12 +1,10 @@
 #include "execution/Executor.h"
 
-#include "core/ConversionFamily.h"
 #include "core/Paths.h"
 #include "core/PlanValidator.h"
 #include "execution/FileSteps.h"
 #include "execution/Journal.h"
 #include "execution/Undo.h"
-#include "platform/TypeRegistry.h"
 
 #include <QDir>
 #include <mutex>
@@ -52,7 +50,7 @@ struct Executor::Loop
     ExecutionReport& report;
 };
 
-Executor::Executor(std::shared_ptr<Journal> journal, ConversionSteps conversions,
+Executor::Executor(std::shared_ptr<Journal> journal, ConversionRegistry conversions,
                    FaultInjection faultInjection)
     : m_journal(std::move(journal))
     , m_conversions(std::move(conversions))
@@ -214,7 +212,10 @@ void Executor::performConvert(const Path& source, const Path& destination, const
 
     const Path temporary = temporaryPath(destination, step, false);
     try {
-        convert(source, temporary, destination, operation.maxPixelSide, shouldStop);
+        ConversionRequest request{source, destination, temporary, operation.maxPixelSide};
+        if (shouldStop)
+            request.shouldStop = shouldStop;
+        m_conversions.convert(request);
         if (operation.maxPixelSide) {
             // A reduction must make the file lighter, or it is of no use.
             const auto output = fileStat(temporary);
@@ -235,54 +236,6 @@ void Executor::performConvert(const Path& source, const Path& destination, const
     step.state = Step::State::done;
     hook(FaultPoint::beforeJournalUpdate);
     m_journal->updateStep(step);
-}
-
-void Executor::convert(const Path& source, const Path& temporary, const Path& destination,
-                       std::optional<int> maxPixelSide, const StopCheck& shouldStop) const
-{
-    const QString extension = pathExtension(destination).toLower();
-    const StopCheck stop = shouldStop ? shouldStop : StopCheck([] { return false; });
-    // A conversion this build was given no step for fails with its kind's own code.
-    auto missing = [](int code) { return FileFailure(FailureReason::other(code)); };
-
-    const auto family = ConversionFamily::of(source);
-    switch (family ? ConversionFamily::Case(*family) : ConversionFamily::images) {
-    case ConversionFamily::documents: {
-        const auto format = ConvertDocuments::formatForExtension(extension);
-        if (!format)
-            throw FileFailure(FailureReason::other(FailureReason::documentUnreadable));
-        if (!m_conversions.convertDocumentFile)
-            throw missing(FailureReason::documentUnreadable);
-        m_conversions.convertDocumentFile(source, temporary, *format, stop);
-        return;
-    }
-    case ConversionFamily::pdfs:
-        if (!m_conversions.renderPDFPages)
-            throw missing(FailureReason::pdfUnreadable);
-        m_conversions.renderPDFPages(source, temporary, stop);
-        return;
-    case ConversionFamily::videos:
-        if (!m_conversions.convertVideoFile)
-            throw missing(FailureReason::noVideoExporter);
-        m_conversions.convertVideoFile(source, temporary, extension, maxPixelSide, stop);
-        return;
-    case ConversionFamily::spreadsheets: {
-        const auto& step = extension == QLatin1String("csv") ? m_conversions.writeFirstSheetAsCSV
-                                                             : m_conversions.writeSheetsAsCSVFiles;
-        if (!step)
-            throw missing(FailureReason::workbookUnreadable);
-        step(source, temporary);
-        return;
-    }
-    case ConversionFamily::images: {
-        if (!m_conversions.convertImageFile)
-            throw missing(FailureReason::imageOutputNotCreatable);
-        const platform::UniformType type = platform::TypeRegistry::dataTypeForExtension(extension).value_or(
-            platform::UniformType{QStringLiteral("image/jpeg"), false});
-        m_conversions.convertImageFile(source, temporary, type, maxPixelSide);
-        return;
-    }
-    }
 }
 
 void Executor::recoverInterruptedSteps()

@@ -2,7 +2,7 @@
 
 #include "core/FileOperation.h"
 #include "core/Plan.h"
-#include "execution/ConversionSteps.h"
+#include "execution/ConversionRegistry.h"
 #include "execution/ExecutionInterrupted.h"
 #include "execution/ExecutionReport.h"
 #include "execution/FaultPoint.h"
@@ -35,7 +35,7 @@ class Journal;
 class Executor
 {
 public:
-    explicit Executor(std::shared_ptr<Journal> journal, ConversionSteps conversions = {},
+    explicit Executor(std::shared_ptr<Journal> journal, ConversionRegistry conversions = {},
                       FaultInjection faultInjection = {});
 
     Journal& journal() const { return *m_journal; }
@@ -75,12 +75,10 @@ private:
     void performTrash(const Path& source, std::int64_t runID);
     void performConvert(const Path& source, const Path& destination, const FileOperation& operation,
                         std::int64_t runID, const StopCheck& shouldStop);
-    void convert(const Path& source, const Path& temporary, const Path& destination,
-                 std::optional<int> maxPixelSide, const StopCheck& shouldStop) const;
     void hook(FaultPoint point) const;
 
     std::shared_ptr<Journal> m_journal;
-    ConversionSteps m_conversions;
+    ConversionRegistry m_conversions;
     FaultInjection m_faultInjection;
 };
 

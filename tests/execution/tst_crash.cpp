@@ -4,7 +4,7 @@
 #include "ExecutionFixtures.h"
 #include "PDFFixtures.h"
 #include "TmpfsMount.h"
-#include "execution/documents/DocumentConversionSteps.h"
+#include "execution/documents/DocumentConverters.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -58,20 +58,19 @@ int runChild(int argc, char** argv)
         if (events.size() == killAt)
             ::kill(::getpid(), SIGKILL);
     };
-    ConversionSteps steps;
-    installDocumentConversions(steps);
-    steps.convertImageFile = [&](const Path& source, const Path& temporary, const platform::UniformType&,
-                                 std::optional<int>) {
-        const QByteArray data = contents(source);
-        QFile out(temporary);
+    ConversionRegistry conversions;
+    DocumentConverters().registerIn(conversions);
+    conversions.add(ConversionFamily::images, [&](const ConversionRequest& request) {
+        const QByteArray data = contents(request.source);
+        QFile out(request.temporary);
         if (!out.open(QIODevice::NewOnly))
             throw FileFailure(FailureReason::Kind::destinationExists);
         out.write(data.left(data.size() / 2));
         out.flush();
         event(QStringLiteral("imageHalfWritten"));
         out.write(data.mid(data.size() / 2));
-    };
-    Executor executor(std::make_shared<Journal>(journalPath), steps,
+    });
+    Executor executor(std::make_shared<Journal>(journalPath), conversions,
                       [&](FaultPoint point) { event(QString::fromLatin1(pointName(point))); });
     executor.run(plan, QStringLiteral("crash"), {}, [&] {
         event(QStringLiteral("shouldStop"));

@@ -6,10 +6,10 @@
 #include "Watchdog.h"
 #include "WithoutAdminRights.h"
 #include "execution/FileSteps.h"
-#include "execution/SpreadsheetConversionSteps.h"
-#include "execution/documents/DocumentConversionSteps.h"
-#include "execution/images/ImageConversionSteps.h"
-#include "execution/video/VideoConversionSteps.h"
+#include "execution/documents/DocumentConverters.h"
+#include "execution/images/ImageConverters.h"
+#include "execution/spreadsheets/SpreadsheetConverters.h"
+#include "execution/video/VideoConverters.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,37 +52,47 @@ struct RecordingConversions
         file.write(output);
     }
 
-    ConversionSteps steps()
+    // Every family, through these steps; the images family left out unless withImages.
+    ConversionRegistry registry(bool withImages = true)
     {
-        ConversionSteps steps;
-        steps.convertDocumentFile = [this](const Path&, const Path& temporary,
-                                           ConvertDocuments::Format format, const StopCheck& stop) {
+        ConversionRegistry registry;
+        DocumentConverters documents;
+        documents.convertDocumentFile = [this](const Path&, const Path& temporary,
+                                               ConvertDocuments::Format format, const StopCheck& stop) {
             calls.append("document " + ConvertDocuments::rawValue(format) + (stop() ? " stop" : ""));
             write(temporary);
         };
-        steps.renderPDFPages = [this](const Path&, const Path& temporary, const StopCheck&) {
+        documents.renderPDFPages = [this](const Path&, const Path& temporary, const StopCheck&) {
             calls.append("pages");
             writeFolder(temporary);
         };
-        steps.convertVideoFile = [this](const Path&, const Path& temporary, const QString& extension,
-                                        std::optional<int> side, const StopCheck&) {
+        documents.registerIn(registry);
+        VideoConverters videos;
+        videos.convertVideoFile = [this](const Path&, const Path& temporary, const QString& extension,
+                                         std::optional<int> side, const StopCheck&) {
             calls.append("video " + extension + (side ? " " + QString::number(*side) : QString()));
             write(temporary);
         };
-        steps.writeFirstSheetAsCSV = [this](const Path&, const Path& temporary) {
+        videos.registerIn(registry);
+        SpreadsheetConverters workbooks;
+        workbooks.writeFirstSheetAsCSV = [this](const Path&, const Path& temporary) {
             calls.append("first sheet");
             write(temporary);
         };
-        steps.writeSheetsAsCSVFiles = [this](const Path&, const Path& temporary) {
+        workbooks.writeSheetsAsCSVFiles = [this](const Path&, const Path& temporary) {
             calls.append("sheets");
             writeFolder(temporary);
         };
-        steps.convertImageFile = [this](const Path&, const Path& temporary, const platform::UniformType& type,
-                                        std::optional<int> side) {
+        workbooks.registerIn(registry);
+        ImageConverters images;
+        images.convertImageFile = [this](const Path&, const Path& temporary,
+                                         const platform::UniformType& type, std::optional<int> side) {
             calls.append("image " + type.mimeName + (side ? " " + QString::number(*side) : QString()));
             write(temporary);
         };
-        return steps;
+        if (withImages)
+            images.registerIn(registry);
+        return registry;
     }
 };
 
@@ -359,7 +369,7 @@ private slots:
         QFETCH(QString, call);
         RecordingConversions conversions;
         conversions.output = "out";
-        Workspace space(conversions.steps());
+        Workspace space(conversions.registry());
         const QString sourcePath = space.file("work/" + source, QByteArray(100, 'x'));
         const QString destinationPath = space.path("work/" + destination);
         const std::optional<int> side = maxPixelSide ? std::optional<int>(maxPixelSide) : std::nullopt;
@@ -405,10 +415,7 @@ private slots:
             if (failure == "stop")
                 throw FileFailure(FailureReason::Kind::stopped);
         };
-        ConversionSteps steps = conversions.steps();
-        if (failure == "missing")
-            steps.convertImageFile = nullptr;
-        Workspace space(steps);
+        Workspace space(conversions.registry(failure != "missing"));
         const QString source = space.file("work/in.png", QByteArray(100, 'x'));
         const QString destination = space.path(failure == "format" ? "work/in.pdf" : "work/out.png");
         if (failure == "format")
@@ -438,10 +445,11 @@ private slots:
 
     void pdfPagesThroughTheDocumentSteps()
     {
-        ConversionSteps steps;
-        installDocumentConversions(steps);
-        QVERIFY(steps.convertDocumentFile && steps.renderPDFPages);
-        Workspace space(steps);
+        ConversionRegistry conversions;
+        DocumentConverters().registerIn(conversions);
+        QVERIFY(conversions.handles(ConversionFamily::documents) &&
+                conversions.handles(ConversionFamily::pdfs));
+        Workspace space(conversions);
         const QString source = space.file(
             "work/scan.pdf", makePDF({PDFPage{100, 50, 0, redCornerSquare(20), std::nullopt}, PDFPage{}}));
         const QString destination = space.path("work/scan (pages)");
@@ -455,9 +463,9 @@ private slots:
 
     void picturesThroughTheImageSteps()
     {
-        ConversionSteps steps;
-        installImageConversions(steps);
-        Workspace space(steps);
+        ConversionRegistry conversions;
+        ImageConverters().registerIn(conversions);
+        Workspace space(conversions);
         QImage picture(400, 300, QImage::Format_RGB32);
         for (int y = 0; y < picture.height(); ++y)
             for (int x = 0; x < picture.width(); ++x)
@@ -475,9 +483,9 @@ private slots:
 
     void workbooksThroughTheSpreadsheetSteps()
     {
-        ConversionSteps steps;
-        installSpreadsheetConversions(steps);
-        Workspace space(steps);
+        ConversionRegistry conversions;
+        SpreadsheetConverters().registerIn(conversions);
+        Workspace space(conversions);
         const QString source = space.path("work/types.xlsx");
         QVERIFY(QFile::copy(QStringLiteral(QUORVANE_EXECUTION_TEST_DATA "/libreoffice-types.xlsx"), source));
         const QString destination = space.path("work/types (feuilles)");
@@ -492,9 +500,9 @@ private slots:
 
     void soundThroughTheVideoSteps()
     {
-        ConversionSteps steps;
-        installVideoConversions(steps);
-        Workspace space(steps);
+        ConversionRegistry conversions;
+        VideoConverters().registerIn(conversions);
+        Workspace space(conversions);
         const QString source = space.path("work/clip.mp4");
         Clip clip;
         clip.frames = 10;
@@ -543,12 +551,12 @@ private slots:
         QFETCH(QString, destination);
         QFETCH(int, side);
         QFETCH(int, code);
-        ConversionSteps steps;
-        installDocumentConversions(steps);
-        installImageConversions(steps);
-        installVideoConversions(steps);
-        installSpreadsheetConversions(steps);
-        Workspace space(steps);
+        ConversionRegistry conversions;
+        DocumentConverters().registerIn(conversions);
+        ImageConverters().registerIn(conversions);
+        VideoConverters().registerIn(conversions);
+        SpreadsheetConverters().registerIn(conversions);
+        Workspace space(conversions);
         const QString planned = space.file("work/" + source);
         const QString other = space.file("work/autre.txt");
         const Plan plan = space.plan({FileOperation::convert(planned, space.path("work/" + destination),

@@ -2,8 +2,8 @@
 #include "TempTree.h"
 #include "ZipWriter.h"
 #include "execution/FileFailure.h"
-#include "execution/SpreadsheetConversion.h"
-#include "execution/XLSXReader.h"
+#include "execution/spreadsheets/SpreadsheetConversion.h"
+#include "execution/spreadsheets/XLSXReader.h"
 
 #include <QDir>
 #include <QLocale>

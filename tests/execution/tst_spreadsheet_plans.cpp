@@ -1,6 +1,6 @@
 #include "TempTree.h"
 #include "core/ConvertSpreadsheets.h"
-#include "execution/XLSXReader.h"
+#include "execution/spreadsheets/XLSXReader.h"
 
 #include <QFile>
 #include <QtTest>

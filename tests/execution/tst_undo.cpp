@@ -77,15 +77,14 @@ UndoConflict conflict(const QString& source, UndoConflict::Reason reason)
 }
 
 // Converted copies are written by a step that copies the source's bytes.
-ConversionSteps copyingConversions()
+ConversionRegistry copyingConversions()
 {
-    ConversionSteps steps;
-    steps.convertImageFile = [](const Path& source, const Path& temporary, const platform::UniformType&,
-                                std::optional<int>) {
-        if (!QFile::copy(source, temporary))
+    ConversionRegistry conversions;
+    conversions.add(ConversionFamily::images, [](const ConversionRequest& request) {
+        if (!QFile::copy(request.source, request.temporary))
             throw FileFailure(FailureReason::other(-2));
-    };
-    return steps;
+    });
+    return conversions;
 }
 
 } // namespace

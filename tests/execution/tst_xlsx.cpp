@@ -1,9 +1,9 @@
 #include "TempTree.h"
 #include "ZipWriter.h"
 #include "execution/FileFailure.h"
-#include "execution/XLSXReader.h"
-#include "execution/XmlEvents.h"
-#include "execution/ZipArchive.h"
+#include "execution/spreadsheets/XLSXReader.h"
+#include "execution/spreadsheets/XmlEvents.h"
+#include "execution/spreadsheets/ZipArchive.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

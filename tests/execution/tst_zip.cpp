@@ -1,7 +1,7 @@
 #include "TempTree.h"
 #include "ZipWriter.h"
 #include "execution/FileFailure.h"
-#include "execution/ZipArchive.h"
+#include "execution/spreadsheets/ZipArchive.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

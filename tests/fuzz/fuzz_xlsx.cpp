@@ -3,8 +3,8 @@
 // fuzzer works on the XML itself) and read; only typed errors may come out.
 
 #include "ZipWriter.h"
-#include "execution/XLSXReader.h"
-#include "execution/ZipArchive.h"
+#include "execution/spreadsheets/XLSXReader.h"
+#include "execution/spreadsheets/ZipArchive.h"
 
 #include <QFile>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // must be exactly those of QXmlStreamReader, and a document arriving or read in pieces must read as a
 // whole one does, by both parsers.
 
-#include "execution/XmlEvents.h"
+#include "execution/spreadsheets/XmlEvents.h"
 
 #include <QByteArrayList>
 #include <algorithm>

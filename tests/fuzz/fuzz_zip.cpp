@@ -2,7 +2,7 @@
 // end in content or ZipArchive::Unreadable, and both ways of reading must agree; the same bytes read
 // from a file must give the same directory and contents.
 
-#include "execution/ZipArchive.h"
+#include "execution/spreadsheets/ZipArchive.h"
 
 #include <QFile>
 #include <cstdint>

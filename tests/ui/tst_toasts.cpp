@@ -68,18 +68,17 @@ QList<FileOperation> moves(Workspace& space, int count)
 
 // Reductions that write a copy lighter than its original for files whose name holds "big", a
 // heavier one for the others.
-ConversionSteps reducingSteps()
+ConversionRegistry reducingSteps()
 {
-    ConversionSteps steps;
-    steps.convertImageFile = [](const Path& source, const Path& temporary, const platform::UniformType&,
-                                std::optional<int>) {
-        QFile file(temporary);
+    ConversionRegistry conversions;
+    conversions.add(ConversionFamily::images, [](const ConversionRequest& request) {
+        QFile file(request.temporary);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        const qint64 original = QFileInfo(source).size();
-        const bool lighter = QFileInfo(source).fileName().contains(QLatin1String("big"));
+        const qint64 original = QFileInfo(request.source).size();
+        const bool lighter = QFileInfo(request.source).fileName().contains(QLatin1String("big"));
         file.write(QByteArray(lighter ? original / 4 : original + 10, 'r'));
-    };
-    return steps;
+    });
+    return conversions;
 }
 
 } // namespace
@@ -377,10 +376,10 @@ private slots:
     void conversionEndedByAStopIsAStoppedRun()
     {
         // The conversion notices the stop request itself; it is no failure.
-        ConversionSteps steps;
-        steps.convertImageFile = [](const Path&, const Path&, const platform::UniformType&,
-                                    std::optional<int>) { throw FileFailure(FailureReason::Kind::stopped); };
-        Workspace space(steps);
+        ConversionRegistry conversions;
+        conversions.add(ConversionFamily::images,
+                        [](const ConversionRequest&) { throw FileFailure(FailureReason::Kind::stopped); });
+        Workspace space(conversions);
         const Plan plan =
             space.plan({FileOperation::convert(space.file("work/a.png"), space.path("work/a.jpg"))});
         QCOMPARE(ToastContent::afterRun(plan, space.executor->run(plan)), ToastContent::stopped(0, 1, 0));

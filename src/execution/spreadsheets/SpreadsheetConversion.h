@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Path.h"
-#include "execution/SpreadsheetTable.h"
+#include "execution/spreadsheets/SpreadsheetTable.h"
 
 #include <QStringList>
 

@@ -1,9 +1,9 @@
-#include "execution/SpreadsheetConversion.h"
+#include "execution/spreadsheets/SpreadsheetConversion.h"
 
 #include "core/Paths.h"
 #include "execution/ConversionHelpers.h"
 #include "execution/FileFailure.h"
-#include "execution/XLSXReader.h"
+#include "execution/spreadsheets/XLSXReader.h"
 
 #include <QCoreApplication>
 #include <QFile>

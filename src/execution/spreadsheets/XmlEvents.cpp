@@ -1,4 +1,4 @@
-#include "execution/XmlEvents.h"
+#include "execution/spreadsheets/XmlEvents.h"
 
 #include <QByteArray>
 #include <QIODevice>

@@ -1,4 +1,4 @@
-#include "execution/SpreadsheetTable.h"
+#include "execution/spreadsheets/SpreadsheetTable.h"
 
 #include "core/ParallelFor.h"
 

@@ -1,9 +1,9 @@
-#include "execution/XLSXReader.h"
+#include "execution/spreadsheets/XLSXReader.h"
 
 #include "core/ParallelFor.h"
-#include "execution/NumberFormat.h"
-#include "execution/XmlEvents.h"
-#include "execution/ZipArchive.h"
+#include "execution/spreadsheets/NumberFormat.h"
+#include "execution/spreadsheets/XmlEvents.h"
+#include "execution/spreadsheets/ZipArchive.h"
 
 #include <QHash>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "execution/NumberFormat.h"
+#include "execution/spreadsheets/NumberFormat.h"
 
 #include <QStringList>
 #include <cmath>

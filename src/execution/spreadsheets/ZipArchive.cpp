@@ -1,4 +1,4 @@
-#include "execution/ZipArchive.h"
+#include "execution/spreadsheets/ZipArchive.h"
 
 #include "execution/FileFailure.h"
 #include "platform/RegularFile.h"
