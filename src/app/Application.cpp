@@ -54,8 +54,8 @@ void Application::deliver(const InstanceRequest& request)
         m_coordinator.toggleRosace();
         return;
     case InstanceRequest::Command::toggleSearch:
-        // The file search window arrives with its own flow.
-        qCInfo(applicationLog) << "Recherche demandée : la recherche de fichiers n'est pas encore là.";
+        m_coordinator.start();
+        m_coordinator.toggleSearch();
         return;
     case InstanceRequest::Command::openPaths:
         m_hasReceivedLink = true;

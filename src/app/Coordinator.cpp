@@ -3,17 +3,22 @@
 #include "app/BackgroundWait.h"
 #include "app/ConversionTable.h"
 #include "app/FloatingPanel.h"
+#include "app/GlobalTemporaryKeys.h"
+#include "app/HotKeys.h"
 #include "app/PetalChoice.h"
 #include "app/PetalOutcomes.h"
 #include "app/RosaceKeys.h"
 #include "app/RunFlow.h"
+#include "app/ShortcutRoles.h"
 #include "app/Toasts.h"
 #include "app/UndoFlow.h"
 #include "execution/Executor.h"
 #include "execution/Journal.h"
 #include "execution/JournalError.h"
 #include "execution/documents/DocumentConversion.h"
+#include "platform/ActiveWindowWatcher.h"
 #include "platform/SystemClock.h"
+#include "platform/UnavailableGlobalKeys.h"
 #include "platform/desktop/Announcer.h"
 #include "ui/preview/PlanPreviewModel.h"
 #include "ui/preview/RunProgress.h"
@@ -90,10 +95,27 @@ Coordinator::Coordinator(const ShellBackends& backends, QObject* parent)
     , m_petalOutcomes(std::make_unique<PetalOutcomes>(*this))
     , m_petalChoice(std::make_unique<PetalChoice>(*this))
     , m_rosaceKeys(std::make_unique<RosaceKeys>(*this))
-    , m_toasts(
-          new Toasts(*this, m_backends.clock ? *m_backends.clock : *m_systemClock, m_backends.temporaryKeys))
+    , m_noGlobalKeys(m_backends.globalKeys ? nullptr : std::make_unique<platform::UnavailableGlobalKeys>())
+    , m_hotKeys(new HotKeys(m_backends.globalKeys ? *m_backends.globalKeys : *m_noGlobalKeys,
+                            m_backends.keyboardLayout, this))
+    , m_shortcutRoles(new ShortcutRoles(*m_hotKeys, m_backends.settings, this))
+    , m_globalTemporaryKeys(m_backends.temporaryKeys ? nullptr
+                                                     : std::make_unique<GlobalTemporaryKeys>(*m_hotKeys))
+    , m_toasts(new Toasts(*this, m_backends.clock ? *m_backends.clock : *m_systemClock,
+                          m_backends.temporaryKeys ? m_backends.temporaryKeys : m_globalTemporaryKeys.get()))
 {
     connect(m_whenIdle, &IdleList::changed, this, &Coordinator::whenIdleChanged);
+    connect(m_shortcutRoles, &ShortcutRoles::activated, this, [this](ShortcutRole role) {
+        if (role == ShortcutRole::rosace)
+            toggleRosace();
+        else
+            toggleSearch();
+    });
+    // Ctrl+Z and Escape go as soon as another application becomes active.
+    if (m_backends.activeWindows) {
+        connect(m_backends.activeWindows, &platform::ActiveWindowWatcher::otherApplicationActivated, this,
+                &Coordinator::applicationActivated);
+    }
 }
 
 Coordinator::~Coordinator()
@@ -155,6 +177,7 @@ void Coordinator::start()
 
     openJournal();
     restoreUndoableRun();
+    m_shortcutRoles->registerShortcuts();
 }
 
 void Coordinator::openJournal()
@@ -543,6 +566,12 @@ void Coordinator::toggleRosace()
     m_rosace->setHighlighted(std::nullopt);
     m_rosace->replayEntrance(true);
     m_rosacePanel->present();
+}
+
+void Coordinator::toggleSearch()
+{
+    // The file search window's flow answers this signal.
+    emit searchToggleRequested();
 }
 
 void Coordinator::receivePaths(const QStringList& paths)

@@ -4,6 +4,7 @@
 #include "app/IdleList.h"
 #include "app/Outcome.h"
 #include "app/ShellBackends.h"
+#include "app/ShortcutRole.h"
 #include "app/Task.h"
 #include "app/UndoableRun.h"
 #include "core/RuleAction.h"
@@ -27,16 +28,20 @@ namespace quorvane {
 
 namespace platform {
 class Clock;
-}
+class GlobalKeys;
+class TemporaryKeys;
+} // namespace platform
 class BackgroundWait;
 class Executor;
 class FloatingPanel;
+class HotKeys;
 class PetalChoice;
 class PetalOutcomes;
 class RosaceKeys;
 class RosaceModel;
 class RunFlow;
 class RunProgress;
+class ShortcutRoles;
 class UndoFlow;
 class ToastCapsule;
 class ToastContent;
@@ -275,6 +280,15 @@ public:
     bool handlePreviewKey(QKeyEvent* event);
     void toggleQuickLook();
     void previewLostKey();
+    // The search role's hot key and `quorvane --chercher`: asks for the file search window through
+    // searchToggleRequested until its flow takes over here.
+    void toggleSearch();
+
+    // ---- Global hot keys ------------------------------------------------------------------------
+
+    HotKeys* hotKeys() const { return m_hotKeys; }
+    // The shortcuts of the rosette and the search roles, registered by start().
+    ShortcutRoles* shortcutRoles() const { return m_shortcutRoles; }
 
 signals:
     void undoableRunChanged();
@@ -305,6 +319,7 @@ signals:
     void outcomesChanged();
     void analysisGenerationChanged();
     void toSortActivitiesChanged();
+    void searchToggleRequested();
 
     // The "Reprendre" of a stopped pack download: download the pack again.
     void packDownloadRequested();
@@ -359,6 +374,12 @@ private:
     std::unique_ptr<PetalOutcomes> m_petalOutcomes;
     std::unique_ptr<PetalChoice> m_petalChoice;
     std::unique_ptr<RosaceKeys> m_rosaceKeys;
+    // Stands in when no keys backend is handed in.
+    std::unique_ptr<platform::GlobalKeys> m_noGlobalKeys;
+    HotKeys* m_hotKeys;
+    ShortcutRoles* m_shortcutRoles;
+    // Ctrl+Z and Escape on the global keys, when the backends bring no temporary keys of their own.
+    std::unique_ptr<platform::TemporaryKeys> m_globalTemporaryKeys;
     Toasts* m_toasts;
 };
 

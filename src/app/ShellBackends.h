@@ -8,10 +8,13 @@ class QSettings;
 namespace quorvane {
 
 namespace platform {
+class ActiveWindowWatcher;
 class Announcer;
 class Clock;
 class Connectivity;
 class TemporaryKeys;
+class GlobalKeys;
+class KeyboardLayout;
 } // namespace platform
 class Statistics;
 
@@ -31,7 +34,13 @@ struct ShellBackends
     std::function<bool()> canConvertDocuments;
     // Whether a window other than ours became the active one; unset: any loss of the keyboard counts.
     std::function<bool()> anotherWindowIsActive;
-    platform::TemporaryKeys* temporaryKeys = nullptr; // Ctrl+Z and Escape of the toasts; none: no keys
+    // Ctrl+Z and Escape of the toasts; none: held on the global keys below.
+    platform::TemporaryKeys* temporaryKeys = nullptr;
+    // Global hot keys (none: no global key at all), the keyboard layout they are found in, and who
+    // says that another application became active (none: nobody says).
+    platform::GlobalKeys* globalKeys = nullptr;
+    const platform::KeyboardLayout* keyboardLayout = nullptr;
+    platform::ActiveWindowWatcher* activeWindows = nullptr;
 };
 
 } // namespace quorvane

@@ -212,6 +212,9 @@ public:
     static QString shortcutNeedsControlOrOption();
     static QString shortcutReservedBySystem();
     static QString shortcutReservedKey();
+    // No global key on this desktop: what to bind in the desktop's own shortcut settings instead,
+    // for the search (`isSearch`) or the rosette.
+    static QString globalKeysUnavailable(bool isSearch);
 
     // A language's name in that language itself, first letter uppercased ("Français", "English");
     // the identifier itself when no name is known for it.

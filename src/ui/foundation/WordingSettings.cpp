@@ -95,6 +95,13 @@ QString Wording::shortcutReservedKey()
     return tr("Cette touche sert déjà partout. Choisis-en une autre.");
 }
 
+QString Wording::globalKeysUnavailable(bool isSearch)
+{
+    return tr("Ce bureau ne prête pas de raccourci global à Quorvane. Associe « %1 » à une touche dans les "
+              "réglages de raccourcis du bureau.")
+        .arg(isSearch ? QStringLiteral("quorvane --chercher") : QStringLiteral("quorvane --rosace"));
+}
+
 // ---- Language, launch at login, permission -----------------------------------------------------
 
 QString Wording::languageDisplayName(const QString& identifier)

@@ -749,6 +749,10 @@
         <translation>This key is already used everywhere. Choose another one.</translation>
     </message>
     <message>
+        <source>Ce bureau ne prête pas de raccourci global à Quorvane. Associe « %1 » à une touche dans les réglages de raccourcis du bureau.</source>
+        <translation>This desktop does not lend Quorvane a global shortcut. Bind “%1” to a key in the desktop's shortcut settings.</translation>
+    </message>
+    <message>
         <source>Langue de l'ordinateur</source>
         <translation>Computer's language</translation>
     </message>
@@ -1592,6 +1596,44 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
     <message>
         <source>Extensions : %1</source>
         <translation>Extensions: %1</translation>
+    </message>
+</context>
+<context>
+    <name>Shortcut</name>
+    <message>
+        <source>Ctrl</source>
+        <translation>Ctrl</translation>
+    </message>
+    <message>
+        <source>Contrôle</source>
+        <translation>Control</translation>
+    </message>
+    <message>
+        <source>Alt</source>
+        <translation>Alt</translation>
+    </message>
+    <message>
+        <source>Maj</source>
+        <translation>Shift</translation>
+    </message>
+    <message>
+        <source>Super</source>
+        <translation>Super</translation>
+    </message>
+    <message>
+        <source>Espace</source>
+        <translation>Space</translation>
+    </message>
+</context>
+<context>
+    <name>quorvane::ShortcutRoles</name>
+    <message>
+        <source>Ouvrir ou fermer la rosace</source>
+        <translation>Open or close the rosette</translation>
+    </message>
+    <message>
+        <source>Ouvrir ou fermer la recherche de fichiers</source>
+        <translation>Open or close the file search</translation>
     </message>
 </context>
 </TS>
