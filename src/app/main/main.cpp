@@ -1,6 +1,7 @@
 #include "app/Application.h"
 #include "app/CommandLine.h"
 #include "app/Coordinator.h"
+#include "app/GlobalKeyBackends.h"
 #include "app/TrayIcon.h"
 #include "app/Updates.h"
 #include "app/UsageStatistics.h"
@@ -142,6 +143,8 @@ int main(int argc, char** argv)
     shellBackends.connectivity = &connectivity;
     shellBackends.settings = &settings;
     shellBackends.journalPath = Journal::defaultPath();
+    const GlobalKeyBackends globalKeys(backends.hotKeys);
+    globalKeys.fill(shellBackends);
 
     platform::HttpAnalyticsClient analytics;
     Statistics statistics(analytics);

@@ -1,0 +1,36 @@
+#include "app/GlobalKeyBackends.h"
+
+#include "platform/UnavailableGlobalKeys.h"
+#include "platform/x11/X11ActiveWindowWatcher.h"
+#include "platform/x11/X11GlobalKeys.h"
+#include "platform/x11/X11KeyboardLayout.h"
+
+namespace quorvane {
+
+GlobalKeyBackends::GlobalKeyBackends(platform::BackendChoice::HotKeys choice)
+{
+    switch (choice) {
+    case platform::BackendChoice::HotKeys::x11Grab:
+        m_keys = std::make_unique<platform::X11GlobalKeys>();
+        m_layout = std::make_unique<platform::X11KeyboardLayout>();
+        m_activeWindows = std::make_unique<platform::X11ActiveWindowWatcher>();
+        return;
+    case platform::BackendChoice::HotKeys::portal:
+        // The desktop portal's keys ask the user first; until they are bound here, the desktop's
+        // own shortcut settings start `quorvane --rosace` and `quorvane --chercher`.
+    case platform::BackendChoice::HotKeys::unavailable:
+        m_keys = std::make_unique<platform::UnavailableGlobalKeys>();
+        return;
+    }
+}
+
+GlobalKeyBackends::~GlobalKeyBackends() = default;
+
+void GlobalKeyBackends::fill(ShellBackends& backends) const
+{
+    backends.globalKeys = m_keys.get();
+    backends.keyboardLayout = m_layout.get();
+    backends.activeWindows = m_activeWindows.get();
+}
+
+} // namespace quorvane

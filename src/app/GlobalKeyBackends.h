@@ -1,0 +1,33 @@
+#pragma once
+
+#include "app/ShellBackends.h"
+#include "platform/BackendChoice.h"
+
+#include <memory>
+
+namespace quorvane {
+
+namespace platform {
+class ActiveWindowWatcher;
+class GlobalKeys;
+class KeyboardLayout;
+} // namespace platform
+
+// The global keys, the keyboard layout and the active-window watcher of the chosen hot-key backend,
+// made once at start and kept for the life of the application.
+class GlobalKeyBackends
+{
+public:
+    explicit GlobalKeyBackends(platform::BackendChoice::HotKeys choice);
+    ~GlobalKeyBackends();
+
+    // Hands them to the coordinator's backends.
+    void fill(ShellBackends& backends) const;
+
+private:
+    std::unique_ptr<platform::GlobalKeys> m_keys;
+    std::unique_ptr<platform::KeyboardLayout> m_layout;
+    std::unique_ptr<platform::ActiveWindowWatcher> m_activeWindows;
+};
+
+} // namespace quorvane

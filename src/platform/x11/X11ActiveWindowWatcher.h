@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/ActiveWindowWatcher.h"
+#include "platform/x11/X11Connection.h"
+
+#include <QAbstractNativeEventFilter>
+
+namespace quorvane::platform {
+
+// Follows the window manager's `_NET_ACTIVE_WINDOW` on the root window: when it names a window
+// that is not one of this application's, another application has become active.
+class X11ActiveWindowWatcher final : public ActiveWindowWatcher, public QAbstractNativeEventFilter
+{
+    Q_OBJECT
+public:
+    // On Qt's connection; without one it never signals.
+    explicit X11ActiveWindowWatcher(QObject* parent = nullptr);
+    ~X11ActiveWindowWatcher() override;
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private:
+    quint32 activeWindow() const;
+    void readActiveWindow();
+
+    X11Connection m_x11;
+    quint32 m_activeAtom = 0;
+    quint32 m_active = 0;
+};
+
+} // namespace quorvane::platform

@@ -1,0 +1,157 @@
+#include "platform/x11/X11GlobalKeys.h"
+
+#include "platform/KeyCodes.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <array>
+#include <cstdlib>
+#include <memory>
+#include <xcb/xcb.h>
+
+namespace quorvane::platform {
+
+namespace {
+
+// Caps Lock and Num Lock (Mod2 on every keymap X servers ship).
+constexpr std::array<quint16, 4> lockVariants{0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2,
+                                              XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2};
+// The modifiers a grab is made of: Ctrl, Alt (Mod1), Shift and Super (Mod4).
+constexpr quint16 meaningfulModifiers =
+    XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_4;
+constexpr quint8 badAccess = 10;
+
+quint16 x11Modifiers(Shortcut::Modifiers modifiers)
+{
+    quint16 mask = 0;
+    if (modifiers & Shortcut::control)
+        mask |= XCB_MOD_MASK_CONTROL;
+    if (modifiers & Shortcut::option)
+        mask |= XCB_MOD_MASK_1;
+    if (modifiers & Shortcut::shift)
+        mask |= XCB_MOD_MASK_SHIFT;
+    if (modifiers & Shortcut::command)
+        mask |= XCB_MOD_MASK_4;
+    return mask;
+}
+
+} // namespace
+
+X11GlobalKeys::X11GlobalKeys(QObject* parent)
+    : GlobalKeys(parent)
+    , m_x11(X11Connection::ofApplication())
+{
+    if (m_x11.isValid())
+        QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+X11GlobalKeys::~X11GlobalKeys()
+{
+    if (!m_x11.isValid())
+        return;
+    QCoreApplication::instance()->removeNativeEventFilter(this);
+    for (const Grab& grab : std::as_const(m_grabs))
+        ungrab(grab);
+    xcb_flush(m_x11.connection);
+}
+
+GlobalKeys::Capabilities X11GlobalKeys::capabilities() const
+{
+    if (!m_x11.isValid())
+        return {};
+    Capabilities capabilities;
+    capabilities.grabsKeys = true;
+    capabilities.anyCombination = true;
+    capabilities.reportsTaken = true;
+    capabilities.temporaryKeys = true;
+    return capabilities;
+}
+
+GlobalKeys::Outcome X11GlobalKeys::grab(quint32 id, int keyCode, Shortcut::Modifiers modifiers,
+                                        const QString&)
+{
+    const std::optional<quint32> keycode = KeyCodes::x11KeyCode(keyCode);
+    if (!m_x11.isValid() || !keycode || *keycode > 255)
+        return Outcome::unsupported;
+    const Grab wanted{quint8(*keycode), x11Modifiers(modifiers)};
+    // The X server would let us grab our own combination twice; one key, one holder.
+    for (const Grab& held : std::as_const(m_grabs)) {
+        if (held == wanted)
+            return Outcome::taken;
+    }
+
+    // Events of a grabbed key go to the root window even while one of our own windows has the
+    // keyboard (owner_events off), so the key that opens the rosette also closes it.
+    std::array<xcb_void_cookie_t, lockVariants.size()> cookies;
+    for (size_t i = 0; i < lockVariants.size(); ++i) {
+        cookies[i] = xcb_grab_key_checked(m_x11.connection, 0, m_x11.root, wanted.modifiers | lockVariants[i],
+                                          wanted.keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    }
+    bool taken = false;
+    bool refused = false;
+    for (const xcb_void_cookie_t& cookie : cookies) {
+        std::unique_ptr<xcb_generic_error_t, decltype(&free)> error(
+            xcb_request_check(m_x11.connection, cookie), &free);
+        if (error) {
+            taken = taken || error->error_code == badAccess;
+            refused = true;
+        }
+    }
+    if (refused) {
+        // Ungrabbing touches only our own grabs: the variants another client holds stay its own.
+        ungrab(wanted);
+        xcb_flush(m_x11.connection);
+        return taken ? Outcome::taken : Outcome::unsupported;
+    }
+    m_grabs.insert(id, wanted);
+    return Outcome::grabbed;
+}
+
+void X11GlobalKeys::release(quint32 id)
+{
+    const auto found = m_grabs.constFind(id);
+    if (found == m_grabs.cend())
+        return;
+    ungrab(*found);
+    m_grabs.erase(found);
+    xcb_flush(m_x11.connection);
+}
+
+void X11GlobalKeys::ungrab(const Grab& grab)
+{
+    for (const quint16 variant : lockVariants)
+        xcb_ungrab_key(m_x11.connection, grab.keycode, m_x11.root, grab.modifiers | variant);
+}
+
+bool X11GlobalKeys::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    const quint8 type = event->response_type & 0x7f;
+    if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
+        return false;
+    const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(event);
+    if (type == XCB_KEY_RELEASE) {
+        m_down.remove(key->detail);
+        return false;
+    }
+    if (key->event != m_x11.root)
+        return false;
+    const Grab pressed{key->detail, quint16(key->state & meaningfulModifiers)};
+    for (auto grab = m_grabs.cbegin(); grab != m_grabs.cend(); ++grab) {
+        if (grab.value() != pressed)
+            continue;
+        // A key held down repeats its presses without releases in between.
+        if (m_down.contains(key->detail))
+            return true;
+        m_down.insert(key->detail);
+        // Out of the X event handling: the action may open windows or release this very key.
+        QMetaObject::invokeMethod(
+            this, [this, id = grab.key()] { emit activated(id); }, Qt::QueuedConnection);
+        return true;
+    }
+    return false;
+}
+
+} // namespace quorvane::platform

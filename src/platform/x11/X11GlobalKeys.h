@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/GlobalKeys.h"
+#include "platform/x11/X11Connection.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QHash>
+#include <QSet>
+
+namespace quorvane::platform {
+
+// Global keys grabbed on the X root window. A combination is grabbed once for every state of
+// Caps Lock and Num Lock, so that it works whichever is on; the X server refusing any of them
+// (another client holds it) means the combination is taken. Presses come through Qt's event
+// loop; a key held down fires once. Main thread only.
+class X11GlobalKeys final : public GlobalKeys, public QAbstractNativeEventFilter
+{
+    Q_OBJECT
+public:
+    // On Qt's connection; without one (not on X11), every grab is unsupported.
+    explicit X11GlobalKeys(QObject* parent = nullptr);
+    ~X11GlobalKeys() override;
+
+    Capabilities capabilities() const override;
+    Outcome grab(quint32 id, int keyCode, Shortcut::Modifiers modifiers, const QString& description) override;
+    void release(quint32 id) override;
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private:
+    struct Grab
+    {
+        quint8 keycode = 0;
+        quint16 modifiers = 0; // X modifier mask, without the lock modifiers
+        friend bool operator==(const Grab&, const Grab&) = default;
+    };
+
+    void ungrab(const Grab& grab);
+
+    X11Connection m_x11;
+    QHash<quint32, Grab> m_grabs;
+    QSet<quint8> m_down; // grabbed keys pressed and not yet released
+};
+
+} // namespace quorvane::platform
