@@ -8,6 +8,7 @@
 #include "app/PetalChoice.h"
 #include "app/PetalOutcomes.h"
 #include "app/RosaceKeys.h"
+#include "app/RosaceOpening.h"
 #include "app/RunFlow.h"
 #include "app/ShortcutRoles.h"
 #include "app/Toasts.h"
@@ -66,12 +67,6 @@ const char* journalReasonName(JournalError::Reason reason)
     return "";
 }
 
-QScreen* screenUnderPointer()
-{
-    QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
-    return screen ? screen : QGuiApplication::primaryScreen();
-}
-
 } // namespace
 
 Coordinator::Coordinator(const ShellBackends& backends, QObject* parent)
@@ -103,6 +98,8 @@ Coordinator::Coordinator(const ShellBackends& backends, QObject* parent)
                                                      : std::make_unique<GlobalTemporaryKeys>(*m_hotKeys))
     , m_toasts(new Toasts(*this, m_backends.clock ? *m_backends.clock : *m_systemClock,
                           m_backends.temporaryKeys ? m_backends.temporaryKeys : m_globalTemporaryKeys.get()))
+    , m_opening(new RosaceOpening(*this, m_backends.fileManagerSelection, m_backends.fileManagerWindows,
+                                  m_backends.statistics))
 {
     connect(m_whenIdle, &IdleList::changed, this, &Coordinator::whenIdleChanged);
     connect(m_shortcutRoles, &ShortcutRoles::activated, this, [this](ShortcutRole role) {
@@ -554,18 +551,47 @@ void Coordinator::setLayout(const PetalLayout& layout)
 
 void Coordinator::toggleRosace()
 {
-    if (m_rosacePanel->isVisible()) {
-        closePanels(false);
-        return;
-    }
-    stopBackgroundWait();
-    QScreen* screen = screenUnderPointer();
-    const std::optional<QRect> available =
-        screen ? std::optional<QRect>(screen->availableGeometry()) : std::nullopt;
-    m_rosacePanel->move(RosaceView::origin(QCursor::pos(), available));
-    m_rosace->setHighlighted(std::nullopt);
-    m_rosace->replayEntrance(true);
-    m_rosacePanel->present();
+    m_opening->toggle();
+}
+
+void Coordinator::readSelection()
+{
+    m_opening->readSelection();
+}
+
+void Coordinator::placeRosace(bool replayEntrance)
+{
+    m_opening->place(replayEntrance);
+}
+
+void Coordinator::showSelection(const platform::FileManagerSelection::Reading& reading)
+{
+    m_opening->showSelection(reading);
+}
+
+bool Coordinator::openRosace(const QString& folder, const QPoint& at, RosaceSource source)
+{
+    return m_opening->openRosace(folder, at, source);
+}
+
+void Coordinator::openRosace(const QString& folder)
+{
+    m_opening->openRosace(folder);
+}
+
+void Coordinator::chooseFolderToTidy()
+{
+    m_opening->chooseFolderToTidy();
+}
+
+void Coordinator::whenFileManagerActive(const std::function<void()>& prepare, std::function<void()> action)
+{
+    m_opening->whenFileManagerActive(prepare, std::move(action));
+}
+
+void Coordinator::handle(const QString& link)
+{
+    m_opening->handleLink(link);
 }
 
 void Coordinator::toggleSearch()
@@ -577,7 +603,7 @@ void Coordinator::toggleSearch()
 void Coordinator::receivePaths(const QStringList& paths)
 {
     qCInfo(coordinatorLog) << "Sélection reçue du gestionnaire de fichiers :" << paths.size() << "élément(s)";
-    setSelection(paths);
+    m_opening->receivePaths(paths);
 }
 
 // ---- Toasts -----------------------------------------------------------------------------------------
@@ -636,6 +662,11 @@ void Coordinator::applicationActivated()
 {
     releaseUndoHotKey();
     releaseStopHotKey();
+}
+
+platform::Clock& Coordinator::clock() const
+{
+    return m_backends.clock ? *m_backends.clock : *m_systemClock;
 }
 
 void Coordinator::announce(const QString& text)

@@ -9,6 +9,8 @@
 #include "app/UndoableRun.h"
 #include "core/RuleAction.h"
 #include "core/ToSort.h"
+#include "platform/FileManagerSelection.h"
+#include "statistics/RosaceSource.h"
 #include "ui/preview/PlanPreviewModel.h"
 #include "ui/rosette/PetalLayout.h"
 #include "ui/rosette/RosacePetal.h"
@@ -45,6 +47,7 @@ class ShortcutRoles;
 class UndoFlow;
 class ToastCapsule;
 class ToastContent;
+class RosaceOpening;
 class Toasts;
 
 // The one controller of the application. It owns the six floating panels, the rosette model, the
@@ -221,10 +224,33 @@ public:
 
     // ---- Gestures -------------------------------------------------------------------------------
 
-    // Shows the rosette centred on the pointer, or hides it when it is showing.
+    // The rosette's key and the tray's "Ranger le dossier au premier plan": brings a preview that
+    // lost the keyboard back, closes the rosette or the command bar that shows, refuses with the
+    // busy toast, or opens the rosette at the pointer and reads what the file manager shows.
     void toggleRosace();
-    // Files handed over by the file manager's context action. Kept as the selection until the
-    // selection link carries them to the rosette.
+    // What the file manager shows, into the open rosette (its status line says it is reading).
+    void readSelection();
+    // The reset of every opening, then the rosette shown around the pointer (in the middle of the
+    // primary screen where the pointer cannot be read).
+    void placeRosace(bool replayEntrance);
+    // The reading's files, or the entries of its folder, become the selection; its description the
+    // status line; the petals available for it are enabled and every petal is planned.
+    void showSelection(const platform::FileManagerSelection::Reading& reading);
+    // The rosette on a folder's entries, centred on `at`; false (and nothing else) when busy or
+    // when the rosette or the preview is on screen.
+    bool openRosace(const QString& folder, const QPoint& at, RosaceSource source);
+    // The tray's folders and the folder picker: the folder shown in the file manager, then the
+    // rosette on it in the middle of the primary screen once the file manager is in front (or a
+    // second later).
+    void openRosace(const QString& folder);
+    // The tray's "Autre dossier…": a folder picker, then openRosace(folder).
+    void chooseFolderToTidy();
+    // Runs `prepare` at once and `action` once a file manager's window is the active one, or after
+    // 1 second, whichever comes first.
+    void whenFileManagerActive(const std::function<void()>& prepare, std::function<void()> action);
+    // A quorvane://sort? link from the file manager's context action.
+    void handle(const QString& link);
+    // Files handed over by `quorvane PATH…`: they travel as a selection link.
     void receivePaths(const QStringList& paths);
 
     // ---- Toasts ---------------------------------------------------------------------------------
@@ -256,6 +282,8 @@ public:
     // Another window (of any application, this one included) became active: the temporary keys go,
     // their toasts stay.
     void applicationActivated();
+    // The clock of the application's timers.
+    platform::Clock& clock() const;
     // Speaks the sentence through the screen reader, at high priority.
     void announce(const QString& text);
 
@@ -381,6 +409,7 @@ private:
     // Ctrl+Z and Escape on the global keys, when the backends bring no temporary keys of their own.
     std::unique_ptr<platform::TemporaryKeys> m_globalTemporaryKeys;
     Toasts* m_toasts;
+    RosaceOpening* m_opening;
 };
 
 } // namespace quorvane

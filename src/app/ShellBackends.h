@@ -12,6 +12,8 @@ class ActiveWindowWatcher;
 class Announcer;
 class Clock;
 class Connectivity;
+class FileManagerSelection;
+class FileManagerWindows;
 class TemporaryKeys;
 class GlobalKeys;
 class KeyboardLayout;
@@ -41,6 +43,10 @@ struct ShellBackends
     platform::GlobalKeys* globalKeys = nullptr;
     const platform::KeyboardLayout* keyboardLayout = nullptr;
     platform::ActiveWindowWatcher* activeWindows = nullptr;
+    // What the file manager shows; none: the rosette says how to hand files over.
+    platform::FileManagerSelection* fileManagerSelection = nullptr;
+    // The file manager's windows; none: never in front, and folders are not shown in it.
+    platform::FileManagerWindows* fileManagerWindows = nullptr;
 };
 
 } // namespace quorvane

@@ -106,18 +106,19 @@ private slots:
         QSettings settings(tree.path("quorvane.conf"), QSettings::IniFormat);
         Coordinator coordinator(ShellBackends{nullptr, nullptr, &settings, tree.path("journal.sqlite")});
         Application application(coordinator, [] {});
-        // Files handed over before the start-up sequence start the coordinator themselves and are
-        // kept as the selection.
+        // Files handed over before the start-up sequence start the coordinator themselves and
+        // open the rosette on them.
         application.deliver(InstanceRequest{Command::openPaths, {"/tmp/a.pdf", "/tmp/b.jpg"}});
         QVERIFY(coordinator.isStarted());
         QVERIFY(application.hasReceivedLink());
         QCOMPARE(coordinator.selection(), QStringList({"/tmp/a.pdf", "/tmp/b.jpg"}));
+        QVERIFY(coordinator.rosacePanel()->isVisible());
         application.startUp(false);
         QVERIFY(!application.isDefaultLaunch());
         application.deliver(InstanceRequest{Command::toggleRosette, {}});
-        QVERIFY(coordinator.rosacePanel()->isVisible());
-        application.deliver(InstanceRequest{Command::toggleRosette, {}});
         QVERIFY(!coordinator.rosacePanel()->isVisible());
+        application.deliver(InstanceRequest{Command::toggleRosette, {}});
+        QVERIFY(coordinator.rosacePanel()->isVisible());
     }
 };
 

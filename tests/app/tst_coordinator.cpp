@@ -335,11 +335,11 @@ private slots:
         QVERIFY(!shell->rosace()->groupPetal()); // the built-in layout has no extensions petal
 
         // An analysed selection: "Par date" (1) and "Doublons" (4) can be chosen.
+        shell->toggleRosace();
         shell->rosace()->modifyPetal(1, [](RosacePetal& p) { p.isEnabled = true; });
         shell->rosace()->modifyPetal(4, [](RosacePetal& p) { p.isEnabled = true; });
         shell->rosace()->setHighlighted(1);
         shell->setPendingChoice(4);
-        shell->toggleRosace();
 
         PetalLayout reordered = shell->layout();
         std::reverse(reordered.items.begin(), reordered.items.end());

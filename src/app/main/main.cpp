@@ -9,6 +9,7 @@
 #include "platform/BackendChoice.h"
 #include "platform/QtPlatformChoice.h"
 #include "platform/TerminationSignals.h"
+#include "platform/desktop/FileManager1Selection.h"
 #include "platform/desktop/SessionProbe.h"
 #include "platform/network/HttpAnalyticsClient.h"
 #include "platform/network/InstanceClient.h"
@@ -145,6 +146,10 @@ int main(int argc, char** argv)
     shellBackends.journalPath = Journal::defaultPath();
     const GlobalKeyBackends globalKeys(backends.hotKeys);
     globalKeys.fill(shellBackends);
+    std::unique_ptr<platform::FileManager1Selection> fileManagerSelection;
+    if (backends.fileManagerFolder == platform::BackendChoice::FileManagerFolder::fileManager1)
+        fileManagerSelection = std::make_unique<platform::FileManager1Selection>();
+    shellBackends.fileManagerSelection = fileManagerSelection.get();
 
     platform::HttpAnalyticsClient analytics;
     Statistics statistics(analytics);

@@ -1636,4 +1636,51 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
         <translation>Open or close the file search</translation>
     </message>
 </context>
+<context>
+    <name>quorvane::RosaceOpening</name>
+    <message>
+        <source>Lecture du dossier du gestionnaire de fichiers…</source>
+        <translation>Reading the file manager's folder…</translation>
+    </message>
+    <message>
+        <source>Choisir un dossier…</source>
+        <translation>Choose a folder…</translation>
+    </message>
+    <message>
+        <source>Sélectionne des fichiers dans le gestionnaire de fichiers et choisis « Ranger avec Quorvane », ou choisis un dossier</source>
+        <translation>Select files in the file manager and choose “Tidy with Quorvane”, or choose a folder</translation>
+    </message>
+    <message>
+        <source>Le gestionnaire de fichiers n'a pas répondu à temps</source>
+        <translation>The file manager did not answer in time</translation>
+    </message>
+    <message>
+        <source>Le dossier du gestionnaire de fichiers n'a pas pu être lu</source>
+        <translation>The file manager's folder could not be read</translation>
+    </message>
+    <message>
+        <source>Sélectionne des fichiers dans le gestionnaire de fichiers</source>
+        <translation>Select files in the file manager</translation>
+    </message>
+    <message>
+        <source>Le dossier %1 est vide</source>
+        <translation>The folder %1 is empty</translation>
+    </message>
+    <message>
+        <source>Dossier %1, %2</source>
+        <translation>Folder %1, %2</translation>
+    </message>
+    <message>
+        <source>L'Historique n'a pas pu s'ouvrir : rien ne sera rangé. Quitte Quorvane, puis relance-la.</source>
+        <translation>The History could not be opened: nothing will be tidied. Quit Quorvane, then open it again.</translation>
+    </message>
+    <message>
+        <source>Ouvrir la rosace</source>
+        <translation>Open the rosette</translation>
+    </message>
+    <message>
+        <source>Choisis le dossier à ranger. Rien ne bouge tant que tu n'as pas validé le plan.</source>
+        <translation>Choose the folder to tidy. Nothing moves until you confirm the plan.</translation>
+    </message>
+</context>
 </TS>

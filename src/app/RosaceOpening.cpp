@@ -1,0 +1,393 @@
+#include "app/RosaceOpening.h"
+
+#include "app/Coordinator.h"
+#include "app/ExtensionChoice.h"
+#include "app/FloatingPanel.h"
+#include "app/Task.h"
+#include "core/ConversionFamily.h"
+#include "core/FolderContents.h"
+#include "core/SelectionLink.h"
+#include "platform/Clock.h"
+#include "platform/FileManagerWindows.h"
+#include "statistics/Statistics.h"
+#include "ui/foundation/Wording.h"
+#include "ui/preview/PlanPreviewModel.h"
+#include "ui/rosette/RosaceModel.h"
+#include "ui/rosette/RosaceView.h"
+
+#include <QCursor>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTimer>
+#include <memory>
+
+namespace quorvane {
+
+using platform::FileManagerSelection;
+
+Q_LOGGING_CATEGORY(openingLog, "quorvane.rosace")
+
+namespace {
+
+// The pointer cannot be read on a Wayland desktop: it is known only over our own windows.
+std::optional<QPoint> pointer()
+{
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return std::nullopt;
+    return QCursor::pos();
+}
+
+QScreen* screenAt(const QPoint& point)
+{
+    QScreen* screen = QGuiApplication::screenAt(point);
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+
+QString lastComponent(const QString& folder)
+{
+    const QString name = QFileInfo(folder).fileName();
+    return name.isEmpty() ? folder : name;
+}
+
+} // namespace
+
+RosaceOpening::RosaceOpening(Coordinator& coordinator, FileManagerSelection* selection,
+                             platform::FileManagerWindows* windows, Statistics* statistics)
+    : QObject(&coordinator)
+    , m_coordinator(coordinator)
+    , m_selection(selection)
+    , m_windows(windows)
+    , m_statistics(statistics)
+{
+    connect(coordinator.rosace(), &RosaceModel::scopeActionTriggered, this, [this] {
+        if (m_scopeAction)
+            m_scopeAction();
+    });
+}
+
+void RosaceOpening::toggle()
+{
+    Coordinator& c = m_coordinator;
+    if (c.previewPanel()->isVisible() && !c.previewPanel()->isActiveWindow()) {
+        c.previewPanel()->present();
+        return;
+    }
+    if (c.rosacePanel()->isVisible()) {
+        c.closePanels(false);
+        return;
+    }
+    if (c.barPanel()->isVisible()) {
+        c.barPanel()->hide();
+        return;
+    }
+    if (c.isBusy()) {
+        c.showBusyToast();
+        return;
+    }
+    place(false);
+    sendOpened(RosaceSource::shortcut);
+    QPointer<RosaceOpening> weak(this);
+    QTimer::singleShot(0, this, [weak] {
+        if (weak)
+            weak->readSelection();
+    });
+}
+
+void RosaceOpening::readSelection()
+{
+    Coordinator& c = m_coordinator;
+    if (!c.rosacePanel()->isVisible())
+        return;
+    c.rosace()->setScope(tr("Lecture du dossier du gestionnaire de fichiers…"));
+    const Task read;
+    c.setSelectionRead(read);
+    auto finish = [this, read](const FileManagerSelection::Outcome& outcome) {
+        // A newer opening cancelled the read: its answer is dropped.
+        if (read.isCancelled())
+            return;
+        Coordinator& c = m_coordinator;
+        c.setSelectionRead(std::nullopt);
+        if (const auto* reading = std::get_if<FileManagerSelection::Reading>(&outcome)) {
+            showSelection(*reading);
+            return;
+        }
+        const auto failure = std::get<FileManagerSelection::Failure>(outcome);
+        c.rosace()->setScope(failureText(failure));
+        if (failure == FileManagerSelection::Failure::unavailable) {
+            // The one remedy: choose the folder by hand.
+            QPointer<Coordinator> weak(&c);
+            m_scopeAction = [weak] {
+                if (!weak)
+                    return;
+                weak->closePanels(false);
+                weak->chooseFolderToTidy();
+            };
+            c.rosace()->setScopeAction(RosaceModel::ScopeAction{tr("Choisir un dossier…"), false});
+        }
+    };
+    if (m_selection)
+        m_selection->read(this, finish);
+    else
+        QTimer::singleShot(0, this, [finish] { finish(FileManagerSelection::Failure::unavailable); });
+}
+
+QString RosaceOpening::failureText(FileManagerSelection::Failure failure)
+{
+    switch (failure) {
+    case FileManagerSelection::Failure::unavailable:
+        return tr("Sélectionne des fichiers dans le gestionnaire de fichiers et choisis « Ranger avec "
+                  "Quorvane », ou choisis un dossier");
+    case FileManagerSelection::Failure::timedOut:
+        return tr("Le gestionnaire de fichiers n'a pas répondu à temps");
+    case FileManagerSelection::Failure::other:
+        break;
+    }
+    return tr("Le dossier du gestionnaire de fichiers n'a pas pu être lu");
+}
+
+void RosaceOpening::place(bool replayEntrance)
+{
+    Coordinator& c = m_coordinator;
+    c.stopBackgroundWait();
+    c.quickLookPanel()->hide();
+    c.previewPanel()->hide();
+
+    // The preview of the former selection goes with its view.
+    if (PlanPreviewModel* preview = c.preview()) {
+        c.previewPanel()->setContent(nullptr);
+        c.setPreview(nullptr);
+        delete preview;
+    }
+    if (c.selectionRead())
+        c.selectionRead()->cancel();
+    c.setSelection({});
+
+    if (c.analysis())
+        c.analysis()->cancel();
+    c.clearOutcomes();
+    if (c.usualAnalysis())
+        c.usualAnalysis()->cancel();
+    c.setUsualAnalysis(std::nullopt);
+    c.setUsualPending(false);
+    c.cancelRenameAnalysis();
+
+    RosaceModel* rosace = c.rosace();
+    rosace->setSubRing(std::nullopt);
+    c.setPendingConversion(std::nullopt);
+    c.setPendingChoice(std::nullopt);
+    rosace->setHighlighted(std::nullopt);
+    rosace->setHovered(std::nullopt);
+    rosace->setScope(QString());
+    m_scopeAction = {};
+    rosace->setScopeAction(std::nullopt);
+    QList<RosacePetal> petals = rosace->petals();
+    for (RosacePetal& petal : petals)
+        petal.isEnabled = false;
+    rosace->setPetals(petals);
+
+    // Around the pointer; where it cannot be read, in the middle of the primary screen.
+    const std::optional<QPoint> at = pointer();
+    QScreen* primary = QGuiApplication::primaryScreen();
+    moveRosace(at ? *at : primary ? primary->availableGeometry().center() : QPoint());
+    rosace->replayEntrance(replayEntrance);
+    c.rosacePanel()->present();
+}
+
+void RosaceOpening::sendOpened(RosaceSource source)
+{
+    if (m_statistics)
+        m_statistics->send(StatisticsEvent{StatisticsEvent::RosaceOpened{source}});
+}
+
+void RosaceOpening::moveRosace(const QPoint& centre)
+{
+    QScreen* screen = screenAt(centre);
+    const std::optional<QRect> available =
+        screen ? std::optional<QRect>(screen->availableGeometry()) : std::nullopt;
+    m_coordinator.rosacePanel()->move(RosaceView::origin(centre, available));
+}
+
+void RosaceOpening::showSelection(const FileManagerSelection::Reading& reading)
+{
+    Coordinator& c = m_coordinator;
+    QString scope;
+    if (!reading.files.isEmpty()) {
+        c.setSelection(reading.files);
+        scope = Wording::selectedItems(reading.files.size());
+    } else if (!reading.folder) {
+        scope = tr("Sélectionne des fichiers dans le gestionnaire de fichiers");
+    } else {
+        const QStringList entries = folderContents(*reading.folder);
+        c.setSelection(entries);
+        const QString name = lastComponent(*reading.folder);
+        scope = entries.isEmpty() ? tr("Le dossier %1 est vide").arg(name)
+                                  : tr("Dossier %1, %2").arg(name, Wording::items(entries.size()));
+    }
+    c.rosace()->setScope(scope);
+    c.setSelectionLabel(scope);
+    c.setExtensionChoices(extensionChoices(ConversionFamily::dominant(c.selection())));
+
+    if (c.selection().isEmpty())
+        return;
+    if (!c.executor()) {
+        c.rosace()->setScope(tr("L'Historique n'a pas pu s'ouvrir : rien ne sera rangé. Quitte Quorvane, "
+                                "puis relance-la."));
+        return;
+    }
+    const PetalLayout& layout = c.layout();
+    RosaceModel* rosace = c.rosace();
+    // The petals are built from the layout's items in order: the indices match.
+    QList<RosacePetal> petals = rosace->petals();
+    for (int i = 0; i < petals.size() && i < layout.items.size(); ++i)
+        petals[i].isEnabled = layout.isAvailable(layout.items[i]);
+    rosace->setPetals(petals);
+    c.analyseOutcomes(c.selection());
+}
+
+bool RosaceOpening::openRosace(const QString& folder, const QPoint& at, RosaceSource source)
+{
+    Coordinator& c = m_coordinator;
+    c.start();
+    if (c.isBusy() || c.rosacePanel()->isVisible() || c.previewPanel()->isVisible())
+        return false;
+    place(true);
+    sendOpened(source);
+    moveRosace(at);
+    showSelection(FileManagerSelection::Reading{{}, folder});
+    return true;
+}
+
+void RosaceOpening::openRosace(const QString& folder)
+{
+    Coordinator& c = m_coordinator;
+    if (c.isBusy() || c.rosacePanel()->isVisible() || c.previewPanel()->isVisible())
+        return;
+    QPointer<Coordinator> weak(&c);
+    whenFileManagerActive(
+        [this, folder] {
+            if (m_windows)
+                m_windows->showFolder(folder);
+        },
+        [weak, folder] {
+            QScreen* primary = QGuiApplication::primaryScreen();
+            if (!weak || !primary)
+                return;
+            weak->openRosace(folder, primary->availableGeometry().center(), RosaceSource::folder);
+        });
+}
+
+void RosaceOpening::whenFileManagerActive(const std::function<void()>& prepare, std::function<void()> action)
+{
+    if (m_windows && m_windows->isFileManagerActive()) {
+        prepare();
+        QTimer::singleShot(0, this, std::move(action));
+        return;
+    }
+    prepare();
+    // The action runs once: when a file manager's window becomes active, or after a second,
+    // whichever comes first. The wait's object ends with it, and its connection with it.
+    auto* wait = new QObject(this);
+    auto finish = [wait, action = std::move(action)] {
+        wait->deleteLater();
+        QObject::disconnect(wait, nullptr, nullptr, nullptr);
+        action();
+    };
+    auto done = std::make_shared<bool>(false);
+    auto once = [done, finish] {
+        if (*done)
+            return;
+        *done = true;
+        finish();
+    };
+    if (m_windows) {
+        connect(m_windows, &platform::FileManagerWindows::activeWindowChanged, wait, [this, once] {
+            if (m_windows->isFileManagerActive())
+                once();
+        });
+    }
+    m_coordinator.clock().singleShot(std::chrono::seconds(1), wait, once);
+}
+
+void RosaceOpening::handleLink(const QString& link)
+{
+    Coordinator& c = m_coordinator;
+    c.start();
+    // Links come only from our own context action: the file manager counts as in front.
+    if (c.isBusy()) {
+        c.showBusyToast();
+        return;
+    }
+    if (c.rosacePanel()->isVisible() || c.previewPanel()->isVisible() || c.barPanel()->isVisible())
+        return;
+    const SelectionLink::Parsed parsed = SelectionLink::parse(link);
+    const auto* target = std::get_if<SelectionLink::Target>(&parsed);
+    if (!target) {
+        qCInfo(openingLog) << "Lien de sélection refusé.";
+        return;
+    }
+    FileManagerSelection::Reading reading;
+    if (target->kind == SelectionLink::Target::Kind::folder) {
+        if (!isFolderPlace(target->paths.first(), QDir::homePath(), qEnvironmentVariable("USER"))) {
+            qCInfo(openingLog)
+                << "Dossier hors du dossier personnel et des supports amovibles : lien ignoré.";
+            return;
+        }
+        reading.folder = target->paths.first();
+    } else {
+        reading.files = target->paths;
+    }
+    place(true);
+    sendOpened(RosaceSource::finder);
+    showSelection(reading);
+}
+
+bool RosaceOpening::isFolderPlace(const QString& folder, const QString& home, const QString& user)
+{
+    QStringList roots{QStringLiteral("/mnt/")};
+    if (!home.isEmpty())
+        roots << home + QLatin1Char('/');
+    if (!user.isEmpty())
+        roots << QStringLiteral("/media/%1/").arg(user) << QStringLiteral("/run/media/%1/").arg(user);
+    for (const QString& root : roots) {
+        if (folder.startsWith(root) && folder.size() > root.size())
+            return true;
+    }
+    return false;
+}
+
+void RosaceOpening::receivePaths(const QStringList& paths)
+{
+    // One folder stands for its contents; anything else is a selection of files.
+    std::optional<QString> link;
+    if (paths.size() == 1 && QFileInfo(paths.first()).isDir())
+        link = SelectionLink::urlForFolder(paths.first());
+    else
+        link = SelectionLink::url(paths);
+    if (!link) {
+        qCInfo(openingLog) << "Sélection reçue vide ou trop grande :" << paths.size() << "élément(s)";
+        return;
+    }
+    handleLink(*link);
+}
+
+void RosaceOpening::chooseFolderToTidy()
+{
+    QFileDialog dialog(nullptr, QString(),
+                       QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setLabelText(QFileDialog::Accept, tr("Ouvrir la rosace"));
+    dialog.setWindowTitle(
+        tr("Choisis le dossier à ranger. Rien ne bouge tant que tu n'as pas validé le plan."));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    openRosace(dialog.selectedFiles().first());
+}
+
+} // namespace quorvane

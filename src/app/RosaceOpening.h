@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/FileManagerSelection.h"
+#include "statistics/RosaceSource.h"
+
+#include <QCoreApplication>
+#include <QObject>
+#include <QPoint>
+#include <functional>
+
+namespace quorvane {
+
+class Coordinator;
+class Statistics;
+
+namespace platform {
+class FileManagerWindows;
+}
+
+// Every tidy begins here: the rosette opened on a set of files. The toggle of the rosette's key,
+// the reset that every opening performs, the rosette placed around the pointer (or a given point),
+// the reading of what the file manager shows and the sentences of its failures, the opening on a
+// folder (the tray's folders, the folder picker, the onboarding) and the selection shown with its
+// petals enabled, from where the planning of every petal starts. Main thread.
+class RosaceOpening final : public QObject
+{
+    Q_OBJECT
+public:
+    // `selection` and `windows` may be null: no reading can then be made (the rosette says how to
+    // hand files over), and the file manager never counts as in front.
+    RosaceOpening(Coordinator& coordinator, platform::FileManagerSelection* selection,
+                  platform::FileManagerWindows* windows, Statistics* statistics);
+
+    void toggle();
+    void readSelection();
+    void place(bool replayEntrance);
+    void showSelection(const platform::FileManagerSelection::Reading& reading);
+    bool openRosace(const QString& folder, const QPoint& at, RosaceSource source);
+    void openRosace(const QString& folder);
+    void chooseFolderToTidy();
+    // A selection link from our context action: busy, the busy toast; a panel of the rosette's
+    // family on screen, a link refused by the parser or a folder outside the allowed places,
+    // nothing; otherwise the rosette opens on it at the pointer.
+    void handleLink(const QString& link);
+    // Paths handed over by `quorvane PATH…`: one folder as a folder link, else the files' link.
+    void receivePaths(const QStringList& paths);
+    // Whether a link may open the rosette on this folder: strictly inside the home folder, or under
+    // /media/<user>/, /run/media/<user>/ or /mnt/.
+    static bool isFolderPlace(const QString& folder, const QString& home, const QString& user);
+    void whenFileManagerActive(const std::function<void()>& prepare, std::function<void()> action);
+
+    // The rosette's status line for a failed reading.
+    static QString failureText(platform::FileManagerSelection::Failure failure);
+
+private:
+    void moveRosace(const QPoint& centre);
+    void sendOpened(RosaceSource source);
+
+    Coordinator& m_coordinator;
+    platform::FileManagerSelection* m_selection;
+    platform::FileManagerWindows* m_windows;
+    Statistics* m_statistics;
+    std::function<void()> m_scopeAction; // the status line's button, while it shows
+};
+
+} // namespace quorvane

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace quorvane::platform {
+
+// The file manager's windows as the rest of the desktop sees them: whether the active window is
+// one of the file manager's, a signal each time another window becomes active (of any program,
+// this one included), and showing a folder in the file manager. Main thread.
+class FileManagerWindows : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // True when the window that has the keyboard belongs to a file manager.
+    virtual bool isFileManagerActive() const = 0;
+    // Shows the folder in the file manager, which comes forward; failures are ignored.
+    virtual void showFolder(const QString& folder) = 0;
+
+signals:
+    void activeWindowChanged();
+};
+
+} // namespace quorvane::platform

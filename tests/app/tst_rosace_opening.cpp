@@ -1,0 +1,350 @@
+#include "CoordinatorShell.h"
+#include "FakeFileManagerSelection.h"
+#include "FakeFileManagerWindows.h"
+#include "app/FloatingPanel.h"
+#include "app/RosaceOpening.h"
+#include "core/SelectionLink.h"
+#include "ui/foundation/Wording.h"
+#include "ui/preview/ToastView.h"
+#include "ui/rosette/RosaceModel.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QTimer>
+#include <QtTest>
+#include <chrono>
+
+using namespace quorvane;
+using namespace quorvane::test;
+using namespace std::chrono_literals;
+using Failure = platform::FileManagerSelection::Failure;
+using Reading = platform::FileManagerSelection::Reading;
+
+Q_DECLARE_METATYPE(Failure)
+
+namespace {
+
+// A shell whose file manager is faked, over a home folder with files to tidy.
+struct OpeningShell
+{
+    FakeFileManagerSelection selection;
+    FakeFileManagerWindows windows;
+    CoordinatorShell shell;
+
+    explicit OpeningShell(std::optional<QString> journalPath = std::nullopt)
+        : shell(journalPath, [this](ShellBackends& backends) {
+            backends.fileManagerSelection = &selection;
+            backends.fileManagerWindows = &windows;
+        })
+    {
+        shell.tree.file("Téléchargements/facture.pdf");
+        shell.tree.file("Téléchargements/photo.jpg");
+        shell.tree.file("Téléchargements/.cache");
+        shell.tree.folder("Vide");
+        shell->start();
+    }
+    Coordinator* operator->() { return shell.coordinator.get(); }
+    QString path(const QString& relative) const { return shell.tree.path(relative); }
+    RosaceModel& rosace() { return *shell->rosace(); }
+    int enabledPetals()
+    {
+        int count = 0;
+        for (const RosacePetal& petal : rosace().petals())
+            count += petal.isEnabled;
+        return count;
+    }
+    // The number of petals the layout can offer.
+    int availablePetals()
+    {
+        int count = 0;
+        for (const PetalItem& item : shell->layout().items)
+            count += shell->layout().isAvailable(item);
+        return count;
+    }
+    const ToastView* toast()
+    {
+        return shell->toastPanel()->isVisible()
+                   ? qobject_cast<const ToastView*>(shell->toastPanel()->content())
+                   : nullptr;
+    }
+};
+
+} // namespace
+
+class TestRosaceOpening : public QObject
+{
+    Q_OBJECT
+private slots:
+    void toggleReadsTheFileManagersFolder()
+    {
+        OpeningShell shell;
+        shell->toggleRosace();
+        QVERIFY(shell->rosacePanel()->isVisible());
+        QTRY_COMPARE(shell.selection.pendingCount(), 1); // the read waits for the next turn
+        QCOMPARE(shell.rosace().scope(), QString("Lecture du dossier du gestionnaire de fichiers…"));
+        QVERIFY(shell->selectionRead());
+        QCOMPARE(shell.enabledPetals(), 0);
+
+        shell.selection.answer(Reading{{}, shell.path("Téléchargements")});
+        QVERIFY(!shell->selectionRead());
+        QCOMPARE(shell->selection(), QStringList({shell.path("Téléchargements/facture.pdf"),
+                                                  shell.path("Téléchargements/photo.jpg")}));
+        const QString label = "Dossier Téléchargements, " + Wording::items(2);
+        QCOMPARE(shell.rosace().scope(), label);
+        QCOMPARE(shell->selectionLabel(), label);
+        // The petals the layout offers, less those the analysis already greyed.
+        QVERIFY(shell.enabledPetals() > 0);
+        QVERIFY(shell.enabledPetals() <= shell.availablePetals());
+        QVERIFY(shell->analysis()); // every petal is being planned
+
+        // The key again closes it.
+        shell->toggleRosace();
+        QVERIFY(!shell->rosacePanel()->isVisible());
+    }
+
+    void failedReadings_data()
+    {
+        QTest::addColumn<Failure>("failure");
+        QTest::addColumn<QString>("scope");
+        QTest::addColumn<bool>("offersAFolder");
+        QTest::newRow("unavailable")
+            << Failure::unavailable
+            << "Sélectionne des fichiers dans le gestionnaire de fichiers et choisis « Ranger "
+               "avec Quorvane », ou choisis un dossier"
+            << true;
+        QTest::newRow("timed out") << Failure::timedOut
+                                   << "Le gestionnaire de fichiers n'a pas répondu à temps" << false;
+        QTest::newRow("other") << Failure::other
+                               << "Le dossier du gestionnaire de fichiers n'a pas pu être lu" << false;
+    }
+    void failedReadings()
+    {
+        QFETCH(Failure, failure);
+        QFETCH(QString, scope);
+        QFETCH(bool, offersAFolder);
+        OpeningShell shell;
+        shell->toggleRosace();
+        QTRY_COMPARE(shell.selection.pendingCount(), 1);
+        shell.selection.answer(failure);
+        QCOMPARE(shell.rosace().scope(), scope);
+        QCOMPARE(shell.enabledPetals(), 0);
+        QVERIFY(shell->selection().isEmpty());
+        QCOMPARE(shell.rosace().scopeAction().has_value(), offersAFolder);
+        if (!offersAFolder)
+            return;
+        QCOMPARE(shell.rosace().scopeAction()->label, QString("Choisir un dossier…"));
+        QVERIFY(!shell.rosace().scopeAction()->isProminent);
+
+        // The button closes the rosette and asks for a folder; cancelling the picker does nothing.
+        bool sawPicker = false;
+        QTimer::singleShot(0, [&] {
+            QTRY_VERIFY(qobject_cast<QFileDialog*>(QApplication::activeModalWidget()));
+            sawPicker = true;
+            QApplication::activeModalWidget()->close();
+        });
+        shell.rosace().triggerScopeAction();
+        QVERIFY(sawPicker);
+        QVERIFY(!shell->rosacePanel()->isVisible());
+        QVERIFY(shell.windows.shown.isEmpty());
+    }
+
+    void aNewerOpeningDropsTheOlderRead()
+    {
+        OpeningShell shell;
+        shell->toggleRosace();
+        QTRY_COMPARE(shell.selection.pendingCount(), 1);
+        shell->toggleRosace(); // closed while reading
+        shell->toggleRosace();
+        QTRY_COMPARE(shell.selection.pendingCount(), 2);
+        shell.selection.answer(Reading{{}, shell.path("Téléchargements")});
+        QVERIFY(shell->selection().isEmpty());
+        QCOMPARE(shell.rosace().scope(), QString("Lecture du dossier du gestionnaire de fichiers…"));
+        shell.selection.answer(Reading{{}, shell.path("Vide")});
+        QCOMPARE(shell.rosace().scope(), QString("Le dossier Vide est vide"));
+        QCOMPARE(shell.enabledPetals(), 0);
+    }
+
+    void showingASelection_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("folder"); // relative to the tree; empty: none
+        QTest::addColumn<QString>("scope");
+        QTest::addColumn<int>("selected");
+        QTest::newRow("files") << QStringList{"Téléchargements/facture.pdf"} << ""
+                               << Wording::selectedItems(1) << 1;
+        QTest::newRow("files before folder")
+            << QStringList{"Téléchargements/facture.pdf", "Téléchargements/photo.jpg"} << "Vide"
+            << Wording::selectedItems(2) << 2;
+        QTest::newRow("nothing") << QStringList{} << ""
+                                 << "Sélectionne des fichiers dans le gestionnaire de fichiers" << 0;
+        QTest::newRow("empty folder") << QStringList{} << "Vide"
+                                      << "Le dossier Vide est vide" << 0;
+    }
+    void showingASelection()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(QString, folder);
+        QFETCH(QString, scope);
+        QFETCH(int, selected);
+        OpeningShell shell;
+        shell->placeRosace(false);
+        Reading reading;
+        for (const QString& file : files)
+            reading.files << shell.path(file);
+        if (!folder.isEmpty())
+            reading.folder = shell.path(folder);
+        shell->showSelection(reading);
+        QCOMPARE(shell.rosace().scope(), scope);
+        QCOMPARE(shell->selection().size(), selected);
+        QCOMPARE(shell.enabledPetals() > 0, selected > 0);
+    }
+
+    void withoutTheJournalNothingIsPlanned()
+    {
+        CoordinatorShell probe;
+        OpeningShell shell(probe.tree.file("pas-un-historique.sqlite", "ceci n'est pas une base"));
+        QVERIFY(!shell->executor());
+        shell->placeRosace(false);
+        shell->showSelection(Reading{{shell.path("Téléchargements/facture.pdf"),
+                                      shell.path("Téléchargements/photo.jpg"), shell.path("Vide")},
+                                     std::nullopt});
+        QCOMPARE(shell.rosace().scope(),
+                 QString("L'Historique n'a pas pu s'ouvrir : rien ne sera rangé. Quitte "
+                         "Quorvane, puis relance-la."));
+        QCOMPARE(shell.enabledPetals(), 0);
+        QVERIFY(!shell->analysis());
+    }
+
+    void busy()
+    {
+        OpeningShell shell;
+        shell->setRun(Task());
+        shell->toggleRosace();
+        QVERIFY(!shell->rosacePanel()->isVisible());
+        QVERIFY(shell.toast());
+        QCOMPARE(shell.toast()->content(), ToastContent::busy(false));
+        QVERIFY(!shell->openRosace(shell.path("Vide"), QPoint(100, 100), RosaceSource::onboarding));
+        shell->setRun(std::nullopt);
+        QVERIFY(shell->openRosace(shell.path("Vide"), QPoint(100, 100), RosaceSource::onboarding));
+        // Not over a rosette already on screen.
+        QVERIFY(
+            !shell->openRosace(shell.path("Téléchargements"), QPoint(100, 100), RosaceSource::onboarding));
+        QCOMPARE(shell.rosace().scope(), QString("Le dossier Vide est vide"));
+    }
+
+    void aFolderFromTheTrayWaitsForTheFileManager()
+    {
+        OpeningShell shell;
+        shell->openRosace(shell.path("Téléchargements"));
+        QCOMPARE(shell.windows.shown, QStringList{shell.path("Téléchargements")});
+        shell.shell.clock.advance(999ms);
+        QVERIFY(!shell->rosacePanel()->isVisible());
+        shell.windows.activate(false); // another window: still waiting
+        QVERIFY(!shell->rosacePanel()->isVisible());
+        shell.windows.activate(true);
+        QVERIFY(shell->rosacePanel()->isVisible());
+        QCOMPARE(shell->selection().size(), 2);
+        const QPoint offCentre = shell->rosacePanel()->geometry().center() -
+                                 QGuiApplication::primaryScreen()->availableGeometry().center();
+        QVERIFY(offCentre.manhattanLength() <= 2);
+        // The second that passes later does not open it again.
+        shell->toggleRosace();
+        shell.shell.clock.advance(1s);
+        QVERIFY(!shell->rosacePanel()->isVisible());
+
+        // Never in front: after a second. With the rosette on screen: nothing.
+        shell.windows.activate(false);
+        shell->openRosace(shell.path("Vide"));
+        shell.shell.clock.advance(1s);
+        QCOMPARE(shell.rosace().scope(), QString("Le dossier Vide est vide"));
+        shell->openRosace(shell.path("Téléchargements"));
+        QCOMPARE(shell.windows.shown.size(), 2);
+
+        // Already in front: at the next turn.
+        shell->toggleRosace();
+        shell.windows.fileManagerActive = true;
+        shell->openRosace(shell.path("Téléchargements"));
+        QVERIFY(!shell->rosacePanel()->isVisible());
+        QTRY_VERIFY(shell->rosacePanel()->isVisible());
+    }
+
+    void links_data()
+    {
+        QTest::addColumn<QString>("link"); // {tree} stands for the temporary folder
+        QTest::addColumn<QString>("scope");
+        QTest::newRow("files")
+            << "quorvane://sort?f={tree}/Téléchargements/photo.jpg&f={tree}/Téléchargements/photo.jpg"
+            << Wording::selectedItems(1);
+        QTest::newRow("folder") << "quorvane://sort?d={tree}/Téléchargements"
+                                << "Dossier Téléchargements, " + Wording::items(2);
+        QTest::newRow("malformed") << "quorvane://sort?f=relatif"
+                                   << "";
+        QTest::newRow("folder outside home") << "quorvane://sort?d=/usr/share"
+                                             << "";
+    }
+    void links()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, scope);
+        OpeningShell shell;
+        // The links' folders must lie in the home folder: the tree is the home here.
+        qputenv("HOME", QFile::encodeName(shell.path("")));
+        link.replace("{tree}", QUrl::toPercentEncoding(shell.path(""), "/"));
+        shell->handle(link);
+        qunsetenv("HOME");
+        QCOMPARE(shell->rosacePanel()->isVisible(), !scope.isEmpty());
+        QCOMPARE(shell.rosace().scope(), scope);
+    }
+
+    void linksWhileBusyOrOverAPanel()
+    {
+        OpeningShell shell;
+        const QString link = *SelectionLink::url({shell.path("Téléchargements/photo.jpg")});
+        shell->setUndoing(true);
+        shell->handle(link);
+        QVERIFY(!shell->rosacePanel()->isVisible());
+        QCOMPARE(shell.toast()->content(), ToastContent::busy(true));
+        shell->setUndoing(false);
+        shell->placeRosace(false);
+        shell->handle(link);
+        QVERIFY(shell->selection().isEmpty());
+    }
+
+    void pathsFromTheCommandLine()
+    {
+        OpeningShell shell;
+        qputenv("HOME", QFile::encodeName(shell.path("")));
+        shell->receivePaths({shell.path("Téléchargements")});
+        QCOMPARE(shell.rosace().scope(), "Dossier Téléchargements, " + Wording::items(2));
+        shell->toggleRosace();
+        shell->receivePaths({shell.path("Téléchargements/facture.pdf"), shell.path("Vide")});
+        qunsetenv("HOME");
+        QCOMPARE(shell->selection(),
+                 QStringList({shell.path("Téléchargements/facture.pdf"), shell.path("Vide")}));
+    }
+
+    void folderPlaces_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("inside home") << "/home/léa/Photos" << true;
+        QTest::newRow("home itself") << "/home/léa" << false;
+        QTest::newRow("a neighbour's home") << "/home/léanne/Photos" << false;
+        QTest::newRow("removable medium") << "/media/léa/CLÉ" << true;
+        QTest::newRow("another user's medium") << "/media/paul/CLÉ" << false;
+        QTest::newRow("run media") << "/run/media/léa/Disque" << true;
+        QTest::newRow("mnt") << "/mnt/sauvegarde" << true;
+        QTest::newRow("mnt itself") << "/mnt" << false;
+        QTest::newRow("system") << "/etc" << false;
+    }
+    void folderPlaces()
+    {
+        QFETCH(QString, folder);
+        QFETCH(bool, allowed);
+        QCOMPARE(RosaceOpening::isFolderPlace(folder, "/home/léa", "léa"), allowed);
+    }
+};
+
+QTEST_MAIN(TestRosaceOpening)
+#include "tst_rosace_opening.moc"
