@@ -285,6 +285,26 @@ private slots:
         QVERIFY(!shell.rosace().petals()[P::rename].isEnabled);
     }
 
+    void onlyThePetalsOnTheRosetteArePlannedBeyondTheRules()
+    {
+        Shell shell;
+        const QHash<Path, ToSort::Activity> former{{shell.desk[0], {ToSort::Activity::Kind::opened, {}}}};
+        shell->setToSortActivities(former);
+        PetalLayout rulesOnly;
+        rulesOnly.items = {PetalItem::action(PetalAction::duplicates),
+                           PetalItem::action(PetalAction::byDate)};
+        shell->setLayout(rulesOnly);
+        shell.analyse({shell.desk[0]});
+        QVERIFY(shell.analysed());
+        // By category and clean-up are planned whatever the rosette holds; to sort and the formats
+        // only with their petals.
+        QVERIFY(shell->outcomes().contains(RuleAction::byType()));
+        QVERIFY(!shell->outcomes().contains(RuleAction::toSort()));
+        QCOMPARE(shell->outcomes().size(), 4);
+        QCOMPARE(shell->toSortActivities(), former);
+        QCOMPARE(shell->petalIndex(RuleAction::byType()), std::nullopt);
+    }
+
     void emptyAndRefusedPlansGreyTheirPetals()
     {
         FakeFileStatusReader statuses; // the real disk until told otherwise; outlives the analyses
