@@ -159,7 +159,7 @@ void Coordinator::start()
     const auto previewKey = [weak](QKeyEvent* event) { return weak && weak->handlePreviewKey(event); };
     m_previewPanel->setOnKeyDownBeforeField(previewKey);
     m_previewPanel->setOnKeyDown(previewKey);
-    connect(m_previewPanel, &FloatingPanel::resignedKey, this, &Coordinator::previewLostKey);
+    connect(m_previewPanel, &FloatingPanel::resignedKey, this, [this] { m_rosaceKeys->previewResigned(); });
     connect(m_rosace, &RosaceModel::petalChosen, this, [this](int index) {
         reportPetalChosen(index);
         choosePetal(index);
@@ -335,11 +335,6 @@ void Coordinator::setSelectionLabel(const QString& label)
 bool Coordinator::canConvertDocuments() const
 {
     return m_backends.canConvertDocuments ? m_backends.canConvertDocuments() : documentConversionAvailable();
-}
-
-bool Coordinator::anotherWindowIsActive() const
-{
-    return !m_backends.anotherWindowIsActive || m_backends.anotherWindowIsActive();
 }
 
 void Coordinator::setExtensionChoices(const QList<ExtensionChoice>& choices)
@@ -660,6 +655,7 @@ bool Coordinator::holdToast(std::function<void()> show, double seconds)
 
 void Coordinator::applicationActivated()
 {
+    m_rosaceKeys->otherApplicationActivated();
     releaseUndoHotKey();
     releaseStopHotKey();
 }

@@ -157,8 +157,8 @@ public:
     Statistics* statistics() const { return m_backends.statistics; }
     // Whether LibreOffice, which writes the document formats, is on this computer.
     bool canConvertDocuments() const;
-    // Whether a window other than the preview is the active one now (not merely none).
-    bool anotherWindowIsActive() const;
+    // Whether the desktop says when another application becomes active.
+    bool watchesActiveWindows() const { return m_backends.activeWindows; }
 
     // ---- Petal outcomes -------------------------------------------------------------------------
 
@@ -307,6 +307,7 @@ public:
     bool handleRosaceKey(QKeyEvent* event);
     bool handlePreviewKey(QKeyEvent* event);
     void toggleQuickLook();
+    // Closes the open preview without showing the rosette again.
     void previewLostKey();
     // The search role's hot key and `quorvane --chercher`: asks for the file search window through
     // searchToggleRequested until its flow takes over here.

@@ -7,7 +7,9 @@
 #include "ui/rosette/RosaceModel.h"
 #include "ui/rosette/RosaceView.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QWindow>
 
 namespace quorvane {
 
@@ -101,12 +103,28 @@ void RosaceKeys::hideQuickLook()
     m_coordinator.quickLookPanel()->hide();
 }
 
-void RosaceKeys::previewLostKey()
+void RosaceKeys::previewResigned()
 {
     Coordinator& c = m_coordinator;
     if (!c.preview())
         return;
-    if (!c.anotherWindowIsActive())
+    const QWindow* focus = QGuiApplication::focusWindow();
+    const bool oneOfOurs = focus && focus->isVisible() && focus != c.previewPanel()->windowHandle();
+    if (oneOfOurs || !c.watchesActiveWindows())
+        previewLostKey();
+}
+
+void RosaceKeys::otherApplicationActivated()
+{
+    Coordinator& c = m_coordinator;
+    if (c.preview() && !c.previewPanel()->isActiveWindow())
+        previewLostKey();
+}
+
+void RosaceKeys::previewLostKey()
+{
+    Coordinator& c = m_coordinator;
+    if (!c.preview())
         return;
     if (c.analysis())
         c.analysis()->cancel();

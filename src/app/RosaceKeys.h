@@ -33,9 +33,15 @@ public:
     void previewShown(PlanPreviewModel& preview);
     // Shows the focused file of the preview in Quick Look, or closes Quick Look when it shows.
     void toggleQuickLook();
-    // The preview panel lost the keyboard: closes the preview when another window became active,
-    // without showing the rosette again; stays when focus merely followed the pointer off it.
+    // Closes the open preview without showing the rosette again; the analysis stops.
     void previewLostKey();
+    // The preview panel lost the keyboard. The preview closes when another window really became
+    // active: one of ours at once, another application's when the desktop says so. Keyboard focus
+    // that merely left the panel (focus following the pointer onto the bare desktop) closes nothing.
+    // Where the desktop does not say which window is active, any loss of the keyboard closes it.
+    void previewResigned();
+    // Another application became active: the preview closes unless it has the keyboard.
+    void otherApplicationActivated();
     void hideQuickLook();
 
 private:

@@ -34,8 +34,6 @@ struct ShellBackends
     Statistics* statistics = nullptr; // usage statistics; none: nothing is reported
     // Whether LibreOffice is installed; unset: looked up on the PATH.
     std::function<bool()> canConvertDocuments;
-    // Whether a window other than ours became the active one; unset: any loss of the keyboard counts.
-    std::function<bool()> anotherWindowIsActive;
     // Ctrl+Z and Escape of the toasts; none: held on the global keys below.
     platform::TemporaryKeys* temporaryKeys = nullptr;
     // Global hot keys (none: no global key at all), the keyboard layout they are found in, and who

@@ -8,6 +8,7 @@
 #include "app/FloatingPanel.h"
 #include "app/PetalChoice.h"
 #include "core/ConversionFamily.h"
+#include "platform/ActiveWindowWatcher.h"
 #include "ui/foundation/Translations.h"
 #include "ui/preview/PlanPreviewModel.h"
 #include "ui/rosette/RosaceModel.h"
@@ -765,12 +766,12 @@ private slots:
 
     void previewLosingTheKeyboard()
     {
-        bool anotherWindow = false;
         Shell shell;
+        platform::ActiveWindowWatcher activeWindows;
         ShellBackends backends;
         backends.settings = &shell.settings;
         backends.journalPath = shell.tree.path("Quorvane/journal.sqlite");
-        backends.anotherWindowIsActive = [&anotherWindow] { return anotherWindow; };
+        backends.activeWindows = &activeWindows;
         shell.coordinator = std::make_unique<Coordinator>(backends);
         shell->start();
         shell->setLayout(everyKindOfPetal(shell.tree.path("Factures")));
@@ -779,20 +780,31 @@ private slots:
         shell->choosePetal(P::byDate);
         QVERIFY(shell->preview());
 
-        // Focus following the pointer off the panel: the preview stays.
-        shell->previewLostKey();
+        // The keyboard left the panel for no window of ours (focus following the pointer onto the
+        // desktop): the preview stays.
+        emit shell->previewPanel()->resignedKey();
         QVERIFY(shell->preview());
         QVERIFY(shell->previewPanel()->isVisible());
 
-        anotherWindow = true;
+        // Another application became active: the preview closes, the rosette stays hidden and the
+        // analysis stops.
         shell->analyseOutcomes(shell.desk);
         const Task analysis = *shell->analysis();
-        shell->previewLostKey();
+        emit activeWindows.otherApplicationActivated();
         QVERIFY(!shell->preview());
         QVERIFY(!shell->previewPanel()->isVisible());
         QVERIFY(!shell->rosacePanel()->isVisible());
         QVERIFY(analysis.isCancelled());
         QCOMPARE(shell->previewAction(), std::optional(RuleAction::byDate()));
+
+        // Where nobody says which window is active, any loss of the keyboard closes it.
+        Shell unwatched;
+        unwatched.analyse(unwatched.desk);
+        QVERIFY(unwatched.analysed());
+        unwatched->choosePetal(P::byDate);
+        QVERIFY(unwatched->preview());
+        emit unwatched->previewPanel()->resignedKey();
+        QVERIFY(!unwatched->preview());
     }
 
     // ---- Pictures -------------------------------------------------------------------------------
