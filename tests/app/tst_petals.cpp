@@ -110,8 +110,12 @@ struct Shell
             QPainter painter(&pdf);
             painter.drawText(100, 100, QStringLiteral("Facture"));
         }
-        QFile::copy(QStringLiteral(QUORVANE_EXECUTION_TEST_DATA "/libreoffice-values.xlsx"),
-                    tree.path("Bureau/tableau.xlsx"));
+        // The checkout comes from the test's environment, not its compile flags, so that ccache
+        // serves the test in any checkout.
+        if (!QFile::copy(qEnvironmentVariable("QUORVANE_SOURCE_DIR") +
+                             QStringLiteral("/tests/execution/data/libreoffice-values.xlsx"),
+                         tree.path("Bureau/tableau.xlsx")))
+            qFatal("LibreOffice's workbook of the tests is not found: is QUORVANE_SOURCE_DIR set?");
         tree.file("Bureau/notes.txt", "Acheter du pain\n");
         tree.file("Bureau/outil.deb", "!<arch>\ndebian-binary\n");
         QStringList files;
