@@ -1,6 +1,7 @@
 #include "app/GlobalKeyBackends.h"
 
 #include "platform/UnavailableGlobalKeys.h"
+#include "platform/desktop/PortalGlobalKeys.h"
 #include "platform/x11/X11ActiveWindowWatcher.h"
 #include "platform/x11/X11GlobalKeys.h"
 #include "platform/x11/X11KeyboardLayout.h"
@@ -16,8 +17,8 @@ GlobalKeyBackends::GlobalKeyBackends(platform::BackendChoice::HotKeys choice)
         m_activeWindows = std::make_unique<platform::X11ActiveWindowWatcher>();
         return;
     case platform::BackendChoice::HotKeys::portal:
-        // The desktop portal's keys ask the user first; until they are bound here, the desktop's
-        // own shortcut settings start `quorvane --rosace` and `quorvane --chercher`.
+        m_keys = std::make_unique<platform::PortalGlobalKeys>(QDBusConnection::sessionBus());
+        return;
     case platform::BackendChoice::HotKeys::unavailable:
         m_keys = std::make_unique<platform::UnavailableGlobalKeys>();
         return;

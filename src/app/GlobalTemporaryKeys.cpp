@@ -1,5 +1,6 @@
 #include "app/GlobalTemporaryKeys.h"
 
+#include "platform/GlobalKeys.h"
 #include "platform/KeyCode.h"
 
 namespace quorvane {
@@ -20,6 +21,9 @@ GlobalTemporaryKeys::~GlobalTemporaryKeys()
 bool GlobalTemporaryKeys::grab(Key key, std::function<void()> pressed)
 {
     release(key);
+    // Where each key would ask the user first, the toasts show without their key.
+    if (!m_hotKeys.keys().capabilities().temporaryKeys)
+        return false;
     const std::optional<HotKeys::Registration> registration =
         key == Key::undo
             ? m_hotKeys.registerKey(m_hotKeys.keyCode(QStringLiteral("z")).value_or(platform::KeyCode::z),

@@ -331,6 +331,16 @@ private slots:
         QVERIFY(keys.isHeld(KeyCode::z, Shortcut::control));
     }
 
+    // Where every key asks the user first, the toasts do without theirs.
+    void noTemporaryKeysWhereTheDesktopAsks()
+    {
+        FakeGlobalKeys keys(FakeGlobalKeys::Capabilities{true, false, false, true, false});
+        HotKeys hotKeys(keys, nullptr);
+        GlobalTemporaryKeys temporary(hotKeys);
+        QVERIFY(!temporary.grab(platform::TemporaryKeys::Key::stop, [] {}));
+        QVERIFY(keys.attempts.isEmpty());
+    }
+
     // Another application becoming active takes Escape from a run under way.
     void anotherApplicationTakesTheTemporaryKeys()
     {
