@@ -310,6 +310,21 @@ private slots:
         QCOMPARE(shell->petalIndex(RuleAction::byType()), std::nullopt);
     }
 
+    void openingTheRosetteOnAFolderPlansItsPetals()
+    {
+        Shell shell;
+        QVERIFY(shell->openRosace(shell.tree.path("Bureau"), QPoint(400, 300), RosaceSource::folder));
+        QVERIFY(shell->rosacePanel()->isVisible());
+        QVERIFY(shell.analysed());
+        QCOMPARE(shell->selection().size(), shell.desk.size());
+        QCOMPARE(shell->extensionChoices(), extensionChoices(ConversionFamily::images));
+        QVERIFY(shell.rosace().petals()[P::duplicates].isEnabled);
+        QVERIFY(!shell.rosace().petals()[P::rename].isEnabled);
+        shell.rosace().choose(P::duplicates);
+        QVERIFY(shell->preview());
+        QCOMPARE(shell->preview()->operationCount(), 1);
+    }
+
     void emptyAndRefusedPlansGreyTheirPetals()
     {
         FakeFileStatusReader statuses; // the real disk until told otherwise; outlives the analyses
