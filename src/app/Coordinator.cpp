@@ -108,6 +108,9 @@ Coordinator::Coordinator(const ShellBackends& backends, QObject* parent)
         else
             toggleSearch();
     });
+    for (FloatingPanel* panel :
+         {m_rosacePanel, m_previewPanel, m_resultsPanel, m_toastPanel, m_quickLookPanel, m_barPanel})
+        panel->setTranslucency(m_backends.translucency);
     // Ctrl+Z and Escape go as soon as another application becomes active.
     if (m_backends.activeWindows) {
         connect(m_backends.activeWindows, &platform::ActiveWindowWatcher::otherApplicationActivated, this,

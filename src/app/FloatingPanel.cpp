@@ -2,8 +2,11 @@
 
 #include "app/EditAction.h"
 #include "app/PanelGeometry.h"
+#include "platform/WindowTranslucency.h"
 
 #include <QApplication>
+#include <QBitmap>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLayout>
@@ -11,11 +14,16 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTextEdit>
+#include <QTimer>
+#include <chrono>
 #include <cmath>
 
 namespace quorvane {
 
 namespace {
+
+// How long a panel's content takes to reach its shape once shown (the rosette's entrance).
+constexpr std::chrono::milliseconds entranceDuration{300};
 
 bool isTextField(const QWidget* widget)
 {
@@ -94,6 +102,38 @@ void FloatingPanel::present(bool activate)
     raise();
     if (m_takesKeyboard && activate)
         activateWindow();
+    updateShape();
+    if (m_translucency)
+        QTimer::singleShot(entranceDuration, this, &FloatingPanel::updateShape);
+}
+
+void FloatingPanel::setTranslucency(platform::WindowTranslucency* translucency)
+{
+    if (m_translucency == translucency)
+        return;
+    if (m_translucency)
+        disconnect(m_translucency, nullptr, this, nullptr);
+    m_translucency = translucency;
+    if (translucency)
+        connect(translucency, &platform::WindowTranslucency::changed, this, &FloatingPanel::updateShape);
+    updateShape();
+}
+
+void FloatingPanel::updateShape()
+{
+    if (!m_translucency || m_translucency->isAvailable() || !m_content) {
+        clearMask();
+        return;
+    }
+    QImage image(size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    m_content->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    // Pixels at least half opaque are kept: soft shadows and antialiased fringes go.
+    QRegion shape(QBitmap::fromImage(image.createAlphaMask(Qt::ThresholdAlphaDither)));
+    // An empty mask would mean no mask at all: a content not drawn yet keeps one pixel.
+    if (shape.isEmpty())
+        shape = QRegion(0, 0, 1, 1);
+    setMask(shape);
 }
 
 QSize FloatingPanel::contentFittingSize() const
@@ -138,6 +178,7 @@ void FloatingPanel::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (m_content)
         m_content->setGeometry(rect());
+    updateShape();
 }
 
 QWidget* FloatingPanel::firstEditableTextField(QWidget* root)

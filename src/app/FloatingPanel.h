@@ -8,6 +8,10 @@ class QKeyEvent;
 
 namespace quorvane {
 
+namespace platform {
+class WindowTranslucency;
+}
+
 // A borderless window that floats above every other one and never becomes the main window: the
 // rosette, the preview, the search results, the toasts, the quick look and the command bar each
 // live in one. A panel that takes the keyboard becomes the active window when presented; the
@@ -49,6 +53,11 @@ public:
     // Resizes the panel to its content's width, centred where it was, keeping its bottom edge.
     void refitWidth();
 
+    // Where the desktop does not blend windows (none: it always does), the panel is cut to the
+    // shape its content draws, so that what lies around a round or rounded content shows the
+    // desktop instead of black; a shadow, half transparent, falls outside the cut.
+    void setTranslucency(platform::WindowTranslucency* translucency);
+
     // The first editable text field of the tree, depth first in child order; labels and read-only
     // fields are skipped.
     static QWidget* firstEditableTextField(QWidget* root);
@@ -66,6 +75,7 @@ private:
     bool routeKey(QWidget* receiver, QKeyEvent* event);
     bool performEditAction(QKeyEvent* event);
     QSize contentFittingSize() const;
+    void updateShape();
 
     bool m_takesKeyboard;
     bool m_hasShadow;
@@ -73,6 +83,7 @@ private:
     KeyHandler m_onKeyDown;
     KeyHandler m_onKeyDownBeforeField;
     QPointer<QWidget> m_content;
+    QPointer<platform::WindowTranslucency> m_translucency;
 };
 
 } // namespace quorvane

@@ -17,6 +17,7 @@ class FileManagerWindows;
 class TemporaryKeys;
 class GlobalKeys;
 class KeyboardLayout;
+class WindowTranslucency;
 } // namespace platform
 class Statistics;
 
@@ -45,6 +46,8 @@ struct ShellBackends
     platform::FileManagerSelection* fileManagerSelection = nullptr;
     // The file manager's windows; none: never in front, and folders are not shown in it.
     platform::FileManagerWindows* fileManagerWindows = nullptr;
+    // Whether the desktop blends the panels' transparent pixels; none: it always does.
+    platform::WindowTranslucency* translucency = nullptr;
 };
 
 } // namespace quorvane

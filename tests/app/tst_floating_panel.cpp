@@ -1,3 +1,5 @@
+#include "FakeWindowTranslucency.h"
+#include "RoundContent.h"
 #include "app/FloatingPanel.h"
 
 #include <QApplication>
@@ -199,6 +201,36 @@ private slots:
         empty.fitToContent();
         empty.refitWidth();
         QCOMPARE(empty.geometry(), QRect(5, 6, 7, 8));
+    }
+
+    // Where the desktop does not blend windows, the panel is cut to what its content draws.
+    void shapeWithoutTranslucency()
+    {
+        test::FakeWindowTranslucency translucency(false);
+        FloatingPanel panel(true, false, QStringLiteral("Quorvane — rosace"));
+        panel.setTranslucency(&translucency);
+        auto* content = new RoundContent;
+        content->setFixedSize(200, 200);
+        panel.setContent(content);
+        panel.present();
+        QVERIFY(panel.mask().contains(QPoint(100, 100)));
+        QVERIFY(panel.mask().contains(QPoint(100, 25)));
+        QVERIFY(!panel.mask().contains(QPoint(2, 2)));   // the square's corner
+        QVERIFY(!panel.mask().contains(QPoint(100, 5))); // the faint shadow
+        // Resized: cut again to the larger disc.
+        content->setFixedSize(300, 300);
+        panel.fitToContent();
+        QVERIFY(panel.mask().contains(QPoint(150, 275)));
+        QVERIFY(!panel.mask().contains(QPoint(3, 3)));
+        // A compositor arrives, then goes.
+        translucency.setAvailable(true);
+        QVERIFY(panel.mask().isEmpty());
+        translucency.setAvailable(false);
+        QVERIFY(panel.mask().contains(QPoint(150, 150)));
+        QVERIFY(!panel.mask().contains(QPoint(3, 3)));
+        // Without a say on translucency, the desktop is taken to blend: no cut.
+        panel.setTranslucency(nullptr);
+        QVERIFY(panel.mask().isEmpty());
     }
 };
 

@@ -1,8 +1,12 @@
+#include "RoundContent.h"
+#include "TempTree.h"
 #include "app/FloatingPanel.h"
+#include "platform/x11/X11WindowTranslucency.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -122,6 +126,29 @@ private slots:
         // Another window taking the keyboard: the panel hears it lost it.
         other.activateWindow();
         QTRY_COMPARE(resigned.count(), 1);
+    }
+
+    // Openbox blends nothing: around the rosette's disc the desktop shows, not a black square.
+    void roundPanelWithoutCompositor()
+    {
+        platform::X11WindowTranslucency translucency;
+        QVERIFY(!translucency.isAvailable());
+        FloatingPanel rosette(true, false, QStringLiteral("Quorvane — rosace"));
+        rosette.setTranslucency(&translucency);
+        auto* content = new RoundContent;
+        content->setFixedSize(240, 240);
+        rosette.setContent(content);
+        rosette.move(300, 300);
+        rosette.present();
+        QVERIFY(QTest::qWaitForWindowExposed(&rosette));
+        QTest::qWait(500);
+        const QImage desktop = rosette.screen()->grabWindow(0).toImage();
+        QVERIFY(desktop.save(test::testOutputFolder() + QStringLiteral("/round-panel-x11.png")));
+        const QRect panel = rosette.geometry();
+        const QColor desktopColour(0x5a, 0x7a, 0x9a);
+        QCOMPARE(desktop.pixelColor(panel.topLeft() + QPoint(3, 3)), desktopColour);
+        QCOMPARE(desktop.pixelColor(panel.center().x(), panel.top() + 5), desktopColour); // the shadow
+        QCOMPARE(desktop.pixelColor(panel.center()), RoundContent::discColour);
     }
 };
 

@@ -17,6 +17,7 @@
 #include "platform/network/InstanceServer.h"
 #include "platform/network/NetworkConnectivity.h"
 #include "platform/widgets/AlertAnnouncer.h"
+#include "platform/x11/X11WindowTranslucency.h"
 #include "ui/foundation/Translations.h"
 
 #include <QApplication>
@@ -144,6 +145,9 @@ int main(int argc, char** argv)
     shellBackends.connectivity = &connectivity;
     shellBackends.settings = &settings;
     shellBackends.journalPath = Journal::defaultPath();
+    // Off X11 windows are always blended; the X11 answer says so itself off the xcb platform.
+    platform::X11WindowTranslucency translucency;
+    shellBackends.translucency = &translucency;
     const GlobalKeyBackends globalKeys(backends.hotKeys);
     globalKeys.fill(shellBackends);
     std::unique_ptr<platform::FileManager1Selection> fileManagerSelection;

@@ -24,7 +24,7 @@ X11Connection X11Connection::ofApplication()
         xcb_screen_next(&screens);
     if (screens.rem == 0)
         return {};
-    return {connection, screens.data->root};
+    return {connection, screens.data->root, screenNumber};
 }
 
 } // namespace quorvane::platform

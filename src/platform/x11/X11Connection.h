@@ -12,6 +12,7 @@ struct X11Connection
 {
     xcb_connection_t* connection = nullptr;
     quint32 root = 0;
+    int screenNumber = 0; // of the root window, as in DISPLAY
 
     // None unless the application runs on the xcb platform.
     static X11Connection ofApplication();
