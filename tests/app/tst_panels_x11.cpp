@@ -150,6 +150,30 @@ private slots:
         QCOMPARE(desktop.pixelColor(panel.center().x(), panel.top() + 5), desktopColour); // the shadow
         QCOMPARE(desktop.pixelColor(panel.center()), RoundContent::discColour);
     }
+
+    // A compositing manager started or ended meanwhile is seen when the panel shows again.
+    void compositorFollowed()
+    {
+        platform::X11WindowTranslucency translucency;
+        FloatingPanel rosette(true, false, QStringLiteral("Quorvane — rosace"));
+        rosette.setTranslucency(&translucency);
+        auto* content = new RoundContent;
+        content->setFixedSize(240, 240);
+        rosette.setContent(content);
+        QProcess compositor;
+        compositor.start("xcompmgr", {});
+        QVERIFY2(compositor.waitForStarted(), "xcompmgr is missing");
+        QTRY_VERIFY_WITH_TIMEOUT(translucency.isAvailable(), 10000);
+        rosette.present();
+        QVERIFY(rosette.mask().isEmpty());
+        rosette.hide();
+        compositor.terminate();
+        QVERIFY(compositor.waitForFinished(3000));
+        QTRY_VERIFY_WITH_TIMEOUT(!translucency.isAvailable(), 10000);
+        rosette.present();
+        QVERIFY(!rosette.mask().contains(QPoint(3, 3)));
+        QVERIFY(rosette.mask().contains(QPoint(120, 120)));
+    }
 };
 
 QTEST_MAIN(TestPanelsX11)
