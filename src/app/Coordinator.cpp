@@ -18,6 +18,7 @@
 #include "execution/JournalError.h"
 #include "execution/documents/DocumentConversion.h"
 #include "platform/ActiveWindowWatcher.h"
+#include "platform/FileManagerIntegration.h"
 #include "platform/SystemClock.h"
 #include "platform/UnavailableGlobalKeys.h"
 #include "platform/desktop/Announcer.h"
@@ -177,6 +178,7 @@ void Coordinator::start()
 
     openJournal();
     restoreUndoableRun();
+    refreshFinderExtensionEnabled();
     m_shortcutRoles->registerShortcuts();
 }
 
@@ -661,6 +663,13 @@ void Coordinator::applicationActivated()
     m_rosaceKeys->otherApplicationActivated();
     releaseUndoHotKey();
     releaseStopHotKey();
+    refreshFinderExtensionEnabled();
+}
+
+void Coordinator::refreshFinderExtensionEnabled()
+{
+    if (m_backends.fileManagerIntegration && m_backends.fileManager)
+        setFinderExtensionEnabled(m_backends.fileManagerIntegration->isInstalled(*m_backends.fileManager));
 }
 
 platform::Clock& Coordinator::clock() const

@@ -88,10 +88,13 @@ public:
 
     const std::optional<UndoableRun>& undoableRun() const { return m_undoableRun; }
     void setUndoableRun(const std::optional<UndoableRun>& run);
-    // Until the context action can be installed for the user's file manager, it counts as enabled,
-    // so that no menu offers to enable it.
+    // Whether the file manager's context action « Ranger avec Quorvane » is installed for the
+    // user's file manager; read again at start and whenever another window becomes active. Where
+    // no such action can be installed (no file manager we know), it counts as enabled, so that no
+    // menu offers to enable it.
     bool isFinderExtensionEnabled() const { return m_isFinderExtensionEnabled; }
     void setFinderExtensionEnabled(bool enabled);
+    void refreshFinderExtensionEnabled();
     const PetalLayout& layout() const { return m_layout; }
     RosaceModel* rosace() const { return m_rosace; }
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/FileManagerIntegration.h"
+
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QSettings;
 
@@ -48,6 +51,10 @@ struct ShellBackends
     platform::FileManagerWindows* fileManagerWindows = nullptr;
     // Whether the desktop blends the panels' transparent pixels; none: it always does.
     platform::WindowTranslucency* translucency = nullptr;
+    // The context action « Ranger avec Quorvane » and the user's file manager it is installed for;
+    // none: the action counts as enabled.
+    const platform::FileManagerIntegration* fileManagerIntegration = nullptr;
+    std::optional<platform::FileManagerIntegration::FileManager> fileManager;
 };
 
 } // namespace quorvane

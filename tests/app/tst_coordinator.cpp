@@ -324,6 +324,28 @@ private slots:
         QVERIFY(!analysis.isCancelled());
     }
 
+    // "Extension enabled" is our context action installed for the user's file manager, read again
+    // when another window becomes active (the user may have removed it meanwhile).
+    void contextActionCountsAsTheExtension()
+    {
+        TempTree home;
+        const platform::FileManagerIntegration integration(home.path(), "quorvane");
+        Shell shell(std::nullopt, [&](ShellBackends& backends) {
+            backends.fileManagerIntegration = &integration;
+            backends.fileManager = platform::FileManagerIntegration::FileManager::thunar;
+        });
+        shell->start();
+        QVERIFY(!shell->isFinderExtensionEnabled());
+        QCOMPARE(integration.install(platform::FileManagerIntegration::FileManager::thunar), std::nullopt);
+        shell->applicationActivated();
+        QVERIFY(shell->isFinderExtensionEnabled());
+        // Without a file manager we know, nothing can be installed: it counts as enabled.
+        Shell unknown(std::nullopt,
+                      [&](ShellBackends& backends) { backends.fileManagerIntegration = &integration; });
+        unknown->start();
+        QVERIFY(unknown->isFinderExtensionEnabled());
+    }
+
     void layoutPersistence()
     {
         Shell shell;

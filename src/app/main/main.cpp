@@ -7,6 +7,7 @@
 #include "app/UsageStatistics.h"
 #include "execution/Journal.h"
 #include "platform/BackendChoice.h"
+#include "platform/FileManagerIntegration.h"
 #include "platform/QtPlatformChoice.h"
 #include "platform/TerminationSignals.h"
 #include "platform/desktop/FileManager1Selection.h"
@@ -154,6 +155,14 @@ int main(int argc, char** argv)
     if (backends.fileManagerFolder == platform::BackendChoice::FileManagerFolder::fileManager1)
         fileManagerSelection = std::make_unique<platform::FileManager1Selection>();
     shellBackends.fileManagerSelection = fileManagerSelection.get();
+    const platform::FileManagerIntegration contextAction(QDir::homePath(),
+                                                         QCoreApplication::applicationFilePath());
+    shellBackends.fileManagerIntegration = &contextAction;
+    // The desktop names its file manager; only an unknown one makes us ask which opens folders.
+    shellBackends.fileManager = platform::FileManagerIntegration::detect(session.currentDesktop, {});
+    if (!shellBackends.fileManager)
+        shellBackends.fileManager =
+            platform::FileManagerIntegration::detect({}, platform::FileManagerIntegration::folderHandler());
 
     platform::HttpAnalyticsClient analytics;
     Statistics statistics(analytics);

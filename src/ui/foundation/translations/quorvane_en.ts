@@ -1683,4 +1683,11 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
         <translation>Choose the folder to tidy. Nothing moves until you confirm the plan.</translation>
     </message>
 </context>
+<context>
+    <name>quorvane::platform::FileManagerIntegration</name>
+    <message>
+        <source>Ranger avec Quorvane</source>
+        <translation>Tidy with Quorvane</translation>
+    </message>
+</context>
 </TS>
