@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Installs what Quorvane needs and runs every test in two builds:
+# Installs what Quorvane needs, checks that every C++ file is clang-format clean, and runs every
+# test in two builds:
 # - a Debug build with AddressSanitizer and UBSan (build/debug-asan);
 # - the Release build that scripts/run.sh starts (build/release, no sanitizers), where the tests of
 #   the views that animate run under valgrind's memcheck: it sees memory faults inside Qt itself,
 #   which the sanitizers do not instrument.
-# Both suites run even when the first fails; the script fails when either does.
+# Both suites run even when the format check or the first suite fails; the script fails when any does.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/install-deps.sh"
+status=0
+bash "$root/scripts/check-format.sh" || status=1
 # ccache keys on paths relative to the checkout, so a fresh clone reuses what an earlier one compiled.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 debug="$root/build/debug-asan"
@@ -20,7 +23,6 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-status=0
 (cd "$debug" && ctest --output-on-failure -j "$(nproc)" --timeout 600) || status=1
 (cd "$release" && ctest --output-on-failure -j "$(nproc)" --timeout 900) || status=1
 exit "$status"

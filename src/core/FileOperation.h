@@ -4,7 +4,6 @@
 
 #include <QHashFunctions>
 #include <QJsonObject>
-
 #include <optional>
 
 namespace quorvane {
@@ -13,7 +12,13 @@ namespace quorvane {
 // trash with a destination; convert with an optional largest pixel side.
 struct FileOperation
 {
-    enum class Kind { move, rename, trash, convert };
+    enum class Kind
+    {
+        move,
+        rename,
+        trash,
+        convert
+    };
 
     Kind kind = Kind::trash;
     Path source;

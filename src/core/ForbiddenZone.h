@@ -5,6 +5,11 @@
 namespace quorvane {
 
 // Places a plan may not touch.
-enum class ForbiddenZone { appBundle, gitRepository, package };
+enum class ForbiddenZone
+{
+    appBundle,
+    gitRepository,
+    package
+};
 
 } // namespace quorvane

@@ -4,7 +4,6 @@
 #include "platform/FileStatus.h"
 
 #include <QStringList>
-
 #include <optional>
 
 namespace quorvane {

@@ -13,7 +13,8 @@ struct PlanRefused : std::exception
 
     explicit PlanRefused(Violation::Reason r)
         : reason(r)
-    {}
+    {
+    }
     const char* what() const noexcept override { return "plan refused"; }
     friend bool operator==(const PlanRefused& a, const PlanRefused& b) { return a.reason == b.reason; }
 };

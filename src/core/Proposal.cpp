@@ -1,8 +1,8 @@
 #include "core/Proposal.h"
 
+#include "core/Paths.h"
 #include "core/PlanRefused.h"
 #include "core/PlanValidator.h"
-#include "core/Paths.h"
 
 #include <QMap>
 
@@ -34,8 +34,8 @@ Proposal Proposal::validated(const PlanValidator& validator) const
         if (!refused.contains(i))
             kept.append(result.plan.operations.at(i));
     for (auto it = refused.cbegin(); it != refused.cend(); ++it)
-        result.skipped.append(
-            SkippedFile{result.plan.operations.at(it.key()).source, SkippedFile::Reason::refusedFor(it.value())});
+        result.skipped.append(SkippedFile{result.plan.operations.at(it.key()).source,
+                                          SkippedFile::Reason::refusedFor(it.value())});
     result.plan.operations = kept;
     return result;
 }

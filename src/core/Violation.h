@@ -3,7 +3,6 @@
 #include "core/ForbiddenZone.h"
 
 #include <QHashFunctions>
-
 #include <optional>
 
 namespace quorvane {
@@ -15,7 +14,8 @@ struct Violation
     struct Reason
     {
         // Declared in this order; the order is part of hashing and of what the interface shows.
-        enum class Kind {
+        enum class Kind
+        {
             tooManyOperations,
             invalidScope,
             outsideScope,
@@ -36,7 +36,8 @@ struct Violation
         Reason() = default;
         Reason(Kind k)
             : kind(k)
-        {}
+        {
+        }
         static Reason forbidden(ForbiddenZone zone)
         {
             Reason reason(Kind::forbiddenZone);

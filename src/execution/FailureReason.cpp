@@ -8,10 +8,14 @@ FailureReason FailureReason::fromErrno(int error)
 {
     switch (error) {
     case EPERM:
-    case EACCES: return Kind::notPermitted;
-    case ENOENT: return Kind::sourceMissing;
-    case EEXIST: return Kind::destinationExists;
-    default: return other(error);
+    case EACCES:
+        return Kind::notPermitted;
+    case ENOENT:
+        return Kind::sourceMissing;
+    case EEXIST:
+        return Kind::destinationExists;
+    default:
+        return other(error);
     }
 }
 

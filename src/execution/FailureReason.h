@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QHashFunctions>
-
 #include <system_error>
 
 namespace quorvane {
@@ -10,10 +9,20 @@ namespace quorvane {
 struct FailureReason
 {
     // Declared in this order.
-    enum class Kind { other, sourceMissing, destinationExists, notPermitted, sourceLeftBehind, notLighter, stopped };
+    enum class Kind
+    {
+        other,
+        sourceMissing,
+        destinationExists,
+        notPermitted,
+        sourceLeftBehind,
+        notLighter,
+        stopped
+    };
 
     // Conversion steps' own codes, carried by `other`.
-    enum ConversionCode : int {
+    enum ConversionCode : int
+    {
         imageUnreadable = -1,
         imageOutputNotCreatable = -2,
         imageOutputNotFinalised = -3,
@@ -31,7 +40,8 @@ struct FailureReason
     FailureReason() = default;
     FailureReason(Kind k)
         : kind(k)
-    {}
+    {
+    }
     static FailureReason other(int code)
     {
         FailureReason reason(Kind::other);

@@ -13,7 +13,8 @@ struct FileFailure : std::exception
 
     explicit FileFailure(FailureReason r)
         : reason(r)
-    {}
+    {
+    }
     const char* what() const noexcept override { return "file operation failed"; }
     friend bool operator==(const FileFailure& a, const FileFailure& b) { return a.reason == b.reason; }
 };

@@ -56,19 +56,21 @@ private slots:
         const QString d = tree.path();
         QList<FileOperation> operations;
         for (int i = 0; i < 7; ++i)
-            operations.append(FileOperation::move(tree.file(QString("f%1").arg(i)), d + QString("/D/f%1").arg(i)));
+            operations.append(
+                FileOperation::move(tree.file(QString("f%1").arg(i)), d + QString("/D/f%1").arg(i)));
         operations[2] = FileOperation::trash(d + "/gone");
         operations[5] = FileOperation::rename(d + "/f5", d + "/f6");
         const SkippedFile builderSkip{d + "/dir", SkippedFile::Reason::Kind::isFolder};
         const Proposal proposal{Plan{{d}, operations}, {builderSkip}, 0};
         const Proposal validated = proposal.validated(PlanValidator(d));
-        QCOMPARE(validated.plan.operations,
-                 (QList<FileOperation>{operations[0], operations[1], operations[3], operations[4], operations[6]}));
-        QCOMPARE(validated.skipped,
-                 (QList<SkippedFile>{builderSkip,
-                                     {d + "/gone", SkippedFile::Reason::refusedFor(Violation::Reason::Kind::sourceMissing)},
-                                     {d + "/f5", SkippedFile::Reason::refusedFor(
-                                                     Violation::Reason::Kind::destinationExists)}}));
+        QCOMPARE(validated.plan.operations, (QList<FileOperation>{operations[0], operations[1], operations[3],
+                                                                  operations[4], operations[6]}));
+        QCOMPARE(
+            validated.skipped,
+            (QList<SkippedFile>{
+                builderSkip,
+                {d + "/gone", SkippedFile::Reason::refusedFor(Violation::Reason::Kind::sourceMissing)},
+                {d + "/f5", SkippedFile::Reason::refusedFor(Violation::Reason::Kind::destinationExists)}}));
         // refused(sourceMissing) is not missing, and reasons carried differ.
         QVERIFY(validated.skipped[1].reason != SkippedFile::Reason(SkippedFile::Reason::Kind::missing));
         QVERIFY(validated.skipped[1].reason != validated.skipped[2].reason);
@@ -89,10 +91,11 @@ private slots:
 
     void offline()
     {
-        const Proposal proposal{
-            Plan{{"/s"}, {FileOperation::trash("/s/a"), FileOperation::move("/s/b", "/s/c"), FileOperation::trash("/s/d")}},
-            {},
-            2};
+        const Proposal proposal{Plan{{"/s"},
+                                     {FileOperation::trash("/s/a"), FileOperation::move("/s/b", "/s/c"),
+                                      FileOperation::trash("/s/d")}},
+                                {},
+                                2};
         QCOMPARE(proposal.skippingOffline([](const FileOperation&) { return false; }), proposal);
         const Proposal all = proposal.skippingOffline([](const FileOperation&) { return true; });
         QVERIFY(all.plan.operations.isEmpty());

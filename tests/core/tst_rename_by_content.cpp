@@ -162,7 +162,8 @@ private slots:
         QTest::newRow("GNOME screenshot") << "Screenshot from 2024-05-02 10-15-00.png" << true;
         QTest::newRow("GNOME German screenshot") << "Bildschirmfoto vom 2024-05-02 10-15-00.png" << true;
         QTest::newRow("GNOME Spanish screenshot") << "Captura desde 2024-05-02 10-15-00.png" << true;
-        QTest::newRow("GNOME French screenshot") << QString("Capture d’écran du 2024-05-02 10-15-00.png") << true;
+        QTest::newRow("GNOME French screenshot")
+            << QString("Capture d’écran du 2024-05-02 10-15-00.png") << true;
         QTest::newRow("KDE Spectacle") << "Screenshot_20240502_101500.png" << true;
         QTest::newRow("Pixel camera") << "PXL_20240502_101500123.jpg" << true;
         QTest::newRow("a real name") << QString("Facture électricité mars.pdf") << false;

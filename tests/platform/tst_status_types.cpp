@@ -4,16 +4,14 @@
 
 #include <QHash>
 #include <QtTest>
-
 #include <algorithm>
-#include <thread>
-#include <vector>
-
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 // Sets or clears the immutable attribute (chattr +i); false where the file system or the rights
@@ -58,7 +56,9 @@ private slots:
         QVERIFY(reader.status(tree.path())->isDirectory());
         QVERIFY(!reader.status(tree.path("missing")));
         QVERIFY(!reader.isPackage(tree.path()));
-        struct stat plain{};
+        struct stat plain
+        {
+        };
         QCOMPARE(::lstat(QFile::encodeName(file).constData(), &plain), 0);
         QCOMPARE(st->inode, quint64(plain.st_ino));
         QCOMPARE(st->device, quint64(plain.st_dev));
@@ -68,7 +68,9 @@ private slots:
     // attribute counts only when the record says it was asked for.
     void fromStatxRecords()
     {
-        struct statx record{};
+        struct statx record
+        {
+        };
         record.stx_mode = S_IFREG | 0644;
         record.stx_mtime = {1714644900, 500000000, 0};
         record.stx_btime = {1700000000, 0, 0};
@@ -136,10 +138,18 @@ private slots:
         QCOMPARE(mime("C"), QStringLiteral("text/x-c++src"));
         QCOMPARE(mime("c"), QStringLiteral("text/x-csrc"));
 
-        const QStringList extensions{"jpg", "JPG", "png", "pdf", "c", "C", "zzq", "", "app", "cr2", "docx", "zip"};
-        const QStringList identifiers{"public.image", "public.jpeg", "public.png", "com.adobe.pdf",
-                                      "public.text", "public.archive", "public.camera-raw-image",
-                                      "public.tiff", "public.composite-content", "public.data"};
+        const QStringList extensions{"jpg", "JPG", "png", "pdf", "c",    "C",
+                                     "zzq", "",    "app", "cr2", "docx", "zip"};
+        const QStringList identifiers{"public.image",
+                                      "public.jpeg",
+                                      "public.png",
+                                      "com.adobe.pdf",
+                                      "public.text",
+                                      "public.archive",
+                                      "public.camera-raw-image",
+                                      "public.tiff",
+                                      "public.composite-content",
+                                      "public.data"};
         // One line per extension: its MIME type, then whether it conforms to each identifier.
         const auto answers = [&identifiers](const QStringList& asked) {
             QHash<QString, QString> lines;
@@ -193,15 +203,24 @@ private slots:
             const char* id;
             bool yes;
         } rows[] = {
-            {"jpg", "public.image", true},         {"JPG", "public.jpeg", true},
-            {"png", "public.jpeg", false},         {"heic", "public.heic", true},
-            {"heic", "public.heif", true},         {"cr2", "public.camera-raw-image", true},
-            {"svg", "public.image", true},         {"mp4", "public.movie", true},
-            {"mov", "public.video", true},         {"mp3", "public.audio", true},
-            {"zip", "public.archive", true},       {"gz", "public.archive", true},
-            {"7z", "public.archive", true},        {"iso", "public.disk-image", true},
-            {"tgz", "public.archive", true},       {"jar", "public.archive", true},
-            {"docx", "public.archive", false},     {"ods", "public.archive", false},
+            {"jpg", "public.image", true},
+            {"JPG", "public.jpeg", true},
+            {"png", "public.jpeg", false},
+            {"heic", "public.heic", true},
+            {"heic", "public.heif", true},
+            {"cr2", "public.camera-raw-image", true},
+            {"svg", "public.image", true},
+            {"mp4", "public.movie", true},
+            {"mov", "public.video", true},
+            {"mp3", "public.audio", true},
+            {"zip", "public.archive", true},
+            {"gz", "public.archive", true},
+            {"7z", "public.archive", true},
+            {"iso", "public.disk-image", true},
+            {"tgz", "public.archive", true},
+            {"jar", "public.archive", true},
+            {"docx", "public.archive", false},
+            {"ods", "public.archive", false},
             {"epub", "public.archive", false},
             {"deb", "com.apple.installer-package-archive", true},
             {"rpm", "com.apple.installer-package-archive", true},
@@ -210,18 +229,27 @@ private slots:
             {"flatpak", "com.apple.installer-package-archive", true},
             {"flatpakref", "com.apple.installer-package-archive", true},
             {"AppImage", "com.apple.installer-package-archive", true},
-            {"txt", "public.text", true},          {"md", "public.text", true},
-            {"pdf", "com.adobe.pdf", true},        {"pdf", "public.composite-content", true},
-            {"docx", "public.composite-content", true}, {"odt", "public.composite-content", true},
-            {"xlsx", "public.spreadsheet", true},  {"ods", "public.spreadsheet", true},
-            {"pptx", "public.presentation", true}, {"pdf", "public.image", false},
-            {"gif", "com.compuserve.gif", true},   {"webp", "org.webmproject.webp", true},
-            {"tiff", "public.tiff", true},         {"csv", "public.text", true},
-            {"zzq", "public.data", true},          {"zzq", "public.image", false},
+            {"txt", "public.text", true},
+            {"md", "public.text", true},
+            {"pdf", "com.adobe.pdf", true},
+            {"pdf", "public.composite-content", true},
+            {"docx", "public.composite-content", true},
+            {"odt", "public.composite-content", true},
+            {"xlsx", "public.spreadsheet", true},
+            {"ods", "public.spreadsheet", true},
+            {"pptx", "public.presentation", true},
+            {"pdf", "public.image", false},
+            {"gif", "com.compuserve.gif", true},
+            {"webp", "org.webmproject.webp", true},
+            {"tiff", "public.tiff", true},
+            {"csv", "public.text", true},
+            {"zzq", "public.data", true},
+            {"zzq", "public.image", false},
             {"jpg", "public.unknown-thing", false},
         };
         for (const auto& row : rows)
-            QTest::newRow(QByteArray(row.ext) + " " + row.id) << QString(row.ext) << QString(row.id) << row.yes;
+            QTest::newRow(QByteArray(row.ext) + " " + row.id)
+                << QString(row.ext) << QString(row.id) << row.yes;
     }
     void conformance()
     {
