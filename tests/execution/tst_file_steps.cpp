@@ -1,3 +1,4 @@
+#include "ExecutionFixtures.h"
 #include "OptionalPrinting.h"
 #include "StepChecks.h"
 #include "TempTree.h"
@@ -27,19 +28,7 @@ using test::TempTree;
 using test::TmpfsMount;
 using test::WithoutAdminRights;
 
-Q_DECLARE_METATYPE(FailureReason)
-
 namespace quorvane {
-char* toString(const FailureReason& reason)
-{
-    static const char* const names[] = {"other",        "sourceMissing",    "destinationExists",
-                                        "notPermitted", "sourceLeftBehind", "notLighter",
-                                        "stopped"};
-    QByteArray text = names[static_cast<int>(reason.kind)];
-    if (reason.kind == FailureReason::Kind::other)
-        text += "(" + QByteArray::number(reason.code) + ")";
-    return qstrdup(text.constData());
-}
 char* toString(const std::optional<FailureReason>& reason)
 {
     return reason ? toString(*reason) : qstrdup("no failure");

@@ -1,3 +1,4 @@
+#include "ExecutionFixtures.h"
 #include "OptionalPrinting.h"
 #include "StepChecks.h"
 #include "TempTree.h"
@@ -16,6 +17,7 @@
 
 using namespace quorvane;
 using test::contents;
+using test::makeStep;
 using test::TempTree;
 using test::WithoutAdminRights;
 
@@ -29,20 +31,6 @@ QStringList column(const QString& database, const char* sql)
     while (query.executeStep())
         values.append(QString::fromStdString(query.getColumn(0).getString()));
     return values;
-}
-
-Step makeStep(std::int64_t runId, Step::Kind kind, Step::State state, const QString& source,
-              std::optional<QString> destination = std::nullopt,
-              std::optional<std::int64_t> fileID = std::nullopt)
-{
-    Step step;
-    step.runId = runId;
-    step.kind = kind;
-    step.state = state;
-    step.source = source;
-    step.destination = std::move(destination);
-    step.fileID = fileID;
-    return step;
 }
 
 // Inserts a step already in its final state (as the executor leaves it after the update).
