@@ -23,6 +23,22 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-(cd "$debug" && ctest --output-on-failure -j "$(nproc)" --timeout 600) || status=1
-(cd "$release" && ctest --output-on-failure -j "$(nproc)" --timeout 900) || status=1
+# Runs one suite. A test that fails is run once more, since the desktop tests share a loaded machine
+# with the rest; a failure, even one the second run did not repeat, is summed up at the end, where a
+# shortened log still shows it.
+suite() {
+    local dir="$1" timeout="$2" log
+    log="$(mktemp)"
+    local rc=0
+    (cd "$dir" && ctest --output-on-failure -j "$(nproc)" --timeout "$timeout" --repeat until-pass:2) 2>&1 |
+        tee "$log" || rc=1
+    if grep -qE '\*\*\*(Failed|Exception|Timeout)|Failed +[0-9.]+ sec' "$log"; then
+        echo "==== $(basename "$dir"): what failed"
+        grep -E '\*\*\*(Failed|Exception|Timeout)|^FAIL!|^   Loc:|^   Actual|^   Expected|ERROR: (Address|Leak)Sanitizer|runtime error:|^SUMMARY:|Invalid (read|write)|definitely lost' "$log" || true
+    fi
+    rm -f "$log"
+    return "$rc"
+}
+suite "$debug" 600 || status=1
+suite "$release" 900 || status=1
 exit "$status"

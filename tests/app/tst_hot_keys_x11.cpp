@@ -140,7 +140,13 @@ private slots:
         Roles shell;
         QCOMPARE(shell.keys.grab(1, 40, Shortcut::control | Shortcut::option, {}),
                  platform::GlobalKeys::Outcome::taken);
-        // Our refused variants are given back; the other client's grab stays.
+        // Our refused variants are given back; once the other client lets go, the keys are ours. The
+        // release is checked, not left to the server's handling of a closed connection, which comes
+        // whenever the server gets to it.
+        xcb_generic_error_t* released = xcb_request_check(
+            other,
+            xcb_ungrab_key_checked(other, k, root, XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_2));
+        QVERIFY(!released);
         xcb_disconnect(other);
         QCOMPARE(shell.keys.grab(2, 40, Shortcut::control | Shortcut::option, {}),
                  platform::GlobalKeys::Outcome::grabbed);
