@@ -1,0 +1,291 @@
+#include "intelligence/assistant/AssistantClient.h"
+
+#include "core/Paths.h"
+#include "intelligence/assistant/AssistantEndpoint.h"
+#include "intelligence/assistant/AssistantFrames.h"
+#include "intelligence/assistant/AssistantReply.h"
+#include "intelligence/assistant/AssistantRequest.h"
+#include "intelligence/assistant/EmbeddingPrompt.h"
+
+#include <QtEndian>
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace quorvane {
+
+namespace {
+
+using Failure = AssistantClient::Failure;
+using Kind = Failure::Kind;
+using std::chrono::milliseconds;
+
+// The largest reply accepted: far above any batch the callers send.
+constexpr qsizetype maxReply = 256 * 1024 * 1024;
+
+// A clock that keeps counting while the computer sleeps, so a time limit is never stretched by a
+// suspend.
+milliseconds bootTime()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_BOOTTIME, &now);
+    return milliseconds(now.tv_sec * 1000 + now.tv_nsec / 1'000'000);
+}
+
+bool isOurPeer(int fd)
+{
+    ucred peer = {};
+    socklen_t size = sizeof peer;
+    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::geteuid();
+}
+
+// Waits on the socket and the stop signal together until the deadline.
+class Waiter
+{
+public:
+    Waiter(int socket, int wake, milliseconds deadline)
+        : m_socket(socket)
+        , m_wake(wake)
+        , m_deadline(deadline)
+    {
+    }
+
+    // Returns when the socket has the events; throws when the stop signal or the deadline comes
+    // first. The stop signal is looked at before the socket, so a stop request always wins.
+    void wait(short events) const
+    {
+        for (;;) {
+            const milliseconds left = m_deadline - bootTime();
+            pollfd entries[2] = {{m_wake, POLLIN, 0}, {m_socket, events, 0}};
+            const int ready = left.count() <= 0
+                                  ? ::poll(entries, 2, 0)
+                                  : ::poll(entries, 2, int(std::min<milliseconds::rep>(left.count(), 1000)));
+            if (ready < 0 && errno != EINTR)
+                throw Failure::unavailable();
+            if (ready > 0 && entries[0].revents)
+                throw AssistantClient::Cancelled();
+            if (ready > 0 && entries[1].revents)
+                return;
+            if (left.count() <= 0)
+                throw Failure::timedOut();
+        }
+    }
+
+private:
+    int m_socket, m_wake;
+    milliseconds m_deadline;
+};
+
+void sendAll(int fd, const QByteArray& bytes, const Waiter& waiter)
+{
+    qsizetype sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t count =
+            ::send(fd, bytes.constData() + sent, std::size_t(bytes.size() - sent), MSG_NOSIGNAL);
+        if (count > 0)
+            sent += count;
+        else if (count < 0 && (errno == EAGAIN || errno == EINTR))
+            waiter.wait(POLLOUT);
+        else
+            throw Failure::unavailable();
+    }
+}
+
+QByteArray receive(int fd, const Waiter& waiter)
+{
+    AssistantFrames frames(maxReply);
+    QByteArray buffer(64 * 1024, Qt::Uninitialized);
+    while (!frames.isComplete()) {
+        const std::size_t want = std::size_t(std::min(frames.missing(), buffer.size()));
+        const ssize_t count = ::recv(fd, buffer.data(), want, 0);
+        if (count > 0)
+            frames.feed(QByteArrayView(buffer.constData(), count));
+        else if (count < 0 && (errno == EAGAIN || errno == EINTR))
+            waiter.wait(POLLIN);
+        else
+            frames.finish();
+        if (frames.error())
+            throw Failure::unavailable();
+    }
+    return frames.payload();
+}
+
+// The reply's error text, if any, as the failure it stands for.
+void throwServiceError(const AssistantReply& reply)
+{
+    if (reply.error)
+        throw Failure::failed(*reply.error);
+}
+
+} // namespace
+
+AssistantClient::Failure::Failure(Kind kind, const QString& text)
+    : m_kind(kind)
+    , m_text(text)
+{
+    switch (kind) {
+    case Kind::failed:
+        m_what = "assistant failed: " + text.toUtf8();
+        break;
+    case Kind::unavailable:
+        m_what = "assistant unavailable";
+        break;
+    case Kind::timedOut:
+        m_what = "assistant timed out";
+        break;
+    }
+}
+
+AssistantClient::AssistantClient()
+    : AssistantClient(AssistantEndpoint::connector(), Timeout{})
+{
+}
+
+AssistantClient::AssistantClient(Connect connect, Timeout timeout)
+    : m_connect(std::move(connect))
+    , m_timeout(timeout)
+{
+}
+
+AssistantReply AssistantClient::ask(const AssistantRequest& request, qsizetype count,
+                                    const std::stop_token& stop) const
+{
+    if (stop.stop_requested())
+        throw Cancelled();
+    platform::FileDescriptor socket = m_connect(stop);
+    if (stop.stop_requested())
+        throw Cancelled();
+    if (!socket.isValid() || !isOurPeer(socket.get()))
+        throw Failure::unavailable();
+    const int flags = ::fcntl(socket.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(socket.get(), F_SETFL, flags | O_NONBLOCK) != 0)
+        throw Failure::unavailable();
+
+    const milliseconds deadline = bootTime() + m_timeout.base + m_timeout.perItem * count;
+    const platform::FileDescriptor wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!wake.isValid())
+        throw Failure::unavailable();
+    const std::stop_callback onStop(stop, [fd = wake.get()] {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(fd, &one, sizeof one);
+    });
+    const Waiter waiter(socket.get(), wake.get(), deadline);
+
+    sendAll(socket.get(), AssistantFrames::encode(request.encode()), waiter);
+    const std::optional<AssistantReply> reply =
+        AssistantReply::decode(request.kind, receive(socket.get(), waiter));
+    if (!reply)
+        throw Failure::failed(Failure::unexpectedReply());
+    return *reply;
+}
+
+FileVectors AssistantClient::attemptFiles(const QList<Path>& files, const Path& model,
+                                          const QList<Path>& pack, const std::stop_token& stop) const
+{
+    const AssistantReply reply =
+        ask(AssistantRequest::vectorsForFiles(files, model, pack), files.size(), stop);
+    throwServiceError(reply);
+    FileVectors result;
+    result.vectors = unpackVectors(reply.vectors.value_or(QByteArray()), reply.dimensions);
+    for (qint64 index : reply.nameOnly.value_or(QList<qint64>()))
+        result.nameOnly.insert(int(index));
+    if (result.vectors.size() != files.size())
+        throw Failure::failed(Failure::unexpectedReply());
+    return result;
+}
+
+QList<QList<float>> AssistantClient::attemptTexts(const QStringList& texts, const Path& model,
+                                                  const std::stop_token& stop) const
+{
+    const AssistantReply reply = ask(AssistantRequest::vectorsForTexts(texts, model), texts.size(), stop);
+    throwServiceError(reply);
+    QList<QList<float>> vectors = unpackVectors(reply.vectors.value_or(QByteArray()), reply.dimensions);
+    if (vectors.size() != texts.size())
+        throw Failure::failed(Failure::unexpectedReply());
+    return vectors;
+}
+
+FileVectors AssistantClient::fileVectors(const QList<Path>& files, const Path& model, const QList<Path>& pack,
+                                         std::stop_token stop) const
+{
+    if (files.isEmpty())
+        return {};
+    const auto unavailable = [](const Failure& failure) { return failure.kind() == Kind::unavailable; };
+    try {
+        return attemptFiles(files, model, pack, stop);
+    } catch (const Failure& failure) {
+        if (!unavailable(failure))
+            throw;
+    }
+    if (files.size() == 1) {
+        try {
+            return attemptFiles(files, model, pack, stop);
+        } catch (const Failure& failure) {
+            if (!unavailable(failure))
+                throw;
+        }
+        const QString prompt = EmbeddingPrompt::document(lastComponent(files.first()), QString());
+        return FileVectors{textVectors({prompt}, model, stop), {0}};
+    }
+    const qsizetype half = files.size() / 2;
+    FileVectors result = fileVectors(files.first(half), model, pack, stop);
+    const FileVectors second = fileVectors(files.sliced(half), model, pack, stop);
+    result.vectors.append(second.vectors);
+    for (int index : second.nameOnly)
+        result.nameOnly.insert(index + int(half));
+    return result;
+}
+
+QList<QList<float>> AssistantClient::textVectors(const QStringList& texts, const Path& model,
+                                                 std::stop_token stop) const
+{
+    if (texts.isEmpty())
+        return {};
+    try {
+        return attemptTexts(texts, model, stop);
+    } catch (const Failure& failure) {
+        if (failure.kind() != Kind::unavailable)
+            throw;
+    }
+    return attemptTexts(texts, model, stop);
+}
+
+std::optional<QString> AssistantClient::name(const Path& file, const QList<Path>& pack,
+                                             const QString& language, std::stop_token stop) const
+{
+    const AssistantRequest request = AssistantRequest::nameForFile(file, pack, language);
+    AssistantReply reply;
+    try {
+        reply = ask(request, 1, stop);
+    } catch (const Failure& failure) {
+        if (failure.kind() != Kind::unavailable)
+            throw;
+        reply = ask(request, 1, stop);
+    }
+    throwServiceError(reply);
+    return reply.name;
+}
+
+QList<QList<float>> AssistantClient::unpackVectors(const QByteArray& block, qint64 dimensions)
+{
+    QList<QList<float>> rows;
+    const qsizetype floats = block.size() / qsizetype(sizeof(float));
+    if (dimensions < 1 || floats < dimensions)
+        return rows;
+    const qsizetype width = qsizetype(dimensions);
+    rows.reserve(floats / width);
+    for (qsizetype row = 0; row + 1 <= floats / width; ++row) {
+        QList<float> vector(width);
+        qFromLittleEndian<float>(block.constData() + row * width * qsizetype(sizeof(float)), width,
+                                 vector.data());
+        rows.append(std::move(vector));
+    }
+    return rows;
+}
+
+} // namespace quorvane
