@@ -1,14 +1,14 @@
 #include "execution/Journal.h"
 
+#include "platform/database/SchemaMigrations.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QSet>
 #include <QStandardPaths>
 #include <QStringList>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
-#include <SQLiteCpp/Transaction.h>
 #include <algorithm>
 #include <array>
 #include <map>
@@ -36,15 +36,8 @@ struct Journal::Connection
 
 namespace {
 
-// Migrations in the order they apply. Each one runs once; its identifier is then recorded in the
-// table "migration", which only this application writes.
-struct Migration
-{
-    const char* identifier;
-    const char* statements;
-};
-
-constexpr std::array<Migration, 3> migrations{{
+// Migrations in the order they apply, and the tables they leave.
+constexpr std::array<platform::SchemaMigration, 3> migrations{{
     {"v1", "CREATE TABLE run ("
            " id INTEGER PRIMARY KEY AUTOINCREMENT,"
            " startedAt DATETIME NOT NULL,"
@@ -170,78 +163,14 @@ void bindStepColumns(SQLite::Statement& query, const Step& step)
         query.bind(8);
 }
 
-QStringList tableNames(SQLite::Database& database)
+const platform::SchemaMigrations& schema()
 {
-    QStringList names;
-    SQLite::Statement query(database, "SELECT name FROM sqlite_master WHERE type = 'table'"
-                                      " AND name NOT LIKE 'sqlite!_%' ESCAPE '!'");
-    while (query.executeStep())
-        names.append(textOf(query.getColumn(0)));
-    return names;
-}
-
-QSet<QString> columnNames(SQLite::Database& database, const char* table)
-{
-    QSet<QString> names;
-    SQLite::Statement query(database, std::string("PRAGMA table_info(") + table + ")");
-    while (query.executeStep())
-        names.insert(textOf(query.getColumn("name")));
-    return names;
-}
-
-QStringList appliedMigrations(SQLite::Database& database)
-{
-    QStringList identifiers;
-    SQLite::Statement query(database, "SELECT identifier FROM migration ORDER BY rowid");
-    while (query.executeStep())
-        identifiers.append(textOf(query.getColumn(0)));
-    return identifiers;
-}
-
-// Whether the database is a journal this version can use: empty (a new file), or with our table
-// "migration" listing only migrations we know. Reads only, so a refused file is left as it was.
-void checkSchema(SQLite::Database& database)
-{
-    const QStringList tables = tableNames(database);
-    if (tables.isEmpty())
-        return;
-    if (!tables.contains(QLatin1String("migration")) ||
-        !columnNames(database, "migration").contains(QLatin1String("identifier")))
-        throw JournalError(JournalError::Reason::notAJournal);
-    for (const QString& identifier : appliedMigrations(database)) {
-        bool known = false;
-        for (const Migration& migration : migrations)
-            known = known || identifier == QLatin1String(migration.identifier);
-        if (!known)
-            throw JournalError(JournalError::Reason::newerSchema);
-    }
-}
-
-void migrate(SQLite::Database& database)
-{
-    SQLite::Transaction transaction(database, SQLite::TransactionBehavior::IMMEDIATE);
-    // Checked again inside the transaction: another process may have migrated meanwhile.
-    checkSchema(database);
-    if (!tableNames(database).contains(QLatin1String("migration")))
-        database.exec(
-            "CREATE TABLE migration (identifier TEXT NOT NULL PRIMARY KEY, appliedAt DATETIME NOT NULL)");
-    const QStringList applied = appliedMigrations(database);
-    for (const Migration& migration : migrations) {
-        if (applied.contains(QLatin1String(migration.identifier)))
-            continue;
-        database.exec(migration.statements);
-        SQLite::Statement record(database, "INSERT INTO migration (identifier, appliedAt) VALUES (?, ?)");
-        record.bind(1, migration.identifier);
-        record.bind(2, nowText());
-        record.exec();
-    }
-    const QSet<QString> runColumns{"id", "startedAt", "undoneAt", "title"};
-    const QSet<QString> stepColumns{"id",     "runId", "kind",       "source",        "destination",
-                                    "fileID", "state", "sourceSize", "sourceModified"};
-    if (!columnNames(database, "run").contains(runColumns) ||
-        !columnNames(database, "step").contains(stepColumns))
-        throw JournalError(JournalError::Reason::notAJournal);
-    transaction.commit();
+    static const platform::SchemaMigrations schema(migrations,
+                                                   {{"run", {"id", "startedAt", "undoneAt", "title"}},
+                                                    {"step",
+                                                     {"id", "runId", "kind", "source", "destination",
+                                                      "fileID", "state", "sourceSize", "sourceModified"}}});
+    return schema;
 }
 
 // Past this size of the write-ahead log (about two thousand moves with pages of 1 KiB), sync()
@@ -301,7 +230,7 @@ Journal::Journal(const QString& path)
             std::make_unique<SQLite::Database>(text(path), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         database->setBusyTimeout(5000);
         database->exec("PRAGMA foreign_keys = ON");
-        checkSchema(*database);
+        schema().check(*database);
         // SQLite falls back to reading when the file is write-protected; a journal that cannot
         // record steps is of no use, so that is said now rather than at the first run.
         if (sqlite3_db_readonly(database->getHandle(), "main") == 1)
@@ -331,10 +260,14 @@ Journal::Journal(const QString& path)
         m_connection->checkpointFrames =
             checkpointBytes / std::max(database->execAndGet("PRAGMA page_size").getInt(), 512);
         sqlite3_wal_hook(database->getHandle(), afterCommit<Connection>, m_connection.get());
-        migrate(*database);
+        schema().migrate(*database);
         m_connection->database = std::move(database);
     } catch (const SQLite::Exception& error) {
         throw openingError(error);
+    } catch (const platform::SchemaRefused& refusal) {
+        throw JournalError(refusal.reason == platform::SchemaRefused::Reason::newer
+                               ? JournalError::Reason::newerSchema
+                               : JournalError::Reason::notAJournal);
     }
 }
 
