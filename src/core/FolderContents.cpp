@@ -1,13 +1,11 @@
 #include "core/FolderContents.h"
 
+#include "core/NaturalOrder.h"
 #include "core/Paths.h"
 
-#include <QCollator>
 #include <QFile>
-#include <algorithm>
 #include <cerrno>
 #include <dirent.h>
-#include <vector>
 
 namespace quorvane {
 
@@ -38,22 +36,9 @@ QList<Path> folderContents(const Path& folder)
     if (failed)
         return {};
 
-    // The C locale would compare code units; the file manager's order then is the English one.
-    QLocale locale;
-    if (locale.language() == QLocale::C)
-        locale = QLocale(QLocale::English, QLocale::UnitedStates);
-    QCollator collator(locale);
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::vector<std::pair<QCollatorSortKey, qsizetype>> keys;
-    keys.reserve(static_cast<size_t>(names.size()));
-    for (qsizetype i = 0; i < names.size(); ++i)
-        keys.emplace_back(collator.sortKey(names.at(i)), i);
-    std::stable_sort(keys.begin(), keys.end(),
-                     [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
     QList<Path> entries;
     entries.reserve(names.size());
-    for (const auto& [key, index] : keys)
+    for (const qsizetype index : naturalOrder(names))
         entries.append(appendingComponent(folder, names.at(index)));
     return entries;
 }

@@ -1,0 +1,136 @@
+#include "intelligence/extraction/DocumentText.h"
+
+#include "core/Paths.h"
+#include "execution/FileFailure.h"
+#include "execution/documents/DocumentConversion.h"
+#include "execution/spreadsheets/ZipArchive.h"
+#include "intelligence/extraction/OpenDocumentText.h"
+#include "intelligence/extraction/RtfText.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quorvane {
+
+namespace {
+
+constexpr qint64 largestDocument = 50'000'000;
+// More text than any caller keeps: a program that writes more is stopped there.
+constexpr qint64 largestOutput = 8'000'000;
+
+bool isSmallEnough(const Path& file)
+{
+    struct stat status;
+    return ::stat(QFile::encodeName(file).constData(), &status) == 0 && status.st_size <= largestDocument;
+}
+
+QByteArray firstBytes(const Path& file, qint64 count)
+{
+    QFile input(file);
+    return input.open(QIODevice::ReadOnly) ? input.read(count) : QByteArray();
+}
+
+// catdoc's UTF-8 text of the document on its standard output; none when it is missing, fails, runs
+// past the time-out or writes too much.
+std::optional<QString> catdocText(const Path& file, std::chrono::milliseconds timeOut)
+{
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("catdoc"));
+    if (program.isEmpty())
+        return std::nullopt;
+    QProcess process;
+    // No line wrapping, UTF-8 output; "--" so that no name is read as an option.
+    process.setProgram(program);
+    process.setArguments(
+        {QStringLiteral("-w"), QStringLiteral("-d"), QStringLiteral("utf-8"), QStringLiteral("--"), file});
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.setChildProcessModifier([] { ::setsid(); });
+    process.start();
+    if (!process.waitForStarted())
+        return QString();
+    const QDeadlineTimer deadline(timeOut);
+    QByteArray output;
+    bool finished = false;
+    while (!deadline.hasExpired() && output.size() <= largestOutput) {
+        if (process.waitForFinished(int(std::min<qint64>(deadline.remainingTime(), 100)))) {
+            finished = true;
+            break;
+        }
+        output.append(process.readAllStandardOutput());
+        if (process.state() == QProcess::NotRunning)
+            break;
+    }
+    if (!finished && process.state() != QProcess::NotRunning) {
+        ::kill(-pid_t(process.processId()), SIGKILL);
+        process.kill();
+        process.waitForFinished();
+        return QString();
+    }
+    output.append(process.readAllStandardOutput());
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(output);
+}
+
+// LibreOffice's plain-text export of the document.
+QString officeText(const Path& file, std::chrono::milliseconds timeOut)
+{
+    if (!documentConversionAvailable())
+        return {};
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return {};
+    const Path text = appendingComponent(folder.path(), QStringLiteral("document.txt"));
+    try {
+        convertDocumentFile(file, text, ConvertDocuments::Format::txt, {}, timeOut);
+    } catch (const FileFailure&) {
+        return {};
+    }
+    QFile result(text);
+    if (!result.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(result.read(largestOutput));
+}
+
+} // namespace
+
+QString documentText(const Path& file, DocumentType type, std::chrono::milliseconds timeOut)
+{
+    if (!isSmallEnough(file))
+        return {};
+    switch (type) {
+    case DocumentType::word97: {
+        const QByteArray start = firstBytes(file, 8);
+        // Word also saves RTF under this name; catdoc would pass any other bytes through as text.
+        if (start.startsWith("{\\rtf"))
+            return documentText(file, DocumentType::rtf, timeOut);
+        if (start != QByteArray::fromHex("d0cf11e0a1b11ae1"))
+            return {};
+        if (const auto text = catdocText(file, timeOut))
+            return *text;
+        return officeText(file, timeOut);
+    }
+    case DocumentType::rtf: {
+        QFile document(file);
+        if (!document.open(QIODevice::ReadOnly))
+            return {};
+        return rtfText(document.read(largestDocument));
+    }
+    case DocumentType::openDocumentText:
+        try {
+            return openDocumentText(file);
+        } catch (const ZipArchive::Unreadable&) {
+        } catch (const FileFailure&) {
+        }
+        return {};
+    }
+    return {};
+}
+
+} // namespace quorvane
