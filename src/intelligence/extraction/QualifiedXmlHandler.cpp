@@ -14,7 +14,8 @@ void parseQualifiedXml(QByteArrayView document, QualifiedXmlHandler& handler)
             handler.startElement(reader.qualifiedName());
             break;
         case QXmlStreamReader::Characters:
-            handler.characters(reader.text());
+            if (!reader.isCDATA())
+                handler.characters(reader.text());
             break;
         case QXmlStreamReader::EndElement:
             handler.endElement(reader.qualifiedName());

@@ -24,7 +24,8 @@ private:
 };
 
 // Feeds the handler with the events of the document until its end, an XML error or an abort; what
-// was received before an error stays received. Entity references are decoded; CDATA is character data.
+// was received before an error stays received. Entity references are decoded; CDATA sections are not
+// character data and are left out, as an event-driven parser reports them apart.
 void parseQualifiedXml(QByteArrayView document, QualifiedXmlHandler& handler);
 
 } // namespace quorvane
