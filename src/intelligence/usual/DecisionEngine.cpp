@@ -15,15 +15,6 @@ namespace {
 // How many of a destination's best example similarities make its examples similarity.
 constexpr size_t bestExamples = 3;
 
-std::vector<float> dotsWith(const PackedVectors& packed, const Vector& vector)
-{
-    const size_t lanes = PackedVectors::lanes;
-    std::vector<float> results((packed.size() + lanes - 1) / lanes * lanes);
-    packed.dots(vector.data(), results.data());
-    results.resize(packed.size());
-    return results;
-}
-
 } // namespace
 
 DecisionEngine::DecisionEngine(const std::vector<Vector>& destinations, const QList<Example>& examples,
@@ -46,16 +37,17 @@ DecisionEngine::DecisionEngine(const std::vector<Vector>& destinations, const QL
     m_destinations.reserve(destinations.size());
     for (const Vector& destination : destinations)
         m_destinations.push_back(prepare(destination, m_centre));
-    std::vector<Vector> exampleVectors;
     for (const Example& example : examples) {
         if (!accepts(example))
             continue;
         m_examples.append(Example{prepare(example.vector, m_centre), example.destination});
-        exampleVectors.push_back(m_examples.constLast().vector);
         m_exampleDestinations.push_back(example.destination);
     }
-    m_packedDestinations = PackedVectors(m_destinations, m_dimensions);
-    m_packedExamples = PackedVectors(exampleVectors, m_dimensions);
+    m_packedDestinations = PackedVectors(m_destinations.size(), m_dimensions,
+                                         [this](size_t i) -> const Vector& { return m_destinations[i]; });
+    m_packedExamples =
+        PackedVectors(size_t(m_examples.size()), m_dimensions,
+                      [this](size_t i) -> const Vector& { return m_examples.at(qsizetype(i)).vector; });
 }
 
 bool DecisionEngine::accepts(const Example& example) const
@@ -81,36 +73,66 @@ Vector DecisionEngine::prepare(const Vector& vector, const std::optional<Vector>
 
 std::vector<DecisionEngine::Similarity> DecisionEngine::similarities(const Vector& vector) const
 {
-    if (vector.size() != m_dimensions)
-        return {};
-    const Vector prepared = prepare(vector, m_centre);
-    const std::vector<float> descriptions = dotsWith(m_packedDestinations, prepared);
-    const std::vector<float> examples = dotsWith(m_packedExamples, prepared);
+    return similarities(std::vector<Vector>{vector}).front();
+}
 
-    // Each destination's best example similarities, highest first.
+std::vector<std::vector<DecisionEngine::Similarity>>
+DecisionEngine::similarities(const std::vector<Vector>& vectors) const
+{
+    std::vector<std::vector<Similarity>> result(vectors.size());
+    // A few vectors at a time, so that the buffers stay small and warm from one chunk to the next.
+    constexpr size_t chunk = 16;
+    const size_t destinationStride = m_packedDestinations.paddedSize();
+    const size_t exampleStride = m_packedExamples.paddedSize();
+    std::vector<float> descriptions(chunk * destinationStride);
+    std::vector<float> examples(chunk * exampleStride);
+    std::vector<size_t> positions;
+    std::vector<Vector> prepared;
+    std::vector<const float*> starts;
     constexpr double none = -std::numeric_limits<double>::infinity();
-    std::vector<std::array<double, bestExamples>> best(m_destinations.size(), {none, none, none});
-    std::vector<size_t> counts(m_destinations.size(), 0);
-    for (size_t i = 0; i < examples.size(); ++i) {
-        const auto destination = static_cast<size_t>(m_exampleDestinations[i]);
-        std::array<double, bestExamples>& top = best[destination];
-        double similarity = examples[i];
-        ++counts[destination];
-        for (double& kept : top)
-            if (similarity > kept)
-                std::swap(similarity, kept);
-    }
+    std::vector<std::array<double, bestExamples>> best(m_destinations.size());
+    std::vector<size_t> counts(m_destinations.size());
 
-    std::vector<Similarity> result(m_destinations.size());
-    for (size_t i = 0; i < result.size(); ++i) {
-        result[i].description = descriptions[i];
-        const size_t taken = std::min(counts[i], bestExamples);
-        if (taken == 0)
-            continue;
-        double sum = 0;
-        for (size_t j = 0; j < taken; ++j)
-            sum += best[i][j];
-        result[i].examples = sum / static_cast<double>(taken);
+    for (size_t from = 0; from < vectors.size(); from += chunk) {
+        positions.clear();
+        prepared.clear();
+        starts.clear();
+        for (size_t v = from; v < std::min(from + chunk, vectors.size()); ++v)
+            if (vectors[v].size() == m_dimensions) {
+                positions.push_back(v);
+                prepared.push_back(prepare(vectors[v], m_centre));
+                starts.push_back(prepared.back().data());
+            }
+        m_packedDestinations.dots(starts.data(), starts.size(), descriptions.data(), destinationStride);
+        m_packedExamples.dots(starts.data(), starts.size(), examples.data(), exampleStride);
+
+        for (size_t p = 0; p < prepared.size(); ++p) {
+            // Each destination's best example similarities, highest first.
+            std::fill(best.begin(), best.end(), std::array<double, bestExamples>{none, none, none});
+            std::fill(counts.begin(), counts.end(), 0);
+            const float* exampleRow = examples.data() + p * exampleStride;
+            for (size_t i = 0; i < m_exampleDestinations.size(); ++i) {
+                const auto destination = static_cast<size_t>(m_exampleDestinations[i]);
+                double similarity = exampleRow[i];
+                ++counts[destination];
+                for (double& kept : best[destination])
+                    if (similarity > kept)
+                        std::swap(similarity, kept);
+            }
+            const float* descriptionRow = descriptions.data() + p * destinationStride;
+            std::vector<Similarity>& row = result[positions[p]];
+            row.resize(m_destinations.size());
+            for (size_t i = 0; i < row.size(); ++i) {
+                row[i].description = descriptionRow[i];
+                const size_t taken = std::min(counts[i], bestExamples);
+                if (taken == 0)
+                    continue;
+                double sum = 0;
+                for (size_t j = 0; j < taken; ++j)
+                    sum += best[i][j];
+                row[i].examples = sum / static_cast<double>(taken);
+            }
+        }
     }
     return result;
 }

@@ -58,6 +58,9 @@ public:
 
     // One entry per destination; empty when the vector's length is not dimensions().
     std::vector<Similarity> similarities(const Vector& vector) const;
+    // The same for many vectors at once, in order; each pass over the stored vectors serves several
+    // of them.
+    std::vector<std::vector<Similarity>> similarities(const std::vector<Vector>& vectors) const;
     // The description similarity without examples, else half of each (empty as above).
     std::vector<double> scores(const Vector& vector) const;
     static std::vector<double> scores(const std::vector<Similarity>& similarities);

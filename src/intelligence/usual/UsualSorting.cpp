@@ -138,9 +138,11 @@ QHash<Path, UsualSuggestion> UsualSorting::suggestions(const QList<Path>& files)
         return result;
 
     const DecisionEngine engine = makeEngine(examples);
-    const std::vector<Vector> vectors = m_embedder->files(left);
-    for (size_t i = 0; i < vectors.size() && i < size_t(left.size()); ++i) {
-        const auto similarities = engine.similarities(vectors[i]);
+    std::vector<Vector> vectors = m_embedder->files(left);
+    vectors.resize(std::min(vectors.size(), size_t(left.size())));
+    const auto allSimilarities = engine.similarities(vectors);
+    for (size_t i = 0; i < vectors.size(); ++i) {
+        const auto& similarities = allSimilarities[i];
         const std::vector<double> scores = DecisionEngine::scores(similarities);
         const auto decision = engine.decide(scores);
         if (!decision)

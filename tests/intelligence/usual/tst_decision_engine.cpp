@@ -203,23 +203,49 @@ private slots:
 
     void packedDotsEqualPlainDots()
     {
-        // Counts and lengths that fill no block of eight evenly, and the four-block path.
+        // Counts and lengths that fill no block of eight evenly, odd and even numbers of blocks, and
+        // other vectors that fill no tile of four.
         QRandomGenerator random(31);
-        for (const size_t count : {size_t(1), size_t(7), size_t(8), size_t(37), size_t(64)}) {
-            const size_t dimensions = 771;
-            std::vector<Vector> vectors(count, Vector(dimensions));
-            for (Vector& vector : vectors)
-                for (float& c : vector)
-                    c = float(random.generateDouble() * 2 - 1);
-            Vector other(dimensions);
-            for (float& c : other)
+        const auto randomVector = [&random](size_t length) {
+            Vector vector(length);
+            for (float& c : vector)
                 c = float(random.generateDouble() * 2 - 1);
-            const PackedVectors packed(vectors, dimensions);
-            std::vector<float> results((count + 7) / 8 * 8);
-            packed.dots(other.data(), results.data());
+            return vector;
+        };
+        const size_t dimensions = 771;
+        for (const size_t count : {size_t(1), size_t(7), size_t(8), size_t(37), size_t(64)}) {
+            std::vector<Vector> vectors;
             for (size_t i = 0; i < count; ++i)
-                QCOMPARE(double(results[i]), dot(vectors[i], other)); // bit for bit
+                vectors.push_back(randomVector(dimensions));
+            const PackedVectors packed(count, dimensions,
+                                       [&](size_t i) -> const Vector& { return vectors[i]; });
+            for (const size_t others : {size_t(1), size_t(4), size_t(6)}) {
+                std::vector<Vector> other;
+                std::vector<const float*> starts;
+                for (size_t v = 0; v < others; ++v) {
+                    other.push_back(randomVector(dimensions));
+                    starts.push_back(other.back().data());
+                }
+                const size_t stride = packed.paddedSize() + 3;
+                std::vector<float> results(others * stride, -7.0f);
+                packed.dots(starts.data(), others, results.data(), stride);
+                for (size_t v = 0; v < others; ++v)
+                    for (size_t i = 0; i < count; ++i)
+                        QCOMPARE(double(results[v * stride + i]), dot(vectors[i], other[v])); // bit for bit
+                QCOMPARE(results.back(), -7.0f); // nothing written past a row's padding
+            }
         }
+    }
+
+    void manyVectorsAtOnce()
+    {
+        const DecisionEngine engine(axes(), {Example{{0, 3, 0}, 0}, Example{{1, 1, 0}, 2}});
+        const std::vector<Vector> files{{1, 0, 0}, {0, 1}, {0, 0, 1}, {0, 1, 0}, {1, 1, 1}, {2, 0, 1}};
+        const auto together = engine.similarities(files);
+        QCOMPARE(together.size(), files.size());
+        for (size_t i = 0; i < files.size(); ++i)
+            QCOMPARE(together[i], engine.similarities(files[i]));
+        QVERIFY(together[1].empty()); // another length
     }
 };
 
