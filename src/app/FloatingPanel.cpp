@@ -75,6 +75,9 @@ FloatingPanel::FloatingPanel(bool takesKeyboard, bool hasShadow, const QString& 
     setAttribute(Qt::WA_DeleteOnClose, false);
     setAttribute(Qt::WA_QuitOnClose, false);
     resize(1, 1);
+    m_shapeUpdate.setSingleShot(true);
+    m_shapeUpdate.setInterval(16);
+    connect(&m_shapeUpdate, &QTimer::timeout, this, &FloatingPanel::updateShape);
     if (takesKeyboard)
         qApp->installEventFilter(this);
 }
@@ -133,7 +136,9 @@ void FloatingPanel::updateShape()
     // An empty mask would mean no mask at all: a content not drawn yet keeps one pixel.
     if (shape.isEmpty())
         shape = QRegion(0, 0, 1, 1);
-    setMask(shape);
+    // Setting a mask repaints; the same mask again would start over without end.
+    if (shape != mask())
+        setMask(shape);
 }
 
 QSize FloatingPanel::contentFittingSize() const
@@ -199,7 +204,12 @@ bool FloatingPanel::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowDeactivate && m_takesKeyboard)
         emit resignedKey();
-    return QWidget::event(event);
+    const bool handled = QWidget::event(event);
+    // Whatever the content painted (a status line that came, a petal moved out, a ring opened)
+    // may change its outline: the cut follows once the painting settles.
+    if (event->type() == QEvent::UpdateRequest && m_translucency && !m_translucency->isAvailable())
+        m_shapeUpdate.start();
+    return handled;
 }
 
 bool FloatingPanel::eventFilter(QObject* watched, QEvent* event)

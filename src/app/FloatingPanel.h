@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 
@@ -84,6 +85,7 @@ private:
     KeyHandler m_onKeyDownBeforeField;
     QPointer<QWidget> m_content;
     QPointer<platform::WindowTranslucency> m_translucency;
+    QTimer m_shapeUpdate; // one new outline for a burst of repaints
 };
 
 } // namespace quorvane

@@ -141,8 +141,7 @@ QString RosaceOpening::failureText(FileManagerSelection::Failure failure)
 {
     switch (failure) {
     case FileManagerSelection::Failure::unavailable:
-        return tr("Sélectionne des fichiers dans le gestionnaire de fichiers et choisis « Ranger avec "
-                  "Quorvane », ou choisis un dossier");
+        return tr("Choisis « Ranger avec Quorvane » dans le gestionnaire de fichiers");
     case FileManagerSelection::Failure::timedOut:
         return tr("Le gestionnaire de fichiers n'a pas répondu à temps");
     case FileManagerSelection::Failure::other:

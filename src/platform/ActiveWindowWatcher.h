@@ -15,6 +15,8 @@ public:
 signals:
     // A window of another program has just become active.
     void otherApplicationActivated();
+    // The active window changed, whoever's it is (none, this program's, another's).
+    void activeWindowChanged();
 };
 
 } // namespace quorvane::platform

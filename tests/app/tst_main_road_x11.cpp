@@ -315,6 +315,36 @@ private slots:
         m_session.reset();
     }
 
+    // The rosette's hot key opens it where the pointer is (kept whole on the screen near an edge),
+    // and Escape puts it away.
+    void hotKeyOpensAtThePointer_data()
+    {
+        QTest::addColumn<QPoint>("pointer");
+        QTest::newRow("middle of the screen") << QPoint(640, 512);
+        QTest::newRow("near the top left corner") << QPoint(60, 40);
+        QTest::newRow("near the bottom right corner") << QPoint(1250, 1000);
+    }
+    void hotKeyOpensAtThePointer()
+    {
+        QFETCH(QPoint, pointer);
+        QVERIFY(runTool(QStringLiteral("xdotool"),
+                        {"mousemove", QString::number(pointer.x()), QString::number(pointer.y())}));
+        QVERIFY(press(QStringLiteral("ctrl+alt+space")));
+        QVERIFY2(waitForWindow(kRosaceTitle, true, 20000), qPrintable(m_quorvane->describe()));
+        QTest::qWait(800);
+        const QString tag = QString::number(pointer.x()) + 'x' + QString::number(pointer.y());
+        screenshot("main_road-hot-key-" + tag);
+        const std::optional<QRect> panel = windowGeometry(visibleWindows(kRosaceTitle).value(0));
+        QVERIFY(panel);
+        QVERIFY2(QRect(0, 0, 1280, 1024).contains(*panel), qPrintable(tag));
+        QVERIFY2(panel->contains(pointer), qPrintable(tag));
+        // Away from the edges, the rosette's centre is the pointer.
+        if (QRect(300, 300, 680, 424).contains(pointer))
+            QVERIFY2((panel->center() - pointer).manhattanLength() <= 2, qPrintable(tag));
+        QVERIFY(press(QStringLiteral("Escape")));
+        QVERIFY2(waitForWindow(kRosaceTitle, false, 10000), qPrintable(m_quorvane->describe()));
+    }
+
     // "Par catégorie" on a folder of mixed files, then Ctrl+Z.
     void tidyByCategoryThenUndo()
     {

@@ -108,11 +108,9 @@ private slots:
         QTest::addColumn<Failure>("failure");
         QTest::addColumn<QString>("scope");
         QTest::addColumn<bool>("offersAFolder");
-        QTest::newRow("unavailable")
-            << Failure::unavailable
-            << "Sélectionne des fichiers dans le gestionnaire de fichiers et choisis « Ranger "
-               "avec Quorvane », ou choisis un dossier"
-            << true;
+        QTest::newRow("unavailable") << Failure::unavailable
+                                     << "Choisis « Ranger avec Quorvane » dans le gestionnaire de fichiers"
+                                     << true;
         QTest::newRow("timed out") << Failure::timedOut
                                    << "Le gestionnaire de fichiers n'a pas répondu à temps" << false;
         QTest::newRow("other") << Failure::other

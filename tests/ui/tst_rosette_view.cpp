@@ -743,6 +743,24 @@ private slots:
         const QRectF work = capsule->capsuleRect().translated(capsule->pos());
         QCOMPARE(work.top(), 460.0);
         QCOMPARE(work.bottom(), 500.0);
+
+        // A text too long for the rosette's width is cut; the capsule and its button stay inside.
+        const QString sentence = QStringLiteral("Choisis « Ranger avec Quorvane » dans le gestionnaire de "
+                                                "fichiers, puis sélectionne encore bien d'autres fichiers");
+        for (bool prominent : {false, true}) {
+            f.model.setScope(sentence);
+            f.model.setScopeAction(
+                RosaceModel::ScopeAction{QStringLiteral("Choisir un dossier…"), prominent});
+            const QRectF cut = capsule->capsuleRect().translated(capsule->pos());
+            QVERIFY2(cut.left() >= 0 && cut.right() <= RosaceView::panelSize().width(), qPrintable(sentence));
+            const QWidget* shown = nullptr;
+            for (const QAbstractButton* candidate : capsule->findChildren<QAbstractButton*>())
+                if (!candidate->isHidden())
+                    shown = candidate;
+            QVERIFY(shown);
+            QVERIFY(cut.contains(QRectF(shown->geometry()).translated(capsule->pos())));
+        }
+        QVERIFY(render(f.view).save(outputPath(QStringLiteral("rosette-long-scope.png"))));
     }
 
     // ---- Sub-ring labels --------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "platform/FileManagerIntegration.h"
 #include "platform/QtPlatformChoice.h"
 #include "platform/TerminationSignals.h"
+#include "platform/desktop/FileManager1Folders.h"
 #include "platform/desktop/FileManager1Selection.h"
 #include "platform/desktop/SessionProbe.h"
 #include "platform/network/HttpAnalyticsClient.h"
@@ -18,6 +19,8 @@
 #include "platform/network/InstanceServer.h"
 #include "platform/network/NetworkConnectivity.h"
 #include "platform/widgets/AlertAnnouncer.h"
+#include "platform/x11/X11ActiveWindowWatcher.h"
+#include "platform/x11/X11FileManagerWindows.h"
 #include "platform/x11/X11WindowTranslucency.h"
 #include "ui/foundation/Translations.h"
 
@@ -155,6 +158,13 @@ int main(int argc, char** argv)
     if (backends.fileManagerFolder == platform::BackendChoice::FileManagerFolder::fileManager1)
         fileManagerSelection = std::make_unique<platform::FileManager1Selection>();
     shellBackends.fileManagerSelection = fileManagerSelection.get();
+    // Whether the file manager is in front is read off the X11 active window; elsewhere it never is.
+    const platform::FileManager1Folders folders;
+    std::unique_ptr<platform::X11FileManagerWindows> fileManagerWindows;
+    if (auto* x11 = qobject_cast<platform::X11ActiveWindowWatcher*>(shellBackends.activeWindows))
+        fileManagerWindows = std::make_unique<platform::X11FileManagerWindows>(
+            *x11, [&folders](const QString& folder) { folders.show(folder); });
+    shellBackends.fileManagerWindows = fileManagerWindows.get();
     const platform::FileManagerIntegration contextAction(QDir::homePath(),
                                                          QCoreApplication::applicationFilePath());
     shellBackends.fileManagerIntegration = &contextAction;
@@ -178,6 +188,9 @@ int main(int argc, char** argv)
     QObject::connect(&termination, &platform::TerminationSignals::terminationRequested, &quorvane,
                      &Application::requestQuit);
 
+    // The keys are taken before the icon shows, so that all it announces works at once.
+    const bool isDefaultLaunch = request->command != platform::InstanceRequest::Command::openPaths;
+    quorvane.startUp(isDefaultLaunch);
     std::unique_ptr<TrayIcon> tray;
     if (backends.surface == platform::BackendChoice::Surface::trayIcon) {
         tray = std::make_unique<TrayIcon>(quorvane, &coordinator);
@@ -185,9 +198,6 @@ int main(int argc, char** argv)
     } else {
         QTextStream(stderr) << TrayIcon::noTrayNotice() << '\n';
     }
-
-    const bool isDefaultLaunch = request->command != platform::InstanceRequest::Command::openPaths;
-    quorvane.startUp(isDefaultLaunch);
     // What this first start was asked goes the way a second start's request would.
     if (request->command != platform::InstanceRequest::Command::activate)
         QTimer::singleShot(0, &quorvane, [&quorvane, request = *request] { quorvane.deliver(request); });

@@ -77,6 +77,8 @@ bool X11ActiveWindowWatcher::nativeEventFilter(const QByteArray& eventType, void
 
 quint32 X11ActiveWindowWatcher::activeWindow() const
 {
+    if (m_activeAtom == 0)
+        return 0;
     const Owned<xcb_get_property_reply_t> reply(
         xcb_get_property_reply(
             m_x11.connection,
@@ -94,6 +96,7 @@ void X11ActiveWindowWatcher::readActiveWindow()
     if (active == m_active)
         return;
     m_active = active;
+    emit activeWindowChanged();
     if (active != 0 && !isOurs(active))
         emit otherApplicationActivated();
 }

@@ -19,8 +19,10 @@ public:
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
-private:
+    // The window the window manager names active, read now; 0 when none or unknown.
     quint32 activeWindow() const;
+
+private:
     void readActiveWindow();
 
     X11Connection m_x11;

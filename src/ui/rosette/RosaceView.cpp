@@ -56,6 +56,7 @@ RosaceView::RosaceView(RosaceModel* model, QWidget* parent)
     const double centreSide = m_center->width();
     m_center->move(QPointF(RosaceGeometry::centre() - QPointF(centreSide, centreSide) / 2).toPoint());
     m_scope = new ScopeCapsule(m_content);
+    m_scope->setMaximumWidth(panelSize().width());
     connect(m_scope, &ScopeCapsule::actionTriggered, this, [this] {
         if (m_model)
             m_model->triggerScopeAction();

@@ -186,8 +186,14 @@ void ScopeCapsule::relayout()
     const Form shape = form();
     const QFont font = textFont(shape);
     const QFontMetricsF metrics(font);
-    const double textWidth = std::ceil(metrics.horizontalAdvance(m_text));
     const double textHeight = std::ceil(metrics.height());
+    // The capsule stays within the widest the rosette allows: a longer text is cut with an ellipsis,
+    // and the button keeps its room.
+    const double widest = double(maximumWidth()) - 2 * margin;
+    double textWidth = std::ceil(metrics.horizontalAdvance(m_text));
+    const auto fit = [&textWidth, widest](double around) {
+        textWidth = std::max(0.0, std::min(textWidth, widest - around));
+    };
 
     m_primaryButton->hide();
     m_textButton->hide();
@@ -199,6 +205,7 @@ void ScopeCapsule::relayout()
         const double padding = 16;
         const double spacing = 12;
         const bool reading = m_work->kind == RosaceModel::Work::Kind::reading;
+        fit(padding + spinnerSide + spacing + padding);
         const double blockWidth = reading ? std::ceil(readingWidth(m_work->total)) : textWidth;
         const double blockHeight = reading ? textHeight + readingBottomPadding : textHeight;
         m_capsule = QSizeF(padding + spinnerSide + spacing + blockWidth + padding, workHeight);
@@ -219,6 +226,7 @@ void ScopeCapsule::relayout()
         m_primaryButton->setText(m_action->label);
         const QSize button = m_primaryButton->sizeHint();
         const double contentHeight = std::max(textHeight, double(button.height()));
+        fit(20 + 16 + button.width() + 8);
         m_capsule = QSizeF(20 + textWidth + 16 + button.width() + 8, contentHeight + 16);
         m_textRect =
             QRectF(margin + 20, margin + 8 + (contentHeight - textHeight) / 2, textWidth, textHeight);
@@ -229,15 +237,15 @@ void ScopeCapsule::relayout()
         break;
     }
     case Form::small: {
-        double width = 12 + textWidth + 12;
         double contentHeight = textHeight;
         QSize button;
         if (m_action) {
             m_textButton->setText(m_action->label);
             button = m_textButton->sizeHint();
-            width += 8 + button.width();
             contentHeight = std::max(contentHeight, double(button.height()));
         }
+        fit(12 + 12 + (m_action ? 8 + button.width() : 0));
+        const double width = 12 + textWidth + 12 + (m_action ? 8 + button.width() : 0);
         const double height = std::max(smallMinimumHeight, contentHeight);
         m_capsule = QSizeF(width, height);
         m_textRect = QRectF(margin + 12, margin + (height - textHeight) / 2, textWidth, textHeight);

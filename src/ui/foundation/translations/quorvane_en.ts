@@ -1647,8 +1647,8 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
         <translation>Choose a folder…</translation>
     </message>
     <message>
-        <source>Sélectionne des fichiers dans le gestionnaire de fichiers et choisis « Ranger avec Quorvane », ou choisis un dossier</source>
-        <translation>Select files in the file manager and choose “Tidy with Quorvane”, or choose a folder</translation>
+        <source>Choisis « Ranger avec Quorvane » dans le gestionnaire de fichiers</source>
+        <translation>Choose “Tidy with Quorvane” in the file manager</translation>
     </message>
     <message>
         <source>Le gestionnaire de fichiers n'a pas répondu à temps</source>

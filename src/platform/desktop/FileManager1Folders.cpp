@@ -1,0 +1,48 @@
+#include "platform/desktop/FileManager1Folders.h"
+
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QLoggingCategory>
+#include <QProcess>
+#include <QUrl>
+
+namespace quorvane::platform {
+
+namespace {
+Q_LOGGING_CATEGORY(foldersLog, "quorvane.filemanager")
+
+void openWithTheDesktop(const QString& folder)
+{
+    if (!QProcess::startDetached(QStringLiteral("xdg-open"), {folder}))
+        qCInfo(foldersLog) << "xdg-open n'a pas pu montrer le dossier";
+}
+} // namespace
+
+FileManager1Folders::FileManager1Folders(QDBusConnection connection)
+    : m_connection(std::move(connection))
+{
+}
+
+void FileManager1Folders::show(const QString& folder) const
+{
+    if (!m_connection.isConnected()) {
+        openWithTheDesktop(folder);
+        return;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowFolders"));
+    call << QStringList{QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded)} << QString();
+    // Starting a file manager takes a while; the answer is only awaited to fall back.
+    auto* watcher = new QDBusPendingCallWatcher(m_connection.asyncCall(call, 10000));
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [folder](QDBusPendingCallWatcher* done) {
+        done->deleteLater();
+        if (done->isError()) {
+            qCInfo(foldersLog) << "ShowFolders a échoué :" << done->error().name();
+            openWithTheDesktop(folder);
+        }
+    });
+}
+
+} // namespace quorvane::platform

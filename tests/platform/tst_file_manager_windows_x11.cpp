@@ -1,0 +1,165 @@
+#include "PrivateSessionBus.h"
+#include "TempTree.h"
+#include "platform/desktop/FileManager1Folders.h"
+#include "platform/x11/X11ActiveWindowWatcher.h"
+#include "platform/x11/X11FileManagerWindows.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QUrl>
+#include <QtTest>
+#include <xcb/xcb.h>
+
+using namespace quorvane;
+using namespace quorvane::platform;
+using namespace quorvane::test;
+
+namespace {
+
+bool run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+
+// A window of another program, on a connection of its own, with the WM_CLASS it is given
+// ("instance|Class"; empty: none).
+class ForeignWindow
+{
+public:
+    explicit ForeignWindow(const QString& windowClass)
+        : m_connection(xcb_connect(nullptr, nullptr))
+    {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        m_window = xcb_generate_id(m_connection);
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, 100, 100, 300, 200, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        if (!windowClass.isEmpty()) {
+            QByteArray value = windowClass.toLatin1().replace('|', '\0');
+            value.append('\0');
+            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_CLASS,
+                                XCB_ATOM_STRING, 8, quint32(value.size()), value.constData());
+        }
+        xcb_map_window(m_connection, m_window);
+        xcb_flush(m_connection);
+    }
+    ~ForeignWindow() { xcb_disconnect(m_connection); }
+
+    // Made the active window by the window manager, as a click on it would.
+    bool activate() const
+    {
+        return run(QStringLiteral("xdotool"), {"windowactivate", "--sync", QString::number(m_window)});
+    }
+    quint32 id() const { return m_window; }
+
+private:
+    xcb_connection_t* m_connection;
+    xcb_window_t m_window = 0;
+};
+
+// The part of a file manager that shows folders, on its own connection.
+class ShowingFileManager final : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
+public slots:
+    void ShowFolders(const QStringList& uris, const QString&) { shown.append(uris); }
+
+public:
+    QStringList shown;
+};
+
+} // namespace
+
+class TestFileManagerWindowsX11 : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb")); }
+
+    void activeWindowsClass_data()
+    {
+        QTest::addColumn<QString>("windowClass");
+        QTest::addColumn<bool>("fileManager");
+        QTest::newRow("Thunar") << "Thunar|Thunar" << true;
+        QTest::newRow("GNOME Files") << "org.gnome.Nautilus|org.gnome.Nautilus" << true;
+        QTest::newRow("older Nautilus") << "nautilus|Nautilus" << true;
+        QTest::newRow("Dolphin") << "dolphin|dolphin" << true;
+        QTest::newRow("Nemo") << "nemo|Nemo" << true;
+        QTest::newRow("Caja") << "caja|Caja" << true;
+        QTest::newRow("a terminal") << "xterm|XTerm" << false;
+        QTest::newRow("a name that only contains one") << "thunarbird|Thunarbird" << false;
+        QTest::newRow("no class") << "" << false;
+    }
+    void activeWindowsClass()
+    {
+        QFETCH(QString, windowClass);
+        QFETCH(bool, fileManager);
+        X11ActiveWindowWatcher watcher;
+        X11FileManagerWindows windows(watcher, {});
+        QSignalSpy changed(&windows, &FileManagerWindows::activeWindowChanged);
+
+        // Another window first, so the one under test is a change.
+        const ForeignWindow before(QStringLiteral("xterm|XTerm"));
+        QVERIFY(before.activate());
+        QTRY_COMPARE(watcher.activeWindow(), before.id());
+        QTRY_VERIFY(!changed.isEmpty());
+        QVERIFY(!windows.isFileManagerActive());
+        changed.clear();
+
+        const ForeignWindow window(windowClass);
+        QVERIFY(window.activate());
+        QTRY_COMPARE(watcher.activeWindow(), window.id());
+        QTRY_VERIFY(!changed.isEmpty());
+        QCOMPARE(windows.isFileManagerActive(), fileManager);
+    }
+
+    // A folder is shown by the file manager's service, as a URI; without the service, with the
+    // desktop's opener.
+    void showsFolders()
+    {
+        TempTree tree;
+        const QString folder = tree.folder(QStringLiteral("l'été à ranger"));
+        PrivateSessionBus bus;
+        QVERIFY2(bus.isValid(), qPrintable(bus.error()));
+        const FileManager1Folders folders(bus.connection());
+
+        // Nobody on the bus: xdg-open gets the folder. A stand-in on the PATH records it.
+        const QString opened = tree.path(QStringLiteral("opened.txt"));
+        const QString bin = tree.folder(QStringLiteral("bin"));
+        QFile opener(bin + QStringLiteral("/xdg-open"));
+        QVERIFY(opener.open(QIODevice::WriteOnly));
+        opener.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\n").arg(opened).toUtf8());
+        opener.close();
+        opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", bin.toUtf8() + ':' + path);
+        folders.show(folder);
+        const auto recorded = [&opened] {
+            QFile record(opened);
+            return record.open(QIODevice::ReadOnly) ? QString::fromUtf8(record.readAll()) : QString();
+        };
+        QTRY_COMPARE(recorded(), folder);
+        qputenv("PATH", path);
+
+        // A file manager on the bus shows it.
+        QDBusConnection other = QDBusConnection::connectToBus(bus.address(), QStringLiteral("fm"));
+        ShowingFileManager fileManager;
+        QVERIFY(other.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &fileManager,
+                                     QDBusConnection::ExportAllSlots));
+        QVERIFY(other.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+        folders.show(folder);
+        QTRY_COMPARE(fileManager.shown,
+                     QStringList{QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded)});
+        QDBusConnection::disconnectFromBus(QStringLiteral("fm"));
+    }
+};
+
+QTEST_MAIN(TestFileManagerWindowsX11)
+#include "tst_file_manager_windows_x11.moc"
