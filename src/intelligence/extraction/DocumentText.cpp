@@ -6,6 +6,7 @@
 #include "execution/spreadsheets/ZipArchive.h"
 #include "intelligence/extraction/OpenDocumentText.h"
 #include "intelligence/extraction/RtfText.h"
+#include "intelligence/extraction/SizeGate.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -13,7 +14,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <csignal>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quorvane {
@@ -23,12 +23,6 @@ namespace {
 constexpr qint64 largestDocument = 50'000'000;
 // More text than any caller keeps: a program that writes more is stopped there.
 constexpr qint64 largestOutput = 8'000'000;
-
-bool isSmallEnough(const Path& file)
-{
-    struct stat status;
-    return ::stat(QFile::encodeName(file).constData(), &status) == 0 && status.st_size <= largestDocument;
-}
 
 QByteArray firstBytes(const Path& file, qint64 count)
 {
@@ -102,7 +96,7 @@ QString officeText(const Path& file, std::chrono::milliseconds timeOut)
 
 QString documentText(const Path& file, DocumentType type, std::chrono::milliseconds timeOut)
 {
-    if (!isSmallEnough(file))
+    if (!isSmallEnoughForExtraction(file))
         return {};
     switch (type) {
     case DocumentType::word97: {

@@ -1,11 +1,57 @@
 // The one entry of the text extraction: which reader a file goes to, by its extension, its size and
 // its type, and the one line of at most `limit` characters that comes out.
 
+#include "FakeFileStatusReader.h"
+#include "TempTree.h"
+#include "ZipWriter.h"
 #include "intelligence/extraction/NormalisedText.h"
+#include "intelligence/extraction/TextDispatch.h"
 
+#include <QFile>
 #include <QTest>
 
 using namespace quorvane;
+using quorvane::test::TempTree;
+
+namespace {
+
+QByteArray dataFile(const char* name)
+{
+    QFile file(QStringLiteral(QUORVANE_EXTRACTION_TEST_DATA "/") + QLatin1String(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Readers that say which of them was asked, around the real office, book and HTML readers.
+struct RecordingReaders
+{
+    QStringList calls; // "pdf a.pdf", …
+
+    TextReaders readers(qsizetype limit = 1000)
+    {
+        const auto recording = [this](const char* kind) {
+            return [this, kind](const Path& file) {
+                calls.append(QLatin1String(kind) + u' ' + file.section(u'/', -1));
+                return QStringLiteral("  %1\n\ttext ").arg(QLatin1String(kind));
+            };
+        };
+        TextReaders readers;
+        readers.limit = limit;
+        readers.budget = 4 * limit;
+        readers.pdf = recording("pdf");
+        readers.preview = recording("preview");
+        readers.image = recording("image");
+        readers.video = recording("video");
+        readers.audio = recording("audio");
+        readers.plain = [this](const Path& file) {
+            calls.append(QStringLiteral("plain ") + file.section(u'/', -1));
+            QFile input(file);
+            return input.open(QIODevice::ReadOnly) ? QString::fromUtf8(input.readAll()) : QString();
+        };
+        return readers;
+    }
+};
+
+} // namespace
 
 class TextDispatchTest : public QObject
 {
@@ -36,6 +82,122 @@ private slots:
         QFETCH(qsizetype, limit);
         QFETCH(QString, line);
         QCOMPARE(normalisedText(text, limit), line);
+    }
+
+    // The extension table in any letter case, then the type of the extension; what neither knows
+    // gives nothing and asks no reader.
+    void readers_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("text");   // the start of the line
+        QTest::addColumn<QString>("reader"); // the stand-in asked, if any
+        const QString letter = QStringLiteral("Facture d’été Bonjour Élodie,");
+        QTest::newRow("docx in capitals")
+            << "LETTRE.DOCX" << dataFile("libreoffice-lettre.docx") << letter << "";
+        QTest::newRow("odt") << "lettre.odt" << dataFile("libreoffice-lettre.odt") << letter << "";
+        QTest::newRow("rtf") << "lettre.Rtf" << dataFile("libreoffice-lettre.rtf") << letter << "";
+        QTest::newRow("xlsx") << "budget.xlsx" << dataFile("libreoffice-budget.xlsx") << "Loyer Électricité"
+                              << "";
+        QTest::newRow("odp") << "diapos.odp" << dataFile("libreoffice-diapos.odp")
+                             << "Diapositive 1 Point 1 Diapositive 2"
+                             << "";
+        QTest::newRow("corrupt docx") << "a.docx" << QByteArray("PK\x03\x04 cassé") << ""
+                                      << "";
+        QTest::newRow("html") << "page.HTM"
+                              << QByteArray("<html><script>x()</script><p>Un &amp; deux</p>\n</html>")
+                              << "Un & deux"
+                              << "plain";
+        QTest::newRow("pdf in capitals") << "A.PDF" << QByteArray("%PDF") << "pdf text"
+                                         << "pdf";
+        QTest::newRow("iWork") << "a.numbers" << QByteArray("PK") << "preview text"
+                               << "preview";
+        QTest::newRow("image") << "photo.JPG" << QByteArray("x") << "image text"
+                               << "image";
+        QTest::newRow("image by type") << "a.webp" << QByteArray("x") << "image text"
+                                       << "image";
+        QTest::newRow("movie") << "film.mp4" << QByteArray("x") << "video text"
+                               << "video";
+        QTest::newRow("sound") << "son.mp3" << QByteArray("x") << "audio text"
+                               << "audio";
+        QTest::newRow("markdown") << "notes.md" << QByteArray("# Titre\n\n* point  un\n")
+                                  << "# Titre * point un"
+                                  << "plain";
+        QTest::newRow("csv") << "table.csv" << QByteArray("a;b\n1;2\n") << "a;b 1;2"
+                             << "plain";
+        QTest::newRow("source") << "main.cpp" << QByteArray("int main() {}\n") << "int main() {}"
+                                << "plain";
+        QTest::newRow("unknown extension") << "a.qzx" << QByteArray("texte lisible") << ""
+                                           << "";
+        QTest::newRow("no extension") << "LISEZMOI" << QByteArray("texte lisible") << ""
+                                      << "";
+        QTest::newRow("archive") << "a.zip" << dataFile("libreoffice-lettre.docx") << ""
+                                 << "";
+        QTest::newRow("spreadsheet of the old kind") << "a.xls" << QByteArray("x") << ""
+                                                     << "";
+    }
+    void readers()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, text);
+        QFETCH(QString, reader);
+        TempTree tree;
+        RecordingReaders recording;
+        const QString line = dispatchedText(tree.file(name, content), recording.readers());
+        QVERIFY2(text.isEmpty() ? line.isEmpty() : line.startsWith(text), qPrintable(line));
+        QCOMPARE(recording.calls, reader.isEmpty() ? QStringList() : QStringList{reader + u' ' + name});
+    }
+
+    // Archives and documents over 50,000,000 bytes are not opened; PDF and HTML have no gate.
+    void sizeGate()
+    {
+        TempTree tree;
+        RecordingReaders recording;
+        for (const char* name : {"a.pages", "b.pdf", "c.html"}) {
+            const QString path = tree.file(name, "x");
+            QVERIFY(QFile::resize(path, 50'000'001));
+            dispatchedText(path, recording.readers());
+        }
+        const QString gated = tree.file("d.key", "x");
+        QVERIFY(QFile::resize(gated, 50'000'000));
+        dispatchedText(gated, recording.readers());
+        QCOMPARE(recording.calls, (QStringList{"pdf b.pdf", "plain c.html", "preview d.key"}));
+
+        // A file whose size cannot be read does not pass either.
+        dispatchedText(tree.path("absent.key"), recording.readers());
+        QCOMPARE(recording.calls.size(), 3);
+    }
+
+    // Nothing reads a cloud-only file, whatever its kind.
+    void cloudOnly()
+    {
+        TempTree tree;
+        test::FakeFileStatusReader statuses;
+        RecordingReaders recording;
+        for (const char* name : {"a.pdf", "b.jpg", "c.txt", "d.docx"}) {
+            const QString path = tree.file(name, "x");
+            statuses.dataless.insert(path);
+            QCOMPARE(dispatchedText(path, recording.readers()), QString());
+        }
+        QCOMPARE(recording.calls, QStringList());
+    }
+
+    void limit()
+    {
+        TempTree tree;
+        RecordingReaders recording;
+        const QString path = tree.file("a.txt", "  un\n\ndeux  trois ");
+        QCOMPARE(dispatchedText(path, recording.readers(1000)), QStringLiteral("un deux trois"));
+        QCOMPARE(dispatchedText(path, recording.readers(3)), QStringLiteral("un "));
+        QCOMPARE(dispatchedText(path, recording.readers(0)), QString());
+        // The working budget reaches the office reader: four times the limit, then the cut.
+        QByteArray paragraphs;
+        for (int i = 0; i < 2000; ++i)
+            paragraphs += "<text:p>mot" + QByteArray::number(i) + "</text:p>";
+        const QString sheet = tree.file(
+            "long.ods", test::ZipWriter().deflated("content.xml", "<r>" + paragraphs + "</r>").archive());
+        QCOMPARE(dispatchedText(sheet, recording.readers(12)), QStringLiteral("mot0 mot1 mo"));
     }
 };
 
