@@ -6,6 +6,8 @@
 //   bench_usual_decisions --decide N        one whole run with N examples per folder, timed inside
 //                                           and summed up on one line (for comparisons)
 //   bench_usual_decisions --write N FILE    writes the same vectors as raw float32 for another program
+//   bench_usual_decisions --decide N FILE   the whole run on the vectors --write laid out, as the
+//                                           other program reads them
 
 #include "intelligence/usual/DecisionEngine.h"
 #include "intelligence/usual/VectorFunctions.h"
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <cstring>
 #include <numeric>
+#include <optional>
 #include <random>
 
 using namespace quorvane;
@@ -110,9 +113,39 @@ void BM_BuildEngine(benchmark::State& state)
 }
 BENCHMARK(BM_BuildEngine)->Unit(benchmark::kMillisecond);
 
-int decideOnce(int examplesPerDestination)
+// What writeVectors wrote; none when the file is short.
+std::optional<Vectors> readVectors(int examplesPerDestination, const char* path)
 {
-    const Vectors vectors = makeVectors(examplesPerDestination);
+    QFile file(QString::fromLocal8Bit(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const auto read = [&file] {
+        Vector vector(dimensions);
+        const auto bytes = qint64(dimensions * sizeof(float));
+        return file.read(reinterpret_cast<char*>(vector.data()), bytes) == bytes ? vector : Vector();
+    };
+    Vectors vectors;
+    for (int d = 0; d < destinationCount; ++d)
+        vectors.descriptions.push_back(read());
+    for (int d = 0; d < destinationCount; ++d)
+        for (int e = 0; e < examplesPerDestination; ++e)
+            vectors.examples.append(DecisionEngine::Example{read(), d});
+    for (int f = 0; f < fileCount; ++f)
+        vectors.files.push_back(read());
+    vectors.truth.resize(fileCount);
+    const auto truthBytes = qint64(fileCount * sizeof(int));
+    if (file.read(reinterpret_cast<char*>(vectors.truth.data()), truthBytes) != truthBytes)
+        return std::nullopt;
+    return vectors;
+}
+
+int decideOnce(int examplesPerDestination, const char* path)
+{
+    const std::optional<Vectors> given =
+        path ? readVectors(examplesPerDestination, path) : makeVectors(examplesPerDestination);
+    if (!given)
+        return 1;
+    const Vectors& vectors = *given;
     const auto start = std::chrono::steady_clock::now();
     const DecisionEngine engine(vectors.descriptions, vectors.examples);
     const auto built = std::chrono::steady_clock::now();
@@ -152,8 +185,8 @@ int writeVectors(int examplesPerDestination, const char* path)
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::strcmp(argv[1], "--decide") == 0)
-        return decideOnce(std::atoi(argv[2]));
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--decide") == 0)
+        return decideOnce(std::atoi(argv[2]), argc == 4 ? argv[3] : nullptr);
     if (argc == 4 && std::strcmp(argv[1], "--write") == 0)
         return writeVectors(std::atoi(argv[2]), argv[3]);
     benchmark::Initialize(&argc, argv);

@@ -73,13 +73,23 @@ Vector DecisionEngine::prepare(const Vector& vector, const std::optional<Vector>
 
 std::vector<DecisionEngine::Similarity> DecisionEngine::similarities(const Vector& vector) const
 {
-    return similarities(std::vector<Vector>{vector}).front();
+    const std::vector<Vector> one{vector};
+    std::vector<std::vector<Similarity>> result(1);
+    fillSimilarities(one, 0, 1, result);
+    return result.front();
 }
 
 std::vector<std::vector<DecisionEngine::Similarity>>
 DecisionEngine::similarities(const std::vector<Vector>& vectors) const
 {
     std::vector<std::vector<Similarity>> result(vectors.size());
+    fillSimilarities(vectors, 0, vectors.size(), result);
+    return result;
+}
+
+void DecisionEngine::fillSimilarities(const std::vector<Vector>& vectors, size_t begin, size_t end,
+                                      std::vector<std::vector<Similarity>>& result) const
+{
     // A few vectors at a time, so that the buffers stay small and warm from one chunk to the next.
     constexpr size_t chunk = 16;
     const size_t destinationStride = m_packedDestinations.paddedSize();
@@ -93,11 +103,11 @@ DecisionEngine::similarities(const std::vector<Vector>& vectors) const
     std::vector<std::array<double, bestExamples>> best(m_destinations.size());
     std::vector<size_t> counts(m_destinations.size());
 
-    for (size_t from = 0; from < vectors.size(); from += chunk) {
+    for (size_t from = begin; from < end; from += chunk) {
         positions.clear();
         prepared.clear();
         starts.clear();
-        for (size_t v = from; v < std::min(from + chunk, vectors.size()); ++v)
+        for (size_t v = from; v < std::min(from + chunk, end); ++v)
             if (vectors[v].size() == m_dimensions) {
                 positions.push_back(v);
                 prepared.push_back(prepare(vectors[v], m_centre));
@@ -134,7 +144,6 @@ DecisionEngine::similarities(const std::vector<Vector>& vectors) const
             }
         }
     }
-    return result;
 }
 
 std::vector<double> DecisionEngine::scores(const std::vector<Similarity>& similarities)

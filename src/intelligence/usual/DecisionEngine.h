@@ -87,6 +87,10 @@ public:
 
 private:
     bool accepts(const Example& example) const;
+    // similarities() of vectors[begin, end), written into result at the same places; ranges apart
+    // may run on threads apart.
+    void fillSimilarities(const std::vector<Vector>& vectors, size_t begin, size_t end,
+                          std::vector<std::vector<Similarity>>& result) const;
 
     Calibration m_calibration;
     std::vector<Vector> m_destinations;

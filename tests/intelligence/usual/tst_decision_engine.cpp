@@ -246,6 +246,17 @@ private slots:
         for (size_t i = 0; i < files.size(); ++i)
             QCOMPARE(together[i], engine.similarities(files[i]));
         QVERIFY(together[1].empty()); // another length
+
+        // Many chunks of vectors, the last one short: each answer in its place.
+        QRandomGenerator random(7);
+        std::vector<Vector> many(700, Vector(3));
+        for (Vector& vector : many)
+            for (float& c : vector)
+                c = float(random.bounded(5)) - 2;
+        const auto shared = engine.similarities(many);
+        QCOMPARE(shared.size(), many.size());
+        for (size_t i = 0; i < many.size(); ++i)
+            QCOMPARE(shared[i], engine.similarities(many[i]));
     }
 };
 
