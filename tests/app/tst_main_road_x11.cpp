@@ -297,6 +297,20 @@ private slots:
         return folder;
     }
 
+    // A thousand small files of eight kinds on the desk: a run long enough to be stopped midway.
+    QString manyFiles()
+    {
+        const QString folder = home() + QStringLiteral("/Bureau");
+        QDir().mkpath(folder);
+        static const char* const extensions[] = {"pdf", "jpg", "txt", "csv", "deb", "zip", "md", "png"};
+        for (int i = 0; i < 1000; ++i) {
+            QFile file(folder + QStringLiteral("/fichier %1.%2").arg(i).arg(extensions[i % 8]));
+            if (!file.open(QIODevice::NewOnly) || file.write(QByteArray::number(i)) <= 0)
+                return QString();
+        }
+        return folder;
+    }
+
     void init()
     {
         m_session = std::make_unique<DesktopSession>();
@@ -469,18 +483,43 @@ private slots:
         QVERIFY2(undone.isEmpty(), qPrintable(undone));
     }
 
+    // Escape stops a run midway: what moved stays moved, nothing more moves, and Ctrl+Z on the
+    // result takes back what was done.
+    void escapeStopsTheRun()
+    {
+        const QString folder = manyFiles();
+        QVERIFY(!folder.isEmpty());
+        const Snapshot before = snapshot(folder);
+        const QString opened = openRosetteOn(folder);
+        QVERIFY2(opened.isEmpty(), qPrintable(opened));
+        QVERIFY(press(QStringLiteral("1")));
+        QVERIFY(waitForWindow(kPreviewTitle, true));
+        QVERIFY(press(QStringLiteral("Return")));
+        const auto remaining = [&folder] { return QDir(folder).entryList(QDir::Files).size(); };
+        QVERIFY(QTest::qWaitFor([&] { return remaining() < 1000; }, 30000));
+        QVERIFY(press(QStringLiteral("Escape")));
+        QVERIFY2(waitForWindow(kToastTitle, true), qPrintable(m_quorvane->describe()));
+        // Once stopped, nothing moves any more.
+        const int left = remaining();
+        QTest::qWait(1500);
+        QCOMPARE(remaining(), left);
+        QVERIFY2(left > 0, "the run ended before Escape stopped it");
+        QVERIFY(m_quorvane->isRunning());
+        screenshot("main_road-stopped");
+        const QList<JournalStep> steps = newestRunSteps(journal());
+        QVERIFY(!steps.isEmpty());
+        QCOMPARE(snapshot(folder), expectedAfter(folder, before, steps));
+
+        const QString undone = undo(Undo::ctrlZ, folder, before, "main_road-stopped");
+        QVERIFY2(undone.isEmpty(), qPrintable(undone));
+    }
+
     // A run killed in the middle: the next start recovers, every file is there exactly once, and
     // the tray's undo puts the folder back as it was.
     void killedMidRunThenRecovered()
     {
-        const QString folder = home() + QStringLiteral("/Bureau");
-        QDir().mkpath(folder);
-        static const char* const extensions[] = {"pdf", "jpg", "txt", "csv", "deb", "zip", "md", "png"};
-        for (int i = 0; i < 1000; ++i) {
-            QFile file(folder + QStringLiteral("/fichier %1.%2").arg(i).arg(extensions[i % 8]));
-            QVERIFY(file.open(QIODevice::NewOnly));
-            file.write(QByteArray::number(i));
-        }
+        const QString folder = manyFiles();
+        QVERIFY(!folder.isEmpty());
         const Snapshot before = snapshot(folder);
 
         const QString opened = openRosetteOn(folder);
