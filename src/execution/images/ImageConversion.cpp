@@ -415,6 +415,25 @@ void convertImageFile(const Path& source, const Path& temporary, const UniformTy
         fail(FailureReason::imageOutputNotFinalised);
 }
 
+std::optional<QImage> readImageFile(const Path& source, int maxPixelSide)
+{
+    allowLargePhotographs();
+    const auto opened = platform::RegularFile::open(source);
+    if (!opened.isOpen())
+        return std::nullopt;
+    const Path input = opened.procPath();
+    const Decoder decoder = decoderFor(input, source);
+    if (decoder != Decoder::qt) {
+        const auto decoded = decodeElsewhere(decoder, input, maxPixelSide, false);
+        return decoded ? std::optional(decoded->image) : std::nullopt;
+    }
+    QImageReader reader(input, pathExtension(lastComponent(source)).toLower().toLatin1());
+    if (!reader.canRead())
+        return std::nullopt;
+    const auto decoded = decodeWithQt(reader, input, maxPixelSide, false);
+    return decoded ? std::optional(decoded->image) : std::nullopt;
+}
+
 std::optional<QImage> flattenOnWhite(const QImage& image)
 {
     if (image.isNull())

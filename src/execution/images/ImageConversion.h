@@ -33,6 +33,11 @@ platform::UniformType imageOutputType(const Path& destination);
 void convertImageFile(const Path& source, const Path& temporary, const platform::UniformType& type,
                       std::optional<int> maxPixelSide);
 
+// The first image of the file, its orientation applied, scaled down so that its longer side is at
+// most maxPixelSide pixels (never up), read by the same decoders as the conversion. None when the
+// file is not a regular file or holds no readable image.
+std::optional<QImage> readImageFile(const Path& source, int maxPixelSide);
+
 // The image drawn over opaque white, same pixel size, in its own colour space (sRGB when it has
 // none); none when no bitmap can be made.
 std::optional<QImage> flattenOnWhite(const QImage& image);

@@ -1,0 +1,206 @@
+#include "intelligence/extraction/TextExtractor.h"
+
+#include "execution/images/ImageConversion.h"
+#include "intelligence/extraction/MediaDescriber.h"
+#include "intelligence/extraction/MediaText.h"
+#include "intelligence/extraction/PDFTextReader.h"
+#include "intelligence/extraction/SizeGate.h"
+#include "intelligence/extraction/TextRecognizer.h"
+#include "platform/RegularFile.h"
+
+#include <QStringDecoder>
+#include <QTextBoundaryFinder>
+#include <limits>
+#include <unistd.h>
+
+namespace quorvane {
+
+namespace {
+
+constexpr qint64 plainTextBytes = 64'000;
+constexpr int largestImageSide = 4000;
+
+// The bytes as a whole text in the encoding; none when they are not valid in it.
+std::optional<QString> decoded(QStringConverter::Encoding encoding, QByteArrayView bytes)
+{
+    QStringDecoder decoder(encoding);
+    QString text = decoder.decode(bytes);
+    // The UTF-16 decoder lets a lone surrogate through.
+    if (decoder.hasError() || !text.isValidUtf16())
+        return std::nullopt;
+    return text;
+}
+
+QString decodedPlainText(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        // The decoder follows the mark and drops it.
+        return decoded(QStringConverter::Utf16, bytes).value_or(QString());
+    }
+    // A read that stopped inside a character leaves up to three bytes of it at the end.
+    for (qsizetype dropped = 0; dropped <= 3 && dropped < bytes.size(); ++dropped) {
+        if (auto text = decoded(QStringConverter::Utf8, QByteArrayView(bytes).chopped(dropped)))
+            return *text;
+    }
+    QStringDecoder windows1252("windows-1252");
+    if (windows1252.isValid()) {
+        QString text = windows1252.decode(bytes);
+        if (!windows1252.hasError())
+            return text;
+    }
+    return decoded(QStringConverter::Latin1, bytes).value_or(QString());
+}
+
+} // namespace
+
+TextExtractor::TextExtractor(Recognition recognition, qsizetype limit,
+                             std::shared_ptr<const MediaDescriber> describer)
+    : m_recognition(recognition)
+    , m_describer(std::move(describer))
+{
+    setLimit(limit);
+}
+
+void TextExtractor::setLimit(qsizetype limit)
+{
+    m_limit = std::clamp<qsizetype>(limit, 0, std::numeric_limits<qsizetype>::max() / 4);
+}
+
+bool TextExtractor::isSmallEnough(const Path& file)
+{
+    return isSmallEnoughForExtraction(file);
+}
+
+QString TextExtractor::plainText(const Path& file)
+{
+    // Only a regular file is opened, so a pipe or a device never holds the reader.
+    const auto opened = platform::RegularFile::open(file);
+    if (!opened.isOpen())
+        return {};
+    QByteArray bytes(plainTextBytes, Qt::Uninitialized);
+    qsizetype filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t got = ::read(opened.fd(), bytes.data() + filled, size_t(bytes.size() - filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return {};
+        if (got == 0)
+            break;
+        filled += got;
+    }
+    bytes.truncate(filled);
+    if (bytes.isEmpty())
+        return {};
+    return decodedPlainText(bytes);
+}
+
+QString TextExtractor::pdfText(const Path& file) const
+{
+    return PDFTextReader::text(file, *this);
+}
+
+std::optional<QImage> TextExtractor::pageImage(const Poppler::Page& page)
+{
+    return PDFTextReader::pageImage(page);
+}
+
+QString TextExtractor::recognizedText(const QImage& image) const
+{
+    return TextRecognizer(m_recognition, recognitionLanguages(TextRecognizer::installedLanguages()))
+        .text(image);
+}
+
+QList<QLocale> TextExtractor::preferredRecognitionLanguages()
+{
+    QList<QLocale> candidates{QLocale(QLocale::French, QLocale::France),
+                              QLocale(QLocale::English, QLocale::UnitedStates)};
+    const QStringList userLanguages = QLocale().uiLanguages();
+    if (!userLanguages.isEmpty()) {
+        const QLocale first(userLanguages.first());
+        if (first.language() != QLocale::French && first.language() != QLocale::English)
+            candidates.prepend(first);
+    }
+    return candidates;
+}
+
+QList<QLocale> TextExtractor::recognitionLanguages(const QList<QLocale::Language>& supported)
+{
+    QList<QLocale> languages;
+    for (const QLocale& candidate : preferredRecognitionLanguages()) {
+        if (supported.contains(candidate.language()))
+            languages.append(candidate);
+    }
+    return languages;
+}
+
+QString TextExtractor::imageText(const Path& file) const
+{
+    const auto image = readImageFile(file, largestImageSide);
+    if (!image)
+        return {};
+    QString text = recognizedText(*image);
+    if (hasWords(text))
+        return text;
+    return imageDescription(*image);
+}
+
+bool TextExtractor::hasWords(const QString& text)
+{
+    int words = 0;
+    qsizetype run = 0;
+    for (const char32_t character : text.toUcs4()) {
+        if (QChar::isLetter(character)) {
+            ++run;
+            continue;
+        }
+        words += run >= 2;
+        run = 0;
+    }
+    words += run >= 2;
+    return words >= 3;
+}
+
+QString TextExtractor::imageDescription(const QImage& image) const
+{
+    if (m_describer) {
+        if (auto answer = m_describer->describe(image); answer && !answer->isEmpty())
+            return *answer;
+    }
+    return MediaText::labels(image);
+}
+
+QString TextExtractor::audioText(const Path& file) const
+{
+    if (m_describer) {
+        if (auto answer = m_describer->transcribe(file); answer && !answer->isEmpty())
+            return *answer;
+    }
+    return MediaText::transcript(file, m_limit);
+}
+
+QString TextExtractor::videoText(const Path& file) const
+{
+    QStringList parts;
+    if (const auto frame = MediaText::frame(file)) {
+        QString description = imageDescription(*frame);
+        if (description.startsWith(MediaText::imagePrefix))
+            description.replace(0, MediaText::imagePrefix.size(), MediaText::videoPrefix);
+        if (!description.isEmpty())
+            parts.append(description);
+    }
+    if (QString sound = audioText(file); !sound.isEmpty())
+        parts.append(sound);
+    return parts.join(QStringLiteral(". "));
+}
+
+qsizetype TextExtractor::characterCount(const QString& text)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (finder.toNextBoundary() != -1)
+        ++count;
+    return count;
+}
+
+} // namespace quorvane

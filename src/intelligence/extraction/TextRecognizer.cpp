@@ -1,0 +1,130 @@
+#include "intelligence/extraction/TextRecognizer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <algorithm>
+#include <cmath>
+#include <omp.h>
+#include <tesseract/baseapi.h>
+
+namespace quorvane {
+
+namespace {
+
+// The largest long side of an image read at the fast level.
+constexpr int fastLargestSide = 2000;
+
+// The installed data of each language: its tesseract name ("fra", "jpn"; a variant such as
+// "jpn_vert" only when it is the language's one file).
+QMap<QLocale::Language, QString> installedData()
+{
+    QMap<QLocale::Language, QString> data;
+    const QStringList files = QDir(TextRecognizer::dataFolder())
+                                  .entryList({QStringLiteral("*.traineddata")}, QDir::Files, QDir::Name);
+    for (const QString& file : files) {
+        const QString name = file.chopped(int(sizeof(".traineddata") - 1));
+        const QString code = name.section(QLatin1Char('_'), 0, 0);
+        const QLocale::Language language =
+            QLocale::codeToLanguage(code, QLocale::ISO639Part2 | QLocale::ISO639Part3);
+        if (language == QLocale::AnyLanguage || language == QLocale::C)
+            continue;
+        if (!data.contains(language) || !name.contains(QLatin1Char('_')))
+            data.insert(language, name);
+    }
+    return data;
+}
+
+int dotsPerInch(const QImage& image)
+{
+    const int dpi = int(std::lround(image.dotsPerMeterY() * 0.0254));
+    return std::clamp(dpi, 70, 2400);
+}
+
+} // namespace
+
+TextRecognizer::TextRecognizer(TextExtractor::Recognition level, QList<QLocale> languages)
+    : m_level(level)
+    , m_languages(std::move(languages))
+{
+}
+
+TextRecognizer::~TextRecognizer() = default;
+
+QString TextRecognizer::dataFolder()
+{
+    const QString prefix = qEnvironmentVariable("TESSDATA_PREFIX");
+    return prefix.isEmpty() ? QStringLiteral("/usr/share/tesseract-ocr/5/tessdata") : prefix;
+}
+
+QList<QLocale::Language> TextRecognizer::installedLanguages()
+{
+    return installedData().keys();
+}
+
+TextRecognizer::Availability TextRecognizer::availability()
+{
+    if (m_availability)
+        return *m_availability;
+    const auto data = installedData();
+    QStringList names;
+    for (const QLocale& language : std::as_const(m_languages)) {
+        const QString name = data.value(language.language());
+        if (!name.isEmpty() && !names.contains(name))
+            names.append(name);
+    }
+    if (names.isEmpty()) {
+        m_availability = Availability::noLanguageData;
+        return *m_availability;
+    }
+    auto engine = std::make_unique<tesseract::TessBaseAPI>();
+    // Warnings (an image without resolution, a line too small) are the engine's business only.
+    engine->SetVariable("debug_file", "/dev/null");
+    const QByteArray folder = QFile::encodeName(dataFolder());
+    const QByteArray joined = names.join(QLatin1Char('+')).toUtf8();
+    if (engine->Init(folder.constData(), joined.constData(), tesseract::OEM_LSTM_ONLY) != 0) {
+        m_availability = Availability::engineFailed;
+        return *m_availability;
+    }
+    engine->SetPageSegMode(tesseract::PSM_AUTO);
+    m_engine = std::move(engine);
+    m_availability = Availability::available;
+    return *m_availability;
+}
+
+QString TextRecognizer::text(const QImage& image)
+{
+    if (image.isNull() || availability() != Availability::available)
+        return {};
+    QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
+    int dpi = dotsPerInch(image);
+    if (m_level == TextExtractor::Recognition::fast) {
+        const int longer = std::max(gray.width(), gray.height());
+        if (longer > fastLargestSide) {
+            const double scale = double(fastLargestSide) / longer;
+            gray =
+                gray.scaled(std::max(1, int(gray.width() * scale)), std::max(1, int(gray.height() * scale)),
+                            Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            dpi = std::max(70, int(dpi * scale));
+        }
+    }
+    if (gray.isNull())
+        return {};
+    // The engine's threads wait by spinning: on a busy machine four of them make a page take
+    // minutes instead of seconds. Dynamic adjustment gives it only the processors that are idle.
+    omp_set_dynamic(1);
+    m_engine->SetImage(gray.constBits(), gray.width(), gray.height(), 1, int(gray.bytesPerLine()));
+    m_engine->SetSourceResolution(dpi);
+    const std::unique_ptr<char[]> recognised(m_engine->GetUTF8Text());
+    m_engine->Clear();
+    if (!recognised)
+        return {};
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(recognised.get()).split(QLatin1Char('\n'))) {
+        if (const QString trimmed = line.trimmed(); !trimmed.isEmpty())
+            lines.append(trimmed);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace quorvane

@@ -1,0 +1,119 @@
+#include "TempTree.h"
+#include "intelligence/extraction/TextExtractor.h"
+
+#include <QtTest>
+#include <limits>
+
+using namespace quorvane;
+using test::TempTree;
+
+class TextExtractorTest : public QObject
+{
+    Q_OBJECT
+
+    TempTree tree;
+
+private slots:
+    void limitAndBudget_data()
+    {
+        QTest::addColumn<qsizetype>("asked");
+        QTest::addColumn<qsizetype>("limit");
+        constexpr qsizetype largest = std::numeric_limits<qsizetype>::max() / 4;
+        QTest::newRow("usual") << qsizetype(1000) << qsizetype(1000);
+        QTest::newRow("zero") << qsizetype(0) << qsizetype(0);
+        QTest::newRow("negative") << qsizetype(-5) << qsizetype(0);
+        QTest::newRow("budget would overflow") << std::numeric_limits<qsizetype>::max() << largest;
+        QTest::newRow("largest") << largest << largest;
+    }
+    void limitAndBudget()
+    {
+        QFETCH(qsizetype, asked);
+        QFETCH(qsizetype, limit);
+        TextExtractor extractor(TextExtractor::Recognition::fast, asked);
+        QCOMPARE(extractor.limit(), limit);
+        QCOMPARE(extractor.budget(), 4 * limit);
+        extractor.setLimit(7);
+        extractor.setLimit(asked);
+        QCOMPARE(extractor.limit(), limit);
+    }
+
+    void plainText_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        const QString accents = QStringLiteral("Été à Noël");
+        QTest::newRow("UTF-8") << accents.toUtf8() << accents;
+        QTest::newRow("UTF-8 with its mark") << QByteArray("\xEF\xBB\xBF") + accents.toUtf8() << accents;
+        QByteArray little("\xFF\xFE");
+        QByteArray big("\xFE\xFF");
+        for (const QChar c : accents) {
+            little += char(c.unicode() & 0xFF);
+            little += char(c.unicode() >> 8);
+            big += char(c.unicode() >> 8);
+            big += char(c.unicode() & 0xFF);
+        }
+        QTest::newRow("UTF-16 little-endian") << little << accents;
+        QTest::newRow("UTF-16 big-endian") << big << accents;
+        QTest::newRow("UTF-16 with a lone surrogate")
+            << QByteArray("\xFF\xFE\x00\xD8\x41\x00", 6) << QString();
+        QTest::newRow("Windows-1252") << QByteArray("l\x92\xE9t\xE9 \x80 5") << QStringLiteral("l’été € 5");
+        QTest::newRow("invalid UTF-8 in the last three bytes is dropped")
+            << QByteArray("caf\xC3\xA9 ok\xE9\xE9") << QStringLiteral("café ok");
+        QTest::newRow("invalid UTF-8 earlier is Windows-1252")
+            << QByteArray("caf\xE9 ok\xC3\xA9 et encore") << QStringLiteral("café okÃ© et encore");
+        QTest::newRow("empty") << QByteArray() << QString();
+    }
+    void plainText()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QCOMPARE(TextExtractor::plainText(tree.file(QString::fromLatin1(QTest::currentDataTag()), bytes)),
+                 text);
+    }
+
+    void plainTextReadsTheFirst64000Bytes()
+    {
+        // The 64,000th byte is the first half of "é": the broken character goes, the rest stays.
+        const QByteArray bytes = QByteArray(63'999, 'a') + "\xC3\xA9" + QByteArray(100, 'b');
+        const QString text = TextExtractor::plainText(tree.file("long.txt", bytes));
+        QCOMPARE(text, QString(63'999, QLatin1Char('a')));
+    }
+
+    void plainTextOfWhatIsNoFile()
+    {
+        QCOMPARE(TextExtractor::plainText(tree.path("missing.txt")), QString());
+        QCOMPARE(TextExtractor::plainText(tree.folder("a folder")), QString());
+        // A pipe nobody writes to would hold a reader that waits: it is never opened.
+        QCOMPARE(TextExtractor::plainText(tree.special(TempTree::Special::namedPipe, "fifo")), QString());
+        QCOMPARE(TextExtractor::plainText(tree.special(TempTree::Special::device, "zero")), QString());
+    }
+
+    void hasWords_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("words");
+        QTest::newRow("three words") << QStringLiteral("Le petit chat") << true;
+        QTest::newRow("two words") << QStringLiteral("STOP ICI") << false;
+        QTest::newRow("one-letter runs do not count") << QStringLiteral("a b c de fg") << false;
+        QTest::newRow("digits and punctuation separate") << QStringLiteral("ab1cd-ef") << true;
+        QTest::newRow("digits are no letters") << QStringLiteral("12 345 6789 00") << false;
+        QTest::newRow("accents and other scripts") << QStringLiteral("été 東京 Ωμέγα") << true;
+        QTest::newRow("empty") << QString() << false;
+    }
+    void hasWords()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, words);
+        QCOMPARE(TextExtractor::hasWords(text), words);
+    }
+
+    void characterCountCountsGraphemes()
+    {
+        // "e" with a combining acute, a flag of two regional indicators, and a plain letter.
+        QCOMPARE(TextExtractor::characterCount(QStringLiteral("e\u0301🇫🇷x")), 3);
+        QCOMPARE(TextExtractor::characterCount(QString()), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TextExtractorTest)
+#include "tst_text_extractor.moc"
