@@ -1,0 +1,168 @@
+#include "ExtractionFixtures.h"
+#include "PDFFixtures.h"
+#include "TempTree.h"
+#include "intelligence/extraction/TextExtractor.h"
+
+#include <QFile>
+#include <QtTest>
+#include <poppler-qt6.h>
+
+using namespace quorvane;
+using namespace quorvane::test;
+
+namespace {
+
+QString pageLine(int number)
+{
+    return QStringLiteral("Page %1 du rapport annuel").arg(number);
+}
+
+} // namespace
+
+class PDFTextTest : public QObject
+{
+    Q_OBJECT
+
+    TempTree tree;
+    TextExtractor accurate{TextExtractor::Recognition::accurate, 1000};
+
+private slots:
+    void pageImageSize_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("height");
+        QTest::addColumn<int>("rotate");
+        QTest::addColumn<QSize>("pixels");
+        QTest::newRow("A4 at twice its size") << 595.0 << 842.0 << 0 << QSize(1190, 1684);
+        QTest::newRow("a poster at 4000 on its long side") << 3000.0 << 4000.0 << 0 << QSize(3000, 4000);
+        QTest::newRow("turned a quarter") << 595.0 << 842.0 << 90 << QSize(1684, 1190);
+        QTest::newRow("turned half") << 595.0 << 842.0 << 180 << QSize(1190, 1684);
+        QTest::newRow("a side truncated to nothing") << 1.0 << 5000.0 << 0 << QSize();
+    }
+    void pageImageSize()
+    {
+        QFETCH(double, width);
+        QFETCH(double, height);
+        QFETCH(int, rotate);
+        QFETCH(QSize, pixels);
+        const auto document =
+            Poppler::Document::loadFromData(makePDF({PDFPage{width, height, rotate, {}, {}}}));
+        QVERIFY(document);
+        const auto image = TextExtractor::pageImage(*document->page(0));
+        if (!pixels.isValid()) {
+            QVERIFY(!image);
+            return;
+        }
+        QVERIFY(image);
+        QCOMPARE(image->size(), pixels);
+        QCOMPARE(image->format(), QImage::Format_Grayscale8);
+        QCOMPARE(image->pixelColor(pixels.width() / 2, pixels.height() / 2), QColor(Qt::white));
+    }
+
+    void textLayerOfTheFirstFivePages()
+    {
+        QList<WrittenPage> pages;
+        for (int number = 1; number <= 12; ++number)
+            pages.append({300, 200, pageLine(number), {}});
+        const QString path = tree.path("twelve.pdf");
+        writePDF(path, pages);
+        const QString text = accurate.pdfText(path);
+        for (int number = 1; number <= 5; ++number)
+            QVERIFY2(text.contains(pageLine(number) + QLatin1Char('\n')), qPrintable(text));
+        QVERIFY(!text.contains(pageLine(6)));
+        QVERIFY(text.endsWith(QLatin1Char('\n')));
+    }
+
+    void noNewPageOnceTheBudgetIsFull()
+    {
+        const QString path = tree.path("budget.pdf");
+        writePDF(path,
+                 {{300, 200, pageLine(1), {}}, {300, 200, pageLine(2), {}}, {300, 200, pageLine(3), {}}});
+        // A budget of 4 × 6 = 24 characters: the first page's 25 fill it.
+        QCOMPARE(TextExtractor(TextExtractor::Recognition::fast, 6).pdfText(path),
+                 pageLine(1) + QLatin1Char('\n'));
+        // 4 × 7 = 28: the second page is still taken, the third no longer.
+        QCOMPARE(TextExtractor(TextExtractor::Recognition::fast, 7).pdfText(path),
+                 pageLine(1) + QLatin1Char('\n') + pageLine(2) + QLatin1Char('\n'));
+    }
+
+    void aPageWithTooLittleTextIsRecognised_data()
+    {
+        QTest::addColumn<QString>("layer");
+        QTest::addColumn<bool>("recognised");
+        QTest::newRow("19 characters") << QStringLiteral("Dix-neuf caractères") << true;
+        QTest::newRow("20 characters") << QStringLiteral("Vingt caractères ici") << false;
+        QTest::newRow("no text layer") << QString() << true;
+    }
+    void aPageWithTooLittleTextIsRecognised()
+    {
+        QFETCH(QString, layer);
+        QFETCH(bool, recognised);
+        const QStringList words{QStringLiteral("Bonjour"), QStringLiteral("chère"), QStringLiteral("madame")};
+        const QString path = tree.path(QString::fromLatin1(QTest::currentDataTag()) + ".pdf");
+        writePDF(path, {{300, 200, layer, textPicture({words.join(' ')}, 48)}});
+        const QString text = TextExtractor(TextExtractor::Recognition::fast, 1000).pdfText(path);
+        QVERIFY(text.endsWith(QLatin1Char('\n')));
+        if (recognised)
+            QVERIFY2(wordsFound(wordsOf(words.join(' ')), text) >= 0.6, qPrintable(text));
+        else
+            QCOMPARE(text, layer + QLatin1Char('\n'));
+    }
+
+    // Scanned pages: pictures of French text with accents and no text layer, read page by page.
+    void scannedPagesAreRecognised()
+    {
+        const QImage scan = textPicture(frenchParagraph(), 40);
+        const QString path = tree.path("scan.pdf");
+        writePDF(path, {{595, 420, {}, scan}, {595, 420, {}, scan}});
+        const QString text = accurate.pdfText(path);
+        QVERIFY2(wordsFound(wordsOf(frenchParagraph().join(' ')), text) >= 0.85, qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("élèves")) || text.contains(QStringLiteral("garçon")),
+                 qPrintable(text));
+        // Both pages, each ending with its line break.
+        const qsizetype half = text.size() / 2;
+        QVERIFY2(wordsFound(wordsOf(frenchParagraph().join(' ')), text.left(half)) >= 0.7, qPrintable(text));
+        QVERIFY2(wordsFound(wordsOf(frenchParagraph().join(' ')), text.mid(half)) >= 0.7, qPrintable(text));
+        QVERIFY(text.endsWith(QLatin1Char('\n')));
+    }
+
+    void unreadablePDFsGiveNoText_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        const QByteArray locked =
+            makePDF({PDFPage{300, 200, 0, "BT ET", {}}}, PDFEncryption{"secret", "owner"});
+        QTest::newRow("needs a password") << locked;
+        QTest::newRow("not a PDF") << QByteArray("%PDF-1.7\nthis is no PDF at all");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("random bytes") << QByteArray(4096, '\x9c');
+    }
+    void unreadablePDFsGiveNoText()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString path = tree.file(QString::fromLatin1(QTest::currentDataTag()) + ".pdf", bytes);
+        QCOMPARE(accurate.pdfText(path), QString());
+        QCOMPARE(accurate.pdfText(tree.path("missing.pdf")), QString());
+    }
+
+    void aTruncatedPDFNeitherCrashesNorHangs()
+    {
+        QList<WrittenPage> pages;
+        for (int number = 1; number <= 6; ++number)
+            pages.append({300, 200, pageLine(number), {}});
+        const QString whole = tree.path("whole.pdf");
+        writePDF(whole, pages);
+        QFile file(whole);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        for (const qsizetype kept : {bytes.size() / 3, bytes.size() / 2, bytes.size() - 40}) {
+            const QString text =
+                accurate.pdfText(tree.file(QStringLiteral("cut %1.pdf").arg(kept), bytes.left(kept)));
+            // Whatever poppler recovers is real text of the file, never anything else.
+            for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                QVERIFY2(line.startsWith(QStringLiteral("Page ")), qPrintable(text));
+        }
+    }
+};
+
+QTEST_MAIN(PDFTextTest)
+#include "tst_pdf_text.moc"

@@ -1,0 +1,177 @@
+#include "ExtractionFixtures.h"
+#include "TempTree.h"
+#include "intelligence/extraction/MediaDescriber.h"
+#include "intelligence/extraction/TextExtractor.h"
+#include "intelligence/extraction/TextRecognizer.h"
+
+#include <QProcess>
+#include <QTransform>
+#include <QtTest>
+
+using namespace quorvane;
+using namespace quorvane::test;
+using Recognition = TextExtractor::Recognition;
+
+namespace {
+
+// Describes every image with the same words, and hears nothing.
+class FixedDescriber : public MediaDescriber
+{
+public:
+    std::optional<QString> describe(const QImage&) const override
+    {
+        return QStringLiteral("Image : panneau, rue");
+    }
+    std::optional<QString> transcribe(const Path&) const override { return std::nullopt; }
+};
+
+QStringList frenchWords()
+{
+    return wordsOf(frenchParagraph().join(' '));
+}
+
+QString magick(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("convert"), arguments);
+    if (!process.waitForFinished(60'000) || process.exitCode() != 0)
+        return QString::fromLocal8Bit(process.readAllStandardError()) + QStringLiteral(" (convert failed)");
+    return {};
+}
+
+} // namespace
+
+class TextRecognitionTest : public QObject
+{
+    Q_OBJECT
+
+    TempTree tree;
+    QString paragraph; // a screenshot-like PNG of the French paragraph
+
+private slots:
+    void initTestCase()
+    {
+        paragraph = tree.path("paragraph.png");
+        QVERIFY(textPicture(frenchParagraph(), 32).save(paragraph));
+    }
+
+    void cleanup() { QLocale::setDefault(QLocale(QLocale::French, QLocale::France)); }
+
+    void languages_data()
+    {
+        QTest::addColumn<QLocale>("user");
+        QTest::addColumn<QList<QLocale::Language>>("supported");
+        QTest::addColumn<QStringList>("requested");
+        const QList<QLocale::Language> installed{QLocale::German, QLocale::English, QLocale::French,
+                                                 QLocale::Japanese};
+        QTest::newRow("British") << QLocale(QLocale::English, QLocale::UnitedKingdom) << installed
+                                 << QStringList{"fr_FR", "en_US"};
+        QTest::newRow("French from Canada")
+            << QLocale(QLocale::French, QLocale::Canada) << installed << QStringList{"fr_FR", "en_US"};
+        QTest::newRow("German") << QLocale(QLocale::German, QLocale::Austria) << installed
+                                << QStringList{"de_AT", "fr_FR", "en_US"};
+        QTest::newRow("Japanese, English only installed")
+            << QLocale(QLocale::Japanese, QLocale::Japan) << QList<QLocale::Language>{QLocale::English}
+            << QStringList{"en_US"};
+        QTest::newRow("nothing installed")
+            << QLocale(QLocale::German, QLocale::Germany) << QList<QLocale::Language>{} << QStringList{};
+    }
+    void languages()
+    {
+        QFETCH(QLocale, user);
+        QFETCH(QList<QLocale::Language>, supported);
+        QFETCH(QStringList, requested);
+        QLocale::setDefault(user);
+        QStringList names;
+        for (const QLocale& language : TextExtractor::recognitionLanguages(supported))
+            names.append(language.name());
+        QCOMPARE(names, requested);
+    }
+
+    void installedLanguagesAreFound()
+    {
+        const auto installed = TextRecognizer::installedLanguages();
+        for (const auto language : {QLocale::French, QLocale::English, QLocale::German, QLocale::Spanish,
+                                    QLocale::Italian, QLocale::Portuguese, QLocale::Japanese})
+            QVERIFY2(installed.contains(language), qPrintable(QLocale::languageToString(language)));
+    }
+
+    void imageFilesAreRead_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QStringList>("magickOptions");
+        QTest::addColumn<int>("level");
+        QTest::newRow("PNG, accurate") << "png" << QStringList() << int(Recognition::accurate);
+        QTest::newRow("PNG, fast") << "png" << QStringList() << int(Recognition::fast);
+        // Stored turned a quarter, with the EXIF orientation that sets it upright.
+        QTest::newRow("JPEG turned by its orientation")
+            << "jpg" << QStringList{"-rotate", "90", "-orient", "LeftBottom"} << int(Recognition::fast);
+        QTest::newRow("HEIC") << "heic" << QStringList() << int(Recognition::fast);
+    }
+    void imageFilesAreRead()
+    {
+        QFETCH(QString, format);
+        QFETCH(QStringList, magickOptions);
+        QFETCH(int, level);
+        QString path = paragraph;
+        if (format != QLatin1String("png")) {
+            path = tree.path(QString::fromLatin1(QTest::currentDataTag()) + '.' + format);
+            const QString failure = magick(QStringList{paragraph} + magickOptions + QStringList{path});
+            QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        }
+        const QString text = TextExtractor(Recognition(level), 1000).imageText(path);
+        QVERIFY2(wordsFound(frenchWords(), text) >= 0.8, qPrintable(text));
+    }
+
+    void japanese()
+    {
+        QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
+        const QString sentence = QStringLiteral("東京の天気は晴れです");
+        const QString path = tree.path("japanese.png");
+        QVERIFY(textPicture({sentence}, 48, QStringLiteral("Droid Sans Fallback")).save(path));
+        const QString text = TextExtractor(Recognition::accurate, 1000).recognizedText(QImage(path));
+        qsizetype found = 0;
+        for (const QChar c : sentence)
+            found += text.contains(c);
+        QVERIFY2(found >= sentence.size() * 3 / 4, qPrintable(text));
+    }
+
+    // Two words are no words: the image is described instead, by the describer when there is one.
+    void aSignIsDescribed()
+    {
+        const QString path = tree.path("sign.png");
+        QVERIFY(textPicture({QStringLiteral("SORTIE OUEST")}, 64, QStringLiteral("DejaVu Sans")).save(path));
+        TextExtractor extractor(Recognition::fast, 1000);
+        QCOMPARE(extractor.imageText(path), QString());
+        extractor.setDescriber(std::make_shared<FixedDescriber>());
+        QCOMPARE(extractor.imageText(path), QStringLiteral("Image : panneau, rue"));
+        // A paragraph is its text, whatever the describer says.
+        QVERIFY(extractor.imageText(paragraph).contains(QStringLiteral("lettre")));
+    }
+
+    void withoutLanguageDataNothingIsRecognised()
+    {
+        qputenv("TESSDATA_PREFIX", QFile::encodeName(tree.folder("no languages")));
+        const auto restore = qScopeGuard([] { qunsetenv("TESSDATA_PREFIX"); });
+        TextRecognizer recognizer(Recognition::fast, TextExtractor::preferredRecognitionLanguages());
+        QCOMPARE(recognizer.availability(), TextRecognizer::Availability::noLanguageData);
+        QCOMPARE(recognizer.text(QImage(paragraph)), QString());
+        QCOMPARE(TextExtractor(Recognition::fast, 1000).imageText(paragraph), QString());
+    }
+
+    void unreadableImagesGiveNoText()
+    {
+        QFile whole(paragraph);
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        const QByteArray png = whole.readAll();
+        const TextExtractor extractor(Recognition::fast, 1000);
+        QCOMPARE(extractor.imageText(tree.file("cut.png", png.left(png.size() / 3))), QString());
+        QCOMPARE(extractor.imageText(tree.file("noise.jpg", QByteArray(5000, '\x5a'))), QString());
+        QCOMPARE(extractor.imageText(tree.file("empty.heic", {})), QString());
+        QCOMPARE(extractor.imageText(tree.path("missing.png")), QString());
+        QCOMPARE(extractor.recognizedText(QImage()), QString());
+    }
+};
+
+QTEST_MAIN(TextRecognitionTest)
+#include "tst_text_recognition.moc"
