@@ -1,0 +1,427 @@
+#include "LlamaEngine.h"
+
+#include "EngineError.h"
+#include "core/Paths.h"
+#include "intelligence/assistant/EmbeddingPrompt.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <llama.h>
+#include <mtmd-helper.h>
+#include <mtmd.h>
+#include <mutex>
+#include <unicode/uloc.h>
+#include <vector>
+
+namespace quorvane {
+
+namespace {
+
+// llama.cpp reports every step of its work; only errors reach the service's error output.
+void quiet(ggml_log_level level, const char* text, void*)
+{
+    if (level == GGML_LOG_LEVEL_ERROR)
+        std::fputs(text, stderr);
+}
+
+void initialiseOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        llama_log_set(quiet, nullptr);
+        mtmd_helper_log_set(quiet, nullptr);
+        llama_backend_init();
+    });
+}
+
+struct FreeModel
+{
+    void operator()(llama_model* model) const { llama_model_free(model); }
+};
+struct FreeContext
+{
+    void operator()(llama_context* context) const { llama_free(context); }
+};
+struct FreeProjector
+{
+    void operator()(mtmd_context* projector) const { mtmd_free(projector); }
+};
+struct FreeSampler
+{
+    void operator()(llama_sampler* sampler) const { llama_sampler_free(sampler); }
+};
+struct FreeChunks
+{
+    void operator()(mtmd_input_chunks* chunks) const { mtmd_input_chunks_free(chunks); }
+};
+struct FreeBitmap
+{
+    void operator()(mtmd_bitmap* bitmap) const { mtmd_bitmap_free(bitmap); }
+};
+using Model = std::unique_ptr<llama_model, FreeModel>;
+using Context = std::unique_ptr<llama_context, FreeContext>;
+using Projector = std::unique_ptr<mtmd_context, FreeProjector>;
+
+Model loadModel(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        throw EngineError(QStringLiteral("model missing: ") + path);
+    llama_model_params params = llama_model_default_params();
+    params.n_gpu_layers = 0;
+    Model model(llama_model_load_from_file(QFile::encodeName(path).constData(), params));
+    if (!model)
+        throw EngineError(QStringLiteral("model unreadable: ") + path);
+    return model;
+}
+
+Context makeContext(llama_model* model, int threads, bool embeddings, uint32_t size, uint32_t batch,
+                    enum llama_pooling_type pooling = LLAMA_POOLING_TYPE_UNSPECIFIED)
+{
+    llama_context_params params = llama_context_default_params();
+    const int trained = llama_model_n_ctx_train(model);
+    params.n_ctx = trained > 0 ? std::min<uint32_t>(size, uint32_t(trained)) : size;
+    params.n_batch = std::min(batch, params.n_ctx);
+    params.n_ubatch = params.n_batch;
+    params.n_seq_max = 1;
+    params.n_threads = threads;
+    params.n_threads_batch = threads;
+    params.embeddings = embeddings;
+    params.pooling_type = pooling;
+    params.no_perf = true;
+    Context context(llama_init_from_model(model, params));
+    if (!context)
+        throw EngineError(QStringLiteral("model context not created"));
+    return context;
+}
+
+std::vector<llama_token> tokenize(const llama_vocab* vocab, const QByteArray& text, bool parseSpecial)
+{
+    const int32_t needed =
+        llama_tokenize(vocab, text.constData(), int32_t(text.size()), nullptr, 0, true, parseSpecial);
+    std::vector<llama_token> tokens(std::size_t(needed < 0 ? -needed : needed));
+    const int32_t count = llama_tokenize(vocab, text.constData(), int32_t(text.size()), tokens.data(),
+                                         int32_t(tokens.size()), true, parseSpecial);
+    if (count < 0)
+        throw EngineError(QStringLiteral("text not tokenized"));
+    tokens.resize(std::size_t(count));
+    return tokens;
+}
+
+// The name of a language as French writes it ("anglais" for "en"), "français" when unknown.
+QString frenchLanguageName(const QString& code)
+{
+    UChar buffer[64];
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length =
+        uloc_getDisplayLanguage(code.toUtf8().constData(), "fr", buffer, int32_t(std::size(buffer)), &status);
+    const QString name = U_SUCCESS(status) && length > 0 ? QString::fromUtf16(buffer, length) : QString();
+    return name.isEmpty() || name == code ? QStringLiteral("français") : name;
+}
+
+QString nameInstructions(const QString& language)
+{
+    return QStringLiteral("Tu proposes un nom de fichier en ") + frenchLanguageName(language) +
+           QStringLiteral(
+               ", court (2 à 6 mots), qui dit ce que contient le fichier. Réponds seulement par le "
+               "nom, sans extension, sans guillemets, sans explication.");
+}
+
+const QString describeInstructions = QStringLiteral(
+    "Tu décris en une ou deux phrases, en français, ce que montre l'image ou ce que dit l'enregistrement.");
+
+enum class Media
+{
+    none,
+    image,
+    sound,
+};
+
+Media mediaOf(const QString& path)
+{
+    const QString type = QMimeDatabase().mimeTypeForFile(path).name();
+    if (type.startsWith(QLatin1String("image/")))
+        return Media::image;
+    if (type.startsWith(QLatin1String("audio/")))
+        return Media::sound;
+    return Media::none;
+}
+
+} // namespace
+
+struct LlamaEngine::State
+{
+    int threads;
+    FileText fileText;
+
+    QString embeddingPath;
+    Model embedding;
+    Context embeddingContext;
+
+    QString languagePath;
+    Model language;
+    Context languageContext;
+    QString projectorPath;
+    Projector projector;
+
+    void loadEmbedding(const QString& path)
+    {
+        if (embedding && path == embeddingPath)
+            return;
+        embeddingContext.reset();
+        embedding.reset();
+        embeddingPath.clear();
+        Model model = loadModel(path);
+        Context context = makeContext(model.get(), threads, true, 2048, 2048);
+        if (llama_pooling_type(context.get()) == LLAMA_POOLING_TYPE_NONE) {
+            context.reset();
+            context = makeContext(model.get(), threads, true, 2048, 2048, LLAMA_POOLING_TYPE_MEAN);
+        }
+        embedding = std::move(model);
+        embeddingContext = std::move(context);
+        embeddingPath = path;
+    }
+
+    QList<float> embed(const QString& text)
+    {
+        llama_context* context = embeddingContext.get();
+        std::vector<llama_token> tokens =
+            tokenize(llama_model_get_vocab(embedding.get()), text.toUtf8(), false);
+        tokens.resize(std::min<std::size_t>(tokens.size(), llama_n_batch(context)));
+        if (tokens.empty())
+            throw EngineError(QStringLiteral("text without tokens"));
+        if (llama_memory_t memory = llama_get_memory(context))
+            llama_memory_clear(memory, true);
+        llama_batch batch = llama_batch_init(int32_t(tokens.size()), 0, 1);
+        for (std::size_t i = 0; i < tokens.size(); ++i) {
+            batch.token[i] = tokens[i];
+            batch.pos[i] = llama_pos(i);
+            batch.n_seq_id[i] = 1;
+            batch.seq_id[i][0] = 0;
+            batch.logits[i] = 1;
+        }
+        batch.n_tokens = int32_t(tokens.size());
+        const int32_t status =
+            llama_get_memory(context) ? llama_decode(context, batch) : llama_encode(context, batch);
+        llama_batch_free(batch);
+        const float* pooled = status == 0 ? llama_get_embeddings_seq(context, 0) : nullptr;
+        if (!pooled)
+            throw EngineError(QStringLiteral("embedding failed"));
+        const int dimensions = llama_model_n_embd_out(embedding.get());
+        double squares = 0;
+        for (int i = 0; i < dimensions; ++i)
+            squares += double(pooled[i]) * pooled[i];
+        const double scale = squares > 0 ? 1.0 / std::sqrt(squares) : 1.0;
+        QList<float> vector(dimensions);
+        for (int i = 0; i < dimensions; ++i)
+            vector[i] = float(pooled[i] * scale);
+        return vector;
+    }
+
+    void loadLanguage(const QStringList& pack)
+    {
+        if (pack.isEmpty())
+            throw EngineError(QStringLiteral("no understanding model"));
+        const QString path = pack.first(), projectorFile = pack.value(1);
+        if (!language || path != languagePath) {
+            projector.reset();
+            projectorPath.clear();
+            languageContext.reset();
+            language.reset();
+            languagePath.clear();
+            Model model = loadModel(path);
+            languageContext = makeContext(model.get(), threads, false, 4096, 512);
+            language = std::move(model);
+            languagePath = path;
+        }
+        if (projectorFile != projectorPath || (!projectorFile.isEmpty() && !projector)) {
+            projector.reset();
+            projectorPath.clear();
+            if (!projectorFile.isEmpty()) {
+                if (!QFileInfo(projectorFile).isFile())
+                    throw EngineError(QStringLiteral("projector missing: ") + projectorFile);
+                mtmd_context_params params = mtmd_context_params_default();
+                params.use_gpu = false;
+                params.print_timings = false;
+                params.warmup = false;
+                params.n_threads = threads;
+                projector.reset(mtmd_init_from_file(QFile::encodeName(projectorFile).constData(),
+                                                    language.get(), params));
+                if (!projector)
+                    throw EngineError(QStringLiteral("projector unreadable: ") + projectorFile);
+            }
+            projectorPath = projectorFile;
+        }
+    }
+
+    bool canRead(Media media) const
+    {
+        return projector && ((media == Media::image && mtmd_support_vision(projector.get())) ||
+                             (media == Media::sound && mtmd_support_audio(projector.get())));
+    }
+
+    // The conversation in the model's own chat format: the instructions, then the user's message.
+    QByteArray prompt(const QString& instructions, const QString& message) const
+    {
+        const QByteArray system = instructions.toUtf8(), user = message.toUtf8();
+        const char* tmpl = llama_model_chat_template(language.get(), nullptr);
+        if (tmpl) {
+            const llama_chat_message messages[] = {{"system", system.constData()},
+                                                   {"user", user.constData()}};
+            std::vector<char> buffer(std::size_t(system.size() + user.size()) * 2 + 512);
+            int32_t length =
+                llama_chat_apply_template(tmpl, messages, 2, true, buffer.data(), int32_t(buffer.size()));
+            if (length > int32_t(buffer.size())) {
+                buffer.resize(std::size_t(length));
+                length =
+                    llama_chat_apply_template(tmpl, messages, 2, true, buffer.data(), int32_t(buffer.size()));
+            }
+            if (length > 0)
+                return QByteArray(buffer.data(), length);
+        }
+        return system + "\n\n" + user + "\n\n";
+    }
+
+    // Feeds the prompt, with the file's image or sound at the media marker when there is one.
+    void feed(const QByteArray& prompt, const QString& mediaFile)
+    {
+        llama_context* context = languageContext.get();
+        llama_memory_clear(llama_get_memory(context), true);
+        if (mediaFile.isEmpty()) {
+            std::vector<llama_token> tokens = tokenize(llama_model_get_vocab(language.get()), prompt, true);
+            const std::size_t room = llama_n_ctx(context) - std::size_t(nameTokens) - 1;
+            if (tokens.size() > room)
+                tokens.resize(room);
+            const std::size_t batch = llama_n_batch(context);
+            for (std::size_t at = 0; at < tokens.size(); at += batch) {
+                const int32_t count = int32_t(std::min(batch, tokens.size() - at));
+                if (llama_decode(context, llama_batch_get_one(tokens.data() + at, count)) != 0)
+                    throw EngineError(QStringLiteral("the understanding model failed on the text"));
+            }
+            return;
+        }
+        const mtmd_helper_bitmap_wrapper wrapper = mtmd_helper_bitmap_init_from_file(
+            projector.get(), QFile::encodeName(mediaFile).constData(), false, mtmd_helper_init_opt_default());
+        const std::unique_ptr<mtmd_bitmap, FreeBitmap> bitmap(wrapper.bitmap);
+        if (wrapper.video_ctx)
+            mtmd_helper_video_free(wrapper.video_ctx);
+        if (!bitmap)
+            throw EngineError(QStringLiteral("media unreadable: ") + mediaFile);
+        const std::unique_ptr<mtmd_input_chunks, FreeChunks> chunks(mtmd_input_chunks_init());
+        const mtmd_input_text text{prompt.constData(), std::size_t(prompt.size()), true, true};
+        const mtmd_bitmap* bitmaps[] = {bitmap.get()};
+        if (mtmd_tokenize(projector.get(), chunks.get(), &text, bitmaps, 1) != 0)
+            throw EngineError(QStringLiteral("media not tokenized: ") + mediaFile);
+        llama_pos past = 0;
+        if (mtmd_helper_eval_chunks(projector.get(), context, chunks.get(), 0, 0,
+                                    int32_t(llama_n_batch(context)), true, &past) != 0)
+            throw EngineError(QStringLiteral("the understanding model failed on the media"));
+    }
+
+    // Greedy continuation of what was fed, up to `limit` tokens or the end of the turn.
+    QString continuation(int limit)
+    {
+        llama_context* context = languageContext.get();
+        const llama_vocab* vocab = llama_model_get_vocab(language.get());
+        const std::unique_ptr<llama_sampler, FreeSampler> sampler(
+            llama_sampler_chain_init(llama_sampler_chain_default_params()));
+        llama_sampler_chain_add(sampler.get(), llama_sampler_init_greedy());
+        QByteArray text;
+        for (int i = 0; i < limit; ++i) {
+            llama_token token = llama_sampler_sample(sampler.get(), context, -1);
+            if (llama_vocab_is_eog(vocab, token))
+                break;
+            char piece[256];
+            const int32_t length = llama_token_to_piece(vocab, token, piece, sizeof piece, 0, false);
+            if (length > 0)
+                text.append(piece, length);
+            if (i + 1 < limit && llama_decode(context, llama_batch_get_one(&token, 1)) != 0)
+                break;
+        }
+        return QString::fromUtf8(text);
+    }
+
+    // The model's answer to the instructions about the file's text or its media.
+    QString ask(const QString& instructions, const QString& file, const QString& text, Media media, int limit)
+    {
+        const bool withMedia = media != Media::none && canRead(media);
+        const QString message = withMedia ? QString::fromUtf8(mtmd_default_marker()) +
+                                                QStringLiteral("\nNom du fichier : ") + lastComponent(file)
+                                          : QStringLiteral("Contenu du fichier :\n") + text;
+        feed(prompt(instructions, message), withMedia ? file : QString());
+        return continuation(limit);
+    }
+};
+
+LlamaEngine::LlamaEngine(int threads, FileText fileText)
+    : m(std::make_unique<State>())
+{
+    initialiseOnce();
+    m->threads = std::max(1, threads);
+    m->fileText = std::move(fileText);
+}
+
+LlamaEngine::~LlamaEngine() = default;
+
+LlamaEngine::Vectors LlamaEngine::textVectors(const QString& model, const QStringList& texts)
+{
+    m->loadEmbedding(model);
+    Vectors result;
+    result.dimensions = llama_model_n_embd_out(m->embedding.get());
+    for (const QString& text : texts)
+        result.rows.append(m->embed(text));
+    return result;
+}
+
+QString LlamaEngine::text(const QStringList& pack, const QString& file)
+{
+    const QString text = m->fileText(file, textLimit);
+    if (!text.isEmpty() || pack.isEmpty())
+        return text;
+    const Media media = mediaOf(file);
+    if (media == Media::none)
+        return text;
+    m->loadLanguage(pack);
+    if (!m->canRead(media))
+        return text;
+    return m->ask(describeInstructions, file, QString(), media, 64).trimmed();
+}
+
+LlamaEngine::Vectors LlamaEngine::fileVectors(const QString& model, const QStringList& pack,
+                                              const QStringList& files)
+{
+    m->loadEmbedding(model);
+    Vectors result;
+    result.dimensions = llama_model_n_embd_out(m->embedding.get());
+    for (int i = 0; i < files.size(); ++i) {
+        const QString body = text(pack, files[i]);
+        if (body.isEmpty())
+            result.nameOnly.insert(i);
+        result.rows.append(m->embed(EmbeddingPrompt::document(lastComponent(files[i]), body)));
+    }
+    return result;
+}
+
+std::optional<QString> LlamaEngine::name(const QStringList& pack, const QString& file,
+                                         const QString& language)
+{
+    m->loadLanguage(pack);
+    const Media media = mediaOf(file);
+    QString text;
+    if (media == Media::none || !m->canRead(media)) {
+        text = m->fileText(file, textLimit);
+        if (text.isEmpty())
+            return std::nullopt;
+    }
+    const QString answer = m->ask(nameInstructions(language), file, text, media, nameTokens);
+    for (const QString& line : answer.split(QLatin1Char('\n'))) {
+        if (!line.trimmed().isEmpty())
+            return line.trimmed();
+    }
+    return std::nullopt;
+}
+
+} // namespace quorvane

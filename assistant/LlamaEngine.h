@@ -1,0 +1,59 @@
+#pragma once
+
+#include "FileText.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+namespace quorvane {
+
+// Runs the models through llama.cpp: the embedding model gives one pooled vector per text; the
+// understanding model (the pack's first file) proposes names and, through its projector (the
+// pack's second file), reads images and sound. Models stay loaded between requests; a request for
+// another file loads that one in its place. Calls must come from one thread at a time. Failures
+// (a model that cannot be loaded, a text the model cannot take) throw EngineError.
+class LlamaEngine
+{
+public:
+    struct Vectors
+    {
+        QList<QList<float>> rows;
+        int dimensions = 0;
+        // The rows computed from the file's name alone (vectors for files only).
+        QSet<int> nameOnly;
+    };
+
+    // The most characters of a file's text that are read and embedded.
+    static constexpr int textLimit = 1000;
+    // The most tokens of a proposed name.
+    static constexpr int nameTokens = 32;
+
+    // `threads`: the CPU threads the models compute on.
+    LlamaEngine(int threads, FileText fileText = plainFileText);
+    ~LlamaEngine();
+    LlamaEngine(const LlamaEngine&) = delete;
+    LlamaEngine& operator=(const LlamaEngine&) = delete;
+
+    // One vector per text, L2-normalised, in order.
+    Vectors textVectors(const QString& model, const QStringList& texts);
+    // One vector per file, from the document prompt of its name and text. With the pack, images
+    // and sound are described by the understanding model first. A file that still has no text is
+    // embedded from its name and listed in nameOnly.
+    Vectors fileVectors(const QString& model, const QStringList& pack, const QStringList& files);
+    // A short name for the file in the language (a code such as "fr"), from its text, or from its
+    // image or sound when the pack has a projector; none when there is nothing to name it by.
+    std::optional<QString> name(const QStringList& pack, const QString& file, const QString& language);
+
+    // The file's text as the service reads it (the describer included).
+    QString text(const QStringList& pack, const QString& file);
+
+private:
+    struct State;
+    std::unique_ptr<State> m;
+};
+
+} // namespace quorvane

@@ -1,0 +1,97 @@
+// quorvane-assistant: the program that runs the models for Quorvane. Started on demand by the
+// application's client; listens on "assistant.sock" in the instance folder and ends after a minute
+// without requests.
+#include "AssistantServer.h"
+#include "LlamaEngine.h"
+#include "intelligence/assistant/AssistantEndpoint.h"
+#include "platform/network/InstanceFolder.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QThread>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace quorvane;
+
+namespace {
+
+// Holds the folder's "assistant.lock" for the life of the process; false when another service of
+// this user holds it.
+bool claim(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(AssistantEndpoint::lockPath(folder)).constData(),
+                          O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return false;
+    struct flock lock = {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+        ::close(fd);
+        return false;
+    }
+    return true; // the descriptor stays open, and the lock held, until the process ends
+}
+
+// Half the processors, so that the desktop stays responsive while the models work.
+int defaultThreads()
+{
+    return std::max(1, QThread::idealThreadCount() / 2);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("quorvane-assistant"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Runs Quorvane's language and embedding models."));
+    parser.addHelpOption();
+    const QCommandLineOption folderOption(QStringLiteral("folder"), QStringLiteral("Socket folder."),
+                                          QStringLiteral("path"), AssistantEndpoint::defaultFolder());
+    const QCommandLineOption threadsOption(QStringLiteral("threads"), QStringLiteral("CPU threads."),
+                                           QStringLiteral("count"));
+    const QCommandLineOption idleOption(QStringLiteral("idle-seconds"),
+                                        QStringLiteral("Seconds without requests before ending."),
+                                        QStringLiteral("seconds"), QStringLiteral("60"));
+    parser.addOptions({folderOption, threadsOption, idleOption});
+    parser.process(application);
+
+    const QString folder = parser.value(folderOption);
+    if (const auto error = platform::InstanceFolder::prepare(folder)) {
+        std::fprintf(stderr, "quorvane-assistant: %s: %s\n", qPrintable(folder),
+                     qPrintable(platform::InstanceFolder::describe(*error)));
+        return 1;
+    }
+    if (!claim(folder))
+        return 0; // another service of this user runs already
+
+    // The thread count: the option, else $QUORVANE_ASSISTANT_THREADS, else half the processors.
+    QString threadsText = parser.value(threadsOption);
+    if (threadsText.isEmpty())
+        threadsText = qEnvironmentVariable("QUORVANE_ASSISTANT_THREADS");
+    bool valid = false;
+    int threads = threadsText.toInt(&valid);
+    if (!valid || threads < 1)
+        threads = defaultThreads();
+    // The idle time: the option, else $QUORVANE_ASSISTANT_IDLE_SECONDS, else a minute.
+    QString idleText = parser.value(idleOption);
+    if (!parser.isSet(idleOption) && qEnvironmentVariableIsSet("QUORVANE_ASSISTANT_IDLE_SECONDS"))
+        idleText = qEnvironmentVariable("QUORVANE_ASSISTANT_IDLE_SECONDS");
+    const int idleSeconds = std::max(1, idleText.toInt());
+
+    AssistantServer server(std::make_unique<LlamaEngine>(threads), std::chrono::seconds(idleSeconds));
+    QObject::connect(&server, &AssistantServer::idle, &application, [&] {
+        server.close();
+        application.quit();
+    });
+    if (!server.listen(AssistantEndpoint::socketPath(folder))) {
+        std::fprintf(stderr, "quorvane-assistant: cannot listen in %s\n", qPrintable(folder));
+        return 1;
+    }
+    return application.exec();
+}

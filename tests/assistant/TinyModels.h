@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+namespace quorvane::test {
+
+// Model files small enough for the tests, written with ggml's own GGUF functions: the same layout
+// as the real models, a few kilobytes of seeded random weights. Their answers mean nothing, but they
+// go through the whole of the engine: tokenizer, graph, pooling, sampling.
+struct TinyModels
+{
+    // An embedding model of the "gemma-embedding2" architecture (2 layers, mean pooling, vectors of
+    // `dimensions` floats).
+    static constexpr int dimensions = 32;
+    static void writeEmbedding(const QString& path);
+    // A language model of the "llama" architecture whose next token is always "▁rapport" (its output
+    // weights are zero, so greedy sampling takes the first token of the vocabulary).
+    static void writeLanguage(const QString& path);
+};
+
+} // namespace quorvane::test
