@@ -1690,4 +1690,49 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
         <translation>Tidy with Quorvane</translation>
     </message>
 </context>
+<context>
+    <name>MainTab</name>
+    <message>
+        <source>Historique</source>
+        <translation>History</translation>
+    </message>
+    <message>
+        <source>Actions</source>
+        <translation>Actions</translation>
+    </message>
+    <message>
+        <source>Général</source>
+        <translation>General</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryPeriod</name>
+    <message>
+        <source>Aujourd'hui</source>
+        <translation>Today</translation>
+    </message>
+    <message>
+        <source>Hier</source>
+        <translation>Yesterday</translation>
+    </message>
+    <message>
+        <source>7 derniers jours</source>
+        <translation>Last 7 days</translation>
+    </message>
+    <message>
+        <source>30 derniers jours</source>
+        <translation>Last 30 days</translation>
+    </message>
+    <message>
+        <source>Plus ancien</source>
+        <translation>Older</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryRow</name>
+    <message>
+        <source>Rangement</source>
+        <translation>Tidy</translation>
+    </message>
+</context>
 </TS>
