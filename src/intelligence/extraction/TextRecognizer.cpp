@@ -12,9 +12,6 @@ namespace quorvane {
 
 namespace {
 
-// The largest long side of an image read at the fast level.
-constexpr int fastLargestSide = 2000;
-
 // The installed data of each language: its tesseract name ("fra", "jpn"; a variant such as
 // "jpn_vert" only when it is the language's one file).
 QMap<QLocale::Language, QString> installedData()
@@ -77,16 +74,36 @@ TextRecognizer::Availability TextRecognizer::availability()
         m_availability = Availability::noLanguageData;
         return *m_availability;
     }
-    auto engine = std::make_unique<tesseract::TessBaseAPI>();
-    // Warnings (an image without resolution, a line too small) are the engine's business only.
-    engine->SetVariable("debug_file", "/dev/null");
+    const bool fast = m_level == TextExtractor::Recognition::fast;
+    // Each language more runs the line recogniser again on the words it is unsure of.
+    if (fast)
+        names = names.mid(0, 1);
     const QByteArray folder = QFile::encodeName(dataFolder());
     const QByteArray joined = names.join(QLatin1Char('+')).toUtf8();
+    // The engine this thread loaded last, when it reads the same data.
+    thread_local struct
+    {
+        QByteArray key;
+        std::shared_ptr<tesseract::TessBaseAPI> engine;
+    } last;
+    const QByteArray key = folder + '\0' + joined + (fast ? "|fast" : "|accurate");
+    if (last.engine && last.key == key) {
+        m_engine = last.engine;
+        m_availability = Availability::available;
+        return *m_availability;
+    }
+    auto engine = std::make_shared<tesseract::TessBaseAPI>();
+    // Warnings (an image without resolution, a line too small) are the engine's business only.
+    engine->SetVariable("debug_file", "/dev/null");
+    // Lines read with little confidence are read again inverted (light text on dark) unless fast.
+    if (fast)
+        engine->SetVariable("tessedit_do_invert", "0");
     if (engine->Init(folder.constData(), joined.constData(), tesseract::OEM_LSTM_ONLY) != 0) {
         m_availability = Availability::engineFailed;
         return *m_availability;
     }
     engine->SetPageSegMode(tesseract::PSM_AUTO);
+    last = {key, engine};
     m_engine = std::move(engine);
     m_availability = Availability::available;
     return *m_availability;
@@ -96,25 +113,14 @@ QString TextRecognizer::text(const QImage& image)
 {
     if (image.isNull() || availability() != Availability::available)
         return {};
-    QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
-    int dpi = dotsPerInch(image);
-    if (m_level == TextExtractor::Recognition::fast) {
-        const int longer = std::max(gray.width(), gray.height());
-        if (longer > fastLargestSide) {
-            const double scale = double(fastLargestSide) / longer;
-            gray =
-                gray.scaled(std::max(1, int(gray.width() * scale)), std::max(1, int(gray.height() * scale)),
-                            Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            dpi = std::max(70, int(dpi * scale));
-        }
-    }
+    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
     if (gray.isNull())
         return {};
     // The engine's threads wait by spinning: on a busy machine four of them make a page take
     // minutes instead of seconds. Dynamic adjustment gives it only the processors that are idle.
     omp_set_dynamic(1);
     m_engine->SetImage(gray.constBits(), gray.width(), gray.height(), 1, int(gray.bytesPerLine()));
-    m_engine->SetSourceResolution(dpi);
+    m_engine->SetSourceResolution(dotsPerInch(image));
     const std::unique_ptr<char[]> recognised(m_engine->GetUTF8Text());
     m_engine->Clear();
     if (!recognised)

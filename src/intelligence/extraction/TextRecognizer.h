@@ -16,8 +16,8 @@ class TessBaseAPI;
 namespace quorvane {
 
 // Text recognition with tesseract in a set of languages. The engine is loaded on the first image
-// and kept for the next ones, so that the pages of one document load it once. One object is used by
-// one thread at a time.
+// and kept for the next ones; each thread also keeps the last engine it loaded, so that a run of
+// pictures read on one thread in the same languages loads it once. One object is used by one thread.
 //
 // The language data are read from $TESSDATA_PREFIX when it is set, else from the system's folder.
 // Without the data of any requested language the recognizer is unavailable and recognises nothing.
@@ -41,9 +41,10 @@ public:
     Availability availability();
 
     // The recognised lines, joined with "\n", without blank lines; empty when nothing is recognised
-    // or the recognizer is unavailable. At the fast level images are reduced to at most 2000 pixels
-    // on their long side; the accurate level reads the image as it is. Both use the engine's
-    // automatic page analysis and its neural line recogniser.
+    // or the recognizer is unavailable. Both levels use the engine's automatic page analysis and its
+    // neural line recogniser. The accurate level reads in every requested language and reads lines
+    // it is unsure of again inverted (light text on dark); the fast level reads in the first
+    // requested language only, once.
     QString text(const QImage& image);
 
     // The languages whose data are installed (Japanese once, whatever its variants).
@@ -54,7 +55,7 @@ public:
 private:
     TextExtractor::Recognition m_level;
     QList<QLocale> m_languages;
-    std::unique_ptr<tesseract::TessBaseAPI> m_engine;
+    std::shared_ptr<tesseract::TessBaseAPI> m_engine;
     std::optional<Availability> m_availability;
 };
 
