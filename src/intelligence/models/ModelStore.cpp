@@ -28,6 +28,8 @@ bool itemExists(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
 }
 
+constexpr qint64 replyBufferSize = 4 << 20;
+
 // Reads of 1 MiB: nothing of a model file is held in memory beyond one of them.
 constexpr size_t digestReadSize = 1 << 20;
 
@@ -192,6 +194,9 @@ bool ModelStore::download(const QUrl& source, const ModelFile& file, const Progr
     QEventLoop wait;
     receiver.done = [&wait] { wait.quit(); };
     QNetworkReply* reply = network.get(request);
+    // The network access stops reading from the socket while this much waits to be written, so a
+    // disk slower than the network never piles the file up in memory.
+    reply->setReadBufferSize(replyBufferSize);
     receiver.follow(reply);
     {
         // Stopping the calling task stops the transfer, which ends the wait.
