@@ -1,30 +1,23 @@
 #include "FileText.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <QMimeDatabase>
-#include <QStringDecoder>
+#include "intelligence/extraction/MediaDescriber.h"
+#include "intelligence/extraction/TextDispatch.h"
+#include "intelligence/extraction/TextExtractor.h"
 
 namespace quorvane {
 
-QString plainFileText(const QString& path, int limit)
+QString extractedFileText(const Path& file, qsizetype limit, std::shared_ptr<const MediaDescriber> describer)
 {
-    const QFileInfo info(path);
-    if (!info.isFile() || info.isSymLink())
-        return {};
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(info);
-    if (!type.inherits(QStringLiteral("text/plain")))
-        return {};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    // Four bytes at most per character; what lies beyond cannot reach the limit.
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString text = decoder.decode(file.read(qint64(limit) * 4));
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    text.truncate(limit);
-    return text.trimmed();
+    const TextExtractor extractor(TextExtractor::Recognition::accurate, limit, std::move(describer));
+    TextReaders readers;
+    readers.limit = extractor.limit();
+    readers.budget = extractor.budget();
+    readers.pdf = [&](const Path& path) { return extractor.pdfText(path); };
+    readers.image = [&](const Path& path) { return extractor.imageText(path); };
+    readers.video = [&](const Path& path) { return extractor.videoText(path); };
+    readers.audio = [&](const Path& path) { return extractor.audioText(path); };
+    readers.plain = [](const Path& path) { return TextExtractor::plainText(path); };
+    return dispatchedText(file, readers);
 }
 
 } // namespace quorvane

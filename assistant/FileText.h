@@ -1,17 +1,21 @@
 #pragma once
 
+#include "core/Path.h"
+
 #include <QString>
 #include <functional>
+#include <memory>
 
 namespace quorvane {
 
-// How the service reads the text of a file: the text, at most `limit` characters, or an empty text
-// when nothing can be read. For now the plain-text reader below; the application's text extractor
-// takes its place once it exists.
-using FileText = std::function<QString(const QString& path, int limit)>;
+class MediaDescriber;
 
-// Reads regular files that the type database calls text (by name and content), as UTF-8 with
-// invalid sequences replaced; anything else gives the empty text.
-QString plainFileText(const QString& path, int limit);
+// How the service reads the text of a file: one line of at most `limit` characters, empty when
+// nothing can be read. Images and sound go to the describer first when there is one.
+using FileText = std::function<QString(const Path& file, qsizetype limit,
+                                       std::shared_ptr<const MediaDescriber> describer)>;
+
+// The application's text extraction (accurate text recognition), with the describer.
+QString extractedFileText(const Path& file, qsizetype limit, std::shared_ptr<const MediaDescriber> describer);
 
 } // namespace quorvane

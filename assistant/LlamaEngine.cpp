@@ -3,9 +3,11 @@
 #include "EngineError.h"
 #include "core/Paths.h"
 #include "intelligence/assistant/EmbeddingPrompt.h"
+#include "intelligence/extraction/MediaDescriber.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QMimeDatabase>
 #include <algorithm>
 #include <cmath>
@@ -65,6 +67,7 @@ struct FreeBitmap
 using Model = std::unique_ptr<llama_model, FreeModel>;
 using Context = std::unique_ptr<llama_context, FreeContext>;
 using Projector = std::unique_ptr<mtmd_context, FreeProjector>;
+using Bitmap = std::unique_ptr<mtmd_bitmap, FreeBitmap>;
 
 Model loadModel(const QString& path)
 {
@@ -130,8 +133,10 @@ QString nameInstructions(const QString& language)
                "nom, sans extension, sans guillemets, sans explication.");
 }
 
-const QString describeInstructions = QStringLiteral(
-    "Tu décris en une ou deux phrases, en français, ce que montre l'image ou ce que dit l'enregistrement.");
+const QString describeInstructions =
+    QStringLiteral("Tu décris en une ou deux phrases, en français, ce que montre l'image.");
+const QString transcribeInstructions =
+    QStringLiteral("Tu écris mot pour mot ce qui est dit dans l'enregistrement, sans rien ajouter.");
 
 enum class Media
 {
@@ -285,12 +290,12 @@ struct LlamaEngine::State
         return system + "\n\n" + user + "\n\n";
     }
 
-    // Feeds the prompt, with the file's image or sound at the media marker when there is one.
-    void feed(const QByteArray& prompt, const QString& mediaFile)
+    // Feeds the prompt, with the image or sound at the media marker when there is one.
+    void feed(const QByteArray& prompt, const mtmd_bitmap* media)
     {
         llama_context* context = languageContext.get();
         llama_memory_clear(llama_get_memory(context), true);
-        if (mediaFile.isEmpty()) {
+        if (!media) {
             std::vector<llama_token> tokens = tokenize(llama_model_get_vocab(language.get()), prompt, true);
             const std::size_t room = llama_n_ctx(context) - std::size_t(nameTokens) - 1;
             if (tokens.size() > room)
@@ -303,22 +308,26 @@ struct LlamaEngine::State
             }
             return;
         }
-        const mtmd_helper_bitmap_wrapper wrapper = mtmd_helper_bitmap_init_from_file(
-            projector.get(), QFile::encodeName(mediaFile).constData(), false, mtmd_helper_init_opt_default());
-        const std::unique_ptr<mtmd_bitmap, FreeBitmap> bitmap(wrapper.bitmap);
-        if (wrapper.video_ctx)
-            mtmd_helper_video_free(wrapper.video_ctx);
-        if (!bitmap)
-            throw EngineError(QStringLiteral("media unreadable: ") + mediaFile);
         const std::unique_ptr<mtmd_input_chunks, FreeChunks> chunks(mtmd_input_chunks_init());
         const mtmd_input_text text{prompt.constData(), std::size_t(prompt.size()), true, true};
-        const mtmd_bitmap* bitmaps[] = {bitmap.get()};
+        const mtmd_bitmap* bitmaps[] = {media};
         if (mtmd_tokenize(projector.get(), chunks.get(), &text, bitmaps, 1) != 0)
-            throw EngineError(QStringLiteral("media not tokenized: ") + mediaFile);
+            throw EngineError(QStringLiteral("media not tokenized"));
         llama_pos past = 0;
         if (mtmd_helper_eval_chunks(projector.get(), context, chunks.get(), 0, 0,
                                     int32_t(llama_n_batch(context)), true, &past) != 0)
             throw EngineError(QStringLiteral("the understanding model failed on the media"));
+    }
+
+    // The image or sound of a file as the projector takes it (images that stb reads, WAV, MP3 and
+    // FLAC sound); none when it cannot be read.
+    Bitmap mediaBitmap(const QString& file) const
+    {
+        const mtmd_helper_bitmap_wrapper wrapper = mtmd_helper_bitmap_init_from_file(
+            projector.get(), QFile::encodeName(file).constData(), false, mtmd_helper_init_opt_default());
+        if (wrapper.video_ctx)
+            mtmd_helper_video_free(wrapper.video_ctx);
+        return Bitmap(wrapper.bitmap);
     }
 
     // Greedy continuation of what was fed, up to `limit` tokens or the end of the turn.
@@ -344,17 +353,68 @@ struct LlamaEngine::State
         return QString::fromUtf8(text);
     }
 
-    // The model's answer to the instructions about the file's text or its media.
-    QString ask(const QString& instructions, const QString& file, const QString& text, Media media, int limit)
+    // The model's answer to the instructions about a text, or about an image or sound.
+    QString ask(const QString& instructions, const QString& message, const mtmd_bitmap* media, int limit)
     {
-        const bool withMedia = media != Media::none && canRead(media);
-        const QString message = withMedia ? QString::fromUtf8(mtmd_default_marker()) +
-                                                QStringLiteral("\nNom du fichier : ") + lastComponent(file)
-                                          : QStringLiteral("Contenu du fichier :\n") + text;
-        feed(prompt(instructions, message), withMedia ? file : QString());
+        const QString withMarker =
+            media ? QString::fromUtf8(mtmd_default_marker()) + QLatin1Char('\n') + message : message;
+        feed(prompt(instructions, withMarker), media);
         return continuation(limit);
     }
 };
+
+namespace {
+
+// The understanding model as the text extraction's describer of images and sound. Its failures
+// count as no answer, so the extraction goes on with its own means.
+class ProjectorDescriber final : public MediaDescriber
+{
+public:
+    explicit ProjectorDescriber(LlamaEngine::State& engine)
+        : m_engine(engine)
+    {
+    }
+
+    std::optional<QString> describe(const QImage& image) const override
+    {
+        if (!m_engine.canRead(Media::image) || image.isNull())
+            return std::nullopt;
+        const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+        const qsizetype row = qsizetype(rgb.width()) * 3;
+        QByteArray pixels(row * rgb.height(), Qt::Uninitialized);
+        for (int y = 0; y < rgb.height(); ++y)
+            std::copy_n(rgb.constScanLine(y), row, pixels.data() + y * row);
+        const Bitmap bitmap(mtmd_bitmap_init(uint32_t(rgb.width()), uint32_t(rgb.height()),
+                                             reinterpret_cast<const unsigned char*>(pixels.constData())));
+        return answer(describeInstructions, bitmap.get());
+    }
+
+    std::optional<QString> transcribe(const Path& file) const override
+    {
+        if (!m_engine.canRead(Media::sound))
+            return std::nullopt;
+        const Bitmap bitmap = m_engine.mediaBitmap(file);
+        if (!bitmap || !mtmd_bitmap_is_audio(bitmap.get()))
+            return std::nullopt;
+        return answer(transcribeInstructions, bitmap.get());
+    }
+
+private:
+    std::optional<QString> answer(const QString& instructions, const mtmd_bitmap* bitmap) const
+    {
+        if (!bitmap)
+            return std::nullopt;
+        try {
+            return m_engine.ask(instructions, QString(), bitmap, 64).trimmed();
+        } catch (const EngineError&) {
+            return std::nullopt;
+        }
+    }
+
+    LlamaEngine::State& m_engine;
+};
+
+} // namespace
 
 LlamaEngine::LlamaEngine(int threads, FileText fileText)
     : m(std::make_unique<State>())
@@ -378,16 +438,13 @@ LlamaEngine::Vectors LlamaEngine::textVectors(const QString& model, const QStrin
 
 QString LlamaEngine::text(const QStringList& pack, const QString& file)
 {
-    const QString text = m->fileText(file, textLimit);
-    if (!text.isEmpty() || pack.isEmpty())
-        return text;
-    const Media media = mediaOf(file);
-    if (media == Media::none)
-        return text;
-    m->loadLanguage(pack);
-    if (!m->canRead(media))
-        return text;
-    return m->ask(describeInstructions, file, QString(), media, 64).trimmed();
+    std::shared_ptr<const MediaDescriber> describer;
+    if (!pack.isEmpty() && mediaOf(file) != Media::none) {
+        m->loadLanguage(pack);
+        if (m->projector)
+            describer = std::make_shared<ProjectorDescriber>(*m);
+    }
+    return m->fileText(file, textLimit, describer);
 }
 
 LlamaEngine::Vectors LlamaEngine::fileVectors(const QString& model, const QStringList& pack,
@@ -409,14 +466,20 @@ std::optional<QString> LlamaEngine::name(const QStringList& pack, const QString&
                                          const QString& language)
 {
     m->loadLanguage(pack);
+    const QString instructions = nameInstructions(language);
+    QString answer;
     const Media media = mediaOf(file);
-    QString text;
-    if (media == Media::none || !m->canRead(media)) {
-        text = m->fileText(file, textLimit);
-        if (text.isEmpty())
+    const Bitmap bitmap = m->canRead(media) ? m->mediaBitmap(file) : Bitmap();
+    if (bitmap) {
+        answer = m->ask(instructions, QStringLiteral("Nom du fichier : ") + lastComponent(file), bitmap.get(),
+                        nameTokens);
+    } else {
+        const QString content = text(pack, file);
+        if (content.isEmpty())
             return std::nullopt;
+        answer =
+            m->ask(instructions, QStringLiteral("Contenu du fichier :\n") + content, nullptr, nameTokens);
     }
-    const QString answer = m->ask(nameInstructions(language), file, text, media, nameTokens);
     for (const QString& line : answer.split(QLatin1Char('\n'))) {
         if (!line.trimmed().isEmpty())
             return line.trimmed();

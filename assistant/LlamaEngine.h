@@ -33,7 +33,7 @@ public:
     static constexpr int nameTokens = 32;
 
     // `threads`: the CPU threads the models compute on.
-    LlamaEngine(int threads, FileText fileText = plainFileText);
+    LlamaEngine(int threads, FileText fileText = extractedFileText);
     ~LlamaEngine();
     LlamaEngine(const LlamaEngine&) = delete;
     LlamaEngine& operator=(const LlamaEngine&) = delete;
@@ -48,11 +48,14 @@ public:
     // image or sound when the pack has a projector; none when there is nothing to name it by.
     std::optional<QString> name(const QStringList& pack, const QString& file, const QString& language);
 
-    // The file's text as the service reads it (the describer included).
+    // The file's text as the service reads it: through the text extraction, whose describer of
+    // images and sound is the understanding model when the pack has a projector.
     QString text(const QStringList& pack, const QString& file);
 
-private:
+    // What the engine holds (its models and contexts), defined with it.
     struct State;
+
+private:
     std::unique_ptr<State> m;
 };
 

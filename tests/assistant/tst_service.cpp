@@ -1,3 +1,5 @@
+#include "FileText.h"
+#include "LlamaEngine.h"
 #include "TempTree.h"
 #include "TinyModels.h"
 #include "intelligence/assistant/AssistantClient.h"
@@ -66,17 +68,24 @@ private slots:
         QCOMPARE(client().textVectors({texts[1]}, embedding), QList<QList<float>>{vectors[1]});
     }
 
-    // A file is embedded as the document prompt of its name and text; one without text by its name.
+    // A file is embedded as the document prompt of its name and extracted text; one without text by
+    // its name.
     void fileVectors()
     {
-        const QString note = tree.file("docs/compte_rendu.txt", "Réunion de chantier du 3 mars.\n");
+        const QString note = tree.file("docs/compte_rendu.txt", "Réunion de chantier\ndu 3 mars.\n");
+        const QString page = tree.file(
+            "docs/devis.html", "<html><body><h1>Devis</h1><p>Toiture et gouttières</p></body></html>");
         const QString empty = tree.file("docs/vide.txt", "");
         const QString binary = tree.file("docs/données.bin", QByteArray("\x00\x01\x02\xff", 4));
-        const FileVectors result = client().fileVectors({note, empty, binary}, embedding, {});
-        QCOMPARE(result.nameOnly, (QSet<int>{1, 2}));
+        const FileVectors result = client().fileVectors({note, page, empty, binary}, embedding, {});
+        QCOMPARE(result.nameOnly, (QSet<int>{2, 3}));
+        const QString pageText = extractedFileText(page, LlamaEngine::textLimit, {});
+        QVERIFY2(pageText.contains("Toiture et gouttières") && !pageText.contains("<p>"),
+                 qPrintable(pageText));
         const QList<QList<float>> expected = client().textVectors(
             {EmbeddingPrompt::document("compte_rendu.txt", "Réunion de chantier du 3 mars."),
-             EmbeddingPrompt::document("vide.txt", ""), EmbeddingPrompt::document("données.bin", "")},
+             EmbeddingPrompt::document("devis.html", pageText), EmbeddingPrompt::document("vide.txt", ""),
+             EmbeddingPrompt::document("données.bin", "")},
             embedding);
         QCOMPARE(result.vectors, expected);
     }
