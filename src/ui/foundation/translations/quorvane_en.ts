@@ -1735,4 +1735,104 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
         <translation>Tidy</translation>
     </message>
 </context>
+<context>
+    <name>quorvane::HistoryRowView</name>
+    <message>
+        <source>Corbeille</source>
+        <translation>Trash</translation>
+    </message>
+    <message>
+        <source>détail ouvert</source>
+        <translation>details shown</translation>
+    </message>
+    <message>
+        <source>détail fermé</source>
+        <translation>details hidden</translation>
+    </message>
+    <message>
+        <source>Montre ou cache les éléments de ce rangement</source>
+        <translation>Shows or hides the items of this tidy</translation>
+    </message>
+    <message>
+        <source>Annuler ce plan</source>
+        <translation>Undo this plan</translation>
+    </message>
+    <message>
+        <source>Annuler le rangement %1, %2</source>
+        <translation>Undo the tidy %1, %2</translation>
+    </message>
+    <message>
+        <source>Le remettre quand même</source>
+        <translation>Put it back anyway</translation>
+    </message>
+    <message>
+        <source>Les remettre quand même</source>
+        <translation>Put them back anyway</translation>
+    </message>
+    <message>
+        <source>Annulation impossible</source>
+        <translation>Cannot be undone</translation>
+    </message>
+    <message>
+        <source>annulable</source>
+        <translation>can be undone</translation>
+    </message>
+    <message>
+        <source>Annulation…</source>
+        <translation>Undoing…</translation>
+    </message>
+    <message>
+        <source>Annulé</source>
+        <translation>Undone</translation>
+    </message>
+    <message>
+        <source>%1, de %2 vers %3</source>
+        <translation>%1, from %2 to %3</translation>
+    </message>
+    <message>
+        <source>la corbeille</source>
+        <translation>the Trash</translation>
+    </message>
+</context>
+<context>
+    <name>quorvane::EmptyHistory</name>
+    <message>
+        <source>Aucun rangement pour l'instant.</source>
+        <translation>No tidying yet.</translation>
+    </message>
+    <message>
+        <source>Tes rangements apparaîtront ici, avec de quoi les annuler.</source>
+        <translation>Your tidies will appear here, with a way to undo them.</translation>
+    </message>
+</context>
+<context>
+    <name>quorvane::HistoryView</name>
+    <message>
+        <source>Chaque rangement, par période. Clique sur une période pour la replier.</source>
+        <translation>Every tidy, by period. Click a period to fold it.</translation>
+    </message>
+    <message>
+        <source>L'historique n'a pas pu être lu. Quitte Quorvane, puis relance-la.</source>
+        <translation>The history could not be read. Quit Quorvane, then open it again.</translation>
+    </message>
+    <message>
+        <source>Replié</source>
+        <translation>Folded</translation>
+    </message>
+    <message>
+        <source>Ouvert</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>Historique</source>
+        <translation>History</translation>
+    </message>
+</context>
+<context>
+    <name>quorvane::MainWindowView</name>
+    <message>
+        <source>Onglets</source>
+        <translation>Tabs</translation>
+    </message>
+</context>
 </TS>
