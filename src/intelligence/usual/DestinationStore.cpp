@@ -13,7 +13,6 @@
 #include <SQLiteCpp/Transaction.h>
 #include <array>
 #include <mutex>
-#include <sqlite3.h>
 
 namespace quorvane {
 
@@ -39,43 +38,32 @@ const platform::SchemaMigrations& schema()
     return schema;
 }
 
-DestinationStoreError failure(const SQLite::Exception& error, bool opening)
+DestinationStoreError failure(const SQLite::Exception& error)
 {
-    const int code = error.getExtendedErrorCode();
-    if (opening) {
-        switch (error.getErrorCode()) {
-        case SQLITE_NOTADB:
-            return DestinationStoreError(DestinationStoreError::Reason::notAStore, code);
-        case SQLITE_CANTOPEN:
-        case SQLITE_READONLY:
-        case SQLITE_PERM:
-        case SQLITE_AUTH:
-            return DestinationStoreError(DestinationStoreError::Reason::cannotOpen, code);
-        default:
-            break;
-        }
-    }
-    return DestinationStoreError(DestinationStoreError::Reason::statementFailed, code);
+    return DestinationStoreError(DestinationStoreError::Reason::statementFailed,
+                                 error.getExtendedErrorCode());
 }
 
-std::unique_ptr<SQLite::Database> opened(const std::string& name, int flags)
+std::unique_ptr<SQLite::Database> opened(const std::string& name)
 {
+    using Unusable = platform::DatabaseUnusable::Reason;
     try {
-        auto database = std::make_unique<SQLite::Database>(name, flags);
-        database->setBusyTimeout(5000);
-        schema().check(*database);
-        // SQLite falls back to reading when the file is write-protected: said now rather than at
-        // the first folder added.
-        if (sqlite3_db_readonly(database->getHandle(), "main") == 1)
-            throw DestinationStoreError(DestinationStoreError::Reason::cannotOpen, SQLITE_READONLY);
-        schema().migrate(*database);
-        return database;
-    } catch (const SQLite::Exception& error) {
-        throw failure(error, true);
-    } catch (const platform::SchemaRefused& refusal) {
-        throw DestinationStoreError(refusal.reason == platform::SchemaRefused::Reason::newer
-                                        ? DestinationStoreError::Reason::newerSchema
-                                        : DestinationStoreError::Reason::notAStore);
+        return schema().open(name);
+    } catch (const platform::DatabaseUnusable& unusable) {
+        const auto reason = [&] {
+            switch (unusable.reason) {
+            case Unusable::cannotOpen:
+                return DestinationStoreError::Reason::cannotOpen;
+            case Unusable::foreign:
+                return DestinationStoreError::Reason::notAStore;
+            case Unusable::newer:
+                return DestinationStoreError::Reason::newerSchema;
+            case Unusable::statementFailed:
+                break;
+            }
+            return DestinationStoreError::Reason::statementFailed;
+        }();
+        throw DestinationStoreError(reason, unusable.sqliteCode);
     }
 }
 
@@ -90,7 +78,7 @@ void change(SQLite::Database& database, const char* sql, Bind bind)
         statement.exec();
         transaction.commit();
     } catch (const SQLite::Exception& error) {
-        throw failure(error, false);
+        throw failure(error);
     }
 }
 
@@ -100,14 +88,13 @@ DestinationStore::DestinationStore(const QString& path)
     : m_connection(std::make_unique<Connection>())
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    m_connection->database =
-        opened(QFile::encodeName(path).toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    m_connection->database = opened(QFile::encodeName(path).toStdString());
 }
 
 DestinationStore::DestinationStore()
     : m_connection(std::make_unique<Connection>())
 {
-    m_connection->database = opened(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    m_connection->database = opened(":memory:");
 }
 
 DestinationStore::~DestinationStore() = default;
@@ -131,7 +118,7 @@ QList<Destination> DestinationStore::all() const
                                             QString::fromStdString(query.getColumn(2).getString())});
         return destinations;
     } catch (const SQLite::Exception& error) {
-        throw failure(error, false);
+        throw failure(error);
     }
 }
 

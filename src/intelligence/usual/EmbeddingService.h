@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Path.h"
+#include "intelligence/assistant/FileVectors.h"
 #include "intelligence/usual/Vector.h"
 
 #include <QList>
@@ -21,8 +22,9 @@ public:
 
     // The model and its pack state: vectors cached under another identity are never mixed in.
     virtual QString identity() const = 0;
-    // One vector per file, in the order of the request (fewer when the service answered fewer).
-    virtual std::vector<Vector> files(const QList<Path>& files) const = 0;
+    // One vector per file, in the order of the request (fewer when the service answered fewer), and
+    // the positions of the files embedded by their name alone (never cached).
+    virtual FileVectors files(const QList<Path>& files) const = 0;
     // One vector per text, in order.
     virtual std::vector<Vector> texts(const QStringList& texts) const = 0;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Path.h"
+#include "intelligence/assistant/FileVectors.h"
 #include "intelligence/usual/Vector.h"
 
 #include <QList>
@@ -15,12 +16,12 @@ namespace quorvane {
 class ExampleVectorCache
 {
 public:
-    using Embed = std::function<std::vector<Vector>(const QList<Path>& files)>;
+    using Embed = std::function<FileVectors(const QList<Path>& files)>;
 
     virtual ~ExampleVectorCache() = default;
 
     // One vector per file, in order: those stored for the file as it is now and for this model, the
-    // others through `embed` (whose failures pass through), then stored.
+    // others through `embed` (whose failures pass through), then stored unless embedded by name.
     virtual std::vector<Vector> vectors(const QList<Path>& files, const QString& model,
                                         const Embed& embed) = 0;
     // Forgets every file but these.

@@ -80,7 +80,7 @@ DecisionEngine UsualSorting::makeEngine(const QList<QList<Path>>& examples) cons
         // The cache keeps exactly the current examples.
         m_cache->prune(files);
     } else if (!files.isEmpty()) {
-        vectors = m_embedder->files(files);
+        vectors = toVectors(m_embedder->files(files).vectors);
     }
 
     QList<DecisionEngine::Example> engineExamples;
@@ -138,7 +138,7 @@ QHash<Path, UsualSuggestion> UsualSorting::suggestions(const QList<Path>& files)
         return result;
 
     const DecisionEngine engine = makeEngine(examples);
-    std::vector<Vector> vectors = m_embedder->files(left);
+    std::vector<Vector> vectors = toVectors(m_embedder->files(left).vectors);
     vectors.resize(std::min(vectors.size(), size_t(left.size())));
     const auto allSimilarities = engine.similarities(vectors);
     for (size_t i = 0; i < vectors.size(); ++i) {

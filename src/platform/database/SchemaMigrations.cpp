@@ -3,8 +3,10 @@
 #include <QDateTime>
 #include <QStringList>
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
+#include <sqlite3.h>
 
 namespace quorvane::platform {
 
@@ -92,6 +94,38 @@ void SchemaMigrations::migrate(SQLite::Database& database) const
         if (!columnNames(database, table.name).contains(table.columns))
             throw SchemaRefused(SchemaRefused::Reason::foreign);
     transaction.commit();
+}
+
+std::unique_ptr<SQLite::Database> SchemaMigrations::open(const std::string& name) const
+{
+    using Reason = DatabaseUnusable::Reason;
+    try {
+        auto database =
+            std::make_unique<SQLite::Database>(name, SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        database->setBusyTimeout(5000);
+        check(*database);
+        // SQLite falls back to reading when the file is write-protected: said now rather than at
+        // the first write.
+        if (sqlite3_db_readonly(database->getHandle(), "main") == 1)
+            throw DatabaseUnusable(Reason::cannotOpen, SQLITE_READONLY);
+        migrate(*database);
+        return database;
+    } catch (const SQLite::Exception& error) {
+        switch (error.getErrorCode()) {
+        case SQLITE_NOTADB:
+            throw DatabaseUnusable(Reason::foreign, error.getExtendedErrorCode());
+        case SQLITE_CANTOPEN:
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+            throw DatabaseUnusable(Reason::cannotOpen, error.getExtendedErrorCode());
+        default:
+            throw DatabaseUnusable(Reason::statementFailed, error.getExtendedErrorCode());
+        }
+    } catch (const SchemaRefused& refusal) {
+        throw DatabaseUnusable(refusal.reason == SchemaRefused::Reason::newer ? Reason::newer
+                                                                              : Reason::foreign);
+    }
 }
 
 } // namespace quorvane::platform

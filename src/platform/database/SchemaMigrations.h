@@ -1,10 +1,13 @@
 #pragma once
 
+#include "platform/database/DatabaseUnusable.h"
 #include "platform/database/SchemaRefused.h"
 
 #include <QSet>
 #include <QString>
+#include <memory>
 #include <span>
+#include <string>
 
 namespace SQLite {
 class Database;
@@ -43,6 +46,11 @@ public:
     // migration leaves the file as it was. Throws SchemaRefused, or SQLite::Exception for a
     // statement that fails.
     void migrate(SQLite::Database& database) const;
+
+    // Opens the file at `name` (or ":memory:") for reading and writing, creating it when missing,
+    // with a busy time-out of five seconds; checks it, refuses it when SQLite could only open it for
+    // reading, and migrates it. Throws DatabaseUnusable and leaves a refused file as it was.
+    std::unique_ptr<SQLite::Database> open(const std::string& name) const;
 
 private:
     std::span<const SchemaMigration> m_migrations;

@@ -43,15 +43,17 @@ public:
     int missingVectors = 0; // answered fewer file vectors than asked
 
     QString identity() const override { return "fake/2"; }
-    std::vector<Vector> files(const QList<Path>& files) const override
+    FileVectors files(const QList<Path>& files) const override
     {
         fileCalls.append(files);
         if (failFiles)
             throw ServiceDown();
-        std::vector<Vector> vectors;
-        for (qsizetype i = 0; i < files.size() - missingVectors; ++i)
-            vectors.push_back(topicVector(files.at(i).section('/', -1)));
-        return vectors;
+        FileVectors answer;
+        for (qsizetype i = 0; i < files.size() - missingVectors; ++i) {
+            const Vector vector = topicVector(files.at(i).section('/', -1));
+            answer.vectors.append(QList<float>(vector.begin(), vector.end()));
+        }
+        return answer;
     }
     std::vector<Vector> texts(const QStringList& texts) const override
     {
@@ -80,7 +82,7 @@ public:
             if (!stored.contains(file))
                 missing.append(file);
         if (!missing.isEmpty()) {
-            const auto computed = embed(missing);
+            const auto computed = toVectors(embed(missing).vectors);
             for (size_t i = 0; i < computed.size(); ++i)
                 stored.insert(missing.at(qsizetype(i)), computed[i]);
         }
