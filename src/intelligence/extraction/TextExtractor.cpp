@@ -1,10 +1,12 @@
 #include "intelligence/extraction/TextExtractor.h"
 
 #include "execution/images/ImageConversion.h"
+#include "intelligence/extraction/IWorkPreview.h"
 #include "intelligence/extraction/MediaDescriber.h"
 #include "intelligence/extraction/MediaText.h"
 #include "intelligence/extraction/PDFTextReader.h"
 #include "intelligence/extraction/SizeGate.h"
+#include "intelligence/extraction/TextDispatch.h"
 #include "intelligence/extraction/TextRecognizer.h"
 #include "platform/RegularFile.h"
 
@@ -201,6 +203,30 @@ qsizetype TextExtractor::characterCount(const QString& text)
     while (finder.toNextBoundary() != -1)
         ++count;
     return count;
+}
+
+QString TextExtractor::text(const Path& file) const
+{
+    TextReaders readers;
+    readers.limit = m_limit;
+    readers.budget = budget();
+    readers.pdf = [this](const Path& path) { return pdfText(path); };
+    readers.preview = [this](const Path& path) { return previewImageText(path); };
+    readers.image = [this](const Path& path) { return imageText(path); };
+    readers.video = [this](const Path& path) { return videoText(path); };
+    readers.audio = [this](const Path& path) { return audioText(path); };
+    readers.plain = &TextExtractor::plainText;
+    return dispatchedText(file, readers);
+}
+
+QString TextExtractor::previewImageText(const Path& file) const
+{
+    const QImage preview = iWorkPreviewImage(file);
+    if (preview.isNull())
+        return {};
+    TextExtractor accurate = *this;
+    accurate.setRecognition(Recognition::accurate);
+    return accurate.recognizedText(preview);
 }
 
 } // namespace quorvane

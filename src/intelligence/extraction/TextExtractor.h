@@ -51,6 +51,15 @@ public:
     // limit because normalising the text can shrink it; the cut to the limit comes last.
     qsizetype budget() const { return 4 * m_limit; }
 
+    // The text of any file as one line of at most limit characters, the empty string on any failure:
+    // the reader is picked by the file's extension, then by its type (dispatchedText), with this
+    // extractor's readers of PDFs, pictures, sound, video and plain text.
+    QString text(const Path& file) const;
+
+    // The recognised text of the preview picture that an iWork document saved as a single file
+    // carries (iWorkPreviewImage), always at the accurate level; empty without one.
+    QString previewImageText(const Path& file) const;
+
     // The size gate of archives and word-processor documents (isSmallEnoughForExtraction).
     static bool isSmallEnough(const Path& file);
 

@@ -6,8 +6,13 @@
 #include "ZipWriter.h"
 #include "intelligence/extraction/NormalisedText.h"
 #include "intelligence/extraction/TextDispatch.h"
+#include "intelligence/extraction/TextExtractor.h"
+#include "intelligence/extraction/TextRecognizer.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
+#include <QPainter>
 #include <QTest>
 
 using namespace quorvane;
@@ -199,7 +204,45 @@ private slots:
             "long.ods", test::ZipWriter().deflated("content.xml", "<r>" + paragraphs + "</r>").archive());
         QCOMPARE(dispatchedText(sheet, recording.readers(12)), QStringLiteral("mot0 mot1 mo"));
     }
+
+    // The extractor's own entry, with its real readers: documents, plain text in UTF-16, and the
+    // recognised text of an iWork preview picture.
+    void extractor()
+    {
+        TempTree tree;
+        const TextExtractor extractor(TextExtractor::Recognition::fast, 20);
+        QCOMPARE(extractor.text(tree.file("LETTRE.DOCX", dataFile("libreoffice-lettre.docx"))),
+                 QStringLiteral("Facture d’été Bonjou"));
+        QByteArray utf16("\xff\xfe");
+        for (const QChar c : QStringLiteral("été\n  à\tParis"))
+            utf16.append(char(c.unicode() & 0xff)).append(char(c.unicode() >> 8));
+        QCOMPARE(extractor.text(tree.file("note.txt", utf16)), QStringLiteral("été à Paris"));
+        QCOMPARE(extractor.text(tree.file("a.pages", "not an archive")), QString());
+
+        if (TextRecognizer::installedLanguages().isEmpty())
+            QSKIP("no language data for text recognition");
+        QImage page(1200, 500, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        {
+            QPainter painter(&page);
+            QFont font(QStringLiteral("DejaVu Sans"));
+            font.setPixelSize(90);
+            painter.setFont(font);
+            painter.setPen(Qt::black);
+            painter.drawText(page.rect(), Qt::AlignCenter, QStringLiteral("FACTURE 2024"));
+        }
+        QByteArray jpeg;
+        {
+            QBuffer buffer(&jpeg);
+            QVERIFY(buffer.open(QIODevice::WriteOnly) && page.save(&buffer, "JPEG", 95));
+        }
+        const QString pages = tree.file(
+            "Devis.pages",
+            test::ZipWriter().stored("Index/Document.iwa", "x").stored("preview.jpg", jpeg).archive());
+        QVERIFY2(TextExtractor(TextExtractor::Recognition::fast, 1000).text(pages).contains("FACTURE"),
+                 qPrintable(TextExtractor().text(pages)));
+    }
 };
 
-QTEST_GUILESS_MAIN(TextDispatchTest)
+QTEST_MAIN(TextDispatchTest)
 #include "tst_text_dispatch.moc"
