@@ -26,6 +26,7 @@ BackendChoice BackendChoice::choose(const SessionInfo& session)
     choice.fileManagerFolder =
         session.hasFileManager1 ? FileManagerFolder::fileManager1 : FileManagerFolder::unavailable;
     choice.surface = session.hasTray ? Surface::trayIcon : Surface::startupNotice;
+    choice.fileIndex = session.hasFileIndex ? FileIndex::tracker : FileIndex::folderWalk;
     return choice;
 }
 

@@ -25,9 +25,16 @@ struct BackendChoice
         startupNotice // no tray host: the application says once how to reach it
     };
 
+    enum class FileIndex
+    {
+        tracker,   // Tracker's index: names and text
+        folderWalk // the scope folders walked at each search: names only
+    };
+
     HotKeys hotKeys = HotKeys::unavailable;
     FileManagerFolder fileManagerFolder = FileManagerFolder::unavailable;
     Surface surface = Surface::startupNotice;
+    FileIndex fileIndex = FileIndex::folderWalk;
 
     // X11 grabs serve only a real X11 session: under XWayland they see the keys of X clients
     // alone, so a Wayland session needs the portal.

@@ -13,6 +13,7 @@ struct SessionInfo
     bool hasTray = false;   // a system tray host answers
     bool hasGlobalShortcutsPortal = false; // org.freedesktop.portal.GlobalShortcuts answers
     bool hasFileManager1 = false;          // org.freedesktop.FileManager1 answers or can be started
+    bool hasFileIndex = false;             // Tracker's file miner answers or can be started
 
     friend bool operator==(const SessionInfo&, const SessionInfo&) = default;
 };

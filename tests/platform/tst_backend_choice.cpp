@@ -36,6 +36,12 @@ private slots:
         QTest::newRow("native wayland with the portal")
             << session("wayland", "wayland", true, true, false)
             << BackendChoice{HotKeys::portal, Folder::unavailable, Surface::trayIcon};
+        SessionInfo indexed = session("xcb", "x11", true, false, false);
+        indexed.hasFileIndex = true;
+        QTest::newRow("tracker's miner answers: the index serves searches")
+            << indexed
+            << BackendChoice{HotKeys::x11Grab, Folder::unavailable, Surface::trayIcon,
+                             BackendChoice::FileIndex::tracker};
         QTest::newRow("offscreen never grabs")
             << session("offscreen", "x11", false, true, false)
             << BackendChoice{HotKeys::unavailable, Folder::unavailable, Surface::startupNotice};

@@ -24,6 +24,7 @@ SessionInfo SessionProbe::probe(const QString& qtPlatform, bool hasTray,
     info.hasTray = hasTray;
     info.hasGlobalShortcutsPortal = hasGlobalShortcutsPortal();
     info.hasFileManager1 = hasFileManager1();
+    info.hasFileIndex = hasFileIndex();
     return info;
 }
 
@@ -44,10 +45,19 @@ bool SessionProbe::hasGlobalShortcutsPortal()
 
 bool SessionProbe::hasFileManager1()
 {
+    return answersOrCanStart(QStringLiteral("org.freedesktop.FileManager1"));
+}
+
+bool SessionProbe::hasFileIndex()
+{
+    return answersOrCanStart(QStringLiteral("org.freedesktop.Tracker3.Miner.Files"));
+}
+
+bool SessionProbe::answersOrCanStart(const QString& name)
+{
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected() || !bus.interface())
         return false;
-    const QString name = QStringLiteral("org.freedesktop.FileManager1");
     if (bus.interface()->isServiceRegistered(name).value())
         return true;
     const QDBusReply<QStringList> activatable =

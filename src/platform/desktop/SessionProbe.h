@@ -20,6 +20,12 @@ public:
 
     static bool hasGlobalShortcutsPortal();
     static bool hasFileManager1();
+    // Tracker's file miner, the index of the file search.
+    static bool hasFileIndex();
+
+private:
+    // Whether the bus name has an owner or the bus can start one.
+    static bool answersOrCanStart(const QString& name);
 };
 
 } // namespace quorvane::platform

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/FileIndex.h"
+
+#include <memory>
+
+typedef struct _TrackerSparqlConnection TrackerSparqlConnection;
+
+namespace quorvane::platform {
+
+// The files Tracker's miner has indexed, and the words of their text. Every value (a scope, a
+// word) is bound to a fixed query, never written into its text, and a word is always sought as
+// plain text. Tracker folds case and most accents of the text it indexes; names are not matched
+// here but folded by the caller. Files outside the folders the miner indexes are not listed.
+class TrackerFileIndex final : public FileIndex
+{
+public:
+    // Over Tracker's file miner on the session bus (started by the bus when it is not running).
+    // Throws FileIndexError (unreachable).
+    static std::unique_ptr<TrackerFileIndex> connectToMiner();
+
+    // Over a connection of the caller's, such as a private store; keeps its own reference.
+    explicit TrackerFileIndex(TrackerSparqlConnection* connection);
+    ~TrackerFileIndex() override;
+    TrackerFileIndex(const TrackerFileIndex&) = delete;
+    TrackerFileIndex& operator=(const TrackerFileIndex&) = delete;
+
+    bool searchesText() const override { return true; }
+    QStringList files(const QStringList& scopes, std::stop_token stop) const override;
+    QSet<QString> filesWithText(const QString& word, const QStringList& scopes,
+                                std::stop_token stop) const override;
+
+    // The full-text term for the words beginning with word: one quoted phrase whose last token is
+    // a prefix, quotes doubled, so that no character of the word acts as an operator.
+    static QString fullTextTerm(const QString& word);
+
+private:
+    // The URLs the query gives for one scope, bound to ~scope (and ~term when not empty).
+    QStringList urls(const char* query, const QString& scope, const QString& term,
+                     const std::stop_token& stop) const;
+
+    TrackerSparqlConnection* m_connection;
+};
+
+} // namespace quorvane::platform
