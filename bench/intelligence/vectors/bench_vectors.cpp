@@ -7,6 +7,8 @@
 //                                          of 768 floats for each in FOLDER/../vecteurs.sqlite
 //   bench_vectors --lookup FOLDER          one whole run: lists FOLDER and looks every file up, then
 //                                          prints the count, a checksum and the time taken inside
+//   bench_vectors --allocate               allocates and fills as many vectors, to tell what holding
+//                                          them costs on this machine from what the cache adds
 //   bench_vectors --write-rank FILE        writes the query and 1,000 vectors as raw float32
 //   bench_vectors --rank FILE              ranks the vectors --write-rank laid out and prints a
 //                                          checksum of the order and the time taken inside
@@ -22,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <random>
 
 using namespace quorvane;
@@ -47,11 +50,19 @@ QString cachePath(const QString& folder)
     return QFileInfo(folder).absolutePath() + QStringLiteral("/vecteurs.sqlite");
 }
 
-// The folder's files as a listing gives them, by name.
+// The folder's regular files by name, from the entries' types alone (no status read per file).
 QList<Path> listing(const QString& folder)
 {
+    QStringList names;
+    if (DIR* directory = ::opendir(QFile::encodeName(folder).constData())) {
+        while (const dirent* entry = ::readdir(directory))
+            if (entry->d_type == DT_REG)
+                names.append(QFile::decodeName(entry->d_name));
+        ::closedir(directory);
+    }
+    names.sort();
     QList<Path> files;
-    for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name))
+    for (const QString& name : names)
         files.append(folder + u'/' + name);
     return files;
 }
@@ -98,10 +109,27 @@ int lookupOnce(const QString& folder)
 {
     VectorCache cache(cachePath(folder));
     const auto start = std::chrono::steady_clock::now();
-    const std::vector<Vector> vectors = cache.vectors(listing(folder), model, refusing());
+    const QList<Path> files = listing(folder);
+    const auto listed = std::chrono::steady_clock::now();
+    const std::vector<Vector> vectors = cache.vectors(files, model, refusing());
+    const auto end = std::chrono::steady_clock::now();
+    using Milliseconds = std::chrono::duration<double, std::milli>;
+    std::printf("%zu vectors, checksum %.4f, %.1f ms (listing %.1f ms, lookups %.1f ms)\n", vectors.size(),
+                checksum(vectors), Milliseconds(end - start).count(), Milliseconds(listed - start).count(),
+                Milliseconds(end - listed).count());
+    return 0;
+}
+
+// What merely holding that many vectors costs on this machine: as many new ones, filled.
+int allocateOnce()
+{
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<Vector> vectors(fileCount);
+    for (Vector& vector : vectors)
+        vector.assign(dimensions, 1.0f);
     const double milliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%zu vectors, checksum %.4f, %.1f ms\n", vectors.size(), checksum(vectors), milliseconds);
+    std::printf("%zu vectors allocated, %.1f ms\n", vectors.size(), milliseconds);
     return 0;
 }
 
@@ -197,6 +225,8 @@ int main(int argc, char** argv)
         return prepare(QString::fromLocal8Bit(argv[2])), 0;
     if (argc == 3 && std::strcmp(argv[1], "--lookup") == 0)
         return lookupOnce(QString::fromLocal8Bit(argv[2]));
+    if (argc == 2 && std::strcmp(argv[1], "--allocate") == 0)
+        return allocateOnce();
     if (argc == 3 && std::strcmp(argv[1], "--write-rank") == 0)
         return writeRanking(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], "--rank") == 0)
