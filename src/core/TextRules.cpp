@@ -1,6 +1,7 @@
 #include "core/TextRules.h"
 
 #include <QTextBoundaryFinder>
+#include <algorithm>
 
 namespace quorvane::text {
 
@@ -41,6 +42,11 @@ bool isMark(char32_t c)
 
 QString folded(const QString& text)
 {
+    // Plain ASCII has no marks and nothing to compose: lower case is its folded form. Most file
+    // names are, and a search folds every name under its folders.
+    const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii)
+        return text.toLower();
     const QString decomposed = text.normalized(QString::NormalizationForm_D);
     QString bare;
     bare.reserve(decomposed.size());
