@@ -208,7 +208,7 @@ void TestModelStore::resumesAfterACut_data()
 }
 
 // A transfer cut by a network failure keeps its bytes; the next source resumes after them with a
-// range request, and the progress goes on from where it was.
+// range request (also when it redirects), and the progress goes on from where it was.
 void TestModelStore::resumesAfterACut()
 {
     QFETCH(qint64, offset);
@@ -217,7 +217,11 @@ void TestModelStore::resumesAfterACut()
     cut.cutAfter = offset;
     fixture.server.serve(QStringLiteral("/cut"), cut);
     fixture.server.serve(QStringLiteral("/model"), Route::serving(fixture.body));
-    const ModelFile file = fixture.file({QStringLiteral("/cut"), QStringLiteral("/model")});
+    // The second source sends elsewhere, as the public repository does: the range goes along.
+    Route moved;
+    moved.redirectTo = QStringLiteral("/model");
+    fixture.server.serve(QStringLiteral("/moved"), moved);
+    const ModelFile file = fixture.file({QStringLiteral("/cut"), QStringLiteral("/moved")});
     const ModelStore store = fixture.store();
 
     const Outcome outcome = Fixture::ensure(store, file);
