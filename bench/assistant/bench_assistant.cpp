@@ -55,16 +55,18 @@ void textsInProcess(benchmark::State& state)
 {
     LlamaEngine engine(1);
     engine.textVectors(fixture().embedding, {"warm-up"});
+    const QStringList texts = fixture().texts.first(state.range(0));
     for (auto _ : state)
-        benchmark::DoNotOptimize(engine.textVectors(fixture().embedding, fixture().texts));
+        benchmark::DoNotOptimize(engine.textVectors(fixture().embedding, texts));
 }
 
 void textsThroughService(benchmark::State& state)
 {
     const AssistantClient client = fixture().client();
     client.textVectors({"warm-up"}, fixture().embedding);
+    const QStringList texts = fixture().texts.first(state.range(0));
     for (auto _ : state)
-        benchmark::DoNotOptimize(client.textVectors(fixture().texts, fixture().embedding));
+        benchmark::DoNotOptimize(client.textVectors(texts, fixture().embedding));
 }
 
 void nameInProcess(benchmark::State& state)
@@ -85,8 +87,9 @@ void nameThroughService(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(textsInProcess)->Unit(benchmark::kMillisecond);
-BENCHMARK(textsThroughService)->Unit(benchmark::kMillisecond);
+// 100 texts, and one text, where the exchange itself weighs most.
+BENCHMARK(textsInProcess)->Arg(100)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(textsThroughService)->Arg(100)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(nameInProcess)->Unit(benchmark::kMillisecond);
 BENCHMARK(nameThroughService)->Unit(benchmark::kMillisecond);
 
