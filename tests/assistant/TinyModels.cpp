@@ -35,6 +35,11 @@ public:
 
     void u32(const std::string& key, uint32_t value) { gguf_set_val_u32(m_gguf, key.c_str(), value); }
     void f32(const std::string& key, float value) { gguf_set_val_f32(m_gguf, key.c_str(), value); }
+    void flag(const std::string& key, bool value) { gguf_set_val_bool(m_gguf, key.c_str(), value); }
+    void floats(const std::string& key, const std::vector<float>& values)
+    {
+        gguf_set_arr_data(m_gguf, key.c_str(), GGUF_TYPE_FLOAT32, values.data(), values.size());
+    }
     void str(const std::string& key, const std::string& value)
     {
         gguf_set_val_str(m_gguf, key.c_str(), value.c_str());
@@ -193,6 +198,47 @@ void TinyModels::writeLanguage(const QString& path)
         w.random(b + "ffn_up.weight", {embd, ff});
         w.random(b + "ffn_down.weight", {ff, embd});
     }
+    w.write(path);
+}
+
+void TinyModels::writeProjector(const QString& path)
+{
+    const int64_t embd = 32, ff = 64, patch = 8, patches = 16, out = 64;
+    Writer w;
+    w.str("general.architecture", "clip");
+    w.str("general.name", "quorvane tiny projector");
+    w.str("clip.projector_type", "mlp");
+    w.flag("clip.has_vision_encoder", true);
+    w.u32("clip.vision.embedding_length", embd);
+    w.u32("clip.vision.attention.head_count", 2);
+    w.u32("clip.vision.feed_forward_length", ff);
+    w.u32("clip.vision.block_count", 1);
+    w.u32("clip.vision.projection_dim", out);
+    w.f32("clip.vision.attention.layer_norm_epsilon", 1e-6f);
+    w.u32("clip.vision.image_size", 32);
+    w.u32("clip.vision.patch_size", patch);
+    w.floats("clip.vision.image_mean", {0.5f, 0.5f, 0.5f});
+    w.floats("clip.vision.image_std", {0.5f, 0.5f, 0.5f});
+
+    w.random("v.patch_embd.weight", {patch, patch, 3, embd});
+    w.random("v.position_embd.weight", {embd, patches});
+    const std::string b = "v.blk.0.";
+    for (const char* name : {"attn_q", "attn_k", "attn_v", "attn_out"}) {
+        w.random(b + name + ".weight", {embd, embd});
+        w.random(b + name + ".bias", {embd});
+    }
+    w.ones(b + "ln1.weight", {embd});
+    w.tensor(b + "ln1.bias", {embd}, 0.0f);
+    w.ones(b + "ln2.weight", {embd});
+    w.tensor(b + "ln2.bias", {embd}, 0.0f);
+    w.random(b + "ffn_up.weight", {embd, ff});
+    w.random(b + "ffn_up.bias", {ff});
+    w.random(b + "ffn_down.weight", {ff, embd});
+    w.random(b + "ffn_down.bias", {embd});
+    w.random("mm.0.weight", {embd, out});
+    w.random("mm.0.bias", {out});
+    w.random("mm.2.weight", {out, out});
+    w.random("mm.2.bias", {out});
     w.write(path);
 }
 

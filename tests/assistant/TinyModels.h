@@ -16,6 +16,9 @@ struct TinyModels
     // A language model of the "llama" architecture whose next token is always "▁rapport" (its output
     // weights are zero, so greedy sampling takes the first token of the vocabulary).
     static void writeLanguage(const QString& path);
+    // A multimodal projector of the "mlp" type for that language model: 32 × 32 pixel images seen
+    // as 16 patches by a one-layer vision encoder, projected to the language model's 64 dimensions.
+    static void writeProjector(const QString& path);
 };
 
 } // namespace quorvane::test

@@ -7,6 +7,7 @@
 #include "intelligence/assistant/EmbeddingPrompt.h"
 
 #include <QFile>
+#include <QImage>
 #include <QtTest>
 #include <cmath>
 
@@ -33,7 +34,7 @@ class ServiceTest : public QObject
     Q_OBJECT
 
     test::TempTree tree;
-    QString folder, embedding, language;
+    QString folder, embedding, language, projector, photo;
 
     AssistantClient client() const
     {
@@ -50,6 +51,12 @@ private slots:
         language = tree.path("language.gguf");
         TinyModels::writeEmbedding(embedding);
         TinyModels::writeLanguage(language);
+        projector = tree.path("projector.gguf");
+        TinyModels::writeProjector(projector);
+        photo = tree.path("photo.png");
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        QVERIFY(image.save(photo));
     }
 
     void textVectors()
@@ -99,6 +106,23 @@ private slots:
         QCOMPARE(client().name(note, {language}, "fr"), name);
         // Nothing to name it by.
         QCOMPARE(client().name(tree.file("docs/rien.txt", ""), {language}, "fr"), std::nullopt);
+        QCOMPARE(client().name(photo, {language}, "fr"), std::nullopt);
+        // A picture is seen through the projector.
+        const std::optional<QString> seen = client().name(photo, {language, projector}, "fr");
+        QVERIFY(seen && seen->startsWith("rapport"));
+    }
+
+    // With the projector, the understanding model describes a picture, which then has a text.
+    void picturesDescribed()
+    {
+        QCOMPARE(client().fileVectors({photo}, embedding, {}).nameOnly, QSet<int>{0});
+        const FileVectors described = client().fileVectors({photo}, embedding, {language, projector});
+        QCOMPARE(described.nameOnly, QSet<int>{});
+        LlamaEngine engine(1);
+        const QString description = engine.text({language, projector}, photo);
+        QVERIFY2(description.startsWith("rapport"), qPrintable(description));
+        QCOMPARE(described.vectors,
+                 client().textVectors({EmbeddingPrompt::document("photo.png", description)}, embedding));
     }
 
     void modelsThatCannotBeLoaded_data()
