@@ -96,14 +96,21 @@ struct JournalStep
 QList<JournalStep> newestRunSteps(const QString& journal)
 {
     QList<JournalStep> steps;
-    SQLite::Database database(journal.toStdString(), SQLite::OPEN_READONLY);
-    SQLite::Statement query(database, "SELECT kind, source, IFNULL(destination, ''), state FROM step "
-                                      "WHERE runId = (SELECT MAX(id) FROM run) ORDER BY id");
-    while (query.executeStep())
-        steps.append({QString::fromStdString(query.getColumn(0).getString()),
-                      QString::fromStdString(query.getColumn(1).getString()),
-                      QString::fromStdString(query.getColumn(2).getString()),
-                      QString::fromStdString(query.getColumn(3).getString())});
+    // The program writes the journal meanwhile: a read that meets its lock waits a while, and one
+    // that still fails reads nothing, for the caller to try again.
+    try {
+        SQLite::Database database(journal.toStdString(), SQLite::OPEN_READONLY, 5000);
+        SQLite::Statement query(database, "SELECT kind, source, IFNULL(destination, ''), state FROM step "
+                                          "WHERE runId = (SELECT MAX(id) FROM run) ORDER BY id");
+        while (query.executeStep())
+            steps.append({QString::fromStdString(query.getColumn(0).getString()),
+                          QString::fromStdString(query.getColumn(1).getString()),
+                          QString::fromStdString(query.getColumn(2).getString()),
+                          QString::fromStdString(query.getColumn(3).getString())});
+    } catch (const SQLite::Exception& error) {
+        qWarning() << "journal not read:" << error.what();
+        return {};
+    }
     return steps;
 }
 
@@ -506,8 +513,13 @@ private slots:
         QVERIFY2(left > 0, "the run ended before Escape stopped it");
         QVERIFY(m_quorvane->isRunning());
         screenshot("main_road-stopped");
-        const QList<JournalStep> steps = newestRunSteps(journal());
-        QVERIFY(!steps.isEmpty());
+        QList<JournalStep> steps;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                steps = newestRunSteps(journal());
+                return !steps.isEmpty();
+            },
+            10000));
         QCOMPARE(snapshot(folder), expectedAfter(folder, before, steps));
 
         const QString undone = undo(Undo::ctrlZ, folder, before, "main_road-stopped");
