@@ -1,5 +1,6 @@
-// Prints the text recognised in an image file: quorvane-image-text FILE [fast|accurate]. The
+// Prints the text recognised in image files: quorvane-image-text fast|accurate FILE... The
 // languages are those of the user's locale, as in the application (French: French and English).
+// Several files are read one after the other in one process, as the application reads a selection.
 #include "intelligence/extraction/TextExtractor.h"
 
 #include <QCoreApplication>
@@ -8,13 +9,16 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc < 2) {
-        std::fputs("usage: quorvane-image-text FILE [fast|accurate]\n", stderr);
+    if (argc < 3) {
+        std::fputs("usage: quorvane-image-text fast|accurate FILE...\n", stderr);
         return 2;
     }
     using Recognition = quorvane::TextExtractor::Recognition;
-    const bool fast = argc > 2 && QByteArray(argv[2]) == "fast";
+    const bool fast = QByteArray(argv[1]) == "fast";
     const quorvane::TextExtractor extractor(fast ? Recognition::fast : Recognition::accurate, 1'000'000);
-    std::fputs(extractor.imageText(QString::fromLocal8Bit(argv[1])).toUtf8().constData(), stdout);
+    for (int i = 2; i < argc; ++i) {
+        std::fputs(extractor.imageText(QString::fromLocal8Bit(argv[i])).toUtf8().constData(), stdout);
+        std::fputc('\n', stdout);
+    }
     return 0;
 }

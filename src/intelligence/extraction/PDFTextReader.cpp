@@ -1,5 +1,6 @@
 #include "intelligence/extraction/PDFTextReader.h"
 
+#include "core/TextRules.h"
 #include "intelligence/extraction/TextExtractor.h"
 #include "intelligence/extraction/TextRecognizer.h"
 #include "platform/RegularFile.h"
@@ -33,13 +34,13 @@ QString PDFTextReader::text(const Path& file, const TextExtractor& extractor)
     QString text;
     const int count = std::min(document->numPages(), pagesRead);
     for (int index = 0; index < count; ++index) {
-        if (TextExtractor::characterCount(text) >= extractor.budget())
+        if (text::characterCount(text) >= extractor.budget())
             continue;
         const std::unique_ptr<Poppler::Page> page = document->page(index);
         if (!page)
             continue;
         const QString layer = page->text(QRectF());
-        if (TextExtractor::characterCount(layer) >= textLayerMinimum) {
+        if (text::characterCount(layer) >= textLayerMinimum) {
             text += layer + QLatin1Char('\n');
             continue;
         }

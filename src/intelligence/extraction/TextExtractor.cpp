@@ -1,5 +1,6 @@
 #include "intelligence/extraction/TextExtractor.h"
 
+#include "core/TextRules.h"
 #include "execution/images/ImageConversion.h"
 #include "intelligence/extraction/IWorkPreview.h"
 #include "intelligence/extraction/MediaDescriber.h"
@@ -11,7 +12,7 @@
 #include "platform/RegularFile.h"
 
 #include <QStringDecoder>
-#include <QTextBoundaryFinder>
+#include <algorithm>
 #include <limits>
 #include <unistd.h>
 
@@ -149,18 +150,9 @@ QString TextExtractor::imageText(const Path& file) const
 
 bool TextExtractor::hasWords(const QString& text)
 {
-    int words = 0;
-    qsizetype run = 0;
-    for (const char32_t character : text.toUcs4()) {
-        if (QChar::isLetter(character)) {
-            ++run;
-            continue;
-        }
-        words += run >= 2;
-        run = 0;
-    }
-    words += run >= 2;
-    return words >= 3;
+    const QStringList runs = text::letterRuns(text);
+    return std::count_if(runs.begin(), runs.end(),
+                         [](const QString& run) { return text::characterCount(run) >= 2; }) >= 3;
 }
 
 QString TextExtractor::imageDescription(const QImage& image) const
@@ -194,15 +186,6 @@ QString TextExtractor::videoText(const Path& file) const
     if (QString sound = audioText(file); !sound.isEmpty())
         parts.append(sound);
     return parts.join(QStringLiteral(". "));
-}
-
-qsizetype TextExtractor::characterCount(const QString& text)
-{
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype count = 0;
-    while (finder.toNextBoundary() != -1)
-        ++count;
-    return count;
 }
 
 QString TextExtractor::text(const Path& file) const

@@ -102,9 +102,6 @@ public:
     // joined with ". ".
     QString videoText(const Path& file) const;
 
-    // The number of characters (grapheme clusters) of a text.
-    static qsizetype characterCount(const QString& text);
-
     friend bool operator==(const TextExtractor&, const TextExtractor&) = default;
 
 private:

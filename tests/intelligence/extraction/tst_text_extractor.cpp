@@ -97,6 +97,7 @@ private slots:
         QTest::newRow("one-letter runs do not count") << QStringLiteral("a b c de fg") << false;
         QTest::newRow("digits and punctuation separate") << QStringLiteral("ab1cd-ef") << true;
         QTest::newRow("digits are no letters") << QStringLiteral("12 345 6789 00") << false;
+        QTest::newRow("a letter beyond the BMP is one letter") << QStringLiteral("𝐀 𝐁 𝐂 𝐃 de") << false;
         QTest::newRow("accents and other scripts") << QStringLiteral("été 東京 Ωμέγα") << true;
         QTest::newRow("empty") << QString() << false;
     }
@@ -105,13 +106,6 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, words);
         QCOMPARE(TextExtractor::hasWords(text), words);
-    }
-
-    void characterCountCountsGraphemes()
-    {
-        // "e" with a combining acute, a flag of two regional indicators, and a plain letter.
-        QCOMPARE(TextExtractor::characterCount(QStringLiteral("e\u0301🇫🇷x")), 3);
-        QCOMPARE(TextExtractor::characterCount(QString()), 0);
     }
 };
 
