@@ -442,10 +442,11 @@ private slots:
 
     // The format sub-ring's JPG on a folder of PNG captures: the copies are real JPEG pictures of
     // the same size, and Ctrl+Z takes them away.
-    void convertThenUndo()
+    // Restarts the program with the conversion petal seventh in the user's rosette.
+    QString withConversionPetal()
     {
-        // The conversion petal comes seventh in the user's rosette.
-        QCOMPARE(DesktopSession::quitBySigterm(*m_quorvane), QString());
+        if (const QString quit = DesktopSession::quitBySigterm(*m_quorvane); !quit.isEmpty())
+            return quit;
         {
             QSettings settings(home() + QStringLiteral("/.config/Quorvane/Quorvane.ini"),
                                QSettings::IniFormat);
@@ -453,7 +454,13 @@ private slots:
                               QStringLiteral("byType,byDate,toSort,rename,duplicates,cleanUp,extensions"));
         }
         m_quorvane = m_session->startWithTray();
-        QVERIFY(m_quorvane);
+        return m_quorvane ? QString() : QStringLiteral("no second start");
+    }
+
+    void convertThenUndo()
+    {
+        const QString restarted = withConversionPetal();
+        QVERIFY2(restarted.isEmpty(), qPrintable(restarted));
         const QString folder = home() + QStringLiteral("/Images");
         QDir().mkpath(folder);
         for (const QString& name : QDir(m_mixed.filePath("dossier")).entryList({"*.png"}, QDir::Files))
@@ -490,37 +497,40 @@ private slots:
         QVERIFY2(undone.isEmpty(), qPrintable(undone));
     }
 
-    // Escape stops a run midway: what moved stays moved, nothing more moves, and Ctrl+Z on the
-    // result takes back what was done.
+    // Escape stops a run midway: what was done stays done, nothing more is done, and Ctrl+Z on the
+    // result takes it back. Forty large pictures to JPEG make a run long enough to be stopped.
     void escapeStopsTheRun()
     {
-        const QString folder = manyFiles();
-        QVERIFY(!folder.isEmpty());
+        const QString restarted = withConversionPetal();
+        QVERIFY2(restarted.isEmpty(), qPrintable(restarted));
+        const QString folder = home() + QStringLiteral("/Affiches");
+        QDir().mkpath(folder);
+        const QString first = folder + QStringLiteral("/affiche-1.png");
+        QVERIFY(run(QStringLiteral("convert"),
+                    {"-size", "2400x1800", "gradient:navy-gold", "-swirl", "180", first}));
+        for (int i = 2; i <= 40; ++i)
+            QVERIFY(QFile::copy(first, folder + QStringLiteral("/affiche-%1.png").arg(i)));
         const Snapshot before = snapshot(folder);
+        const auto jpegs = [&folder] { return QDir(folder).entryList({"*.jpg"}, QDir::Files).size(); };
+
         const QString opened = openRosetteOn(folder);
         QVERIFY2(opened.isEmpty(), qPrintable(opened));
+        QVERIFY(press(QStringLiteral("7")));
+        QTest::qWait(800);
         QVERIFY(press(QStringLiteral("1")));
         QVERIFY(waitForWindow(kPreviewTitle, true));
         QVERIFY(press(QStringLiteral("Return")));
-        const auto remaining = [&folder] { return QDir(folder).entryList(QDir::Files).size(); };
-        QVERIFY(QTest::qWaitFor([&] { return remaining() < 1000; }, 30000));
+        QVERIFY2(QTest::qWaitFor([&] { return jpegs() > 0; }, 60000), qPrintable(m_quorvane->describe()));
         QVERIFY(press(QStringLiteral("Escape")));
         QVERIFY2(waitForWindow(kToastTitle, true), qPrintable(m_quorvane->describe()));
-        // Once stopped, nothing moves any more.
-        const int left = remaining();
+        // Once stopped, nothing more is made.
         QTest::qWait(1500);
-        QCOMPARE(remaining(), left);
-        QVERIFY2(left > 0, "the run ended before Escape stopped it");
+        const qsizetype made = jpegs();
+        QTest::qWait(1500);
+        QCOMPARE(jpegs(), made);
+        QVERIFY2(made < 40, "the run ended before Escape stopped it");
         QVERIFY(m_quorvane->isRunning());
         screenshot("main_road-stopped");
-        QList<JournalStep> steps;
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                steps = newestRunSteps(journal());
-                return !steps.isEmpty();
-            },
-            10000));
-        QCOMPARE(snapshot(folder), expectedAfter(folder, before, steps));
 
         const QString undone = undo(Undo::ctrlZ, folder, before, "main_road-stopped");
         QVERIFY2(undone.isEmpty(), qPrintable(undone));

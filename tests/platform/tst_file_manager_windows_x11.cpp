@@ -28,13 +28,14 @@ bool run(const QString& program, const QStringList& arguments)
            process.exitCode() == 0;
 }
 
-// A window of another program, on a connection of its own, with the WM_CLASS it is given
-// ("instance|Class"; empty: none).
+// A window of another program, with the WM_CLASS it is given ("instance|Class"; empty: none). All
+// are made on one connection of their own, so no two ever get the same id: a new connection may be
+// handed the ids of one that has closed, and the window manager may still name such an id active.
 class ForeignWindow
 {
 public:
     explicit ForeignWindow(const QString& windowClass)
-        : m_connection(xcb_connect(nullptr, nullptr))
+        : m_connection(connection())
     {
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
         m_window = xcb_generate_id(m_connection);
@@ -49,7 +50,11 @@ public:
         xcb_map_window(m_connection, m_window);
         xcb_flush(m_connection);
     }
-    ~ForeignWindow() { xcb_disconnect(m_connection); }
+    ~ForeignWindow()
+    {
+        xcb_destroy_window(m_connection, m_window);
+        xcb_flush(m_connection);
+    }
 
     // Made the active window by the window manager, as a click on it would.
     bool activate() const
@@ -59,6 +64,12 @@ public:
     quint32 id() const { return m_window; }
 
 private:
+    static xcb_connection_t* connection()
+    {
+        static xcb_connection_t* const shared = xcb_connect(nullptr, nullptr);
+        return shared;
+    }
+
     xcb_connection_t* m_connection;
     xcb_window_t m_window = 0;
 };
