@@ -2,6 +2,7 @@
 
 #include "app/Application.h"
 #include "app/Coordinator.h"
+#include "app/MainWindowModel.h"
 #include "ui/foundation/Wording.h"
 
 #include <QMenu>
@@ -32,6 +33,11 @@ TrayIcon::TrayIcon(Application& application, Coordinator* coordinator, QObject* 
     , m_icon(new QSystemTrayIcon(applicationIcon(), this))
 {
     m_icon->setToolTip(QStringLiteral("Quorvane"));
+    m_menu->addAction(tr("Ouvrir Quorvane…"), this, [] {
+        if (const auto& open = MainWindowModel::shared().open())
+            open->openWindow();
+    });
+    m_menu->addSeparator();
     if (m_coordinator) {
         m_lastRun = m_menu->addAction(QString());
         m_lastRun->setEnabled(false);

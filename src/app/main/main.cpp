@@ -2,6 +2,8 @@
 #include "app/CommandLine.h"
 #include "app/Coordinator.h"
 #include "app/GlobalKeyBackends.h"
+#include "app/MainWindowModel.h"
+#include "app/MainWindowScene.h"
 #include "app/TrayIcon.h"
 #include "app/Updates.h"
 #include "app/UsageStatistics.h"
@@ -191,12 +193,15 @@ int main(int argc, char** argv)
     // The keys are taken before the icon shows, so that all it announces works at once.
     const bool isDefaultLaunch = request->command != platform::InstanceRequest::Command::openPaths;
     quorvane.startUp(isDefaultLaunch);
+    MainWindowScene mainWindow(coordinator, MainWindowModel::shared());
     std::unique_ptr<TrayIcon> tray;
     if (backends.surface == platform::BackendChoice::Surface::trayIcon) {
         tray = std::make_unique<TrayIcon>(quorvane, &coordinator);
         tray->show();
     } else {
         QTextStream(stderr) << TrayIcon::noTrayNotice() << '\n';
+        // Without a tray the main window is the way into the application.
+        mainWindow.open();
     }
     // What this first start was asked goes the way a second start's request would.
     if (request->command != platform::InstanceRequest::Command::activate)

@@ -1393,6 +1393,10 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
         <source>Quorvane tourne sans icône : ce bureau n'a pas de zone de notification. Pour ouvrir la rosace, associe la commande « quorvane --rosace » à un raccourci dans les réglages du bureau ; pour quitter, lance « pkill -TERM quorvane ».</source>
         <translation>Quorvane runs without an icon: this desktop has no notification area. To open the rosette, bind the command “quorvane --rosace” to a shortcut in the desktop's settings; to quit, run “pkill -TERM quorvane”.</translation>
     </message>
+    <message>
+        <source>Ouvrir Quorvane…</source>
+        <translation>Open Quorvane…</translation>
+    </message>
 </context>
 <context>
     <name>quorvane::RunFlow</name>
