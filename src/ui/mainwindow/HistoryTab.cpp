@@ -19,7 +19,7 @@ HistoryTab::HistoryTab(HistoryServices services, QWidget* parent)
     column->addWidget(m_view);
     for (auto signal : {&HistoryController::rowsChanged, &HistoryController::couldNotLoadChanged,
                         &HistoryController::expandedChanged})
-        connect(m_controller, signal, this, &HistoryTab::show);
+        connect(m_controller, signal, this, &HistoryTab::present);
     m_controller->reload();
 }
 
@@ -28,7 +28,7 @@ void HistoryTab::historyChanged()
     m_controller->reload();
 }
 
-void HistoryTab::show()
+void HistoryTab::present()
 {
     m_view->setContent(m_controller->rows(), m_controller->couldNotLoad(), m_controller->expanded());
 }

@@ -25,7 +25,7 @@ public slots:
     void historyChanged();
 
 private:
-    void show();
+    void present();
 
     HistoryController* m_controller;
     HistoryView* m_view;
