@@ -2,9 +2,9 @@
 
 #include "app/Coordinator.h"
 #include "app/FloatingPanel.h"
+#include "ui/foundation/PetalAction.h"
 #include "ui/preview/ToastContent.h"
 #include "ui/preview/WaitingToastView.h"
-#include "ui/rosette/PetalAction.h"
 #include "ui/rosette/RosaceModel.h"
 
 namespace quorvane {

@@ -1,6 +1,6 @@
 #include "app/RunSymbol.h"
 
-#include "ui/rosette/PetalAction.h"
+#include "ui/foundation/PetalAction.h"
 
 namespace quorvane {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/UuidText.h"
-#include "ui/rosette/PetalAction.h"
+#include "ui/foundation/PetalAction.h"
 
 #include <QJsonObject>
 #include <QUuid>

@@ -1,7 +1,7 @@
 #include "ui/rosette/PetalSymbols.h"
 
 #include "core/TextRules.h"
-#include "ui/rosette/PetalAction.h"
+#include "ui/foundation/PetalAction.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "ui/rosette/PetalAction.h"
+#include "ui/foundation/PetalAction.h"
 
 #include <QCoreApplication>
 
