@@ -38,6 +38,45 @@
     </message>
 </context>
 <context>
+    <name>CommandMatcher</name>
+    <message>
+        <source>Range par catégorie</source>
+        <translation>Sort by category</translation>
+    </message>
+    <message>
+        <source>Range par mois</source>
+        <translation>Sort by month</translation>
+    </message>
+    <message>
+        <source>Mets à trier ce qui traîne</source>
+        <translation>Set aside what's lying around</translation>
+    </message>
+    <message>
+        <source>Regroupe par sujet</source>
+        <translation>Group by topic</translation>
+    </message>
+    <message>
+        <source>Range dans mes dossiers</source>
+        <translation>Put them in my folders</translation>
+    </message>
+    <message>
+        <source>Vire les doublons</source>
+        <translation>Remove the duplicates</translation>
+    </message>
+    <message>
+        <source>Fais le ménage</source>
+        <translation>Clean up</translation>
+    </message>
+    <message>
+        <source>Renomme d'après le contenu</source>
+        <translation>Rename from the content</translation>
+    </message>
+    <message>
+        <source>Convertis les photos en JPG</source>
+        <translation>Convert the photos to JPG</translation>
+    </message>
+</context>
+<context>
     <name>PetalAction</name>
     <message>
         <source>Par catégorie</source>
