@@ -77,7 +77,9 @@ class FileSearchTrackerTest : public QObject
 private slots:
     void findsTextAndNamesThroughTheMiner()
     {
-        // Tracker refuses to index the system's temporary folder: the corpus lives in the build tree.
+        // Tracker refuses to index the temporary folder (g_get_tmp_dir): the corpus lives in the build
+        // tree, and the services are given a temporary folder of their own beside it, since the build
+        // tree itself may sit in /tmp.
         QTemporaryDir home(test::testOutputFolder() + "/tracker-XXXXXX");
         QVERIFY(home.isValid());
         const QString corpus = home.filePath("corpus");
@@ -107,6 +109,8 @@ private slots:
         environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
         environment.insert("XDG_CACHE_HOME", home.filePath("cache"));
         environment.insert("XDG_DATA_HOME", home.filePath("data"));
+        QVERIFY(QDir().mkpath(home.filePath("tmp")));
+        environment.insert("TMPDIR", home.filePath("tmp"));
         environment.remove("ASAN_OPTIONS");
         environment.remove("LSAN_OPTIONS");
 
