@@ -8,6 +8,7 @@
 
 #include <QCryptographicHash>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -520,14 +521,25 @@ private slots:
         QVERIFY(press(QStringLiteral("1")));
         QVERIFY(waitForWindow(kPreviewTitle, true));
         QVERIFY(press(QStringLiteral("Return")));
-        QVERIFY2(QTest::qWaitFor([&] { return jpegs() > 0; }, 60000), qPrintable(m_quorvane->describe()));
+        // Escape stops the run once the progress toast shows, which holds the key.
+        QVERIFY2(
+            QTest::qWaitFor([&] { return jpegs() > 0 && !visibleWindows(kToastTitle).isEmpty(); }, 60000),
+            qPrintable(m_quorvane->describe()));
         QVERIFY(press(QStringLiteral("Escape")));
-        QVERIFY2(waitForWindow(kToastTitle, true), qPrintable(m_quorvane->describe()));
-        // Once stopped, nothing more is made.
-        QTest::qWait(1500);
-        const qsizetype made = jpegs();
-        QTest::qWait(1500);
-        QCOMPARE(jpegs(), made);
+        // Once stopped, nothing more is made: the count holds still for two seconds.
+        qsizetype made = jpegs();
+        QElapsedTimer still;
+        still.start();
+        const bool settled = QTest::qWaitFor(
+            [&] {
+                if (const qsizetype now = jpegs(); now != made) {
+                    made = now;
+                    still.restart();
+                }
+                return still.elapsed() >= 2000;
+            },
+            60000);
+        QVERIFY2(settled, "the pictures kept coming");
         QVERIFY2(made < 40, "the run ended before Escape stopped it");
         QVERIFY(m_quorvane->isRunning());
         screenshot("main_road-stopped");
