@@ -38,33 +38,10 @@ const platform::SchemaMigrations& schema()
     return schema;
 }
 
-DestinationStoreError failure(const SQLite::Exception& error)
+platform::DatabaseUnusable failure(const SQLite::Exception& error)
 {
-    return DestinationStoreError(DestinationStoreError::Reason::statementFailed,
-                                 error.getExtendedErrorCode());
-}
-
-std::unique_ptr<SQLite::Database> opened(const std::string& name)
-{
-    using Unusable = platform::DatabaseUnusable::Reason;
-    try {
-        return schema().open(name);
-    } catch (const platform::DatabaseUnusable& unusable) {
-        const auto reason = [&] {
-            switch (unusable.reason) {
-            case Unusable::cannotOpen:
-                return DestinationStoreError::Reason::cannotOpen;
-            case Unusable::foreign:
-                return DestinationStoreError::Reason::notAStore;
-            case Unusable::newer:
-                return DestinationStoreError::Reason::newerSchema;
-            case Unusable::statementFailed:
-                break;
-            }
-            return DestinationStoreError::Reason::statementFailed;
-        }();
-        throw DestinationStoreError(reason, unusable.sqliteCode);
-    }
+    return platform::DatabaseUnusable(platform::DatabaseUnusable::Reason::statementFailed,
+                                      error.getExtendedErrorCode());
 }
 
 // Runs one statement that changes the store in its own transaction.
@@ -88,13 +65,13 @@ DestinationStore::DestinationStore(const QString& path)
     : m_connection(std::make_unique<Connection>())
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    m_connection->database = opened(QFile::encodeName(path).toStdString());
+    m_connection->database = schema().open(QFile::encodeName(path).toStdString());
 }
 
 DestinationStore::DestinationStore()
     : m_connection(std::make_unique<Connection>())
 {
-    m_connection->database = opened(":memory:");
+    m_connection->database = schema().open(":memory:");
 }
 
 DestinationStore::~DestinationStore() = default;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "intelligence/usual/Destination.h"
-#include "intelligence/usual/DestinationStoreError.h"
+#include "platform/database/DatabaseUnusable.h"
 
 #include <QList>
 #include <memory>
@@ -11,13 +11,13 @@ namespace quorvane {
 // The user's usual folders, kept in the SQLite database "dossiers.sqlite" (table destination: id,
 // path, description). One connection, reached only here; every operation is one statement (a change
 // is one transaction) run under the store's own mutex, so it may be called from any thread. Failures
-// throw DestinationStoreError.
+// throw platform::DatabaseUnusable.
 class DestinationStore
 {
 public:
     // Opens (or creates) the database at `path`, creating its folder when missing, then applies the
     // migration "v1" (table destination) once. A file that is not a store of ours, or a store with a
-    // migration this version does not know, is refused (notAStore, newerSchema) and left as it was.
+    // migration this version does not know, is refused (foreign, newer) and left as it was.
     explicit DestinationStore(const QString& path);
     // A private in-memory database: nothing is written to disk and nothing is shared.
     DestinationStore();

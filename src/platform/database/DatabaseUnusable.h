@@ -12,7 +12,8 @@ struct DatabaseUnusable : std::exception
         cannotOpen, // the file cannot be opened or created for writing (a missing or read-only folder, …)
         foreign,    // not an SQLite database, or a database of something else
         newer,      // written by a newer version of the application
-        statementFailed, // reading or migrating the schema failed (a damaged file, disk full, I/O error, …)
+        statementFailed, // a statement failed: reading or migrating the schema, or later work (a damaged
+                         // file, disk full, I/O error, …)
     };
 
     Reason reason;

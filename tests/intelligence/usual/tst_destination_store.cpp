@@ -9,7 +9,7 @@
 
 using namespace quorvane;
 using test::TempTree;
-using Reason = DestinationStoreError::Reason;
+using Reason = platform::DatabaseUnusable::Reason;
 
 namespace {
 
@@ -24,7 +24,7 @@ std::optional<Reason> openingFailure(const QString& path)
     try {
         DestinationStore store(path);
         return std::nullopt;
-    } catch (const DestinationStoreError& error) {
+    } catch (const platform::DatabaseUnusable& error) {
         return error.reason;
     }
 }
@@ -113,10 +113,10 @@ private slots:
     {
         QTest::addColumn<QString>("setup");
         QTest::addColumn<int>("reason");
-        QTest::newRow("text file") << "text" << int(Reason::notAStore);
-        QTest::newRow("another program's database") << "other" << int(Reason::notAStore);
-        QTest::newRow("our bookkeeping, foreign table") << "badColumns" << int(Reason::notAStore);
-        QTest::newRow("newer store") << "newer" << int(Reason::newerSchema);
+        QTest::newRow("text file") << "text" << int(Reason::foreign);
+        QTest::newRow("another program's database") << "other" << int(Reason::foreign);
+        QTest::newRow("our bookkeeping, foreign table") << "badColumns" << int(Reason::foreign);
+        QTest::newRow("newer store") << "newer" << int(Reason::newer);
     }
 
     void foreignOrNewerFilesAreRefusedAndLeftAsTheyWere()
