@@ -6,6 +6,7 @@
 #include "ui/foundation/CheckboxMark.h"
 #include "ui/foundation/CustomEasing.h"
 #include "ui/foundation/GlassSurface.h"
+#include "ui/foundation/KeyCap.h"
 #include "ui/foundation/KeyHint.h"
 #include "ui/foundation/KeyPosition.h"
 #include "ui/foundation/ProgressBar.h"
@@ -860,6 +861,99 @@ private slots:
         CheckboxMark mark{CheckState(state)};
         QCOMPARE(mark.size(), QSize(16, 16));
         QVERIFY(isHiddenFromAccessibility(&mark));
+    }
+
+    // ---- Key cap --------------------------------------------------------------------------------
+
+    void keyCap_data()
+    {
+        QTest::addColumn<int>("scheme");
+        QTest::addColumn<bool>("contrast");
+        QTest::addColumn<uint>("fill");
+        QTest::addColumn<uint>("line");
+        QTest::addColumn<double>("lineAlpha");
+        const int light = int(ColorScheme::light), dark = int(ColorScheme::dark);
+        QTest::newRow("light") << light << false << 0xECF3F2u << 0x0B0B0Cu << 0.14;
+        QTest::newRow("dark") << dark << false << 0x212A2Bu << 0xE7EFEEu << 0.16;
+        QTest::newRow("light, more contrast") << light << true << 0xECF3F2u << 0x425150u << 1.0;
+        QTest::newRow("dark, more contrast") << dark << true << 0x212A2Bu << 0xA1B1B0u << 1.0;
+    }
+    void keyCap()
+    {
+        QFETCH(int, scheme);
+        QFETCH(bool, contrast);
+        QFETCH(uint, fill);
+        QFETCH(uint, line);
+        QFETCH(double, lineAlpha);
+        const QString keys = QStringLiteral("Ctrl+S");
+        const QSize size = KeyCap::sizeFor(keys);
+        const QFontMetricsF metrics(KeyCap::font());
+        QCOMPARE(size.width(), int(std::ceil(metrics.horizontalAdvance(keys) + 16)));
+        QCOMPARE(size.height(), int(std::ceil(metrics.height() + 4)));
+        QCOMPARE(KeyCap::font().weight(), QFont::Medium);
+        QCOMPARE(KeyCap::font().pixelSize(), 11);
+
+        const int scale = 4;
+        QImage image(size * scale, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            QPainter painter(&image);
+            painter.scale(scale, scale);
+            KeyCap::paint(painter, QRectF(QPointF(0, 0), size), keys,
+                          appearance(ColorScheme(scheme), contrast));
+        }
+        const int middle = image.height() / 2;
+        // Inside the padding: the control fill alone.
+        QVERIFY2(sameColor(image.pixelColor(5 * scale, middle), fill, 1),
+                 qPrintable(describe(image.pixelColor(5 * scale, middle))));
+        // The outline's band (the first pixel inside the edge), over the fill.
+        const auto blend = [&](int shift) {
+            const double over =
+                ((line >> shift) & 0xFF) * lineAlpha + ((fill >> shift) & 0xFF) * (1 - lineAlpha);
+            return std::uint32_t(std::lround(over)) << shift;
+        };
+        const std::uint32_t edge = blend(16) | blend(8) | blend(0);
+        const QColor drawn = image.pixelColor(1, middle);
+        QVERIFY2(std::abs(drawn.red() - int(edge >> 16)) <= 1 &&
+                     std::abs(drawn.green() - int((edge >> 8) & 0xFF)) <= 1 &&
+                     std::abs(drawn.blue() - int(edge & 0xFF)) <= 1,
+                 qPrintable(describe(drawn)));
+        // Rounded corners leave the very corner empty.
+        QCOMPARE(image.pixelColor(0, 0).alpha(), 0);
+        // The keys in the secondary text colour somewhere in the middle.
+        const QColor text = Tokens::textSecondary.resolved(appearance(ColorScheme(scheme)));
+        bool textDrawn = false;
+        for (int x = 8 * scale; x < image.width() - 8 * scale && !textDrawn; ++x)
+            for (int y = 2 * scale; y < image.height() - 2 * scale && !textDrawn; ++y)
+                textDrawn = image.pixelColor(x, y) == text.toRgb();
+        QVERIFY(textDrawn);
+
+        KeyCap cap(keys);
+        QCOMPARE(cap.sizeHint(), size);
+        QVERIFY(isHiddenFromAccessibility(&cap));
+        QSignalSpy changed(&cap, &KeyCap::keysChanged);
+        cap.setKeys(keys);
+        QCOMPARE(changed.count(), 0);
+        cap.setKeys(QStringLiteral("⏎"));
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(cap.sizeHint().width() < size.width());
+    }
+
+    void keyCapSheet()
+    {
+        for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+            setScheme(scheme);
+            Page page;
+            auto* row = new QHBoxLayout(&page);
+            row->setSpacing(12);
+            for (const char* keys : {"⏎", "↑↓", "esc", "Ctrl+⏎", "Ctrl+S", "Ctrl+Alt+Space"})
+                row->addWidget(new KeyCap(QString::fromUtf8(keys), &page));
+            page.resize(page.sizeHint());
+            const QString name = scheme == ColorScheme::light
+                                     ? QStringLiteral("ui_foundation_key_caps_light.png")
+                                     : QStringLiteral("ui_foundation_key_caps_dark.png");
+            QVERIFY(render(&page).save(outputPath(name)));
+        }
     }
 
     void glassSurface()
