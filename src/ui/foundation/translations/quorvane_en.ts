@@ -1878,4 +1878,47 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
         <translation>Tabs</translation>
     </message>
 </context>
+<context>
+    <name>quorvane::CommandBarModel</name>
+    <message>
+        <source>%1 : %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>Pas encore disponible</source>
+        <translation>Not available yet</translation>
+    </message>
+    <message>
+        <source>Analyse…</source>
+        <translation>Analysing…</translation>
+    </message>
+    <message>
+        <source>Action correspondante</source>
+        <translation>Matching action</translation>
+    </message>
+    <message>
+        <source>Actions correspondantes</source>
+        <translation>Matching actions</translation>
+    </message>
+    <message>
+        <source>Actions les plus proches</source>
+        <translation>Closest actions</translation>
+    </message>
+    <message>
+        <source>Suggestions</source>
+        <translation>Suggestions</translation>
+    </message>
+    <message>
+        <source>Quorvane ne sait pas encore faire ça.</source>
+        <translation>Quorvane can't do that yet.</translation>
+    </message>
+    <message>
+        <source>Aucune action ne peut se lancer ici</source>
+        <translation>No action can run here</translation>
+    </message>
+    <message>
+        <source>%1 : agir sur eux avec Retour</source>
+        <translation>%1: act on them with Return</translation>
+    </message>
+</context>
 </TS>
