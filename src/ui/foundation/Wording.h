@@ -5,6 +5,7 @@
 #include "core/FileFilter.h"
 #include "core/SkippedFile.h"
 #include "core/ToSort.h"
+#include "platform/Shortcut.h"
 #include "ui/foundation/ActGroup.h"
 #include "ui/foundation/AutomationAccess.h"
 #include "ui/foundation/Confidence.h"
@@ -212,6 +213,8 @@ public:
     static QString shortcutNeedsControlOrOption();
     static QString shortcutReservedBySystem();
     static QString shortcutReservedKey();
+    // The sentence of a refusal, by its reason.
+    static QString shortcutRejection(platform::Shortcut::Rejection rejection);
     // No global key on this desktop: what to bind in the desktop's own shortcut settings instead,
     // for the search (`isSearch`) or the rosette.
     static QString globalKeysUnavailable(bool isSearch);

@@ -95,6 +95,19 @@ QString Wording::shortcutReservedKey()
     return tr("Cette touche sert déjà partout. Choisis-en une autre.");
 }
 
+QString Wording::shortcutRejection(platform::Shortcut::Rejection rejection)
+{
+    switch (rejection) {
+    case platform::Shortcut::Rejection::needsControlOrOption:
+        return shortcutNeedsControlOrOption();
+    case platform::Shortcut::Rejection::reservedBySystem:
+        return shortcutReservedBySystem();
+    case platform::Shortcut::Rejection::reservedKey:
+        break;
+    }
+    return shortcutReservedKey();
+}
+
 QString Wording::globalKeysUnavailable(bool isSearch)
 {
     return tr("Ce bureau ne prête pas de raccourci global à Quorvane. Associe « %1 » à une touche dans les "

@@ -1680,6 +1680,29 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
     </message>
 </context>
 <context>
+    <name>quorvane::ShortcutRecorder</name>
+    <message>
+        <source>Appuie sur ta combinaison…</source>
+        <translation>Press your combination…</translation>
+    </message>
+    <message>
+        <source>En attente d'une combinaison</source>
+        <translation>Waiting for a combination</translation>
+    </message>
+    <message>
+        <source>Raccourci : %1</source>
+        <translation>Shortcut: %1</translation>
+    </message>
+    <message>
+        <source>Échap pour garder l'ancien</source>
+        <translation>Escape to keep the old one</translation>
+    </message>
+    <message>
+        <source>Choisir un autre raccourci</source>
+        <translation>Choose another shortcut</translation>
+    </message>
+</context>
+<context>
     <name>quorvane::RosaceOpening</name>
     <message>
         <source>Lecture du dossier du gestionnaire de fichiers…</source>
