@@ -1944,4 +1944,27 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
         <translation>%1: act on them with Return</translation>
     </message>
 </context>
+<context>
+    <name>quorvane::Intelligence</name>
+    <message>
+        <source>%1 reçoit les photos</source>
+        <translation>%1 gets the photos</translation>
+    </message>
+    <message>
+        <source>%1 reçoit les captures d'écran</source>
+        <translation>%1 gets the screenshots</translation>
+    </message>
+    <message>
+        <source>Ressemble aux fichiers déjà dans %1</source>
+        <translation>Looks like the files already in %1</translation>
+    </message>
+    <message>
+        <source>Correspond à la description de %1</source>
+        <translation>Matches the description of %1</translation>
+    </message>
+    <message>
+        <source>Correspond au nom de %1</source>
+        <translation>Matches the name of %1</translation>
+    </message>
+</context>
 </TS>

@@ -1,0 +1,392 @@
+#include "intelligence/controller/Intelligence.h"
+
+#include "intelligence/assistant/EmbeddingPrompt.h"
+#include "intelligence/assistant/SearchRanking.h"
+#include "intelligence/usual/DestinationStore.h"
+#include "intelligence/vectors/Embedder.h"
+#include "intelligence/vectors/VectorCache.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace quorvane {
+
+namespace {
+
+using Reason = ModelStore::Failure::Reason;
+
+QString languageOf(const QString& tag)
+{
+    return tag.section(QLatin1Char('-'), 0, 0).section(QLatin1Char('_'), 0, 0).toLower();
+}
+
+} // namespace
+
+const char* Intelligence::Unavailable::what() const noexcept
+{
+    switch (reason) {
+    case Reason::modelMissing:
+        return "the embedding model is not installed";
+    case Reason::noDestination:
+        return "no usual folder";
+    case Reason::storeUnreadable:
+        return "the usual folders cannot be read";
+    }
+    return "unavailable";
+}
+
+Intelligence::Settings Intelligence::Settings::standard()
+{
+    Settings settings;
+    settings.directory = modelDirectory();
+    settings.embedding = ModelFile::embedding();
+    settings.pack = ModelFile::pack();
+    settings.freeSpace = ModelStore::availableSpace;
+    settings.systemModel = platform::SystemLanguageModel::standard();
+    settings.localizations = [] {
+        QStringList languages;
+        for (const QString& tag : QLocale().uiLanguages())
+            languages.append(languageOf(tag));
+        return languages;
+    };
+    return settings;
+}
+
+Intelligence::Intelligence(Settings settings, QObject* parent)
+    : QObject(parent)
+    , m_settings(std::move(settings))
+{
+    // The pack and the model may download at the same time.
+    m_downloads.setMaxThreadCount(2);
+    if (!m_settings.directory)
+        return;
+    m_models.emplace(*m_settings.directory, m_settings.configuration, m_settings.freeSpace);
+    try {
+        m_cache = std::make_shared<VectorCache>(*m_settings.directory + QStringLiteral("/vecteurs.sqlite"));
+    } catch (const std::exception&) {
+        // Without a cache, every file is embedded at each request.
+    }
+    if (m_models->isInstalled(m_settings.embedding))
+        m_modelState = ModelState::installed();
+    if (isPackInstalled())
+        m_packState = ModelState::installed();
+}
+
+Intelligence::~Intelligence()
+{
+    m_stop.request_stop();
+    m_downloads.waitForDone();
+}
+
+Intelligence& Intelligence::shared()
+{
+    static Intelligence* instance = new Intelligence(Settings::standard(), QCoreApplication::instance());
+    return *instance;
+}
+
+std::optional<QString> Intelligence::modelDirectory()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return std::nullopt;
+    return folder;
+}
+
+qint64 Intelligence::sizeOf(const QList<ModelFile>& files)
+{
+    qint64 total = 0;
+    for (const ModelFile& file : files)
+        total += file.size;
+    return total;
+}
+
+qint64 Intelligence::packSize()
+{
+    return sizeOf(ModelFile::pack());
+}
+
+void Intelligence::setModelState(const ModelState& state)
+{
+    if (state == m_modelState)
+        return;
+    m_modelState = state;
+    emit modelStateChanged(m_modelState);
+}
+
+void Intelligence::setPackState(const ModelState& state)
+{
+    if (state == m_packState)
+        return;
+    m_packState = state;
+    emit packStateChanged(m_packState);
+}
+
+void Intelligence::later(std::function<void()> work)
+{
+    QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+}
+
+bool Intelligence::allInstalled(const QList<ModelFile>& files) const
+{
+    if (!m_models)
+        return false;
+    for (const ModelFile& file : files) {
+        if (!m_models->isInstalled(file))
+            return false;
+    }
+    return true;
+}
+
+ModelState Intelligence::stateAfter(const std::exception_ptr& error, const QList<ModelFile>& files) const
+{
+    if (allInstalled(files))
+        return ModelState::installed();
+    try {
+        std::rethrow_exception(error);
+    } catch (const ModelStore::Failure& failure) {
+        switch (failure.reason) {
+        case Reason::notEnoughSpace:
+            return ModelState::failed(ModelState::Problem::diskFull(
+                std::max(failure.missing, m_models ? m_models->missingBytes(files) : 0)));
+        case Reason::corrupted:
+            return ModelState::failed(ModelState::Problem::corrupted());
+        case Reason::unreachable:
+        case Reason::inProgress:
+        case Reason::notWritten:
+            break;
+        }
+    } catch (...) {
+        // A stop, or anything else: the transfer did not end.
+    }
+    return ModelState::failed(ModelState::Problem::interrupted());
+}
+
+void Intelligence::downloadModel()
+{
+    if (!m_models) {
+        setModelState(ModelState::failed(ModelState::Problem::interrupted()));
+        return;
+    }
+    if (!m_modelState.is(ModelState::Kind::missing) && !m_modelState.is(ModelState::Kind::failed))
+        return;
+    setModelState(ModelState::downloading(0));
+    m_downloads.start([this, store = *m_models, file = m_settings.embedding, stop = m_stop.get_token()] {
+        const auto progress = [this](double fraction) {
+            later([this, fraction] {
+                if (m_modelState.is(ModelState::Kind::downloading) && m_modelState.fraction < fraction)
+                    setModelState(ModelState::downloading(fraction));
+            });
+        };
+        const auto verifying = [this] { later([this] { setModelState(ModelState::verifying()); }); };
+        std::exception_ptr error;
+        try {
+            store.ensure(file, progress, verifying, stop);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        later([this, error] { finishModel(error); });
+    });
+}
+
+void Intelligence::finishModel(const std::exception_ptr& error)
+{
+    setModelState(error ? stateAfter(error, {m_settings.embedding}) : ModelState::installed());
+    emit modelDownloadFinished(m_modelState.is(ModelState::Kind::installed));
+}
+
+void Intelligence::downloadPack()
+{
+    if (!m_models) {
+        setPackState(ModelState::failed(ModelState::Problem::interrupted()));
+        return;
+    }
+    if (!m_packState.is(ModelState::Kind::missing) && !m_packState.is(ModelState::Kind::failed))
+        return;
+    setPackState(ModelState::downloading(0));
+    m_downloads.start([this, store = *m_models, files = m_settings.pack, stop = m_stop.get_token()] {
+        std::exception_ptr error;
+        try {
+            if (const qint64 missing = store.missingBytes(files); missing > 0)
+                throw ModelStore::Failure::notEnoughSpace(missing);
+            const double total = double(sizeOf(files));
+            qint64 done = 0;
+            for (const ModelFile& file : files) {
+                const auto progress = [this, total, done, size = file.size](double fraction) {
+                    const double value = (double(done) + fraction * double(size)) / total;
+                    later([this, value] {
+                        if (m_packState.is(ModelState::Kind::downloading) && m_packState.fraction < value)
+                            setPackState(ModelState::downloading(value));
+                    });
+                };
+                const auto verifying = [this] { later([this] { setPackState(ModelState::verifying()); }); };
+                store.ensure(file, progress, verifying, stop);
+                done += file.size;
+                later([this, value = double(done) / total] { setPackState(ModelState::downloading(value)); });
+            }
+        } catch (...) {
+            error = std::current_exception();
+        }
+        later([this, error] { finishPack(error); });
+    });
+}
+
+void Intelligence::finishPack(const std::exception_ptr& error)
+{
+    setPackState(error ? stateAfter(error, m_settings.pack) : ModelState::installed());
+    emit packDownloadFinished(m_packState.is(ModelState::Kind::installed));
+}
+
+void Intelligence::refreshStates()
+{
+    if (m_modelState.is(ModelState::Kind::installed) && !allInstalled({m_settings.embedding}))
+        setModelState(ModelState::missing());
+    if (m_packState.is(ModelState::Kind::installed) && !isPackInstalled())
+        setPackState(ModelState::missing());
+}
+
+void Intelligence::removePack()
+{
+    if (!m_models || m_packState.is(ModelState::Kind::downloading) ||
+        m_packState.is(ModelState::Kind::verifying))
+        return;
+    for (const ModelFile& file : m_settings.pack)
+        QFile::remove(m_models->url(file));
+    setPackState(ModelState::missing());
+}
+
+bool Intelligence::isPackInstalled() const
+{
+    return allInstalled(m_settings.pack);
+}
+
+QList<Path> Intelligence::packFileURLs() const
+{
+    QList<Path> paths;
+    if (!isPackInstalled())
+        return paths;
+    for (const ModelFile& file : m_settings.pack)
+        paths.append(m_models->url(file));
+    return paths;
+}
+
+std::optional<Path> Intelligence::embeddingPath() const
+{
+    if (!allInstalled({m_settings.embedding}))
+        return std::nullopt;
+    return m_models->url(m_settings.embedding);
+}
+
+std::optional<Intelligence::PhraseVectors> Intelligence::phraseVectors() const
+{
+    const std::optional<Path> model = embeddingPath();
+    if (!model)
+        return std::nullopt;
+    return [client = m_settings.client, model = *model](const QStringList& phrases) {
+        QStringList queries;
+        queries.reserve(phrases.size());
+        for (const QString& phrase : phrases)
+            queries.append(EmbeddingPrompt::classificationQuery(phrase));
+        return client.textVectors(queries, model);
+    };
+}
+
+QFuture<std::optional<QList<Path>>> Intelligence::rank(const QList<Path>& files, const QString& query) const
+{
+    const std::optional<Path> model = embeddingPath();
+    if (!model)
+        return QtFuture::makeReadyFuture(std::optional<QList<Path>>());
+    auto embedder = std::make_shared<const Embedder>(m_settings.client, m_settings.embedding.sha256, *model,
+                                                     packFileURLs());
+    return QtConcurrent::run([embedder, cache = m_cache, files, query]() -> std::optional<QList<Path>> {
+        const QList<Path> head = files.first(std::min<qsizetype>(files.size(), SearchRanking::limit));
+        const QList<Path> tail = files.sliced(head.size());
+        try {
+            QList<QList<float>> vectors;
+            if (cache) {
+                const auto embed = [&embedder](const QList<Path>& some) { return embedder->files(some); };
+                for (const Vector& vector : cache->vectors(head, embedder->identity(), embed))
+                    vectors.append(QList<float>(vector.begin(), vector.end()));
+            } else {
+                vectors = embedder->files(head).vectors;
+            }
+            const std::vector<Vector> queries = embedder->texts({EmbeddingPrompt::searchQuery(query)});
+            if (queries.empty())
+                return std::nullopt;
+            const QList<float> queryVector(queries.front().begin(), queries.front().end());
+            return SearchRanking::rank(head, vectors, queryVector) + tail;
+        } catch (...) {
+            return std::nullopt;
+        }
+    });
+}
+
+ContentNamer Intelligence::contentNamer() const
+{
+    const QStringList languages = m_settings.localizations ? m_settings.localizations() : QStringList();
+    const QString language = languages.isEmpty() || languages.constFirst().isEmpty() ? QStringLiteral("fr")
+                                                                                     : languages.constFirst();
+    return ContentNamer(packFileURLs(), m_settings.client, language, m_settings.systemModel);
+}
+
+std::shared_ptr<DestinationStore> Intelligence::destinationStore() const
+{
+    QMutexLocker lock(&m_destinationsMutex);
+    if (!m_destinations) {
+        m_destinations.emplace();
+        if (m_settings.directory) {
+            try {
+                *m_destinations = std::make_shared<DestinationStore>(*m_settings.directory +
+                                                                     QStringLiteral("/dossiers.sqlite"));
+            } catch (const std::exception&) {
+                // Stays absent: the usual sorting reports the store unreadable.
+            }
+        }
+    }
+    return *m_destinations;
+}
+
+UsualSorting Intelligence::usualSorting() const
+{
+    const std::optional<Path> model = embeddingPath();
+    if (!model)
+        throw Unavailable(Unavailable::Reason::modelMissing);
+    const std::shared_ptr<DestinationStore> store = destinationStore();
+    if (!store)
+        throw Unavailable(Unavailable::Reason::storeUnreadable);
+    QList<Destination> destinations;
+    try {
+        destinations = store->all();
+    } catch (const std::exception&) {
+        throw Unavailable(Unavailable::Reason::storeUnreadable);
+    }
+    if (destinations.isEmpty())
+        throw Unavailable(Unavailable::Reason::noDestination);
+    auto embedder = std::make_shared<const Embedder>(m_settings.client, m_settings.embedding.sha256, *model,
+                                                     packFileURLs());
+    return UsualSorting(destinations, std::move(embedder), m_cache);
+}
+
+QString Intelligence::reasonText(const UsualSuggestion& suggestion, const QList<Destination>& destinations)
+{
+    const bool known = suggestion.destination >= 0 && suggestion.destination < destinations.size();
+    const QString name = known ? destinations[suggestion.destination].name() : QString();
+    switch (suggestion.reason) {
+    case UsualSuggestion::Reason::photo:
+        return tr("%1 reçoit les photos").arg(name);
+    case UsualSuggestion::Reason::screenshot:
+        return tr("%1 reçoit les captures d'écran").arg(name);
+    case UsualSuggestion::Reason::examples:
+        return tr("Ressemble aux fichiers déjà dans %1").arg(name);
+    case UsualSuggestion::Reason::description:
+        break;
+    }
+    if (known && !destinations[suggestion.destination].description.isEmpty())
+        return tr("Correspond à la description de %1").arg(name);
+    return tr("Correspond au nom de %1").arg(name);
+}
+
+} // namespace quorvane

@@ -1,0 +1,173 @@
+#pragma once
+
+#include "core/Path.h"
+#include "intelligence/assistant/AssistantClient.h"
+#include "intelligence/controller/ModelState.h"
+#include "intelligence/models/ModelFile.h"
+#include "intelligence/models/ModelStore.h"
+#include "intelligence/naming/ContentNamer.h"
+#include "intelligence/usual/UsualSorting.h"
+#include "intelligence/usual/UsualSuggestion.h"
+#include "platform/SystemLanguageModel.h"
+
+#include <QFuture>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QStringList>
+#include <QThreadPool>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+
+namespace quorvane {
+
+class DestinationStore;
+class VectorCache;
+
+// The application's owner of the on-device models. It keeps the install state of the embedding
+// model (one file) and of the understanding pack (two files), starts their downloads and follows
+// them, and opens the stores kept beside the models, "vecteurs.sqlite" and "dossiers.sqlite". From
+// these it builds on request the engines the rest of the application uses: the phrase vectors of
+// the command matcher, the re-ranking of search results, the content namer and the usual sorting;
+// and it words the reason given beside each usual-folder suggestion.
+//
+// Lives on the main thread. Downloads run on a thread pool of its own and report back through
+// queued calls, so that the states change only here; a progress report counts only while the state
+// is still downloading with a smaller fraction, so the bar never moves back. There is no cancel: a
+// download runs to its end, unless the controller is destroyed, which stops it. The functions and
+// engines it hands out hold copies of what they need and may run on any thread.
+class Intelligence : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(quorvane::ModelState modelState READ modelState WRITE setModelState NOTIFY modelStateChanged)
+    Q_PROPERTY(quorvane::ModelState packState READ packState WRITE setPackState NOTIFY packStateChanged)
+
+public:
+    // Why no usual-sorting engine can be built.
+    struct Unavailable : std::exception
+    {
+        enum class Reason
+        {
+            modelMissing,    // no model folder, or the embedding model is not installed
+            noDestination,   // the user has no usual folder
+            storeUnreadable, // the destination store cannot be opened or read
+        };
+        Reason reason;
+        explicit Unavailable(Reason r)
+            : reason(r)
+        {
+        }
+        const char* what() const noexcept override;
+        friend bool operator==(const Unavailable& a, const Unavailable& b) { return a.reason == b.reason; }
+    };
+
+    // One vector per phrase, in order, each phrase embedded as a classification query; blocks, may
+    // run on any thread, and throws what the assistant's client throws.
+    using PhraseVectors = std::function<QList<QList<float>>(const QStringList& phrases)>;
+
+    // What the controller is made of. `standard()` is the application's: the model folder in the
+    // application's data folder, the catalogue's files, the default client of the assistant service.
+    struct Settings
+    {
+        // The model folder; none when it could not be made (no store, no cache, no destinations).
+        std::optional<QString> directory;
+        ModelFile embedding;
+        QList<ModelFile> pack;
+        ModelStore::Configuration configuration;
+        ModelStore::FreeSpace freeSpace;
+        AssistantClient client;
+        std::shared_ptr<const platform::SystemLanguageModel> systemModel;
+        // The interface's languages in order of preference; the names proposed are in the first
+        // one, French when the list is empty.
+        std::function<QStringList()> localizations;
+
+        static Settings standard();
+    };
+
+    explicit Intelligence(Settings settings, QObject* parent = nullptr);
+    // Stops the downloads under way (their partial files stay) and waits for them.
+    ~Intelligence() override;
+
+    // The application's controller, made on first use (main thread) with Settings::standard().
+    static Intelligence& shared();
+
+    // The application's data folder (QStandardPaths::AppDataLocation), made when missing; none when
+    // it cannot be.
+    static std::optional<QString> modelDirectory();
+    // The bytes of the catalogue's pack.
+    static qint64 packSize();
+    static qint64 sizeOf(const QList<ModelFile>& files);
+
+    ModelState modelState() const { return m_modelState; }
+    void setModelState(const ModelState& state);
+    ModelState packState() const { return m_packState; }
+    void setPackState(const ModelState& state);
+
+    const std::optional<ModelStore>& models() const { return m_models; }
+    const Settings& settings() const { return m_settings; }
+
+    // Starts downloading the embedding model, or the pack, from missing or failed; does nothing
+    // while one runs or once installed; fails at once as interrupted without a model folder.
+    void downloadModel();
+    void downloadPack();
+    // Turns an installed state whose files are gone into missing; never the other way.
+    void refreshStates();
+    // Deletes the pack's files (not its partial and lock files) and makes the pack missing; does
+    // nothing without a store or while the pack downloads or is verified.
+    void removePack();
+
+    // The pack's files in the model folder when the whole pack is installed, else none.
+    QList<Path> packFileURLs() const;
+    bool isPackInstalled() const;
+
+    // The embedding of the command matcher's phrases; none without the embedding model.
+    std::optional<PhraseVectors> phraseVectors() const;
+    // The search results reordered by meaning (at most the first SearchRanking::limit of them, the
+    // others kept behind in their order), on the global thread pool; none without the model or when
+    // the service fails.
+    QFuture<std::optional<QList<Path>>> rank(const QList<Path>& files, const QString& query) const;
+    // The namer of the renaming by content, with the pack when it is installed.
+    ContentNamer contentNamer() const;
+    // The usual-folder engine over the user's destinations; throws Unavailable.
+    UsualSorting usualSorting() const;
+    // The store of the user's usual folders, opened once at first use; none when it cannot be.
+    std::shared_ptr<DestinationStore> destinationStore() const;
+
+    // The sentence shown beside a usual-folder suggestion, naming its folder (empty when the index
+    // is outside the list).
+    static QString reasonText(const UsualSuggestion& suggestion, const QList<Destination>& destinations);
+
+signals:
+    void modelStateChanged(const quorvane::ModelState& state);
+    void packStateChanged(const quorvane::ModelState& state);
+    // A download of the embedding model ended, with the model installed or not.
+    void modelDownloadFinished(bool installed);
+    // A download of the pack ended, with the whole pack installed or not.
+    void packDownloadFinished(bool installed);
+
+private:
+    // The state that follows a download that threw: installed when its files are all on disk after
+    // all, else failed with the problem the error says.
+    ModelState stateAfter(const std::exception_ptr& error, const QList<ModelFile>& files) const;
+    bool allInstalled(const QList<ModelFile>& files) const;
+    // Runs on the main thread once the call gets there; dropped when the controller is gone.
+    void later(std::function<void()> work);
+    void finishModel(const std::exception_ptr& error);
+    void finishPack(const std::exception_ptr& error);
+    std::optional<Path> embeddingPath() const;
+
+    Settings m_settings;
+    ModelState m_modelState;
+    ModelState m_packState;
+    std::optional<ModelStore> m_models;
+    std::shared_ptr<VectorCache> m_cache;
+    mutable QMutex m_destinationsMutex;
+    mutable std::optional<std::shared_ptr<DestinationStore>> m_destinations;
+    std::stop_source m_stop;
+    QThreadPool m_downloads;
+};
+
+} // namespace quorvane

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QMetaType>
+#include <QtGlobal>
+
+namespace quorvane {
+
+// The install state of a downloadable model (the embedding model, or the understanding pack as a
+// whole): downloading with the fraction received, failed with why, missing, being verified, or
+// installed. The windows show it through their own mirror of the five cases.
+struct ModelState
+{
+    enum class Kind
+    {
+        downloading,
+        failed,
+        missing,
+        verifying,
+        installed
+    };
+
+    // Why the last download ended without all its files.
+    struct Problem
+    {
+        enum class Kind
+        {
+            diskFull,    // the volume lacks `missing` bytes
+            interrupted, // the transfer stopped, or could not start
+            corrupted    // a file received had the wrong digest
+        };
+        Kind kind = Kind::interrupted;
+        qint64 missing = 0; // diskFull only
+
+        static Problem diskFull(qint64 missing) { return {Kind::diskFull, missing}; }
+        static Problem interrupted() { return {Kind::interrupted, 0}; }
+        static Problem corrupted() { return {Kind::corrupted, 0}; }
+
+        friend bool operator==(const Problem&, const Problem&) = default;
+    };
+
+    Kind kind = Kind::missing;
+    double fraction = 0; // downloading only
+    Problem problem{};   // failed only
+
+    static ModelState downloading(double fraction) { return {Kind::downloading, fraction, {}}; }
+    static ModelState failed(const Problem& problem) { return {Kind::failed, 0, problem}; }
+    static ModelState missing() { return {Kind::missing, 0, {}}; }
+    static ModelState verifying() { return {Kind::verifying, 0, {}}; }
+    static ModelState installed() { return {Kind::installed, 0, {}}; }
+
+    bool is(Kind k) const { return kind == k; }
+
+    friend bool operator==(const ModelState&, const ModelState&) = default;
+};
+
+} // namespace quorvane
+
+Q_DECLARE_METATYPE(quorvane::ModelState)
