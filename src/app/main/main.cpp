@@ -2,6 +2,7 @@
 #include "app/CommandLine.h"
 #include "app/Coordinator.h"
 #include "app/GlobalKeyBackends.h"
+#include "app/InterfaceLanguage.h"
 #include "app/MainWindowModel.h"
 #include "app/MainWindowScene.h"
 #include "app/TrayIcon.h"
@@ -146,6 +147,8 @@ int main(int argc, char** argv)
     platform::NetworkConnectivity connectivity;
     QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quorvane"),
                        QStringLiteral("Quorvane"));
+    // The language the user fixed in the settings, else the computer's.
+    Translations::install(InterfaceLanguage::atLaunch(settings));
     ShellBackends shellBackends;
     shellBackends.announcer = &announcer;
     shellBackends.connectivity = &connectivity;
