@@ -8,6 +8,7 @@ namespace quorvane {
 namespace {
 
 constexpr char kRoleProperty[] = "quorvaneAccessibleElementRole";
+constexpr char kValueProperty[] = "quorvaneAccessibleElementValue";
 
 class OneElement final : public QAccessibleWidget
 {
@@ -15,6 +16,12 @@ public:
     OneElement(QWidget* widget, QAccessible::Role role)
         : QAccessibleWidget(widget, role)
     {
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return widget()->property(kValueProperty).toString();
+        return QAccessibleWidget::text(t);
     }
     int childCount() const override { return 0; }
     QAccessibleInterface* child(int) const override { return nullptr; }
@@ -40,6 +47,11 @@ void presentAsOneElement(QWidget* widget, QAccessible::Role role)
     static const bool installed = (QAccessible::installFactory(oneElementFactory), true);
     Q_UNUSED(installed);
     widget->setProperty(kRoleProperty, int(role));
+}
+
+void setAccessibleValue(QWidget* widget, const QString& value)
+{
+    widget->setProperty(kValueProperty, value);
 }
 
 } // namespace quorvane

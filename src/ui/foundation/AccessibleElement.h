@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 
+class QString;
 class QWidget;
 
 namespace quorvane {
@@ -10,5 +11,7 @@ namespace quorvane {
 // named by the widget's accessible name: its texts are read once, in that name, and not again one by
 // one as children.
 void presentAsOneElement(QWidget* widget, QAccessible::Role role);
+// The value such an element announces after its name (empty: none).
+void setAccessibleValue(QWidget* widget, const QString& value);
 
 } // namespace quorvane

@@ -2,6 +2,7 @@
 
 #include "core/FileFilter.h"
 #include "core/Path.h"
+#include "core/TextRules.h"
 #include "ui/rosette/PetalIcon.h"
 
 #include <QUuid>
@@ -26,7 +27,13 @@ struct ActionDraft
         return {QUuid::createUuid(), name, filter, destination, icon};
     }
 
-    friend bool operator==(const ActionDraft&, const ActionDraft&) = default;
+    // Field by field; names compare under canonical equivalence (a composed "é" equals "e" and a
+    // combining accent), icons by kind and text.
+    friend bool operator==(const ActionDraft& a, const ActionDraft& b)
+    {
+        return a.id == b.id && text::canonicallyEqual(a.name, b.name) && a.filter == b.filter &&
+               a.destination == b.destination && a.icon == b.icon;
+    }
 };
 
 } // namespace quorvane

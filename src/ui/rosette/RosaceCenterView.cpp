@@ -150,41 +150,44 @@ void RosaceCenterView::paintEvent(QPaintEvent*)
 
     const QColor primary = Tokens::textPrimary.resolved(settings);
     if (!m_petal) {
-        const QFont word = Tokens::font(searchWordSize, QFont::Medium);
-        const QFontMetricsF metrics(word);
-        const double height = searchSymbolSize + spacing + metrics.height();
-        const double top = centre.y() - height / 2;
-        Symbols::paint(painter,
-                       QRectF(centre.x() - searchSymbolSize / 2, top, searchSymbolSize, searchSymbolSize),
-                       QStringLiteral("magnifyingglass"), primary);
-        painter.setFont(word);
-        painter.setPen(primary);
-        painter.drawText(
-            QRectF(centre.x() - diameter / 2, top + searchSymbolSize + spacing, diameter, metrics.height()),
-            Qt::AlignCenter, QCoreApplication::translate("RosaceCenterView", "Rechercher"));
+        paintSearchFace(painter, centre, primary);
         return;
     }
-
-    struct Block
-    {
-        Text text;
-        QColor color;
-    };
-    QList<Block> blocks{{labelText(*m_petal), primary}};
+    QList<std::pair<Text, QColor>> texts{{labelText(*m_petal), primary}};
     if (const auto second = secondText(*m_petal))
-        blocks.append({*second, Tokens::textSecondary.resolved(settings)});
+        texts.append({*second, Tokens::textSecondary.resolved(settings)});
+    paintTexts(painter, centre, texts, diameter - 2 * horizontalPadding);
+}
 
-    double height = spacing * (blocks.size() - 1);
-    for (const Block& block : blocks)
-        height += QFontMetricsF(block.text.font()).height() * block.text.lines.size();
+void RosaceCenterView::paintSearchFace(QPainter& painter, const QPointF& centre, const QColor& color)
+{
+    const QFont word = Tokens::font(searchWordSize, QFont::Medium);
+    const QFontMetricsF metrics(word);
+    const double height = searchSymbolSize + spacing + metrics.height();
+    const double top = centre.y() - height / 2;
+    Symbols::paint(painter,
+                   QRectF(centre.x() - searchSymbolSize / 2, top, searchSymbolSize, searchSymbolSize),
+                   QStringLiteral("magnifyingglass"), color);
+    painter.setFont(word);
+    painter.setPen(color);
+    painter.drawText(
+        QRectF(centre.x() - diameter / 2, top + searchSymbolSize + spacing, diameter, metrics.height()),
+        Qt::AlignCenter, QCoreApplication::translate("RosaceCenterView", "Rechercher"));
+}
+
+void RosaceCenterView::paintTexts(QPainter& painter, const QPointF& centre,
+                                  const QList<std::pair<Text, QColor>>& texts, double width)
+{
+    double height = spacing * (texts.size() - 1);
+    for (const auto& [text, color] : texts)
+        height += QFontMetricsF(text.font()).height() * text.lines.size();
     double y = centre.y() - height / 2;
-    const double width = diameter - 2 * horizontalPadding;
-    for (const Block& block : blocks) {
-        const QFont font = block.text.font();
+    for (const auto& [text, color] : texts) {
+        const QFont font = text.font();
         const double lineHeight = QFontMetricsF(font).height();
         painter.setFont(font);
-        painter.setPen(block.color);
-        for (const QString& line : block.text.lines) {
+        painter.setPen(color);
+        for (const QString& line : text.lines) {
             painter.drawText(QRectF(centre.x() - width / 2, y, width, lineHeight), Qt::AlignCenter, line);
             y += lineHeight;
         }

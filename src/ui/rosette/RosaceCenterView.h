@@ -3,10 +3,13 @@
 #include "ui/rosette/RosacePetal.h"
 
 #include <QAbstractButton>
+#include <QColor>
 #include <QFont>
+#include <QList>
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace quorvane {
 
@@ -54,6 +57,13 @@ public:
     static std::optional<Text> secondText(const RosacePetal& petal);
 
     static QString accessibleLabel();
+
+    // The disc's faces, also drawn by the small rosette of the actions editor. The search glyph over
+    // "Rechercher", centred on `centre`.
+    static void paintSearchFace(QPainter& painter, const QPointF& centre, const QColor& color);
+    // Texts stacked 2 px apart, each line centred in `width`, the whole block centred on `centre`.
+    static void paintTexts(QPainter& painter, const QPointF& centre,
+                           const QList<std::pair<Text, QColor>>& texts, double width);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1967,4 +1967,15 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
         <translation>Matches the name of %1</translation>
     </message>
 </context>
+<context>
+    <name>quorvane::RosacePreview</name>
+    <message>
+        <source>Ta rosace, %1 pétales</source>
+        <translation>Your rosette, %1 petals</translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1, %2</translation>
+    </message>
+</context>
 </TS>
