@@ -281,13 +281,14 @@ public:
     static QString activity(const ToSort::Activity& activity, const QDateTime& now);
     // The last two components of a path joined with " › " (all of them when there are fewer).
     static QString pathLabel(const QString& path);
+    // The text without surrounding spaces (every Unicode space separator) and tabs; line breaks
+    // are kept.
+    static QString trimmedSpaces(const QString& text);
 
 private:
     // The ICU name of `locale()` for dates: its language with the region of the user's settings,
     // which Qt cannot always pair (English dates on a French system keep a 24-hour clock).
     static QString dateLocale();
-    // The text of a filter's words or origin without surrounding spaces and tabs (line breaks kept).
-    static QString trimmedSpaces(const QString& text);
     // Whether a filter's participles take the feminine: a single category among screenshots,
     // images, videos and archives.
     static bool isFeminine(const FileFilter& filter);
