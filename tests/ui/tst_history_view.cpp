@@ -6,7 +6,7 @@
 #include "ui/mainwindow/HistoryView.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/MainWindowView.h"
-#include "ui/mainwindow/PlainButton.h"
+#include "ui/foundation/PlainButton.h"
 
 #include <QLabel>
 #include <QProgressBar>

@@ -6,7 +6,7 @@
 #include "ui/foundation/Tokens.h"
 #include "ui/foundation/Wording.h"
 #include "ui/mainwindow/Drawing.h"
-#include "ui/mainwindow/PlainButton.h"
+#include "ui/foundation/PlainButton.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

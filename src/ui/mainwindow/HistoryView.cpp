@@ -5,7 +5,7 @@
 #include "ui/mainwindow/Drawing.h"
 #include "ui/mainwindow/EmptyHistory.h"
 #include "ui/mainwindow/HistoryRowView.h"
-#include "ui/mainwindow/PlainButton.h"
+#include "ui/foundation/PlainButton.h"
 
 #include <QLabel>
 #include <QPainter>

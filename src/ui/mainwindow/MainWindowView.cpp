@@ -3,7 +3,7 @@
 #include "ui/foundation/AccessibleElement.h"
 #include "ui/foundation/Tokens.h"
 #include "ui/mainwindow/Drawing.h"
-#include "ui/mainwindow/PlainButton.h"
+#include "ui/foundation/PlainButton.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

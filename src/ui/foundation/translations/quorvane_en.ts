@@ -1978,4 +1978,74 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
         <translation>%1, %2</translation>
     </message>
 </context>
+<context>
+    <name>quorvane::IconPicker</name>
+    <message>
+        <source>Aucune couleur</source>
+        <translation>No colour</translation>
+    </message>
+    <message>
+        <source>Aucune icône pour « %1 ».</source>
+        <translation>No icon for “%1”.</translation>
+    </message>
+    <message>
+        <source>Couleur</source>
+        <translation>Colour</translation>
+    </message>
+    <message>
+        <source>Emoji</source>
+        <translation>Emoji</translation>
+    </message>
+    <message>
+        <source>Icône du pétale « %1 »</source>
+        <translation>Icon of the “%1” petal</translation>
+    </message>
+    <message>
+        <source>Icône et couleur du pétale « %1 »</source>
+        <translation>Icon and colour of the “%1” petal</translation>
+    </message>
+    <message>
+        <source>Icône par défaut</source>
+        <translation>Default icon</translation>
+    </message>
+    <message>
+        <source>Icône</source>
+        <translation>Icon</translation>
+    </message>
+    <message>
+        <source>Icônes</source>
+        <translation>Icons</translation>
+    </message>
+    <message>
+        <source>Le pétale garde le nom de l'action pour le lecteur d'écran.</source>
+        <translation>The petal keeps the action's name for the screen reader.</translation>
+    </message>
+    <message>
+        <source>Les icônes viennent de Lucide, livrées avec Quorvane.</source>
+        <translation>The icons come from Lucide, shipped with Quorvane.</translation>
+    </message>
+    <message>
+        <source>Ouvrir la palette d'emoji</source>
+        <translation>Open the emoji chooser</translation>
+    </message>
+    <message>
+        <source>Rechercher : facture, photo, voyage…</source>
+        <translation>Search: invoice, photo, travel…</translation>
+    </message>
+    <message>
+        <source>Sorte d'icône</source>
+        <translation>Kind of icon</translation>
+    </message>
+    <message>
+        <source>Un emoji</source>
+        <translation>An emoji</translation>
+    </message>
+</context>
+<context>
+    <name>ActionForm</name>
+    <message>
+        <source>Choisis quels fichiers et où les ranger : cette phrase dira ce que fera le pétale.</source>
+        <translation>Choose which files and where to put them: this sentence will say what the petal does.</translation>
+    </message>
+</context>
 </TS>

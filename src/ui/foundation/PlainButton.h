@@ -5,7 +5,7 @@
 
 namespace quorvane {
 
-// A button of the main window drawn by `paint` alone, without bezel; its whole rectangle takes
+// A button drawn by `paint` alone, without bezel; its whole rectangle takes
 // clicks. For assistive technologies it is one element (its drawing is its accessible name), with a
 // value of its own. `action` runs on click; it may rebuild the view that holds the button.
 class PlainButton final : public QAbstractButton

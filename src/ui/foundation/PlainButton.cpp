@@ -1,4 +1,4 @@
-#include "ui/mainwindow/PlainButton.h"
+#include "ui/foundation/PlainButton.h"
 
 #include <QAccessibleWidget>
 #include <QPainter>

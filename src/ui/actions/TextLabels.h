@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ui/foundation/ColorToken.h"
+
+#include <QFont>
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+namespace quorvane {
+
+// The plain texts and text fields of the actions editor's panels, in the system font and a colour token that
+// follows the appearance in use.
+namespace TextLabels {
+
+// A label of `size` px at `weight` in the token's colour; wrapping when asked. The label keeps the
+// token's address: pass the palette's own tokens, which live as long as the program.
+QLabel* make(const QString& text, double size, QFont::Weight weight, const ColorToken& token, QWidget* parent,
+             bool wraps = false);
+// Gives the label another colour token (and repaints it when the appearance changes).
+void setColor(QLabel* label, const ColorToken& token);
+
+// A one-line text field with the placeholder, in the page's colours: the surface behind the text,
+// the primary colour for typing and the secondary one for the placeholder.
+QLineEdit* field(const QString& placeholder, QWidget* parent);
+
+} // namespace TextLabels
+
+} // namespace quorvane
