@@ -1,12 +1,12 @@
 #include "FakeAppearance.h"
 #include "ViewRendering.h"
 #include "ui/foundation/CapsuleButton.h"
+#include "ui/foundation/PlainButton.h"
 #include "ui/mainwindow/EmptyHistory.h"
 #include "ui/mainwindow/HistoryRowView.h"
 #include "ui/mainwindow/HistoryView.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/MainWindowView.h"
-#include "ui/foundation/PlainButton.h"
 
 #include <QLabel>
 #include <QProgressBar>

@@ -3,10 +3,10 @@
 #include "ui/foundation/AccessibilityHidden.h"
 #include "ui/foundation/AccessibleElement.h"
 #include "ui/foundation/CapsuleButton.h"
+#include "ui/foundation/PlainButton.h"
 #include "ui/foundation/Tokens.h"
 #include "ui/foundation/Wording.h"
 #include "ui/mainwindow/Drawing.h"
-#include "ui/foundation/PlainButton.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

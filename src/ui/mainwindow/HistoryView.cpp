@@ -1,11 +1,11 @@
 #include "ui/mainwindow/HistoryView.h"
 
+#include "ui/foundation/PlainButton.h"
 #include "ui/foundation/Tokens.h"
 #include "ui/foundation/Wording.h"
 #include "ui/mainwindow/Drawing.h"
 #include "ui/mainwindow/EmptyHistory.h"
 #include "ui/mainwindow/HistoryRowView.h"
-#include "ui/foundation/PlainButton.h"
 
 #include <QLabel>
 #include <QPainter>

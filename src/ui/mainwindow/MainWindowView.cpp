@@ -1,9 +1,9 @@
 #include "ui/mainwindow/MainWindowView.h"
 
 #include "ui/foundation/AccessibleElement.h"
+#include "ui/foundation/PlainButton.h"
 #include "ui/foundation/Tokens.h"
 #include "ui/mainwindow/Drawing.h"
-#include "ui/foundation/PlainButton.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
