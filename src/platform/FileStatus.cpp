@@ -3,10 +3,12 @@
 #include "platform/FileDescriptor.h"
 
 #include <QFile>
+#include <algorithm>
 #include <atomic>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <thread>
 #include <unistd.h>
 
 namespace quorvane::platform {
@@ -85,13 +87,15 @@ std::optional<FileStatus> LinuxFileStatusReader::status(const QString& path) con
     return statusAt(AT_FDCWD, QFile::encodeName(path).constData());
 }
 
-std::vector<std::optional<FileStatus>> LinuxFileStatusReader::statuses(const QStringList& paths) const
+namespace {
+// Reads the statuses of paths[begin, end) into the same places of `result`.
+void readStatuses(const LinuxFileStatusReader& reader, const QStringList& paths, size_t begin, size_t end,
+                  std::vector<std::optional<FileStatus>>& result)
 {
-    std::vector<std::optional<FileStatus>> result;
-    result.reserve(static_cast<size_t>(paths.size()));
     std::optional<QString> openedFolder; // the last folder opened, or tried (folder then invalid)
     FileDescriptor folder;
-    for (const QString& path : paths) {
+    for (size_t i = begin; i < end; ++i) {
+        const QString& path = paths.at(qsizetype(i));
         const auto parts = folderAndName(path);
         if (parts && parts->first != openedFolder) {
             openedFolder = parts->first.toString();
@@ -99,10 +103,33 @@ std::vector<std::optional<FileStatus>> LinuxFileStatusReader::statuses(const QSt
                 ::open(QFile::encodeName(*openedFolder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
         }
         if (parts && folder.isValid())
-            result.push_back(statusAt(folder.get(), QFile::encodeName(parts->second.toString()).constData()));
+            result[i] = statusAt(folder.get(), QFile::encodeName(parts->second.toString()).constData());
         else
-            result.push_back(status(path));
+            result[i] = reader.status(path);
     }
+}
+
+// Below this many paths one thread reads them all: starting others would cost more than it saves.
+constexpr size_t pathsPerThread = 2048;
+constexpr size_t mostThreads = 4;
+} // namespace
+
+std::vector<std::optional<FileStatus>> LinuxFileStatusReader::statuses(const QStringList& paths) const
+{
+    const size_t count = size_t(paths.size());
+    std::vector<std::optional<FileStatus>> result(count);
+    // A long list (a large folder) is cut into consecutive runs read side by side: each status is
+    // one system call, and the calls, not the kernel's work, are most of the time.
+    const size_t runs =
+        std::clamp<size_t>(count / pathsPerThread, 1,
+                           std::min<size_t>(mostThreads, std::max(1u, std::thread::hardware_concurrency())));
+    std::vector<std::thread> others;
+    for (size_t run = 1; run < runs; ++run)
+        others.emplace_back(
+            [&, run] { readStatuses(*this, paths, count * run / runs, count * (run + 1) / runs, result); });
+    readStatuses(*this, paths, 0, count / runs, result);
+    for (std::thread& other : others)
+        other.join();
     return result;
 }
 

@@ -125,6 +125,24 @@ private slots:
         QVERIFY(reader.statuses({}).empty());
     }
 
+    // A long list is read in several runs side by side: each status still lands in its path's place,
+    // across folders, missing items and the runs' edges.
+    void manyStatusesInOrder()
+    {
+        TempTree tree;
+        QStringList paths;
+        for (int i = 0; i < 9000; ++i)
+            paths.append(i % 7 == 3 ? tree.path(QStringLiteral("many/gone-%1").arg(i))
+                                    : tree.file(QStringLiteral("many/%1/f%2").arg(i / 1000).arg(i),
+                                                QByteArray(i % 50, 'x')));
+        const LinuxFileStatusReader reader;
+        const auto statuses = reader.statuses(paths);
+        QCOMPARE(statuses.size(), size_t(paths.size()));
+        for (qsizetype i = 0; i < paths.size(); ++i)
+            if (statuses[size_t(i)] != reader.status(paths.at(i)))
+                QFAIL(qPrintable(paths.at(i)));
+    }
+
     // Type answers are kept for the process and per thread: they must not depend on which questions
     // came first, on the thread, nor merge extensions that differ only by their letter case where
     // the MIME database tells them apart.

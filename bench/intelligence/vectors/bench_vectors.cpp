@@ -5,8 +5,9 @@
 //                                          and rank over 1,000 vectors
 //   bench_vectors --prepare FOLDER         writes 10,000 small files into FOLDER and caches a vector
 //                                          of 768 floats for each in FOLDER/../vecteurs.sqlite
-//   bench_vectors --lookup FOLDER          one whole run: lists FOLDER and looks every file up, then
-//                                          prints the count, a checksum and the time taken inside
+//   bench_vectors --lookup FOLDER [N]      one whole run: lists FOLDER and looks every file up, then
+//                                          prints the count, a checksum and the time taken inside;
+//                                          N times over in the same process when N is given
 //   bench_vectors --allocate               allocates and fills as many vectors, to tell what holding
 //                                          them costs on this machine from what the cache adds
 //   bench_vectors --write-rank FILE        writes the query and 1,000 vectors as raw float32
@@ -20,9 +21,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <random>
@@ -97,39 +100,48 @@ void prepare(const QString& folder)
     });
 }
 
-double checksum(const std::vector<Vector>& vectors)
+double checksum(const VectorMatrix& vectors)
 {
     double sum = 0;
-    for (const Vector& vector : vectors)
-        sum += vector.empty() ? 0 : double(vector.front()) + double(vector.back());
+    for (size_t row = 0; row < vectors.size(); ++row)
+        sum += vectors[row].empty() ? 0 : double(vectors[row].front()) + double(vectors[row].back());
     return sum;
 }
 
-int lookupOnce(const QString& folder)
+int lookup(const QString& folder, int rounds)
 {
     VectorCache cache(cachePath(folder));
-    const auto start = std::chrono::steady_clock::now();
-    const QList<Path> files = listing(folder);
-    const auto listed = std::chrono::steady_clock::now();
-    const std::vector<Vector> vectors = cache.vectors(files, model, refusing());
-    const auto end = std::chrono::steady_clock::now();
-    using Milliseconds = std::chrono::duration<double, std::milli>;
-    std::printf("%zu vectors, checksum %.4f, %.1f ms (listing %.1f ms, lookups %.1f ms)\n", vectors.size(),
-                checksum(vectors), Milliseconds(end - start).count(), Milliseconds(listed - start).count(),
-                Milliseconds(end - listed).count());
+    for (int round = 0; round < rounds; ++round) {
+        const auto start = std::chrono::steady_clock::now();
+        const QList<Path> files = listing(folder);
+        const auto listed = std::chrono::steady_clock::now();
+        const VectorMatrix vectors = cache.vectors(files, model, refusing());
+        const auto end = std::chrono::steady_clock::now();
+        using Milliseconds = std::chrono::duration<double, std::milli>;
+        std::printf("%zu vectors, checksum %.4f, %.1f ms (listing %.1f ms, lookups %.1f ms)\n",
+                    vectors.size(), checksum(vectors), Milliseconds(end - start).count(),
+                    Milliseconds(listed - start).count(), Milliseconds(end - listed).count());
+    }
     return 0;
 }
 
-// What merely holding that many vectors costs on this machine: as many new ones, filled.
+// What merely holding that many vectors costs on this machine: as many new ones, filled, in one
+// block as the cache answers them (then, for comparison, one allocation per vector).
 int allocateOnce()
 {
+    using Milliseconds = std::chrono::duration<double, std::milli>;
     const auto start = std::chrono::steady_clock::now();
+    VectorMatrix matrix(fileCount, size_t(fileCount) * dimensions);
+    for (size_t row = 0; row < matrix.size(); ++row)
+        std::fill_n(matrix.fill(row, dimensions), dimensions, 1.0f);
+    const auto filled = std::chrono::steady_clock::now();
     std::vector<Vector> vectors(fileCount);
     for (Vector& vector : vectors)
         vector.assign(dimensions, 1.0f);
-    const double milliseconds =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%zu vectors allocated, %.1f ms\n", vectors.size(), milliseconds);
+    const auto end = std::chrono::steady_clock::now();
+    std::printf("%zu vectors allocated: in one block %.1f ms, one by one %.1f ms (checksum %.1f)\n",
+                matrix.size(), Milliseconds(filled - start).count(), Milliseconds(end - filled).count(),
+                checksum(matrix) + double(vectors.back().back()));
     return 0;
 }
 
@@ -199,8 +211,8 @@ void BM_CachedListing(benchmark::State& state)
     prepare(folder);
     VectorCache cache(cachePath(folder));
     for (auto _ : state) {
-        const std::vector<Vector> vectors = cache.vectors(listing(folder), model, refusing());
-        benchmark::DoNotOptimize(vectors.data());
+        const VectorMatrix vectors = cache.vectors(listing(folder), model, refusing());
+        benchmark::DoNotOptimize(vectors[0].data());
     }
     state.counters["files"] = fileCount;
 }
@@ -223,8 +235,8 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--prepare") == 0)
         return prepare(QString::fromLocal8Bit(argv[2])), 0;
-    if (argc == 3 && std::strcmp(argv[1], "--lookup") == 0)
-        return lookupOnce(QString::fromLocal8Bit(argv[2]));
+    if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--lookup") == 0)
+        return lookup(QString::fromLocal8Bit(argv[2]), argc == 4 ? std::max(1, std::atoi(argv[3])) : 1);
     if (argc == 2 && std::strcmp(argv[1], "--allocate") == 0)
         return allocateOnce();
     if (argc == 3 && std::strcmp(argv[1], "--write-rank") == 0)

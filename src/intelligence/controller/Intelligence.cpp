@@ -308,8 +308,10 @@ QFuture<std::optional<QList<Path>>> Intelligence::rank(const QList<Path>& files,
             QList<QList<float>> vectors;
             if (cache) {
                 const auto embed = [&embedder](const QList<Path>& some) { return embedder->files(some); };
-                for (const Vector& vector : cache->vectors(head, embedder->identity(), embed))
-                    vectors.append(QList<float>(vector.begin(), vector.end()));
+                const VectorMatrix matrix = cache->vectors(head, embedder->identity(), embed);
+                vectors.reserve(qsizetype(matrix.size()));
+                for (size_t row = 0; row < matrix.size(); ++row)
+                    vectors.append(QList<float>(matrix[row].begin(), matrix[row].end()));
             } else {
                 vectors = embedder->files(head).vectors;
             }

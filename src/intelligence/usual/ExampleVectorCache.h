@@ -2,12 +2,11 @@
 
 #include "core/Path.h"
 #include "intelligence/assistant/FileVectors.h"
-#include "intelligence/usual/Vector.h"
+#include "intelligence/usual/VectorMatrix.h"
 
 #include <QList>
 #include <QString>
 #include <functional>
-#include <vector>
 
 namespace quorvane {
 
@@ -20,10 +19,10 @@ public:
 
     virtual ~ExampleVectorCache() = default;
 
-    // One vector per file, in order: those stored for the file as it is now and for this model, the
-    // others through `embed` (whose failures pass through), then stored unless embedded by name.
-    virtual std::vector<Vector> vectors(const QList<Path>& files, const QString& model,
-                                        const Embed& embed) = 0;
+    // One vector per file, in order, as the rows of one matrix: those stored for the file as it is
+    // now and for this model, the others through `embed` (whose failures pass through), then stored
+    // unless embedded by name.
+    virtual VectorMatrix vectors(const QList<Path>& files, const QString& model, const Embed& embed) = 0;
     // Forgets every file but these.
     virtual void prune(const QList<Path>& keeping) = 0;
 };

@@ -71,7 +71,7 @@ DecisionEngine UsualSorting::makeEngine(const QList<QList<Path>>& examples) cons
                 files.append(example);
             }
 
-    std::vector<Vector> vectors;
+    VectorMatrix vectors;
     if (m_cache) {
         const auto embedder = m_embedder;
         vectors = m_cache->vectors(files, m_embedder->identity(), [embedder](const QList<Path>& missing) {
@@ -80,12 +80,12 @@ DecisionEngine UsualSorting::makeEngine(const QList<QList<Path>>& examples) cons
         // The cache keeps exactly the current examples.
         m_cache->prune(files);
     } else if (!files.isEmpty()) {
-        vectors = toVectors(m_embedder->files(files).vectors);
+        vectors = VectorMatrix(m_embedder->files(files).vectors);
     }
 
     QList<DecisionEngine::Example> engineExamples;
     for (size_t i = 0; i < vectors.size() && i < size_t(pairs.size()); ++i)
-        engineExamples.append(DecisionEngine::Example{vectors[i], pairs.at(qsizetype(i)).destination});
+        engineExamples.append(DecisionEngine::Example{vectors.vector(i), pairs.at(qsizetype(i)).destination});
     return DecisionEngine(descriptions, engineExamples, Calibration(0.05, 1.0));
 }
 

@@ -16,9 +16,12 @@
 #include <SQLiteCpp/Statement.h>
 #include <SQLiteCpp/Transaction.h>
 #include <array>
+#include <bit>
 #include <cstring>
+#include <future>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <sys/stat.h>
 
 namespace quorvane {
@@ -47,6 +50,10 @@ const platform::SchemaMigrations& schema()
     return schema;
 }
 
+// How much of the database file lookups read through a memory mapping: enough for a few hundred
+// thousand vectors of 768 floats; the rest is read as usual.
+constexpr std::int64_t mappedBytes = std::int64_t(1) << 30;
+
 // Seconds from 1970-01-01 to 2001-01-01, UTC: modification times are kept from the latter.
 constexpr double referenceDate = 978'307'200;
 
@@ -55,6 +62,8 @@ struct Stamp
 {
     qint64 size;
     double modified;
+
+    bool operator==(const Stamp&) const = default;
 };
 
 Stamp stampOf(qint64 size, qint64 seconds, qint64 nanoseconds)
@@ -84,26 +93,38 @@ std::vector<std::optional<Stamp>> stamps(const QList<Path>& files)
     return result;
 }
 
-std::vector<char> blobOf(const Vector& vector)
+// The bytes a vector is stored as: its floats themselves on a little-endian machine, else swapped
+// into `buffer`.
+std::span<const char> blobOf(std::span<const float> vector, std::vector<char>& buffer)
 {
-    std::vector<char> bytes(vector.size() * 4);
-    for (size_t i = 0; i < vector.size(); ++i) {
-        quint32 bits;
-        std::memcpy(&bits, &vector[i], 4);
-        qToLittleEndian(bits, bytes.data() + 4 * i);
+    if constexpr (std::endian::native == std::endian::little) {
+        return {reinterpret_cast<const char*>(vector.data()), vector.size() * 4};
+    } else {
+        buffer.resize(vector.size() * 4);
+        for (size_t i = 0; i < vector.size(); ++i) {
+            quint32 bits;
+            std::memcpy(&bits, &vector[i], 4);
+            qToLittleEndian(bits, buffer.data() + 4 * i);
+        }
+        return buffer;
     }
-    return bytes;
 }
 
-Vector vectorOf(const SQLite::Column& column)
+// Decodes a stored vector into row `row`: as many whole floats as the blob holds.
+void decode(const SQLite::Column& column, VectorMatrix& matrix, size_t row)
 {
     const auto* bytes = static_cast<const char*>(column.getBlob());
-    Vector vector(size_t(column.getBytes()) / 4);
-    for (size_t i = 0; i < vector.size(); ++i) {
-        const quint32 bits = qFromLittleEndian<quint32>(bytes + 4 * i);
-        std::memcpy(&vector[i], &bits, 4);
+    const size_t count = size_t(column.getBytes()) / 4;
+    float* target = matrix.fill(row, count);
+    if constexpr (std::endian::native == std::endian::little) {
+        if (count > 0)
+            std::memcpy(target, bytes, count * 4);
+    } else {
+        for (size_t i = 0; i < count; ++i) {
+            const quint32 bits = qFromLittleEndian<quint32>(bytes + 4 * i);
+            std::memcpy(target + i, &bits, 4);
+        }
     }
-    return vector;
 }
 
 } // namespace
@@ -113,6 +134,8 @@ VectorCache::VectorCache(const QString& path)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     m_connection->database = schema().open(QFile::encodeName(path).toStdString());
+    // Lookups read the pages straight from the file's mapping instead of a read call for each.
+    m_connection->database->exec("PRAGMA mmap_size = " + std::to_string(mappedBytes));
 }
 
 VectorCache::VectorCache()
@@ -129,45 +152,53 @@ QString VectorCache::defaultPath()
            QStringLiteral("/vecteurs.sqlite");
 }
 
-std::vector<Vector> VectorCache::vectors(const QList<Path>& files, const QString& model, const Embed& embed)
+VectorMatrix VectorCache::vectors(const QList<Path>& files, const QString& model, const Embed& embed)
 {
     if (files.isEmpty())
         return {};
-    const std::vector<std::optional<Stamp>> fileStamps = stamps(files);
+    const size_t count = size_t(files.size());
+    // The files' stamps are read on other threads while this one looks the rows up by path; a row
+    // answers only when its stamp is the file's.
+    auto readingStamps = std::async(std::launch::async, [&files] { return stamps(files); });
     const std::string modelText = model.toStdString();
 
-    std::vector<Vector> result(size_t(files.size()));
-    std::vector<bool> hit(size_t(files.size()), false);
+    VectorMatrix result(count);
+    std::vector<std::optional<Stamp>> storedStamps(count);
     {
         std::lock_guard guard(m_connection->mutex);
         try {
             SQLite::Transaction reading(*m_connection->database, SQLite::TransactionBehavior::DEFERRED);
-            SQLite::Statement lookup(*m_connection->database,
-                                     "SELECT vector FROM vector\n"
-                                     "WHERE path = ? AND size = ? AND modified = ? AND model = ?");
-            for (size_t i = 0; i < fileStamps.size(); ++i) {
-                if (!fileStamps[i])
-                    continue;
+            SQLite::Statement lookup(
+                *m_connection->database,
+                "SELECT size, modified, vector FROM vector WHERE path = ? AND model = ?");
+            lookup.bindNoCopy(2, modelText);
+            bool reserved = false;
+            for (size_t i = 0; i < count; ++i) {
                 lookup.reset();
                 lookup.bind(1, files.at(qsizetype(i)).toStdString());
-                lookup.bind(2, std::int64_t(fileStamps[i]->size));
-                lookup.bind(3, fileStamps[i]->modified);
-                lookup.bindNoCopy(4, modelText);
-                if (lookup.executeStep()) {
-                    result[i] = vectorOf(lookup.getColumn(0));
-                    hit[i] = true;
+                if (!lookup.executeStep())
+                    continue;
+                storedStamps[i] = Stamp{lookup.getColumn(0).getInt64(), lookup.getColumn(1).getDouble()};
+                decode(lookup.getColumn(2), result, i);
+                if (!reserved) { // the model gives every file a vector of the same length
+                    result.reserve(result[i].size() * count);
+                    reserved = true;
                 }
             }
             reading.commit();
         } catch (const SQLite::Exception&) {
-            std::fill(hit.begin(), hit.end(), false);
-            std::fill(result.begin(), result.end(), Vector());
+            std::fill(storedStamps.begin(), storedStamps.end(), std::nullopt);
+            result = VectorMatrix(count);
         }
     }
+    const std::vector<std::optional<Stamp>> fileStamps = readingStamps.get();
+    std::vector<bool> hit(count, false);
+    for (size_t i = 0; i < count; ++i)
+        hit[i] = fileStamps[i] && storedStamps[i] && *fileStamps[i] == *storedStamps[i];
 
     QList<Path> missing;
     std::vector<size_t> positions;
-    for (size_t i = 0; i < hit.size(); ++i)
+    for (size_t i = 0; i < count; ++i)
         if (!hit[i]) {
             missing.append(files.at(qsizetype(i)));
             positions.push_back(i);
@@ -180,7 +211,7 @@ std::vector<Vector> VectorCache::vectors(const QList<Path>& files, const QString
         throw AssistantClient::Failure::unavailable();
     for (size_t k = 0; k < positions.size(); ++k) {
         const QList<float>& vector = answer.vectors.at(qsizetype(k));
-        result[positions[k]] = Vector(vector.begin(), vector.end());
+        result.set(positions[k], std::span<const float>(vector.constData(), size_t(vector.size())));
     }
 
     std::lock_guard guard(m_connection->mutex);
@@ -189,11 +220,12 @@ std::vector<Vector> VectorCache::vectors(const QList<Path>& files, const QString
         SQLite::Statement store(*m_connection->database,
                                 "INSERT OR REPLACE INTO vector (path, size, modified, model, vector)\n"
                                 "VALUES (?, ?, ?, ?, ?)");
+        std::vector<char> buffer;
         for (size_t k = 0; k < positions.size(); ++k) {
             const std::optional<Stamp>& stamp = fileStamps[positions[k]];
             if (answer.nameOnly.contains(int(k)) || !stamp)
                 continue; // a vector of the name alone is computed again next time
-            const std::vector<char> bytes = blobOf(result[positions[k]]);
+            const std::span<const char> bytes = blobOf(result[positions[k]], buffer);
             store.reset();
             store.bind(1, missing.at(qsizetype(k)).toStdString());
             store.bind(2, std::int64_t(stamp->size));

@@ -33,13 +33,14 @@ public:
     // "vecteurs.sqlite" in the application's folder (QStandardPaths::AppDataLocation).
     static QString defaultPath();
 
-    // One vector per file, in order. A file's stamp (size and modification time, of the link's
-    // target for a symbolic link) is read first; the stored vectors of files unchanged since, for
-    // this model, are read in one access; the others go to `embed` in one call, in their order.
+    // One vector per file, in order, as the rows of one matrix. The stored vectors of this model are
+    // read in one access while the files' stamps (size and modification time, of the link's target
+    // for a symbolic link) are read on other threads; those of files unchanged since answer, the
+    // others go to `embed` in one call, in their order.
     // What `embed` throws reaches the caller and nothing is stored; an answer with another number of
     // vectors throws AssistantClient::Failure::unavailable(). The new vectors are stored in one
     // transaction, except those embedded by name alone and those of files without a stamp (gone).
-    std::vector<Vector> vectors(const QList<Path>& files, const QString& model, const Embed& embed) override;
+    VectorMatrix vectors(const QList<Path>& files, const QString& model, const Embed& embed) override;
     // Removes every row whose path is not one of these (compared under canonical equivalence).
     // Failures are dropped.
     void prune(const QList<Path>& keeping) override;

@@ -73,7 +73,7 @@ public:
     QList<QString> models;
     QList<QList<Path>> prunes;
 
-    std::vector<Vector> vectors(const QList<Path>& files, const QString& model, const Embed& embed) override
+    VectorMatrix vectors(const QList<Path>& files, const QString& model, const Embed& embed) override
     {
         requests.append(files);
         models.append(model);
@@ -89,7 +89,7 @@ public:
         std::vector<Vector> result;
         for (const Path& file : files)
             result.push_back(stored.value(file));
-        return result;
+        return VectorMatrix(result);
     }
     void prune(const QList<Path>& keeping) override
     {

@@ -122,13 +122,13 @@ private slots:
         const QList<Path> files{tree.file("cached/a.txt", "Devis de toiture"),
                                 tree.file("cached/b.txt", "Relevé de compte"), tree.file("cached/c.bin", "")};
         const auto embed = [&](const QList<Path>& missing) { return embedder.files(missing); };
-        const std::vector<Vector> first = cache.vectors(files, embedder.identity(), embed);
+        const std::vector<Vector> first = cache.vectors(files, embedder.identity(), embed).toVectors();
         QCOMPARE(first, toVectors(embedder.files(files).vectors));
         *connections = 0;
-        QCOMPARE(cache.vectors(files.first(2), embedder.identity(), embed),
+        QCOMPARE(cache.vectors(files.first(2), embedder.identity(), embed).toVectors(),
                  std::vector<Vector>(first.begin(), first.begin() + 2));
         QCOMPARE(connections->load(), 0);
-        QCOMPARE(cache.vectors(files, embedder.identity(), embed), first);
+        QCOMPARE(cache.vectors(files, embedder.identity(), embed).toVectors(), first);
         QCOMPARE(connections->load(), 1);
     }
 

@@ -119,9 +119,9 @@ private slots:
         Embedding embedding;
         {
             VectorCache cache(path);
-            QCOMPARE(cache.vectors({}, "m", embedding.function()), std::vector<Vector>{});
+            QCOMPARE(cache.vectors({}, "m", embedding.function()).toVectors(), std::vector<Vector>{});
             QVERIFY(embedding.calls.isEmpty());
-            QCOMPARE(cache.vectors(files, "m", embedding.function()), expected(files));
+            QCOMPARE(cache.vectors(files, "m", embedding.function()).toVectors(), expected(files));
             QCOMPARE(embedding.calls, QList<QList<Path>>{files});
         }
         // Twelve bytes for three floats; one row per path, under the path as given.
@@ -132,12 +132,12 @@ private slots:
         VectorCache again(path);
         embedding.round = 2; // a call now would show
         const QList<Path> mixed{files[2], tree.file("hit/d.txt", "delta"), files[0], files[2]};
-        QCOMPARE(again.vectors(mixed, "m", embedding.function()),
+        QCOMPARE(again.vectors(mixed, "m", embedding.function()).toVectors(),
                  (std::vector<Vector>{expected(files[2]), expected(mixed[1], 2), expected(files[0]),
                                       expected(files[2])}));
         QCOMPARE(embedding.calls.last(), QList<Path>{mixed[1]});
         embedding.calls.clear();
-        QCOMPARE(again.vectors(files, "m", embedding.function()), expected(files));
+        QCOMPARE(again.vectors(files, "m", embedding.function()).toVectors(), expected(files));
         QVERIFY(embedding.calls.isEmpty());
         SQLite::Database reader(path.toStdString());
         QCOMPARE(reader.execAndGet("SELECT group_concat(identifier) FROM migration").getString(), "v1");
@@ -160,7 +160,8 @@ private slots:
         const QString target = tree.file("stale/" + change + ".txt", "avant");
         setModified(target, 1'700'000'000, 500);
         const QString file = change == "target" ? tree.link("stale/" + change + "-lien", target) : target;
-        QCOMPARE(cache.vectors({file}, "m", embedding.function()), std::vector<Vector>{expected(file)});
+        QCOMPARE(cache.vectors({file}, "m", embedding.function()).toVectors(),
+                 std::vector<Vector>{expected(file)});
 
         if (change == "content" || change == "target") {
             QFile writer(target);
@@ -171,10 +172,12 @@ private slots:
         } else {
             setModified(target, change == "date" ? 1'700'000'001 : 1'700'000'000, 1500);
         }
-        QCOMPARE(cache.vectors({file}, "m", embedding.function()), std::vector<Vector>{expected(file)});
+        QCOMPARE(cache.vectors({file}, "m", embedding.function()).toVectors(),
+                 std::vector<Vector>{expected(file)});
         QCOMPARE(embedding.calls.size(), 2);
         // The new vector replaced the row: asked again, nothing is embedded.
-        QCOMPARE(cache.vectors({file}, "m", embedding.function()), std::vector<Vector>{expected(file)});
+        QCOMPARE(cache.vectors({file}, "m", embedding.function()).toVectors(),
+                 std::vector<Vector>{expected(file)});
         QCOMPARE(embedding.calls.size(), 2);
     }
 
@@ -189,7 +192,7 @@ private slots:
         Embedding embedding;
         for (const QString& model : {plain, withPack, plain}) {
             ++embedding.round;
-            QCOMPARE(cache.vectors({file}, model, embedding.function()),
+            QCOMPARE(cache.vectors({file}, model, embedding.function()).toVectors(),
                      std::vector<Vector>{expected(file, embedding.round)});
             QCOMPARE(rows(path).value(file).first, model);
         }
@@ -211,7 +214,7 @@ private slots:
         embedding.byName = {named};
         const QList<Path> files{kept, named, gone, later};
         for (int pass = 0; pass < 2; ++pass)
-            QCOMPARE(cache.vectors(files, "m", embedding.function()), expected(files));
+            QCOMPARE(cache.vectors(files, "m", embedding.function()).toVectors(), expected(files));
         QCOMPARE(embedding.calls, (QList<QList<Path>>{{kept}, {named, gone, later}, {named, gone}}));
     }
 
@@ -249,12 +252,13 @@ private slots:
         writer.exec("UPDATE vector SET vector = X'0000803F00000040FFFF' WHERE path = '" +
                     files[0].toStdString() + "'");
         writer.exec("UPDATE vector SET vector = X'' WHERE path = '" + files[1].toStdString() + "'");
-        QCOMPARE(cache.vectors(files, "m", embedding.function()), (std::vector<Vector>{{1.0f, 2.0f}, {}}));
+        QCOMPARE(cache.vectors(files, "m", embedding.function()).toVectors(),
+                 (std::vector<Vector>{{1.0f, 2.0f}, {}}));
         QCOMPARE(embedding.calls.size(), 1);
 
         writer.exec("DROP TABLE vector");
         for (int call = 2; call <= 3; ++call) {
-            QCOMPARE(cache.vectors(files, "m", embedding.function()), expected(files));
+            QCOMPARE(cache.vectors(files, "m", embedding.function()).toVectors(), expected(files));
             QCOMPARE(embedding.calls.size(), call);
         }
         cache.prune({}); // fails quietly
@@ -316,10 +320,13 @@ private slots:
                 for (int pass = 0; pass < 10; ++pass) {
                     const qsizetype from = (t * 31 + pass * 17) % 150;
                     const auto answer =
-                        cache.vectors(files.mid(from, 50), "m", [&](const QList<Path>& missing) {
-                            embedded += int(missing.size());
-                            return FileVectors{QList<QList<float>>(missing.size()), {}};
-                        });
+                        cache
+                            .vectors(files.mid(from, 50), "m",
+                                     [&](const QList<Path>& missing) {
+                                         embedded += int(missing.size());
+                                         return FileVectors{QList<QList<float>>(missing.size()), {}};
+                                     })
+                            .toVectors();
                     if (answer != std::vector<Vector>(wanted.begin() + from, wanted.begin() + from + 50))
                         ++wrong;
                 }
