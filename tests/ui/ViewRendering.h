@@ -8,6 +8,7 @@
 #include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
+#include <QTest>
 #include <QWidget>
 
 namespace quorvane::test {
@@ -33,6 +34,20 @@ inline bool useInterfaceFont()
     font.setFamilies({interfaceFamily});
     QApplication::setFont(font);
     return true;
+}
+
+// The rows of a test drawn once per appearance: a column "scheme" with a light and a dark row.
+inline void addSchemeRows()
+{
+    QTest::addColumn<platform::ColorScheme>("scheme");
+    QTest::newRow("light") << platform::ColorScheme::light;
+    QTest::newRow("dark") << platform::ColorScheme::dark;
+}
+
+// "light" or "dark", for the names of the pictures.
+inline QString schemeName(platform::ColorScheme scheme)
+{
+    return platform::isDarkScheme(scheme) ? QStringLiteral("dark") : QStringLiteral("light");
 }
 
 // A view and its children over the desktop backdrop, at twice its size.

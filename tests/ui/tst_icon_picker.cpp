@@ -222,17 +222,12 @@ private slots:
         QCOMPARE(picker->emojiChooserButton(), nullptr);
     }
 
-    void pictures_data()
-    {
-        QTest::addColumn<ColorScheme>("scheme");
-        QTest::newRow("light") << ColorScheme::light;
-        QTest::newRow("dark") << ColorScheme::dark;
-    }
+    void pictures_data() { test::addSchemeRows(); }
     void pictures()
     {
         QFETCH(ColorScheme, scheme);
         m_appearance.setScheme(scheme);
-        const QString name = scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light");
+        const QString name = test::schemeName(scheme);
         auto picker = makePicker(PetalIcon::symbol(QStringLiteral("doc.text")), true);
         picker->setColorCurrent(PetalColor::violet);
         picker->adjustSize();

@@ -168,12 +168,7 @@ private slots:
     }
 
     // Colours by state, sampled in each petal between the hole and the icon.
-    void looks_data()
-    {
-        QTest::addColumn<ColorScheme>("scheme");
-        QTest::newRow("light") << ColorScheme::light;
-        QTest::newRow("dark") << ColorScheme::dark;
-    }
+    void looks_data() { test::addSchemeRows(); }
     void looks()
     {
         QFETCH(ColorScheme, scheme);
@@ -219,7 +214,7 @@ private slots:
         QCOMPARE(image.pixelColor(QPoint(10, 2)).alpha(), 0);
 
         // Pictures to look at: a selected petal, and the centre naming the target.
-        const QString name = scheme == ColorScheme::dark ? QStringLiteral("dark") : QStringLiteral("light");
+        const QString name = test::schemeName(scheme);
         RosacePreview selected(layout, std::nullopt, 4);
         QVERIFY(test::render(&selected).save(
             test::outputPath(QStringLiteral("rosace-preview-selected-%1.png").arg(name))));

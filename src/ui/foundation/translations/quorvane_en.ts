@@ -2048,4 +2048,35 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
         <translation>Choose which files and where to put them: this sentence will say what the petal does.</translation>
     </message>
 </context>
+<context>
+    <name>quorvane::PetalSettings</name>
+    <message>
+        <source>Place dans la rosace</source>
+        <translation>Place in the rosette</translation>
+    </message>
+    <message>
+        <source>Un autre numéro échange les deux pétales.</source>
+        <translation>Another number swaps the two petals.</translation>
+    </message>
+    <message>
+        <source>Modifier l'action</source>
+        <translation>Edit the action</translation>
+    </message>
+    <message>
+        <source>Supprimer l'action</source>
+        <translation>Delete the action</translation>
+    </message>
+    <message>
+        <source>Retirer de la rosace</source>
+        <translation>Remove from the rosette</translation>
+    </message>
+    <message>
+        <source>Pétale %1, à la place de %2</source>
+        <translation>Petal %1, in place of %2</translation>
+    </message>
+    <message>
+        <source>Pétale %1</source>
+        <translation>Petal %1</translation>
+    </message>
+</context>
 </TS>
