@@ -1,13 +1,20 @@
 #pragma once
 
+#include "app/GeneralServices.h"
+#include "app/GeneralTab.h"
 #include "ui/mainwindow/MainWindow.h"
 
 #include <QObject>
 #include <QPointer>
+#include <memory>
 
 namespace quorvane {
 
+namespace platform {
+class LoginItem;
+}
 class Coordinator;
+
 class MainWindowModel;
 class Updates;
 
@@ -27,12 +34,23 @@ public:
     void open();
     // The window while it is open.
     MainWindow* window() const { return m_window; }
+    // The General tab while it is shown.
+    GeneralTab* generalTab() const { return m_generalTab; }
+
+    // What the General tab works with beyond the coordinator's shortcuts and the updates: the
+    // statistics consent, the user defaults, the relaunch, the option's state. What is left unset
+    // gets a default: the user's autostart entry for this program, the catalogue's size for the
+    // option, whose download goes out as the coordinator's request.
+    void setGeneralServices(GeneralServices services);
 
 private:
     Coordinator& m_coordinator;
     MainWindowModel& m_model;
     Updates* m_updates;
     QPointer<MainWindow> m_window;
+    GeneralServices m_general;
+    std::unique_ptr<platform::LoginItem> m_loginItem;
+    QPointer<GeneralTab> m_generalTab;
 };
 
 } // namespace quorvane

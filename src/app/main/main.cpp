@@ -5,6 +5,7 @@
 #include "app/InterfaceLanguage.h"
 #include "app/MainWindowModel.h"
 #include "app/MainWindowScene.h"
+#include "app/Relaunch.h"
 #include "app/TrayIcon.h"
 #include "app/Updates.h"
 #include "app/UsageStatistics.h"
@@ -197,6 +198,16 @@ int main(int argc, char** argv)
     const bool isDefaultLaunch = request->command != platform::InstanceRequest::Command::openPaths;
     quorvane.startUp(isDefaultLaunch);
     MainWindowScene mainWindow(coordinator, MainWindowModel::shared());
+    GeneralServices general;
+    general.settings = &settings;
+    general.statistics = &usage;
+    // After a change of language: the program starts again once this process has quit (which
+    // waits for a tidy or an undo under way); a shell that could not start is no reason to stay.
+    general.relaunch = [&quorvane] {
+        Relaunch::start(QCoreApplication::applicationFilePath(), QCoreApplication::applicationPid());
+        quorvane.requestQuit();
+    };
+    mainWindow.setGeneralServices(std::move(general));
     std::unique_ptr<TrayIcon> tray;
     if (backends.surface == platform::BackendChoice::Surface::trayIcon) {
         tray = std::make_unique<TrayIcon>(quorvane, &coordinator);

@@ -1703,6 +1703,109 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
     </message>
 </context>
 <context>
+    <name>quorvane::GeneralView</name>
+    <message>
+        <source>Général</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>Ouvrir la rosace</source>
+        <translation>Open the rosette</translation>
+    </message>
+    <message>
+        <source>Chercher des fichiers</source>
+        <translation>Search files</translation>
+    </message>
+    <message>
+        <source>Lancer Quorvane au démarrage</source>
+        <translation>Start Quorvane at login</translation>
+    </message>
+    <message>
+        <source>Ouvrir les Paramètres</source>
+        <translation>Open Settings</translation>
+    </message>
+    <message>
+        <source>Quorvane AI : photos et sons</source>
+        <translation>Quorvane AI: photos and sounds</translation>
+    </message>
+    <message>
+        <source>Télécharger</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>Reprendre</source>
+        <translation>Resume</translation>
+    </message>
+    <message>
+        <source>Réessayer</source>
+        <translation>Try again</translation>
+    </message>
+    <message>
+        <source>Retirer</source>
+        <translation>Remove</translation>
+    </message>
+    <message>
+        <source>Retirer l'option photos et sons ?</source>
+        <translation>Remove the photos and sounds option?</translation>
+    </message>
+    <message>
+        <source>Fermer</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Les %1 sont rendus à ton disque. Tu pourras le télécharger à nouveau ici.</source>
+        <translation>The %1 go back to your disk. You can download it again here.</translation>
+    </message>
+    <message>
+        <source>Langue</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>Relancer</source>
+        <translation>Relaunch</translation>
+    </message>
+    <message>
+        <source>Mises à jour</source>
+        <translation>Updates</translation>
+    </message>
+    <message>
+        <source>Version %1</source>
+        <translation>Version %1</translation>
+    </message>
+    <message>
+        <source>Version %1. Quorvane cherche les nouvelles versions chaque jour.</source>
+        <translation>Version %1. Quorvane looks for new versions every day.</translation>
+    </message>
+    <message>
+        <source>Rechercher les mises à jour</source>
+        <translation>Check for updates</translation>
+    </message>
+    <message>
+        <source>Réglages avancés</source>
+        <translation>Advanced settings</translation>
+    </message>
+    <message>
+        <source>Ouverts</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>Fermés</source>
+        <translation>Closed</translation>
+    </message>
+    <message>
+        <source>Statistiques d'usage</source>
+        <translation>Usage statistics</translation>
+    </message>
+    <message>
+        <source>Rapports d'erreurs</source>
+        <translation>Error reports</translation>
+    </message>
+    <message>
+        <source>En savoir plus</source>
+        <translation>Learn more</translation>
+    </message>
+</context>
+<context>
     <name>quorvane::RosaceOpening</name>
     <message>
         <source>Lecture du dossier du gestionnaire de fichiers…</source>
