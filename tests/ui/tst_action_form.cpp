@@ -1,9 +1,18 @@
 #include "FakeAppearance.h"
 #include "TempTree.h"
 #include "ViewRendering.h"
+#include "ui/actions/ActionForm.h"
 #include "ui/actions/ActionFormState.h"
+#include "ui/actions/IconPicker.h"
+#include "ui/actions/PetalBadge.h"
+#include "ui/foundation/CapsuleButton.h"
+#include "ui/foundation/PlainButton.h"
+#include "ui/foundation/Tokens.h"
 #include "ui/foundation/Wording.h"
 
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QtTest>
 #include <limits>
 
@@ -32,6 +41,24 @@ class ActionFormTest : public QObject
     Q_OBJECT
 
     FakeAppearance m_appearance;
+    QList<std::pair<CustomAction, std::optional<PetalIcon>>> m_saved;
+    std::optional<Path> m_folderAnswer; // what the folder dialog answers
+    QList<std::optional<Path>> m_folderAsked;
+
+    std::unique_ptr<ActionForm> makeForm(const std::optional<CustomAction>& original = std::nullopt,
+                                         const std::optional<PetalIcon>& icon = std::nullopt,
+                                         const std::optional<ActionDraft>& draft = std::nullopt)
+    {
+        return std::make_unique<ActionForm>(
+            original, icon, draft,
+            [this](const CustomAction& action, const std::optional<PetalIcon>& chosen) {
+                m_saved.append({action, chosen});
+            },
+            [this](const std::optional<Path>& current) {
+                m_folderAsked.append(current);
+                return m_folderAnswer;
+            });
+    }
 
 private slots:
     void initTestCase()
@@ -40,6 +67,12 @@ private slots:
         QVERIFY(test::useInterfaceFont());
     }
     void cleanupTestCase() { platform::Appearance::install(nullptr); }
+    void init()
+    {
+        m_saved.clear();
+        m_folderAnswer.reset();
+        m_folderAsked.clear();
+    }
 
     void blankForm()
     {
@@ -237,6 +270,165 @@ private slots:
         QVERIFY(editing.destinationIsMissing());
         QCOMPARE(editing.saved(fresh)->id, original.id);
         QVERIFY(editing.saved(fresh)->createsDestination);
+    }
+    void blankFormView()
+    {
+        const auto form =
+            makeForm(std::nullopt, std::nullopt, ActionDraft::make({}, {}, std::nullopt, std::nullopt));
+        QCOMPARE(form->heading()->text(), QStringLiteral("Nouvelle action"));
+        QCOMPARE(form->summaryLabel()->text(), invitation);
+        QCOMPARE(form->summaryLabel()->palette().color(QPalette::WindowText), Tokens::textSecondary.color());
+        QCOMPARE(form->typeBox()->currentText(), QStringLiteral("Tous les types"));
+        QCOMPARE(form->typeBox()->count(), 9);
+        QVERIFY(form->criteriaBox()->isHidden());
+        QCOMPARE(form->moreCriteriaButton()->accessibleValue, QStringLiteral("Masqués"));
+        QCOMPARE(form->destinationLabel()->text(), QStringLiteral("Aucun dossier choisi"));
+        QVERIFY(form->missingFolderNote()->isHidden());
+        QCOMPARE(form->nameField()->text(), QString());
+        QCOMPARE(form->nameField()->placeholderText(), QStringLiteral("ex. Factures"));
+        QCOMPARE(form->iconPreview()->look().symbol, QStringLiteral("folder"));
+        QCOMPARE(form->saveButton()->text(), QStringLiteral("Créer l'action"));
+        QVERIFY(!form->saveButton()->isEnabled());
+    }
+
+    // Words typed for the name give the name; a folder enables saving; the form closes on save.
+    void createFromWords()
+    {
+        TempTree tree;
+        const auto form = makeForm();
+        QTest::keyClicks(form->nameWordsField(), QStringLiteral("facture"));
+        QCOMPARE(form->nameField()->text(), QStringLiteral("Facture"));
+        QCOMPARE(form->summaryLabel()->palette().color(QPalette::WindowText), Tokens::textPrimary.color());
+        QVERIFY(!form->saveButton()->isEnabled());
+
+        // A cancelled dialog changes nothing; then a folder is chosen.
+        form->chooseButton()->click();
+        QCOMPARE(form->destinationLabel()->text(), QStringLiteral("Aucun dossier choisi"));
+        m_folderAnswer = tree.folder(QStringLiteral("Documents/Factures"));
+        form->chooseButton()->click();
+        QCOMPARE(m_folderAsked.last(), std::nullopt);
+        QCOMPARE(form->destinationLabel()->text(), QStringLiteral("Documents › Factures"));
+        QVERIFY(form->missingFolderNote()->isHidden());
+        QVERIFY(form->saveButton()->isEnabled());
+
+        form->saveButton()->click();
+        QCOMPARE(m_saved.size(), 1);
+        QCOMPARE(m_saved.first().first.name, QStringLiteral("Facture"));
+        QCOMPARE(m_saved.first().first.filter.nameContains, QStringLiteral("facture"));
+        QCOMPARE(m_saved.first().second, std::nullopt);
+        QCOMPARE(form->result(), int(QDialog::Accepted));
+    }
+
+    void typedNameStays()
+    {
+        const auto form = makeForm();
+        form->typeBox()->setCurrentIndex(4); // Vidéos
+        QCOMPARE(form->nameField()->text(), QStringLiteral("Vidéos"));
+        QTest::keyClick(form->nameField(), Qt::Key_End);
+        for (int i = 0; i < 6; ++i)
+            QTest::keyClick(form->nameField(), Qt::Key_Backspace);
+        QCOMPARE(form->nameField()->text(), QString());
+        form->typeBox()->setCurrentIndex(1);
+        QCOMPARE(form->nameField()->text(), QString()); // no suggestion comes back
+        m_folderAnswer = QStringLiteral("/nulle/part");
+        form->chooseFolder();
+        QVERIFY(!form->saveButton()->isEnabled());
+        QVERIFY(!form->missingFolderNote()->isHidden());
+    }
+
+    // Escape closes without saving; Return saves only while saving is possible, from a field too.
+    void keys()
+    {
+        TempTree tree;
+        auto form = makeForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QTest::keyClick(form.get(), Qt::Key_Return);
+        QVERIFY(form->isVisible());
+        QTest::keyClick(form.get(), Qt::Key_Escape);
+        QVERIFY(!form->isVisible());
+        QCOMPARE(form->result(), int(QDialog::Rejected));
+        QVERIFY(m_saved.isEmpty());
+
+        form = makeForm(std::nullopt, std::nullopt,
+                        ActionDraft::make(QStringLiteral("Photos"), {}, tree.folder(QStringLiteral("Photos")),
+                                          PetalIcon::symbol(QStringLiteral("photo"))));
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        form->nameField()->setFocus();
+        QTest::keyClick(form->nameField(), Qt::Key_Return);
+        QCOMPARE(m_saved.size(), 1);
+        QCOMPARE(m_saved.first().second, PetalIcon::symbol(QStringLiteral("photo")));
+        QVERIFY(!form->isVisible());
+    }
+
+    void editAction()
+    {
+        TempTree tree;
+        FileFilter filter;
+        filter.largerThanMegabytes = 1.5;
+        const CustomAction action{QUuid::createUuid(), QStringLiteral("Gros fichiers"), filter,
+                                  tree.folder(QStringLiteral("Gros")), false};
+        const auto form = makeForm(action, PetalIcon::emoji(QStringLiteral("📦")));
+        QCOMPARE(form->heading()->text(), QStringLiteral("Modifier l'action"));
+        QCOMPARE(form->saveButton()->text(), QStringLiteral("Enregistrer"));
+        QVERIFY(!form->criteriaBox()->isHidden());
+        QCOMPARE(form->moreCriteriaButton()->accessibleValue, QStringLiteral("Affichés"));
+        QCOMPARE(form->megabytesField()->text(),
+                 Wording::locale().toString(1.5, 'f', QLocale::FloatingPointShortest));
+        QCOMPARE(form->iconPreview()->look().emoji, QStringLiteral("📦"));
+        QCOMPARE(form->iconPreview()->look().symbol, QStringLiteral("folder"));
+
+        // Folding keeps the age typed in the sentence and in the saved filter.
+        form->daysField()->setText(QStringLiteral("30"));
+        form->moreCriteriaButton()->click();
+        QVERIFY(form->criteriaBox()->isHidden());
+        QVERIFY(form->summaryLabel()->text().contains(QStringLiteral("30 jours")));
+        form->save();
+        QCOMPARE(m_saved.first().first.id, action.id);
+        QCOMPARE(m_saved.first().first.filter.olderThanDays, std::optional<qint64>(30));
+    }
+
+    // The icon popover reports into the form and stays open.
+    void iconPopover()
+    {
+        const auto form = makeForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QCOMPARE(form->iconPicker(), nullptr);
+        form->iconButton()->click();
+        IconPicker* picker = form->iconPicker();
+        QVERIFY(picker);
+        QCOMPARE(picker->heading()->text(), QStringLiteral("Icône du pétale « Nouvelle action »"));
+        QVERIFY(!picker->defaultButton()->isEnabled());
+        picker->symbolButton(QStringLiteral("banknote"))->click();
+        QCOMPARE(form->state().icon, PetalIcon::symbol(QStringLiteral("banknote")));
+        QCOMPARE(form->iconPreview()->look().symbol, QStringLiteral("banknote"));
+        QCOMPARE(form->iconPicker(), picker);
+        picker->defaultButton()->click();
+        QCOMPARE(form->state().icon, std::nullopt);
+        QCOMPARE(form->iconPreview()->look().symbol, QStringLiteral("folder"));
+    }
+
+    void pictures_data() { test::addSchemeRows(); }
+    void pictures()
+    {
+        QFETCH(platform::ColorScheme, scheme);
+        m_appearance.setScheme(scheme);
+        const QString name = test::schemeName(scheme);
+        auto form = makeForm();
+        QVERIFY(test::render(form.get())
+                    .save(test::outputPath(QStringLiteral("action-form-blank-%1.png").arg(name))));
+        FileFilter filter;
+        filter.categories = {FileCategory::documents};
+        filter.nameContains = QStringLiteral("facture");
+        filter.olderThanDays = 30;
+        form = makeForm(CustomAction{QUuid::createUuid(), QStringLiteral("Factures"), filter,
+                                     QStringLiteral("/home/u/Documents/Factures"), true},
+                        PetalIcon::symbol(QStringLiteral("banknote")));
+        QVERIFY(test::render(form.get())
+                    .save(test::outputPath(QStringLiteral("action-form-edit-%1.png").arg(name))));
+        m_appearance.setScheme(platform::ColorScheme::light);
     }
 };
 

@@ -35,27 +35,6 @@ platform::Appearance::Settings appearance()
     return platform::Appearance::current().settings();
 }
 
-// A text button without bezel: the text in the token's colour, dimmed while disabled.
-PlainButton* textButton(const QString& title, double size, const ColorToken& token, QWidget* parent)
-{
-    auto* button = new PlainButton(parent);
-    button->setText(title);
-    button->setAccessibleName(title);
-    const QFont font = Tokens::font(size, QFont::Medium);
-    button->size = [font, title] {
-        const QFontMetricsF metrics(font);
-        return QSize(int(std::ceil(metrics.horizontalAdvance(title))) + 2,
-                     int(std::ceil(metrics.height())) + 4);
-    };
-    button->paint = [button, font, title, &token](QPainter& painter, const QRect& rect) {
-        painter.setOpacity(button->isEnabled() ? 1.0 : CapsuleButtonStyle::disabledOpacity);
-        painter.setFont(font);
-        painter.setPen(token.color());
-        painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, title);
-    };
-    return button;
-}
-
 // The rounded track behind the segments of the page selector.
 class Track final : public QWidget
 {
@@ -108,7 +87,7 @@ IconPicker::IconPicker(const QString& title, const PetalIcon& current, const Pet
     if (m_color)
         column->addWidget(buildColorRow());
 
-    m_defaultButton = textButton(tr("Icône par défaut"), smallSize, Tokens::textAccent, this);
+    m_defaultButton = TextLabels::button(tr("Icône par défaut"), smallSize, Tokens::textAccent, this);
     m_defaultButton->action = [this] {
         if (m_onPick)
             m_onPick(std::nullopt);
@@ -293,7 +272,8 @@ QWidget* IconPicker::buildEmojiPage()
     connect(m_emojiField, &QLineEdit::textChanged, this, &IconPicker::applyEmojiRule);
 
     if (m_openEmojiChooser) {
-        m_chooserButton = textButton(tr("Ouvrir la palette d'emoji"), smallSize, Tokens::textAccent, page);
+        m_chooserButton =
+            TextLabels::button(tr("Ouvrir la palette d'emoji"), smallSize, Tokens::textAccent, page);
         m_chooserButton->action = [this] {
             m_emojiField->setFocus(Qt::OtherFocusReason);
             // Once the field has the focus, so that the chosen emoji lands in it.

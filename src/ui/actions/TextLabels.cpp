@@ -1,9 +1,14 @@
 #include "ui/actions/TextLabels.h"
 
+#include "ui/foundation/CapsuleButtonStyle.h"
+#include "ui/foundation/PlainButton.h"
 #include "ui/foundation/Tokens.h"
 
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <cmath>
 
 namespace quorvane::TextLabels {
 
@@ -11,15 +16,19 @@ namespace {
 
 constexpr char kTokenProperty[] = "quorvaneTextToken";
 
-void applyFieldColors(QLineEdit* field)
+void applyControlColors(QWidget* control)
 {
-    QPalette palette = field->palette();
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::Button, Tokens::surfaceRaised.color());
+    palette.setColor(QPalette::ButtonText, Tokens::textPrimary.color());
+    palette.setColor(QPalette::Window, Tokens::surface.color());
+    palette.setColor(QPalette::WindowText, Tokens::textPrimary.color());
     palette.setColor(QPalette::Base, Tokens::surface.color());
     palette.setColor(QPalette::Text, Tokens::textPrimary.color());
     palette.setColor(QPalette::PlaceholderText, Tokens::textSecondary.color());
     palette.setColor(QPalette::Highlight, Tokens::accent.color());
     palette.setColor(QPalette::HighlightedText, Tokens::textOnAccent.color());
-    field->setPalette(palette);
+    control->setPalette(palette);
 }
 
 void applyColor(QLabel* label, const ColorToken& token)
@@ -57,10 +66,36 @@ QLineEdit* field(const QString& placeholder, QWidget* parent)
     auto* field = new QLineEdit(parent);
     field->setPlaceholderText(placeholder);
     field->setFont(Tokens::font(13));
-    applyFieldColors(field);
-    QObject::connect(&platform::Appearance::current(), &platform::Appearance::changed, field,
-                     [field] { applyFieldColors(field); });
+    followControlColors(field);
     return field;
+}
+
+void followControlColors(QWidget* control)
+{
+    applyControlColors(control);
+    QObject::connect(&platform::Appearance::current(), &platform::Appearance::changed, control,
+                     [control] { applyControlColors(control); });
+}
+
+// A text button without bezel: the text in the token's colour, dimmed while disabled.
+PlainButton* button(const QString& title, double size, const ColorToken& token, QWidget* parent)
+{
+    auto* button = new PlainButton(parent);
+    button->setText(title);
+    button->setAccessibleName(title);
+    const QFont font = Tokens::font(size, QFont::Medium);
+    button->size = [font, title] {
+        const QFontMetricsF metrics(font);
+        return QSize(int(std::ceil(metrics.horizontalAdvance(title))) + 2,
+                     int(std::ceil(metrics.height())) + 4);
+    };
+    button->paint = [button, font, title, &token](QPainter& painter, const QRect& rect) {
+        painter.setOpacity(button->isEnabled() ? 1.0 : CapsuleButtonStyle::disabledOpacity);
+        painter.setFont(font);
+        painter.setPen(token.color());
+        painter.drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, title);
+    };
+    return button;
 }
 
 } // namespace quorvane::TextLabels

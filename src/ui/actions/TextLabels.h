@@ -11,6 +11,8 @@ class QWidget;
 
 namespace quorvane {
 
+class PlainButton;
+
 // The plain texts and text fields of the actions editor's panels, in the system font and a colour token that
 // follows the appearance in use.
 namespace TextLabels {
@@ -25,6 +27,12 @@ void setColor(QLabel* label, const ColorToken& token);
 // A one-line text field with the placeholder, in the page's colours: the surface behind the text,
 // the primary colour for typing and the secondary one for the placeholder.
 QLineEdit* field(const QString& placeholder, QWidget* parent);
+// Gives a control (a field, a pop-up menu) the page's colours and keeps them with the appearance.
+void followControlColors(QWidget* control);
+
+// A text button without bezel: the title at `size` px, medium, in the token's colour, dimmed while
+// disabled.
+PlainButton* button(const QString& title, double size, const ColorToken& token, QWidget* parent);
 
 } // namespace TextLabels
 

@@ -2182,4 +2182,155 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
         <translation>Petal %1</translation>
     </message>
 </context>
+<context>
+    <name>quorvane::ActionForm</name>
+    <message>
+        <source>Affichés</source>
+        <translation>Shown</translation>
+    </message>
+    <message>
+        <source>Arrivés dans leur dossier il y a plus de ce nombre de jours.</source>
+        <translation>Arrived in their folder more than this many days ago.</translation>
+    </message>
+    <message>
+        <source>Aucun dossier choisi</source>
+        <translation>No folder chosen</translation>
+    </message>
+    <message>
+        <source>Changer l'icône</source>
+        <translation>Change the icon</translation>
+    </message>
+    <message>
+        <source>Choisir</source>
+        <translation>Choose</translation>
+    </message>
+    <message>
+        <source>Créer l'action</source>
+        <translation>Create the action</translation>
+    </message>
+    <message>
+        <source>Créé au premier rangement</source>
+        <translation>Created at the first tidy</translation>
+    </message>
+    <message>
+        <source>Enregistrer</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Fermer</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Le dossier où l'action rangera les fichiers</source>
+        <translation>The folder where the action will put the files</translation>
+    </message>
+    <message>
+        <source>Le nom contient (facultatif)</source>
+        <translation>The name contains (optional)</translation>
+    </message>
+    <message>
+        <source>Le pétale</source>
+        <translation>The petal</translation>
+    </message>
+    <message>
+        <source>Le site d'où vient le fichier, quand le navigateur l'a noté.</source>
+        <translation>The site the file came from, when the browser recorded it.</translation>
+    </message>
+    <message>
+        <source>Les autres fichiers restent où ils sont.</source>
+        <translation>The other files stay where they are.</translation>
+    </message>
+    <message>
+        <source>Masqués</source>
+        <translation>Hidden</translation>
+    </message>
+    <message>
+        <source>Mo</source>
+        <translation>MB</translation>
+    </message>
+    <message>
+        <source>Modifier l'action</source>
+        <translation>Edit the action</translation>
+    </message>
+    <message>
+        <source>Nom du pétale</source>
+        <translation>Petal name</translation>
+    </message>
+    <message>
+        <source>Nouvelle action</source>
+        <translation>New action</translation>
+    </message>
+    <message>
+        <source>Où les ranger ?</source>
+        <translation>Where to put them?</translation>
+    </message>
+    <message>
+        <source>Plus anciens que</source>
+        <translation>Older than</translation>
+    </message>
+    <message>
+        <source>Plus de critères</source>
+        <translation>More criteria</translation>
+    </message>
+    <message>
+        <source>Plus lourds que</source>
+        <translation>Larger than</translation>
+    </message>
+    <message>
+        <source>Quels fichiers ?</source>
+        <translation>Which files?</translation>
+    </message>
+    <message>
+        <source>Résumé : %1</source>
+        <translation>Summary: %1</translation>
+    </message>
+    <message>
+        <source>Tous ces mots, sans tenir compte des majuscules.</source>
+        <translation>All these words, ignoring capitals.</translation>
+    </message>
+    <message>
+        <source>Tous les types</source>
+        <translation>All types</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>Téléchargés depuis</source>
+        <translation>Downloaded from</translation>
+    </message>
+    <message>
+        <source>Un pétale qui range, dans ta sélection, les fichiers qui correspondent.</source>
+        <translation>A petal that tidies the matching files of your selection.</translation>
+    </message>
+    <message>
+        <source>ex. 100</source>
+        <translation>e.g. 100</translation>
+    </message>
+    <message>
+        <source>ex. 30</source>
+        <translation>e.g. 30</translation>
+    </message>
+    <message>
+        <source>ex. Factures</source>
+        <translation>e.g. Invoices</translation>
+    </message>
+    <message>
+        <source>ex. exemple.fr</source>
+        <translation>e.g. example.com</translation>
+    </message>
+    <message>
+        <source>ex. facture</source>
+        <translation>e.g. invoice</translation>
+    </message>
+    <message>
+        <source>jours</source>
+        <translation>days</translation>
+    </message>
+    <message>
+        <source>le site d'origine, l'âge, la taille</source>
+        <translation>the site of origin, the age, the size</translation>
+    </message>
+</context>
 </TS>
