@@ -2,6 +2,8 @@
 
 #include "ui/foundation/AccessibleElement.h"
 #include "ui/foundation/CapsuleButton.h"
+#include "ui/foundation/Hairline.h"
+#include "ui/foundation/ListMarks.h"
 #include "ui/foundation/Tokens.h"
 #include "ui/foundation/WindowDragArea.h"
 #include "ui/foundation/Wording.h"
@@ -19,7 +21,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -66,24 +67,6 @@ int uncappedListHeight(const PlanPreviewModel& model)
         height += lineHeight(item);
     return height;
 }
-
-// A hairline in the border colour.
-class Separator final : public QWidget
-{
-public:
-    explicit Separator(QWidget* parent)
-        : QWidget(parent)
-    {
-        setFixedHeight(1);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), PreviewGlyphs::color(Tokens::border));
-    }
-};
 
 // A line that paints the focus mark behind the view it holds.
 class LineHolder final : public QWidget
@@ -350,10 +333,10 @@ PlanPreviewView::PlanPreviewView(PlanPreviewModel& model, QWidget* parent)
     header->addWidget(m_titleBlock);
     header->addWidget(m_subtitle);
     m_layout->addWidget(m_header);
-    m_layout->addWidget(new Separator(this));
+    m_layout->addWidget(new Hairline(this));
 
     // Pack offer card, built while there is an offer.
-    m_packSeparator = new Separator(this);
+    m_packSeparator = new Hairline(this);
     m_layout->addWidget(m_packSeparator);
 
     // List.
@@ -370,7 +353,7 @@ PlanPreviewView::PlanPreviewView(PlanPreviewModel& model, QWidget* parent)
     // A taller viewport shows lines that were not built yet.
     m_scroll->viewport()->installEventFilter(this);
     m_layout->addWidget(m_scroll);
-    m_layout->addWidget(new Separator(this));
+    m_layout->addWidget(new Hairline(this));
 
     // Footer.
     auto* footer = new WindowDragArea(this);
@@ -410,19 +393,7 @@ PlanPreviewView::~PlanPreviewView() = default;
 
 void PlanPreviewView::styleScrollBar()
 {
-    // A slim bar without arrows, in the panel's own colours rather than the desktop style's.
-    const QColor handle = Tokens::iconSecondary.color();
-    const int alpha = 110;
-    m_scroll->verticalScrollBar()->setStyleSheet(
-        QStringLiteral("QScrollBar:vertical { background: transparent; width: 10px; margin: 4px 2px; }"
-                       "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 32px; }"
-                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
-            .arg(QStringLiteral("rgba(%1, %2, %3, %4)")
-                     .arg(handle.red())
-                     .arg(handle.green())
-                     .arg(handle.blue())
-                     .arg(alpha)));
+    ListMarks::styleScrollBar(m_scroll->verticalScrollBar());
 }
 
 int PlanPreviewView::listHeight(const PlanPreviewModel& model)
@@ -550,14 +521,7 @@ bool PlanPreviewView::eventFilter(QObject* watched, QEvent* event)
 void PlanPreviewView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
-    painter.fillPath(shape, PreviewGlyphs::color(Tokens::surface));
-    painter.setPen(QPen(PreviewGlyphs::color(Tokens::border), 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5,
-                            cornerRadius - 0.5);
+    ListMarks::panelBackground(painter, QRectF(rect()), cornerRadius);
 }
 
 } // namespace quorvane

@@ -1,5 +1,6 @@
 #include "ui/preview/PreviewGlyphs.h"
 
+#include "ui/foundation/ListMarks.h"
 #include "ui/foundation/Tokens.h"
 #include "ui/foundation/Wording.h"
 
@@ -25,17 +26,7 @@ void PreviewGlyphs::symbol(QPainter& painter, const QRectF& frame, const QString
 void PreviewGlyphs::text(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font,
                          const ColorToken& token, Qt::TextElideMode elide, Qt::Alignment horizontal)
 {
-    if (rect.width() <= 0)
-        return;
-    const QFontMetricsF metrics(font);
-    const QString shown = metrics.horizontalAdvance(text) <= rect.width() + 0.5
-                              ? text
-                              : metrics.elidedText(text, elide, rect.width());
-    painter.save();
-    painter.setFont(font);
-    painter.setPen(color(token));
-    painter.drawText(rect, int(horizontal | Qt::AlignVCenter | Qt::TextSingleLine), shown);
-    painter.restore();
+    ListMarks::text(painter, rect, text, font, color(token), elide, horizontal);
 }
 
 double PreviewGlyphs::textWidth(const QString& text, const QFont& font)
@@ -45,16 +36,7 @@ double PreviewGlyphs::textWidth(const QString& text, const QFont& font)
 
 void PreviewGlyphs::focusHighlight(QPainter& painter, const QRectF& rect)
 {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color(Tokens::accentTint));
-    painter.drawRoundedRect(rect, 6, 6);
-    // Stroked inside the edge: the pen runs on a rectangle inset by half its width.
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(color(Tokens::borderSelected), 2));
-    painter.drawRoundedRect(rect.adjusted(1, 1, -1, -1), 5, 5);
-    painter.restore();
+    ListMarks::focusHighlight(painter, rect);
 }
 
 int PreviewGlyphs::litBars(Confidence confidence)
@@ -97,12 +79,12 @@ QString PreviewGlyphs::count(qint64 count)
 
 QString PreviewGlyphs::chevronSymbol(bool isCollapsed)
 {
-    return isCollapsed ? QStringLiteral("chevron.right") : QStringLiteral("chevron.down");
+    return ListMarks::chevronSymbol(isCollapsed);
 }
 
 void PreviewGlyphs::chevron(QPainter& painter, const QRectF& frame, bool isCollapsed)
 {
-    symbol(painter, frame, chevronSymbol(isCollapsed), 9, Tokens::iconPrimary, Symbols::Weight::semibold);
+    ListMarks::chevron(painter, frame, isCollapsed);
 }
 
 void PreviewGlyphs::infoIcon(QPainter& painter, const QRectF& frame)

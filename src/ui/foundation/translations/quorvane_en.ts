@@ -1336,6 +1336,69 @@
     </message>
 </context>
 <context>
+    <name>quorvane::SearchResultsView</name>
+    <message>
+        <source>Fermer</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Tout · %1</source>
+        <translation>All · %1</translation>
+    </message>
+    <message>
+        <source>Dans le nom · %1</source>
+        <translation>In the name · %1</translation>
+    </message>
+    <message>
+        <source>Dans le texte · %1</source>
+        <translation>In the text · %1</translation>
+    </message>
+    <message>
+        <source>Recherche</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>Chercher dans le nom ou le texte</source>
+        <translation>Search names or text</translation>
+    </message>
+    <message>
+        <source>Retour, flèche bas ou Tab pour revenir à la liste, Échap pour fermer</source>
+        <translation>Return, Down arrow or Tab to go back to the list, Escape to close</translation>
+    </message>
+    <message>
+        <source>Cocher le dossier %1</source>
+        <translation>Check the folder %1</translation>
+    </message>
+    <message>
+        <source>replié</source>
+        <translation>folded</translation>
+    </message>
+    <message>
+        <source>ouvert</source>
+        <translation>open</translation>
+    </message>
+    <message>
+        <source>Décocher %1</source>
+        <translation>Uncheck %1</translation>
+    </message>
+    <message>
+        <source>Cocher %1</source>
+        <translation>Check %1</translation>
+    </message>
+    <message>
+        <source>Tape un nom de fichier, un mot de son texte, ou ce que tu cherches :</source>
+        <translation>Type a file name, a word from its text, or what you are looking for:</translation>
+    </message>
+    <message>
+        <source>« factures Maraîchers de la Brenne », « captures d'écran de plus d'un mois », « PDF venus de atelier-ferrand.fr »</source>
+        <translation>“Maraîchers de la Brenne invoices”, “screenshots older than a month”, “PDFs from atelier-ferrand.fr”</translation>
+    </message>
+    <message>
+        <source>Aucun fichier trouvé</source>
+        <translation>No file found</translation>
+    </message>
+</context>
+<context>
     <name>PreviewSentences</name>
     <message>
         <source>coché</source>
