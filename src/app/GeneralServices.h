@@ -5,6 +5,7 @@
 #include <QUrl>
 #include <functional>
 
+class QObject;
 class QSettings;
 
 namespace quorvane {
@@ -33,6 +34,8 @@ struct GeneralServices
     std::function<qint64()> packSize;
     std::function<void()> downloadPack;
     std::function<void()> removePack;
+    // Calls `changed` in `context` whenever the option's state moves; none: it never does.
+    std::function<void(QObject* context, std::function<void()> changed)> watchPack;
     // The interface language of this process; none: the one installed.
     QString runningLanguage;
 };

@@ -97,6 +97,8 @@ GeneralTab::GeneralTab(GeneralServices services, QWidget* parent)
         connect(m_services.updates, &Updates::controllerChanged, this, &GeneralTab::present);
         connect(m_services.updates, &Updates::canCheckChanged, this, &GeneralTab::present);
     }
+    if (m_services.watchPack)
+        m_services.watchPack(this, [this] { packChanged(); });
     // A change made in the desktop's settings shows as soon as the user comes back.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)

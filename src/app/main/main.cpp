@@ -10,6 +10,7 @@
 #include "app/Updates.h"
 #include "app/UsageStatistics.h"
 #include "execution/Journal.h"
+#include "intelligence/controller/Intelligence.h"
 #include "platform/BackendChoice.h"
 #include "platform/FileManagerIntegration.h"
 #include "platform/QtPlatformChoice.h"
@@ -95,6 +96,32 @@ std::optional<int> handOver(int argc, char** argv, const QString& folder,
                                "main", "Quorvane est déjà lancée mais n'a pas répondu à la demande.")
                         << '\n';
     return 1;
+}
+
+// The windows' mirror of a model's state.
+ModelProgress modelProgress(const ModelState& state)
+{
+    switch (state.kind) {
+    case ModelState::Kind::downloading:
+        return ModelProgress::downloading(state.fraction);
+    case ModelState::Kind::failed:
+        switch (state.problem.kind) {
+        case ModelState::Problem::Kind::diskFull:
+            return ModelProgress::failed(DownloadProblem::diskFull(state.problem.missing));
+        case ModelState::Problem::Kind::corrupted:
+            return ModelProgress::failed(DownloadProblem::corrupted());
+        case ModelState::Problem::Kind::interrupted:
+            break;
+        }
+        return ModelProgress::failed(DownloadProblem::interrupted());
+    case ModelState::Kind::missing:
+        break;
+    case ModelState::Kind::verifying:
+        return ModelProgress::verifying();
+    case ModelState::Kind::installed:
+        return ModelProgress::installed();
+    }
+    return ModelProgress::missing();
 }
 
 } // namespace
@@ -206,6 +233,15 @@ int main(int argc, char** argv)
     general.relaunch = [&quorvane] {
         Relaunch::start(QCoreApplication::applicationFilePath(), QCoreApplication::applicationPid());
         quorvane.requestQuit();
+    };
+    // The photos-and-sounds option, from the models' controller once the tab asks for it.
+    general.packState = [] { return modelProgress(Intelligence::shared().packState()); };
+    general.packSize = [] { return Intelligence::packSize(); };
+    general.downloadPack = [] { Intelligence::shared().downloadPack(); };
+    general.removePack = [] { Intelligence::shared().removePack(); };
+    general.watchPack = [](QObject* context, std::function<void()> changed) {
+        QObject::connect(&Intelligence::shared(), &Intelligence::packStateChanged, context,
+                         std::move(changed));
     };
     mainWindow.setGeneralServices(std::move(general));
     std::unique_ptr<TrayIcon> tray;
