@@ -2,11 +2,13 @@
 
 #include <QLocale>
 #include <memory>
+#include <string>
 #include <unicode/dtptngen.h>
 #include <unicode/locid.h>
 #include <unicode/reldatefmt.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
+#include <unordered_map>
 
 namespace quorvane::DateText {
 
@@ -27,25 +29,42 @@ QString qtString(const icu::UnicodeString& text)
     return QString(reinterpret_cast<const QChar*>(text.getBuffer()), text.length());
 }
 
-} // namespace
-
-QString format(const QDateTime& date, const QString& skeleton, const QString& locale, const QTimeZone& zone)
+// The formatter of a skeleton under a locale and time zone, made once per thread: making the
+// pattern generator and the formatter costs far more than formatting a date. None when ICU cannot
+// make them.
+icu::SimpleDateFormat* formatter(const QString& skeleton, const QString& locale, const QTimeZone& zone)
 {
+    thread_local std::unordered_map<std::string, std::unique_ptr<icu::SimpleDateFormat>> formatters;
+    const std::string key =
+        (skeleton + QLatin1Char('|') + locale + QLatin1Char('|')).toStdString() + zone.id().toStdString();
+    const auto found = formatters.find(key);
+    if (found != formatters.end())
+        return found->second.get();
     UErrorCode status = U_ZERO_ERROR;
     const icu::Locale where = icuLocale(locale);
     std::unique_ptr<icu::DateTimePatternGenerator> generator(
         icu::DateTimePatternGenerator::createInstance(where, status));
     if (U_FAILURE(status))
-        return QLocale(locale).toString(date.toTimeZone(zone), QLocale::ShortFormat);
+        return nullptr;
     // The fields keep the widths the skeleton asks for (a two-digit hour stays two digits).
     const icu::UnicodeString pattern =
         generator->getBestPattern(icuString(skeleton), UDATPG_MATCH_ALL_FIELDS_LENGTH, status);
-    icu::SimpleDateFormat formatter(pattern, where, status);
+    auto made = std::make_unique<icu::SimpleDateFormat>(pattern, where, status);
     if (U_FAILURE(status))
+        return nullptr;
+    made->adoptTimeZone(icu::TimeZone::createTimeZone(icuString(QString::fromLatin1(zone.id()))));
+    return formatters.emplace(key, std::move(made)).first->second.get();
+}
+
+} // namespace
+
+QString format(const QDateTime& date, const QString& skeleton, const QString& locale, const QTimeZone& zone)
+{
+    icu::SimpleDateFormat* made = formatter(skeleton, locale, zone);
+    if (!made)
         return QLocale(locale).toString(date.toTimeZone(zone), QLocale::ShortFormat);
-    formatter.adoptTimeZone(icu::TimeZone::createTimeZone(icuString(QString::fromLatin1(zone.id()))));
     icu::UnicodeString text;
-    formatter.format(UDate(date.toMSecsSinceEpoch()), text);
+    made->format(UDate(date.toMSecsSinceEpoch()), text);
     return qtString(text);
 }
 

@@ -136,7 +136,7 @@ private:
 class FileLine final : public LineBackground
 {
 public:
-    FileLine(SearchResultsModel& model, const Path& file, const QDateTime& now, QWidget* parent)
+    FileLine(SearchResultsModel& model, const Path& file, const QString& date, QWidget* parent)
         : LineBackground(false, model.focus() == Item::file(file), parent)
     {
         SearchResultsModel* m = &model;
@@ -149,7 +149,6 @@ public:
         const bool showsPlace = !model.found().words().isEmpty();
         const bool inText = model.found().foundInText().contains(file);
         const QString place = showsPlace ? Wording::matchPlace(inText) : QString();
-        const QString date = Wording::modificationDate(file, now);
         m_rest = new PlainButton(this);
         m_rest->setFocusPolicy(Qt::NoFocus);
         QStringList spoken{name};
@@ -287,8 +286,17 @@ void SearchResultsList::placeLines()
 
 QWidget* SearchResultsList::makeLine(const Item& item, const QDateTime& now)
 {
-    if (item.isFile())
-        return new FileLine(m_model, item.url, now, this);
+    if (item.isFile()) {
+        // A date reads the disk and formats through the locale: once per file and day.
+        if (now.date() != m_datesDay) {
+            m_dates.clear();
+            m_datesDay = now.date();
+        }
+        auto date = m_dates.constFind(item.url);
+        if (date == m_dates.constEnd())
+            date = m_dates.insert(item.url, Wording::modificationDate(item.url, now));
+        return new FileLine(m_model, item.url, *date, this);
+    }
     for (const SearchResultsFolder& folder : m_model.folders())
         if (folder.url == item.url)
             return new FolderLine(m_model, folder, this);

@@ -2,6 +2,7 @@
 
 #include "ui/search/SearchResultsItem.h"
 
+#include <QDate>
 #include <QHash>
 #include <QList>
 #include <QWidget>
@@ -63,6 +64,9 @@ private:
     QList<int> m_tops;
     QHash<SearchResultsItem, qsizetype> m_index;
     QHash<SearchResultsItem, QWidget*> m_lines;
+    // The modification dates shown, by file, as they read on `m_datesDay`.
+    QHash<Path, QString> m_dates;
+    QDate m_datesDay;
     int m_contentHeight = 0;
 };
 
