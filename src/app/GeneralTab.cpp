@@ -23,10 +23,7 @@ std::optional<LanguageSetting> languageSetting(const GeneralServices& services)
 {
     const QString running =
         services.runningLanguage.isEmpty() ? Translations::running() : services.runningLanguage;
-    if (services.settings)
-        return InterfaceLanguage::currentLanguageSetting(*services.settings, running);
-    const QSettings none;
-    return InterfaceLanguage::currentLanguageSetting(none, running);
+    return InterfaceLanguage::currentLanguageSetting(services.settings, running);
 }
 
 } // namespace

@@ -50,7 +50,7 @@ std::optional<QString> InterfaceLanguage::chosenLanguage(const QSettings& settin
     return matchingLocalization(languages.first());
 }
 
-std::optional<LanguageSetting> InterfaceLanguage::currentLanguageSetting(const QSettings& settings,
+std::optional<LanguageSetting> InterfaceLanguage::currentLanguageSetting(const QSettings* settings,
                                                                          const QString& running,
                                                                          const QStringList& preferred)
 {
@@ -58,7 +58,8 @@ std::optional<LanguageSetting> InterfaceLanguage::currentLanguageSetting(const Q
     if (available.size() < 2)
         return std::nullopt;
     return LanguageSetting{available, macLanguage(preferred),
-                           running.isEmpty() ? macLanguage(preferred) : running, chosenLanguage(settings)};
+                           running.isEmpty() ? macLanguage(preferred) : running,
+                           settings ? chosenLanguage(*settings) : std::nullopt};
 }
 
 void InterfaceLanguage::applyLanguageOverride(QSettings& settings, const std::optional<QString>& language)

@@ -33,9 +33,10 @@ public:
     // The language the override selects; none without an override, with an empty one or one that
     // is not a list of texts (a one-language list may read back as a single text, which counts).
     static std::optional<QString> chosenLanguage(const QSettings& settings);
-    // The row's snapshot; none when the interface has fewer than two languages.
+    // The row's snapshot; none when the interface has fewer than two languages. Without user
+    // defaults (none), no language is chosen.
     static std::optional<LanguageSetting>
-    currentLanguageSetting(const QSettings& settings, const QString& running,
+    currentLanguageSetting(const QSettings* settings, const QString& running,
                            const QStringList& preferred = systemLanguages());
     // Writes the override (`language`), or removes it (none: follow the computer).
     static void applyLanguageOverride(QSettings& settings, const std::optional<QString>& language);

@@ -37,6 +37,13 @@ TrayIcon::TrayIcon(Application& application, Coordinator* coordinator, QObject* 
         if (const auto& open = MainWindowModel::shared().open())
             open->openWindow();
     });
+    // The main window on its General tab.
+    m_menu->addAction(tr("Réglages…"), this, [] {
+        MainWindowModel& model = MainWindowModel::shared();
+        model.setTab(MainTab::general);
+        if (const auto& open = model.open())
+            open->openWindow();
+    });
     m_menu->addSeparator();
     if (m_coordinator) {
         m_lastRun = m_menu->addAction(QString());

@@ -204,7 +204,7 @@ private slots:
         QSettings settings(tree.path("quorvane.conf"), QSettings::IniFormat);
         const QStringList computer{"de-DE", "en-US", "fr-FR"};
         std::optional<LanguageSetting> setting =
-            InterfaceLanguage::currentLanguageSetting(settings, "en", computer);
+            InterfaceLanguage::currentLanguageSetting(&settings, "en", computer);
         QCOMPARE(setting, (LanguageSetting{{"fr", "en"}, "en", "en", std::nullopt}));
         QVERIFY(!setting->needsRelaunch());
 
@@ -213,7 +213,7 @@ private slots:
                      .value("AppleLanguages")
                      .toStringList(),
                  QStringList{"fr"});
-        setting = InterfaceLanguage::currentLanguageSetting(settings, "en", computer);
+        setting = InterfaceLanguage::currentLanguageSetting(&settings, "en", computer);
         QCOMPARE(setting, (LanguageSetting{{"fr", "en"}, "en", "en", "fr"}));
         QVERIFY(setting->needsRelaunch());
         QCOMPARE(InterfaceLanguage::atLaunch(QSettings(tree.path("quorvane.conf"), QSettings::IniFormat),
@@ -222,7 +222,7 @@ private slots:
 
         InterfaceLanguage::applyLanguageOverride(settings, std::nullopt);
         QVERIFY(!QSettings(tree.path("quorvane.conf"), QSettings::IniFormat).contains("AppleLanguages"));
-        setting = InterfaceLanguage::currentLanguageSetting(settings, "fr", computer);
+        setting = InterfaceLanguage::currentLanguageSetting(&settings, "fr", computer);
         QCOMPARE(setting, (LanguageSetting{{"fr", "en"}, "en", "fr", std::nullopt}));
         QVERIFY(setting->needsRelaunch());
     }

@@ -120,6 +120,12 @@ private slots:
         QVERIFY(m_session->chooseInTrayMenu(QStringLiteral("Ouvrir Quorvane…")).isEmpty());
         QTest::qWait(300);
         QCOMPARE(visibleWindows(kWindowTitle).size(), 1);
+
+        // "Réglages…" turns the same window to its General tab.
+        QVERIFY(m_session->chooseInTrayMenu(QStringLiteral("Réglages…")).isEmpty());
+        QTest::qWait(500);
+        QCOMPARE(visibleWindows(kWindowTitle).size(), 1);
+        QVERIFY(screenshot(QStringLiteral("main_window_general")));
     }
 };
 

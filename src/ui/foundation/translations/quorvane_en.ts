@@ -1480,6 +1480,10 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
 <context>
     <name>quorvane::TrayIcon</name>
     <message>
+        <source>Réglages…</source>
+        <translation>Settings…</translation>
+    </message>
+    <message>
         <source>Annuler le dernier rangement</source>
         <translation>Undo the last tidy</translation>
     </message>
