@@ -21,7 +21,6 @@ namespace quorvane {
 namespace {
 
 constexpr qint64 plainTextBytes = 64'000;
-constexpr int largestImageSide = 4000;
 
 // The bytes as a whole text in the encoding; none when they are not valid in it.
 std::optional<QString> decoded(QStringConverter::Encoding encoding, QByteArrayView bytes)

@@ -26,6 +26,9 @@ class MediaDescriber;
 class TextExtractor
 {
 public:
+    // The longest side, in pixels, a picture is read at for its text (larger ones are reduced).
+    static constexpr int largestImageSide = 4000;
+
     // How images and pages without a text layer are recognised: quickly, on a reduced image, or
     // with the engine's full page analysis.
     enum class Recognition

@@ -1,12 +1,17 @@
 #include "intelligence/extraction/TextRecognizer.h"
 
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
 #include <QMap>
 #include <algorithm>
 #include <cmath>
+#include <leptonica/allheaders.h>
 #include <omp.h>
+#include <sched.h>
+#include <stdlib.h>
 #include <tesseract/baseapi.h>
+#include <thread>
 
 namespace quorvane {
 
@@ -30,6 +35,68 @@ QMap<QLocale::Language, QString> installedData()
             data.insert(language, name);
     }
     return data;
+}
+
+// The picture as 8-bit gray in the engine's own layout, converted a band of rows at a time: the
+// engine takes it as it is, and no other gray copy of the whole picture is made.
+Pix* grayPicture(const QImage& image)
+{
+    const int width = image.width();
+    const int height = image.height();
+    Pix* picture = pixCreate(width, height, 8);
+    if (!picture)
+        return nullptr;
+    l_uint32* const data = pixGetData(picture);
+    const qsizetype wordsPerLine = pixGetWpl(picture);
+    constexpr int bandRows = 64;
+    for (int top = 0; top < height; top += bandRows) {
+        const int rows = std::min(bandRows, height - top);
+        QImage band(image.constScanLine(top), width, rows, image.bytesPerLine(), image.format());
+        band.setColorTable(image.colorTable());
+        band.setColorSpace(image.colorSpace());
+        if (band.format() != QImage::Format_Grayscale8)
+            band.convertTo(QImage::Format_Grayscale8);
+        if (band.isNull()) {
+            pixDestroy(&picture);
+            return nullptr;
+        }
+        for (int y = 0; y < rows; ++y) {
+            const uchar* gray = band.constScanLine(y);
+            l_uint32* line = data + (top + y) * wordsPerLine;
+            for (int x = 0; x < width; ++x)
+                SET_DATA_BYTE(line, x, gray[x]);
+        }
+    }
+    return picture;
+}
+
+// The widest of the engine's parallel loops asks for four threads.
+constexpr int engineThreads = 4;
+
+// The processors this process may use that the rest of the machine leaves idle (less the load of the
+// last minute), within the runtime's thread limit; at least one.
+int idleProcessors()
+{
+    cpu_set_t allowed;
+    int processors = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0
+                         ? CPU_COUNT(&allowed)
+                         : int(std::thread::hardware_concurrency());
+    double load = 0;
+    if (::getloadavg(&load, 1) == 1)
+        processors -= int(std::lround(load));
+    return std::clamp(processors, 1, std::max(1, omp_get_thread_limit()));
+}
+
+// The engine's threads wait by spinning: on a busy machine four of them make a page take minutes
+// instead of seconds. So the threads are chosen once for the page, from the idle processors: none
+// besides this one on a busy machine, all the engine asks for on an idle one, and between the two the
+// runtime's own adjustment (which asks the system for its load at every one of the engine's many
+// loops: two system calls each, hundreds of thousands for a page).
+void chooseThreads()
+{
+    const int idle = idleProcessors();
+    omp_set_dynamic(idle > 1 && idle < engineThreads);
+    omp_set_max_active_levels(idle > 1 ? 1 : 0);
 }
 
 int dotsPerInch(const QImage& image)
@@ -113,13 +180,12 @@ QString TextRecognizer::text(const QImage& image)
 {
     if (image.isNull() || availability() != Availability::available)
         return {};
-    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
-    if (gray.isNull())
+    Pix* gray = grayPicture(image);
+    if (!gray)
         return {};
-    // The engine's threads wait by spinning: on a busy machine four of them make a page take
-    // minutes instead of seconds. Dynamic adjustment gives it only the processors that are idle.
-    omp_set_dynamic(1);
-    m_engine->SetImage(gray.constBits(), gray.width(), gray.height(), 1, int(gray.bytesPerLine()));
+    chooseThreads();
+    m_engine->SetImage(gray); // the engine keeps its own reference
+    pixDestroy(&gray);
     m_engine->SetSourceResolution(dotsPerInch(image));
     const std::unique_ptr<char[]> recognised(m_engine->GetUTF8Text());
     m_engine->Clear();

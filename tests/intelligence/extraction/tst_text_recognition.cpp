@@ -123,6 +123,26 @@ private slots:
         QVERIFY2(wordsFound(frenchWords(), text) >= 0.8, qPrintable(text));
     }
 
+    // However a picture holds its pixels, the engine is given the same gray page.
+    void everyPixelFormatIsRead_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::newRow("palette") << int(QImage::Format_Indexed8);
+        QTest::newRow("black and white") << int(QImage::Format_Mono);
+        QTest::newRow("16-bit gray") << int(QImage::Format_Grayscale16);
+        QTest::newRow("colour with alpha") << int(QImage::Format_ARGB32);
+    }
+    void everyPixelFormatIsRead()
+    {
+        QFETCH(int, format);
+        const QImage picture =
+            textPicture(frenchParagraph(), 32).convertToFormat(QImage::Format(format), Qt::ThresholdDither);
+        QCOMPARE(picture.format(), QImage::Format(format));
+        TextRecognizer recognizer(Recognition::fast, {QLocale(QLocale::French)});
+        const QString text = recognizer.text(picture);
+        QVERIFY2(wordsFound(frenchWords(), text) >= 0.8, qPrintable(text));
+    }
+
     void japanese()
     {
         QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
