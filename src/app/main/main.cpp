@@ -5,6 +5,7 @@
 #include "app/InterfaceLanguage.h"
 #include "app/MainWindowModel.h"
 #include "app/MainWindowScene.h"
+#include "app/ModelDownloads.h"
 #include "app/Relaunch.h"
 #include "app/TrayIcon.h"
 #include "app/Updates.h"
@@ -213,6 +214,9 @@ int main(int argc, char** argv)
     shellBackends.statistics = &statistics;
 
     Coordinator coordinator(shellBackends);
+    // Names proposed from contents are in the interface's language.
+    Intelligence::shared().setLocalizations([] { return QStringList{Translations::running()}; });
+    ModelDownloads::connect(Intelligence::shared(), coordinator, &statistics);
     Application quorvane(
         coordinator, [] { QCoreApplication::quit(); }, &usage);
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &quorvane, &Application::terminating);

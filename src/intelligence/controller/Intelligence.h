@@ -108,6 +108,11 @@ public:
 
     const std::optional<ModelStore>& models() const { return m_models; }
     const Settings& settings() const { return m_settings; }
+    // The languages the names are proposed in from now on (the interface's, which the shell knows).
+    void setLocalizations(std::function<QStringList()> localizations)
+    {
+        m_settings.localizations = std::move(localizations);
+    }
 
     // Starts downloading the embedding model, or the pack, from missing or failed; does nothing
     // while one runs or once installed; fails at once as interrupted without a model folder.

@@ -1,0 +1,94 @@
+#include "LoopbackHttpServer.h"
+#include "RunShell.h"
+#include "app/FloatingPanel.h"
+#include "app/ModelDownloads.h"
+#include "intelligence/controller/Intelligence.h"
+#include "ui/preview/ToastView.h"
+
+#include <QCryptographicHash>
+#include <QtTest>
+
+using namespace quorvane;
+using namespace quorvane::test;
+using Route = LoopbackHttpServer::Route;
+
+namespace {
+
+ModelFile served(LoopbackHttpServer& server, const QString& name, char fill)
+{
+    const QByteArray body(64 * 1024, fill);
+    server.serve("/" + name, Route::serving(body));
+    return {name,
+            {server.url("/" + name)},
+            body.size(),
+            QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex())};
+}
+
+} // namespace
+
+// The controller's downloads joined to a started coordinator: the statistics hear of each end, the
+// end of a pack download shows its toast, and the toast's "Reprendre" starts the download again.
+class TestModelDownloads : public QObject
+{
+    Q_OBJECT
+
+    RunShell shell;
+    LoopbackHttpServer server;
+    std::shared_ptr<std::optional<qint64>> free = std::make_shared<std::optional<qint64>>();
+    std::unique_ptr<Intelligence> intelligence;
+
+    QMap<QString, QString> lastReport() const
+    {
+        return shell.analytics.parameters.isEmpty() ? QMap<QString, QString>{}
+                                                    : shell.analytics.parameters.last();
+    }
+
+private slots:
+    void init()
+    {
+        Intelligence::Settings settings;
+        settings.directory = shell.tree.path("models");
+        settings.embedding = served(server, "embedding.gguf", 'e');
+        settings.pack = {served(server, "language.gguf", 'l'), served(server, "projector.gguf", 'p')};
+        settings.freeSpace = [free = free](const QString& folder) {
+            return free->has_value() ? *free : ModelStore::availableSpace(folder);
+        };
+        intelligence = std::make_unique<Intelligence>(settings);
+        ModelDownloads::connect(*intelligence, *shell.coordinator, &shell.statistics);
+    }
+
+    void packDownloadEndsInAToast()
+    {
+        *free = 1000;
+        intelligence->downloadPack();
+        QTRY_VERIFY(shell->toastPanel()->isVisible());
+        QCOMPARE(shell.shownToast()->content(), ToastContent::packStopped());
+        QCOMPARE(shell.signalNames(), QStringList{"Quorvane.Model.downloaded"});
+        QCOMPARE(lastReport(), (QMap<QString, QString>{{"model", "understand"}, {"succeeded", "no"}}));
+
+        // With room again, "Reprendre" downloads the pack, which then says it is ready.
+        free->reset();
+        emit shell.shownToast()->resumeRequested();
+        QCOMPARE(intelligence->packState(), ModelState::downloading(0));
+        QTRY_COMPARE(intelligence->packState(), ModelState::installed());
+        QTRY_VERIFY(shell->toastPanel()->isVisible());
+        QCOMPARE(shell.shownToast()->content(), ToastContent::packReady());
+        QCOMPARE(lastReport(), (QMap<QString, QString>{{"model", "understand"}, {"succeeded", "yes"}}));
+    }
+
+    void modelDownloadIsCounted()
+    {
+        shell->toastPanel()->hide();
+        const qsizetype before = shell.signalNames().size();
+        intelligence->downloadModel();
+        QTRY_COMPARE(intelligence->modelState(), ModelState::installed());
+        QTRY_COMPARE(shell.signalNames().size(), before + 1);
+        QCOMPARE(lastReport(), (QMap<QString, QString>{{"model", "embedding"}, {"succeeded", "yes"}}));
+        QVERIFY(!shell->toastPanel()->isVisible());
+    }
+
+    void cleanup() { intelligence.reset(); }
+};
+
+QTEST_MAIN(TestModelDownloads)
+#include "tst_model_downloads.moc"
