@@ -408,6 +408,14 @@ private slots:
         picker->defaultButton()->click();
         QCOMPARE(form->state().icon, std::nullopt);
         QCOMPARE(form->iconPreview()->look().symbol, QStringLiteral("folder"));
+        // Opened again, it starts afresh with the name as it is now.
+        picker->searchField()->setText(QStringLiteral("photo"));
+        form->nameField()->setText(QStringLiteral("Reçus"));
+        emit form->nameField()->textEdited(QStringLiteral("Reçus"));
+        form->iconButton()->click();
+        QTRY_VERIFY(form->iconPicker() && form->iconPicker() != picker);
+        QCOMPARE(form->iconPicker()->heading()->text(), QStringLiteral("Icône du pétale « Reçus »"));
+        QCOMPARE(form->iconPicker()->query(), QString());
     }
 
     void pictures_data() { test::addSchemeRows(); }

@@ -387,31 +387,34 @@ QWidget* ActionForm::buildPetal()
 
 IconPicker* ActionForm::iconPicker() const
 {
-    return m_iconPopup && m_iconPopup->isVisible() ? m_picker : nullptr;
+    return m_iconPopup && m_iconPopup->isVisible() ? m_picker.data() : nullptr;
 }
 
 void ActionForm::showIconPicker()
 {
-    if (!m_iconPopup) {
-        m_iconPopup = new QWidget(this, Qt::Popup);
-        QPalette palette = m_iconPopup->palette();
-        palette.setColor(QPalette::Window, Tokens::surface.color());
-        m_iconPopup->setPalette(palette);
-        m_iconPopup->setAutoFillBackground(true);
-        auto* layout = new QVBoxLayout(m_iconPopup);
-        layout->setContentsMargins(0, 0, 0, 0);
-        m_picker = new IconPicker(
-            m_state.name().isEmpty() ? tr("Nouvelle action") : m_state.name(),
-            m_state.icon.value_or(PetalIcon::symbol(defaultSymbol)), PetalIcon::symbol(defaultSymbol),
-            std::nullopt, false,
-            [this](const std::optional<PetalIcon>& icon) {
-                m_state.icon = icon;
-                m_picker->setCurrent(icon.value_or(PetalIcon::symbol(defaultSymbol)));
-                refresh();
-            },
-            m_openEmojiChooser, m_iconPopup);
-        layout->addWidget(m_picker);
+    // Every opening starts afresh: the symbols page, no search, no emoji typed, the name as it is now.
+    if (m_iconPopup) {
+        m_iconPopup->hide();
+        m_iconPopup->deleteLater();
     }
+    m_iconPopup = new QWidget(this, Qt::Popup);
+    QPalette palette = m_iconPopup->palette();
+    palette.setColor(QPalette::Window, Tokens::surface.color());
+    m_iconPopup->setPalette(palette);
+    m_iconPopup->setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(m_iconPopup);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_picker = new IconPicker(
+        m_state.name().isEmpty() ? tr("Nouvelle action") : m_state.name(),
+        m_state.icon.value_or(PetalIcon::symbol(defaultSymbol)), PetalIcon::symbol(defaultSymbol),
+        std::nullopt, false,
+        [this](const std::optional<PetalIcon>& icon) {
+            m_state.icon = icon;
+            m_picker->setCurrent(icon.value_or(PetalIcon::symbol(defaultSymbol)));
+            refresh();
+        },
+        m_openEmojiChooser, m_iconPopup);
+    layout->addWidget(m_picker);
     m_iconPopup->adjustSize();
     // Beside the button, on its trailing side.
     m_iconPopup->move(

@@ -3,6 +3,7 @@
 #include "ui/actions/ActionFormState.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <functional>
 #include <optional>
 
@@ -111,8 +112,8 @@ private:
     QLineEdit* m_name = nullptr;
     PetalBadge* m_badge = nullptr;
     PlainButton* m_iconButton = nullptr;
-    QWidget* m_iconPopup = nullptr;
-    IconPicker* m_picker = nullptr;
+    QPointer<QWidget> m_iconPopup;
+    QPointer<IconPicker> m_picker;
     CapsuleButton* m_close = nullptr;
     CapsuleButton* m_save = nullptr;
 };
