@@ -21,7 +21,8 @@ class PlainButton;
 // its icon and colour (the icon picker, embedded), and the buttons that edit or delete its custom
 // action and take it off the rosette. It never changes the layout: each edit goes to `change`,
 // whose owner applies it to a copy and keeps the copy when it differs, then passes the new layout
-// back with setLayout. Deleting and removing close the panel first.
+// back with setLayout. Deleting and removing close the panel first (`onClose` runs inside the
+// button's click: an owner that destroys the panel then does it with deleteLater).
 class PetalSettings final : public QWidget
 {
     Q_OBJECT
