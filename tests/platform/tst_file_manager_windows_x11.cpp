@@ -81,9 +81,42 @@ class ShowingFileManager final : public QObject
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.FileManager1")
 public slots:
     void ShowFolders(const QStringList& uris, const QString&) { shown.append(uris); }
+    void ShowItems(const QStringList& uris, const QString&) { items.append(uris); }
 
 public:
     QStringList shown;
+    QStringList items;
+};
+
+// A stand-in for the desktop's opener, first on the PATH while it lives, that records what it is
+// asked to open.
+class DesktopOpener
+{
+public:
+    explicit DesktopOpener(TempTree& tree)
+        : m_record(tree.path(QStringLiteral("opened.txt")))
+        , m_path(qgetenv("PATH"))
+    {
+        const QString bin = tree.folder(QStringLiteral("bin"));
+        QFile opener(bin + QStringLiteral("/xdg-open"));
+        if (!opener.open(QIODevice::WriteOnly))
+            qFatal("cannot write the opener");
+        opener.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\n").arg(m_record).toUtf8());
+        opener.close();
+        opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", bin.toUtf8() + ':' + m_path);
+    }
+    ~DesktopOpener() { qputenv("PATH", m_path); }
+
+    QString opened() const
+    {
+        QFile record(m_record);
+        return record.open(QIODevice::ReadOnly) ? QString::fromUtf8(record.readAll()) : QString();
+    }
+
+private:
+    QString m_record;
+    QByteArray m_path;
 };
 
 } // namespace
@@ -131,35 +164,28 @@ private slots:
         QCOMPARE(windows.isFileManagerActive(), fileManager);
     }
 
-    // A folder is shown by the file manager's service, as a URI; without the service, with the
-    // desktop's opener.
-    void showsFolders()
+    // A folder is shown by the file manager's service, as a URI, and a file is revealed selected in
+    // its folder; without the service, the folder (the file's folder) opens with the desktop's
+    // opener.
+    void showsFoldersAndFiles()
     {
         TempTree tree;
         const QString folder = tree.folder(QStringLiteral("l'été à ranger"));
+        const QString file = tree.file(QStringLiteral("l'été/facture #3.pdf"));
         PrivateSessionBus bus;
         QVERIFY2(bus.isValid(), qPrintable(bus.error()));
-        const FileManager1Folders folders(bus.connection());
+        FileManager1Folders folders(bus.connection());
 
-        // Nobody on the bus: xdg-open gets the folder. A stand-in on the PATH records it.
-        const QString opened = tree.path(QStringLiteral("opened.txt"));
-        const QString bin = tree.folder(QStringLiteral("bin"));
-        QFile opener(bin + QStringLiteral("/xdg-open"));
-        QVERIFY(opener.open(QIODevice::WriteOnly));
-        opener.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\n").arg(opened).toUtf8());
-        opener.close();
-        opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        const QByteArray path = qgetenv("PATH");
-        qputenv("PATH", bin.toUtf8() + ':' + path);
-        folders.show(folder);
-        const auto recorded = [&opened] {
-            QFile record(opened);
-            return record.open(QIODevice::ReadOnly) ? QString::fromUtf8(record.readAll()) : QString();
-        };
-        QTRY_COMPARE(recorded(), folder);
-        qputenv("PATH", path);
+        // Nobody on the bus.
+        {
+            const DesktopOpener opener(tree);
+            folders.show(folder);
+            QTRY_COMPARE(opener.opened(), folder);
+            folders.reveal(file);
+            QTRY_COMPARE(opener.opened(), tree.path(QStringLiteral("l'été")));
+        }
 
-        // A file manager on the bus shows it.
+        // A file manager on the bus.
         QDBusConnection other = QDBusConnection::connectToBus(bus.address(), QStringLiteral("fm"));
         ShowingFileManager fileManager;
         QVERIFY(other.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &fileManager,
@@ -168,6 +194,9 @@ private slots:
         folders.show(folder);
         QTRY_COMPARE(fileManager.shown,
                      QStringList{QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded)});
+        folders.reveal(file);
+        QTRY_COMPARE(fileManager.items, QStringList{QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded)});
+        QCOMPARE(fileManager.shown.size(), 1);
         QDBusConnection::disconnectFromBus(QStringLiteral("fm"));
     }
 };

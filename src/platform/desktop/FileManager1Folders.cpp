@@ -3,6 +3,7 @@
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QProcess>
 #include <QUrl>
@@ -26,23 +27,34 @@ FileManager1Folders::FileManager1Folders(QDBusConnection connection)
 
 void FileManager1Folders::show(const QString& folder) const
 {
+    ask(QStringLiteral("ShowFolders"), folder, folder);
+}
+
+void FileManager1Folders::reveal(const QString& file)
+{
+    ask(QStringLiteral("ShowItems"), file, QFileInfo(file).absolutePath());
+}
+
+void FileManager1Folders::ask(const QString& method, const QString& item, const QString& folder) const
+{
     if (!m_connection.isConnected()) {
         openWithTheDesktop(folder);
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowFolders"));
-    call << QStringList{QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded)} << QString();
+        QStringLiteral("org.freedesktop.FileManager1"), method);
+    call << QStringList{QUrl::fromLocalFile(item).toString(QUrl::FullyEncoded)} << QString();
     // Starting a file manager takes a while; the answer is only awaited to fall back.
     auto* watcher = new QDBusPendingCallWatcher(m_connection.asyncCall(call, 10000));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [folder](QDBusPendingCallWatcher* done) {
-        done->deleteLater();
-        if (done->isError()) {
-            qCInfo(foldersLog) << "ShowFolders a échoué :" << done->error().name();
-            openWithTheDesktop(folder);
-        }
-    });
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
+                     [method, folder](QDBusPendingCallWatcher* done) {
+                         done->deleteLater();
+                         if (done->isError()) {
+                             qCInfo(foldersLog) << method << "a échoué :" << done->error().name();
+                             openWithTheDesktop(folder);
+                         }
+                     });
 }
 
 } // namespace quorvane::platform

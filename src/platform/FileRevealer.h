@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace quorvane::platform {
+
+// Shows one file in the file manager, selected in its folder's window where the file manager can
+// do that, else the folder that holds it. Asks and returns at once; failures are only logged.
+// Main thread.
+class FileRevealer
+{
+public:
+    virtual ~FileRevealer() = default;
+    virtual void reveal(const QString& file) = 0;
+};
+
+} // namespace quorvane::platform

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/FileRevealer.h"
+
+#include <QStringList>
+
+namespace quorvane::test {
+
+// Records the files it is asked to reveal.
+class FakeFileRevealer final : public platform::FileRevealer
+{
+public:
+    void reveal(const QString& file) override { revealed.append(file); }
+
+    QStringList revealed;
+};
+
+} // namespace quorvane::test
