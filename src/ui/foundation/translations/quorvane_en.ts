@@ -2400,4 +2400,82 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
         <translation>the site of origin, the age, the size</translation>
     </message>
 </context>
+<context>
+    <name>quorvane::CommandBarView</name>
+    <message>
+        <source>Enregistrer comme pétale</source>
+        <translation>Save as petal</translation>
+    </message>
+    <message>
+        <source>Crée une action perso avec ces critères. Raccourci Ctrl+S.</source>
+        <translation>Creates a custom action with these criteria. Shortcut Ctrl+S.</translation>
+    </message>
+    <message>
+        <source>Une fenêtre pour choisir</source>
+        <translation>A window to choose</translation>
+    </message>
+    <message>
+        <source>Le dossier et la rosace s'ouvrent sur eux</source>
+        <translation>Their folder and the rosette open on them</translation>
+    </message>
+    <message>
+        <source>La rosace s'ouvre sur eux</source>
+        <translation>The rosette opens on them</translation>
+    </message>
+    <message>
+        <source>Écris ce que tu veux faire…</source>
+        <translation>Type what you want to do…</translation>
+    </message>
+    <message>
+        <source>Commande</source>
+        <translation>Command</translation>
+    </message>
+    <message>
+        <source>Flèches haut et bas pour choisir, Retour pour lancer, Échap pour fermer</source>
+        <translation>Up and Down arrows to choose, Return to launch, Escape to close</translation>
+    </message>
+    <message>
+        <source>Aucun fichier trouvé</source>
+        <translation>No file found</translation>
+    </message>
+    <message>
+        <source>lancer</source>
+        <translation>launch</translation>
+    </message>
+    <message>
+        <source>montrer dans le dossier</source>
+        <translation>show in folder</translation>
+    </message>
+    <message>
+        <source>agir</source>
+        <translation>act</translation>
+    </message>
+    <message>
+        <source>voir</source>
+        <translation>view</translation>
+    </message>
+    <message>
+        <source>choisir</source>
+        <translation>choose</translation>
+    </message>
+    <message>
+        <source>tous les résultats</source>
+        <translation>all results</translation>
+    </message>
+    <message>
+        <source>fermer</source>
+        <translation>close</translation>
+    </message>
+    <message>
+        <source>enregistrer</source>
+        <translation>save</translation>
+    </message>
+</context>
+<context>
+    <name>quorvane::CommandFileRow</name>
+    <message>
+        <source>Retour : afficher dans le gestionnaire de fichiers</source>
+        <translation>Return: show in the file manager</translation>
+    </message>
+</context>
 </TS>
