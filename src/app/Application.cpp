@@ -3,6 +3,7 @@
 #include "app/Coordinator.h"
 #include "app/Updates.h"
 #include "app/UsageStatistics.h"
+#include "app/onboarding/OnboardingModel.h"
 
 #include <QLoggingCategory>
 
@@ -30,6 +31,8 @@ void Application::startUp(bool isDefaultLaunch)
         m_updates->start();
     m_coordinator.start();
     m_isDefaultLaunch = isDefaultLaunch;
+    if (m_onboarding)
+        m_onboarding->showIfNeeded(isDefaultLaunch);
 }
 
 void Application::requestQuit()
@@ -59,6 +62,8 @@ void Application::deliver(const InstanceRequest& request)
         return;
     case InstanceRequest::Command::openPaths:
         m_hasReceivedLink = true;
+        if (m_onboarding)
+            m_onboarding->setHasReceivedLink(true);
         if (request.paths.isEmpty())
             return;
         // A link that arrives before the start-up sequence starts the coordinator itself.

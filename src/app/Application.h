@@ -8,6 +8,7 @@
 namespace quorvane {
 
 class Coordinator;
+class OnboardingModel;
 class Updates;
 class UsageStatistics;
 
@@ -38,6 +39,9 @@ public:
 
     // Whether files have been handed over since launch (the onboarding does not open then).
     bool hasReceivedLink() const { return m_hasReceivedLink; }
+    // The first-run window's model: asked at the end of the start-up sequence, told of files
+    // handed over. None: no first-run window.
+    void setOnboarding(OnboardingModel* onboarding) { m_onboarding = onboarding; }
 
 private:
     Coordinator& m_coordinator;
@@ -46,6 +50,7 @@ private:
     Updates* m_updates;
     bool m_isDefaultLaunch = true;
     bool m_hasReceivedLink = false;
+    OnboardingModel* m_onboarding = nullptr;
 };
 
 } // namespace quorvane

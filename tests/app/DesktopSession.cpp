@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -119,6 +120,17 @@ DesktopSession::DesktopSession()
     m_tree.folder(QStringLiteral("home"));
     QFile::setPermissions(m_tree.folder(QStringLiteral("runtime")),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QSettings(settingsPath(), QSettings::IniFormat).setValue(QStringLiteral("priseEnMainMontree"), true);
+}
+
+QString DesktopSession::settingsPath() const
+{
+    return m_tree.path(QStringLiteral("home/.config/Quorvane/Quorvane.ini"));
+}
+
+void DesktopSession::forgetOnboarding()
+{
+    QSettings(settingsPath(), QSettings::IniFormat).remove(QStringLiteral("priseEnMainMontree"));
 }
 
 QProcessEnvironment DesktopSession::environment() const

@@ -48,7 +48,8 @@ std::optional<QRect> windowGeometry(const QString& window);
 bool screenshot(const QString& name);
 
 // A user of their own on the test's X display: a home, a runtime folder (0700, as the session
-// makes it), a French desktop and a private session bus where the test may play the tray host.
+// makes it), a French desktop and a private session bus where the test may play the tray host. The
+// user has been through the first-run window already, unless the test forgets it.
 class DesktopSession
 {
 public:
@@ -60,6 +61,10 @@ public:
     PrivateSessionBus& bus() { return m_bus; }
     StatusNotifierWatcher& watcher() { return m_watcher; }
     QProcessEnvironment environment() const;
+    // The user defaults of the program in this home.
+    QString settingsPath() const;
+    // Makes the next start the user's first ordinary launch, which opens the first-run window.
+    void forgetOnboarding();
 
     // Starts the first instance and waits until its tray item is registered with the host (the
     // watcher, registered on the bus first).

@@ -3,6 +3,7 @@
 #include "DesktopSession.h"
 
 #include <QDBusConnectionInterface>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QtTest>
 #include <memory>
@@ -91,6 +92,41 @@ private slots:
 
         QCOMPARE(quitBySigterm(*first), QString());
         QVERIFY2(!first->standardError().contains(kNoTrayNotice), qPrintable(first->standardError()));
+    }
+
+    // The first ordinary launch opens the first-run window once, at its size and centred; Escape
+    // closes it, and the next launch goes straight to the tray.
+    void firstLaunchOpensTheOnboardingOnce()
+    {
+        const QString title = QStringLiteral("Bienvenue dans Quorvane");
+        m_session->forgetOnboarding();
+        QVERIFY(m_session->watcher().registerOn(m_session->bus().connection()));
+        std::unique_ptr<Quorvane> first = startWithTray();
+        QVERIFY(first);
+        QVERIFY2(QTest::qWaitFor([&] { return !visibleWindows(title).isEmpty(); }, kStartTimeoutMs),
+                 qPrintable(first->describe()));
+        const QStringList windows = visibleWindows(title);
+        QCOMPARE(windows.size(), 1);
+        const std::optional<QRect> geometry = windowGeometry(windows.first());
+        QVERIFY(geometry);
+        QCOMPARE(geometry->size(), QSize(960, 572));
+        QTest::qWait(500);
+        QVERIFY(screenshot(QStringLiteral("application_x11-onboarding")));
+        QVERIFY(QSettings(m_session->settingsPath(), QSettings::IniFormat)
+                    .value(QStringLiteral("priseEnMainMontree"))
+                    .toBool());
+        QVERIFY(runTool(QStringLiteral("xdotool"),
+                        {QStringLiteral("windowactivate"), QStringLiteral("--sync"), windows.first(),
+                         QStringLiteral("key"), QStringLiteral("Escape")}));
+        QVERIFY(QTest::qWaitFor([&] { return visibleWindows(title).isEmpty(); }, 10000));
+        QVERIFY(first->isRunning());
+        QCOMPARE(quitBySigterm(*first), QString());
+
+        first = startWithTray();
+        QVERIFY(first);
+        QTest::qWait(2000);
+        QVERIFY(visibleWindows(title).isEmpty());
+        QCOMPARE(quitBySigterm(*first), QString());
     }
 
     // The tray's menu offers "Quitter Quorvane", and choosing it ends the application.

@@ -6,12 +6,15 @@
 #include "app/MainWindowModel.h"
 #include "app/MainWindowScene.h"
 #include "app/ModelDownloads.h"
+#include "app/ModelStateProgress.h"
 #include "app/Relaunch.h"
 #include "app/TrayIcon.h"
 #include "app/Updates.h"
 #include "app/UsageStatistics.h"
+#include "app/onboarding/OnboardingScene.h"
 #include "execution/Journal.h"
 #include "intelligence/controller/Intelligence.h"
+#include "platform/AutostartLoginItem.h"
 #include "platform/BackendChoice.h"
 #include "platform/FileManagerIntegration.h"
 #include "platform/QtPlatformChoice.h"
@@ -97,32 +100,6 @@ std::optional<int> handOver(int argc, char** argv, const QString& folder,
                                "main", "Quorvane est déjà lancée mais n'a pas répondu à la demande.")
                         << '\n';
     return 1;
-}
-
-// The windows' mirror of a model's state.
-ModelProgress modelProgress(const ModelState& state)
-{
-    switch (state.kind) {
-    case ModelState::Kind::downloading:
-        return ModelProgress::downloading(state.fraction);
-    case ModelState::Kind::failed:
-        switch (state.problem.kind) {
-        case ModelState::Problem::Kind::diskFull:
-            return ModelProgress::failed(DownloadProblem::diskFull(state.problem.missing));
-        case ModelState::Problem::Kind::corrupted:
-            return ModelProgress::failed(DownloadProblem::corrupted());
-        case ModelState::Problem::Kind::interrupted:
-            break;
-        }
-        return ModelProgress::failed(DownloadProblem::interrupted());
-    case ModelState::Kind::missing:
-        break;
-    case ModelState::Kind::verifying:
-        return ModelProgress::verifying();
-    case ModelState::Kind::installed:
-        return ModelProgress::installed();
-    }
-    return ModelProgress::missing();
 }
 
 } // namespace
@@ -224,6 +201,22 @@ int main(int argc, char** argv)
     platform::TerminationSignals termination;
     QObject::connect(&termination, &platform::TerminationSignals::terminationRequested, &quorvane,
                      &Application::requestQuit);
+
+    OnboardingScene::Services onboardingServices;
+    onboardingServices.settings = &settings;
+    onboardingServices.statistics = &statistics;
+    onboardingServices.fileManagerIntegration = &contextAction;
+    onboardingServices.fileManager = shellBackends.fileManager;
+    onboardingServices.currentDesktop = session.currentDesktop;
+    onboardingServices.intelligence = [] { return &Intelligence::shared(); };
+    platform::AutostartLoginItem loginItem(platform::AutostartLoginItem::userConfigFolder(),
+                                           QCoreApplication::applicationFilePath());
+    onboardingServices.loginItem = &loginItem;
+    onboardingServices.languageSetting = [&settings] {
+        return InterfaceLanguage::currentLanguageSetting(&settings, InterfaceLanguage::atLaunch(settings));
+    };
+    OnboardingScene onboarding(coordinator, std::move(onboardingServices));
+    quorvane.setOnboarding(&onboarding.model());
 
     // The keys are taken before the icon shows, so that all it announces works at once.
     const bool isDefaultLaunch = request->command != platform::InstanceRequest::Command::openPaths;

@@ -2,6 +2,7 @@
 
 #include "platform/desktop/Appearance.h"
 #include "ui/foundation/KeyHint.h"
+#include "ui/foundation/Symbols.h"
 #include "ui/foundation/Tokens.h"
 
 #include <QFontMetricsF>
@@ -52,10 +53,21 @@ void CapsuleButton::setKeyHint(const QString& key)
     emit keyHintChanged();
 }
 
+void CapsuleButton::setSymbol(const QString& name)
+{
+    if (m_symbol == name)
+        return;
+    m_symbol = name;
+    updateGeometry();
+    update();
+}
+
 QSizeF CapsuleButton::labelSize() const
 {
     const QFontMetricsF title(font());
     double width = title.horizontalAdvance(text());
+    if (!m_symbol.isEmpty())
+        width += CapsuleButtonStyle::fontSize + symbolSpacing;
     double height = title.height();
     if (!m_keyHint.isEmpty()) {
         const QFontMetricsF hint(KeyHint::font());
@@ -108,7 +120,13 @@ void CapsuleButton::paintEvent(QPaintEvent*)
     const QSizeF label = labelSize();
     const QFontMetricsF titleMetrics(font());
     const double titleWidth = titleMetrics.horizontalAdvance(text());
-    const double left = bounds.center().x() - label.width() / 2;
+    double left = bounds.center().x() - label.width() / 2;
+    if (!m_symbol.isEmpty()) {
+        const double side = CapsuleButtonStyle::fontSize;
+        Symbols::paint(painter, QRectF(left, bounds.center().y() - side / 2, side, side), m_symbol,
+                       foreground, Symbols::Weight::medium);
+        left += side + symbolSpacing;
+    }
     painter.setFont(font());
     painter.setPen(foreground);
     painter.drawText(QRectF(left, bounds.top(), titleWidth + 1, bounds.height()),

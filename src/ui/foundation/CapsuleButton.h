@@ -22,6 +22,10 @@ public:
     void setStyle(const CapsuleButtonStyle& style);
     QString keyHint() const { return m_keyHint; }
     void setKeyHint(const QString& key);
+    // A symbol drawn before the title at the title's size, 6 px from it ("arrow.left" of a back
+    // button); none by default.
+    QString symbol() const { return m_symbol; }
+    void setSymbol(const QString& name);
     // The press progress drawn now: 0 at rest, 1 fully pressed.
     double pressProgress() const { return m_pressed; }
 
@@ -29,6 +33,7 @@ public:
     QSize minimumSizeHint() const override;
 
     static constexpr double hintSpacing = 8;
+    static constexpr double symbolSpacing = 6;
 
 signals:
     void keyHintChanged();
@@ -42,6 +47,7 @@ private:
 
     CapsuleButtonStyle m_style;
     QString m_keyHint;
+    QString m_symbol;
     double m_pressed = 0;
     QVariantAnimation* m_animation = nullptr;
 };

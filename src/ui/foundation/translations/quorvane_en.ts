@@ -2478,4 +2478,142 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
         <translation>Return: show in the file manager</translation>
     </message>
 </context>
+<context>
+    <name>OnboardingStep</name>
+    <message>
+        <source>Bienvenue</source>
+        <translation>Welcome</translation>
+    </message>
+    <message>
+        <source>Branche Quorvane au gestionnaire de fichiers</source>
+        <translation>Connect Quorvane to your file manager</translation>
+    </message>
+    <message>
+        <source>Ton geste</source>
+        <translation>Your gesture</translation>
+    </message>
+    <message>
+        <source>Quorvane AI</source>
+        <translation>Quorvane AI</translation>
+    </message>
+    <message>
+        <source>Range un premier dossier</source>
+        <translation>Tidy a first folder</translation>
+    </message>
+    <message>
+        <source>C'est prêt.</source>
+        <translation>You're all set.</translation>
+    </message>
+</context>
+<context>
+    <name>StepBars</name>
+    <message>
+        <source>Étape %1 sur %2</source>
+        <translation>Step %1 of %2</translation>
+    </message>
+    <message>
+        <source>Étape %1 sur %2, %3</source>
+        <translation>Step %1 of %2, %3</translation>
+    </message>
+</context>
+<context>
+    <name>PackBadge</name>
+    <message>
+        <source>Quorvane AI se télécharge en arrière-plan · %1 %</source>
+        <translation>Quorvane AI is downloading in the background · %1%</translation>
+    </message>
+    <message>
+        <source>Quorvane AI · %1 %</source>
+        <translation>Quorvane AI · %1%</translation>
+    </message>
+    <message>
+        <source>Vérification du fichier</source>
+        <translation>Checking the file</translation>
+    </message>
+</context>
+<context>
+    <name>OnboardingView</name>
+    <message>
+        <source>Plus tard</source>
+        <translation>Later</translation>
+    </message>
+    <message>
+        <source>Continuer</source>
+        <translation>Continue</translation>
+    </message>
+    <message>
+        <source>Commencer</source>
+        <translation>Get started</translation>
+    </message>
+    <message>
+        <source>Rejouer</source>
+        <translation>Replay</translation>
+    </message>
+    <message>
+        <source>Télécharger Quorvane AI</source>
+        <translation>Download Quorvane AI</translation>
+    </message>
+    <message>
+        <source>Reprendre</source>
+        <translation>Resume</translation>
+    </message>
+    <message>
+        <source>Réessayer</source>
+        <translation>Try again</translation>
+    </message>
+    <message>
+        <source>Choisir un autre dossier</source>
+        <translation>Choose another folder</translation>
+    </message>
+    <message>
+        <source>Choisir un dossier</source>
+        <translation>Choose a folder</translation>
+    </message>
+    <message>
+        <source>Retour</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>Deux réglages, une seule fois. Quorvane ne lit que les fichiers que tu lui confies.</source>
+        <translation>Two settings, once. Quorvane only reads the files you hand it.</translation>
+    </message>
+    <message>
+        <source>Sélectionne des fichiers dans le gestionnaire de fichiers, puis ouvre la rosace et choisis un pétale. Le plan s'affiche : tu valides, ou tu fermes.</source>
+        <translation>Select files in your file manager, then open the rosette and pick a petal. The plan appears: you confirm, or you close.</translation>
+    </message>
+    <message>
+        <source>Ranger marche déjà, sans rien télécharger. Quorvane AI, notre moteur d'IA, va plus loin : il lit tes fichiers pour les nommer. Tout reste sur ton ordinateur.</source>
+        <translation>Tidying already works, with nothing to download. Quorvane AI, our AI engine, goes further: it reads your files to name them. Everything stays on your computer.</translation>
+    </message>
+    <message>
+        <source>Choisis un dossier en bazar, comme tes Téléchargements. Tu vois d'abord le plan : rien ne bouge tant que tu n'as pas validé.</source>
+        <translation>Choose a messy folder, like your Downloads. You see the plan first: nothing moves until you confirm.</translation>
+    </message>
+</context>
+<context>
+    <name>quorvane::OnboardingModel</name>
+    <message>
+        <source>Ouvrir la rosace</source>
+        <translation>Open the rosette</translation>
+    </message>
+    <message>
+        <source>Choisis le dossier à ranger. Rien ne bouge tant que tu n'as pas validé le plan.</source>
+        <translation>Choose the folder to tidy. Nothing moves until you confirm the plan.</translation>
+    </message>
+    <message>
+        <source>Bienvenue dans Quorvane</source>
+        <translation>Welcome to Quorvane</translation>
+    </message>
+</context>
+<context>
+    <name>quorvane::DestinationsController</name>
+    <message>
+        <source>Ajouter</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>Choisis les dossiers où tu ranges d'habitude tes fichiers.</source>
+        <translation>Choose the folders where you usually keep your files.</translation>
+    </message>
+</context>
 </TS>

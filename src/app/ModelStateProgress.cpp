@@ -1,0 +1,30 @@
+#include "app/ModelStateProgress.h"
+
+namespace quorvane {
+
+ModelProgress modelProgress(const ModelState& state)
+{
+    switch (state.kind) {
+    case ModelState::Kind::downloading:
+        return ModelProgress::downloading(state.fraction);
+    case ModelState::Kind::failed:
+        switch (state.problem.kind) {
+        case ModelState::Problem::Kind::diskFull:
+            return ModelProgress::failed(DownloadProblem::diskFull(state.problem.missing));
+        case ModelState::Problem::Kind::interrupted:
+            return ModelProgress::failed(DownloadProblem::interrupted());
+        case ModelState::Problem::Kind::corrupted:
+            return ModelProgress::failed(DownloadProblem::corrupted());
+        }
+        break;
+    case ModelState::Kind::missing:
+        break;
+    case ModelState::Kind::verifying:
+        return ModelProgress::verifying();
+    case ModelState::Kind::installed:
+        return ModelProgress::installed();
+    }
+    return ModelProgress::missing();
+}
+
+} // namespace quorvane
