@@ -15,6 +15,7 @@
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <algorithm>
 #include <csignal>
 #include <memory>
 
@@ -526,7 +527,8 @@ private slots:
             QTest::qWaitFor([&] { return jpegs() > 0 && !visibleWindows(kToastTitle).isEmpty(); }, 60000),
             qPrintable(m_quorvane->describe()));
         QVERIFY(press(QStringLiteral("Escape")));
-        // Once stopped, nothing more is made: the count holds still for two seconds.
+        // Once stopped, nothing more is made: the count holds still for two seconds and the journal
+        // has no step left under way (the conversion in hand when Escape came finishes first).
         qsizetype made = jpegs();
         QElapsedTimer still;
         still.start();
@@ -536,7 +538,13 @@ private slots:
                     made = now;
                     still.restart();
                 }
-                return still.elapsed() >= 2000;
+                if (still.elapsed() < 2000)
+                    return false;
+                const QList<JournalStep> steps = newestRunSteps(journal());
+                return !steps.isEmpty() &&
+                       std::none_of(steps.cbegin(), steps.cend(), [](const JournalStep& step) {
+                           return step.state == QLatin1String("started");
+                       });
             },
             60000);
         QVERIFY2(settled, "the pictures kept coming");
