@@ -29,23 +29,41 @@ constexpr double smallSize = 11;
 constexpr double bodySize = 13;
 const QString defaultSymbol = QStringLiteral("folder");
 
-// A rounded panel behind its content, in a colour token of the palette.
-class RoundedBox final : public QWidget
+// A widget drawn with an antialiasing painter, again whenever the appearance changes.
+class AppearanceDrawn : public QWidget
 {
 public:
-    RoundedBox(const ColorToken& token, QWidget* parent)
+    explicit AppearanceDrawn(QWidget* parent)
         : QWidget(parent)
-        , m_token(token)
     {
         connect(&platform::Appearance::current(), &platform::Appearance::changed, this,
                 qOverload<>(&QWidget::update));
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    virtual void draw(QPainter& painter) = 0;
+
+    void paintEvent(QPaintEvent*) final
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
+        draw(painter);
+    }
+};
+
+// A rounded panel behind its content, in a colour token of the palette.
+class RoundedBox final : public AppearanceDrawn
+{
+public:
+    RoundedBox(const ColorToken& token, QWidget* parent)
+        : AppearanceDrawn(parent)
+        , m_token(token)
+    {
+    }
+
+protected:
+    void draw(QPainter& painter) override
+    {
         painter.setPen(Qt::NoPen);
         painter.setBrush(m_token.color());
         painter.drawRoundedRect(QRectF(rect()), 8, 8);
@@ -56,23 +74,19 @@ private:
 };
 
 // The folder symbol of the destination box; decorative.
-class FolderGlyph final : public QWidget
+class FolderGlyph final : public AppearanceDrawn
 {
 public:
     explicit FolderGlyph(QWidget* parent)
-        : QWidget(parent)
+        : AppearanceDrawn(parent)
     {
         setFixedSize(16, 16);
         hideFromAccessibility(this);
-        connect(&platform::Appearance::current(), &platform::Appearance::changed, this,
-                qOverload<>(&QWidget::update));
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override
+    void draw(QPainter& painter) override
     {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
         Symbols::paint(painter, QRectF(rect()), QStringLiteral("folder"), Tokens::textPrimary.color());
     }
 };
