@@ -30,6 +30,7 @@ void PetalBadge::paintEvent(QPaintEvent*)
     const auto settings = platform::Appearance::current().settings();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(m_look.opacity);
     const QPointF centre = QRectF(rect()).center();
     painter.setPen(Qt::NoPen);
     painter.setBrush(m_look.color ? tintColor(*m_look.color).resolved(settings)

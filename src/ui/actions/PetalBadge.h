@@ -7,8 +7,9 @@
 
 namespace quorvane {
 
-// A petal's icon in a 32-px disc: the symbol (or the emoji) at 16 px, on the resting tint of the
-// petal's colour, or on the raised fill without one. Decorative: the text beside it names the petal.
+// A petal's icon in a 32-px disc, dimmed as a whole when the petal cannot run: the symbol (or the emoji) at
+// 16 px, on the resting tint of the petal's colour, or on the raised fill without one. Decorative: the text
+// beside it names the petal.
 class PetalBadge final : public QWidget
 {
     Q_OBJECT
@@ -20,6 +21,7 @@ public:
         QString symbol;
         std::optional<QString> emoji;
         std::optional<PetalColor> color;
+        double opacity = 1; // 0.4 for a petal that cannot run
         friend bool operator==(const Look&, const Look&) = default;
     };
     const Look& look() const { return m_look; }

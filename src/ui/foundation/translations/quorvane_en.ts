@@ -2616,4 +2616,75 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
         <translation>Choose the folders where you usually keep your files.</translation>
     </message>
 </context>
+<context>
+    <name>quorvane::ActionTile</name>
+    <message>
+        <source>Règle sa place, son icône et sa couleur</source>
+        <translation>Sets its place, its icon and its colour</translation>
+    </message>
+    <message>
+        <source>pétale %1</source>
+        <translation>petal %1</translation>
+    </message>
+    <message>
+        <source>Icône et couleur…</source>
+        <translation>Icon and colour…</translation>
+    </message>
+    <message>
+        <source>Modifier…</source>
+        <translation>Edit…</translation>
+    </message>
+    <message>
+        <source>Supprimer l'action</source>
+        <translation>Delete the action</translation>
+    </message>
+    <message>
+        <source>Retirer de la rosace</source>
+        <translation>Remove from the rosette</translation>
+    </message>
+</context>
+<context>
+    <name>quorvane::AddCard</name>
+    <message>
+        <source>Ajouter</source>
+        <translation>Add</translation>
+    </message>
+</context>
+<context>
+    <name>quorvane::ReplacePetalRow</name>
+    <message>
+        <source>Pétale %1, %2</source>
+        <translation>Petal %1, %2</translation>
+    </message>
+</context>
+<context>
+    <name>quorvane::ReplacePetalList</name>
+    <message>
+        <source>Remplacer quel pétale ?</source>
+        <translation>Replace which petal?</translation>
+    </message>
+    <message>
+        <source>« %1 » prend sa place ; l'autre retourne dans « À ajouter ».</source>
+        <translation>“%1” takes its place; the other goes back to “To add”.</translation>
+    </message>
+</context>
+<context>
+    <name>quorvane::AddableItemCard</name>
+    <message>
+        <source>Remplacer un pétale par %1</source>
+        <translation>Replace a petal with %1</translation>
+    </message>
+    <message>
+        <source>Ajouter %1 à la rosace</source>
+        <translation>Add %1 to the rosette</translation>
+    </message>
+    <message>
+        <source>Modifier…</source>
+        <translation>Edit…</translation>
+    </message>
+    <message>
+        <source>Supprimer l'action</source>
+        <translation>Delete the action</translation>
+    </message>
+</context>
 </TS>
