@@ -11,6 +11,9 @@ ActionForm* ActionFormServices::present(QWidget* owner, const std::optional<Cust
                                 owner ? owner->window() : nullptr);
     form->setAttribute(Qt::WA_DeleteOnClose);
     form->setWindowModality(Qt::WindowModal);
+    // Its callbacks reach the owner: it goes with it.
+    if (owner)
+        QObject::connect(owner, &QObject::destroyed, form, &QObject::deleteLater);
     if (onClosed)
         QObject::connect(form, &QDialog::finished, form, [onClosed = std::move(onClosed)] { onClosed(); });
     form->open();

@@ -7,9 +7,9 @@
 
 namespace quorvane {
 
-// A petal's icon in a 32-px disc, dimmed as a whole when the petal cannot run: the symbol (or the emoji) at
-// 16 px, on the resting tint of the petal's colour, or on the raised fill without one. Decorative: the text
-// beside it names the petal.
+// A petal's icon in a 32-px disc: the symbol (or the emoji) at 16 px, on the resting tint of the
+// petal's colour, or on the raised fill without one, dimmed as a whole for a petal that cannot run.
+// Decorative: the text beside it names the petal.
 class PetalBadge final : public QWidget
 {
     Q_OBJECT

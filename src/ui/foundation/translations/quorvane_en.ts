@@ -2687,4 +2687,47 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
         <translation>Delete the action</translation>
     </message>
 </context>
+<context>
+    <name>quorvane::ActionsView</name>
+    <message>
+        <source>Actions</source>
+        <translation>Actions</translation>
+    </message>
+    <message>
+        <source>Compose ta rosace, de 2 à 8 pétales. Glisse une action sur un pétale, ou ajoute-la. Crée tes propres actions.</source>
+        <translation>Compose your rosette, from 2 to 8 petals. Drag an action onto a petal, or add it. Make your own actions.</translation>
+    </message>
+    <message>
+        <source>Clique sur une ligne pour régler son pétale : sa place, son icône, sa couleur. Glisse-la pour l'échanger avec une autre.</source>
+        <translation>Click a row to set its petal: its place, its icon, its colour. Drag it to swap it with another.</translation>
+    </message>
+    <message>
+        <source>À ajouter</source>
+        <translation>To add</translation>
+    </message>
+    <message>
+        <source>Créer une action</source>
+        <translation>Create an action</translation>
+    </message>
+    <message>
+        <source>Un filtre, un dossier, une icône.</source>
+        <translation>A filter, a folder, an icon.</translation>
+    </message>
+    <message>
+        <source>Ta rosace · %1 pétales</source>
+        <translation>Your rosette · %1 petals</translation>
+    </message>
+    <message>
+        <source>Un clic la met dans un pétale libre. Les modèles s'ouvrent déjà remplis : tu vois le dossier avant de valider.</source>
+        <translation>A click puts it on a free petal. Templates open already filled in: you see the folder before you confirm.</translation>
+    </message>
+    <message>
+        <source>Ta rosace est pleine : un clic te demande quel pétale remplacer. Les modèles s'ouvrent déjà remplis.</source>
+        <translation>Your rosette is full: a click asks you which petal to replace. Templates open already filled in.</translation>
+    </message>
+    <message>
+        <source>Ajouter le modèle %1</source>
+        <translation>Add the template %1</translation>
+    </message>
+</context>
 </TS>
