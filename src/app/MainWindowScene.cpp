@@ -82,6 +82,10 @@ void MainWindowScene::open()
     MainWindow::Hooks hooks;
     hooks.select = [this](MainTab tab) { m_model.setTab(tab); };
     hooks.otherTab = [this](MainTab tab, QWidget* column) -> QWidget* {
+        if (tab == MainTab::actions) {
+            m_actionsTab = new ActionsTab(m_coordinator, m_model, m_actionForms, column);
+            return m_actionsTab;
+        }
         if (tab != MainTab::general)
             return nullptr;
         m_generalTab = new GeneralTab(m_general, column);

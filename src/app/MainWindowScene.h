@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ActionsTab.h"
 #include "app/GeneralServices.h"
 #include "app/GeneralTab.h"
 #include "ui/mainwindow/MainWindow.h"
@@ -20,8 +21,9 @@ class Updates;
 
 // The main window of the application: built on demand with the tab the model names (never at
 // launch unless asked), its History tab bound to the coordinator's journal, undo and history
-// changes, its sidebar writing the model's tab. Each opening builds it afresh and counts it among the
-// open windows; closing destroys it. On construction it hands the model the means to open it.
+// changes, its Actions tab to the coordinator's petal layout, its sidebar writing the model's tab.
+// Each opening builds it afresh and counts it among the open windows; closing destroys it. On
+// construction it hands the model the means to open it.
 class MainWindowScene final : public QObject
 {
     Q_OBJECT
@@ -36,6 +38,10 @@ public:
     MainWindow* window() const { return m_window; }
     // The General tab while it is shown.
     GeneralTab* generalTab() const { return m_generalTab; }
+    // The Actions tab while it is shown.
+    ActionsTab* actionsTab() const { return m_actionsTab; }
+    // How the Actions tab's forms ask for a folder and an emoji (the desktop's by default).
+    void setActionFormServices(ActionFormServices services) { m_actionForms = std::move(services); }
 
     // What the General tab works with beyond the coordinator's shortcuts and the updates: the
     // statistics consent, the user defaults, the relaunch, the option's state. What is left unset
@@ -51,6 +57,8 @@ private:
     GeneralServices m_general;
     std::unique_ptr<platform::LoginItem> m_loginItem;
     QPointer<GeneralTab> m_generalTab;
+    ActionFormServices m_actionForms;
+    QPointer<ActionsTab> m_actionsTab;
 };
 
 } // namespace quorvane
