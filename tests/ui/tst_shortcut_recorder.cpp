@@ -1,3 +1,4 @@
+#include "X11KeyPress.h"
 #include "platform/KeyCode.h"
 #include "platform/KeyCodes.h"
 #include "ui/foundation/ShortcutRecorder.h"
@@ -17,19 +18,9 @@ namespace KeyCode = platform::KeyCode;
 
 namespace {
 
-// A key press as the X server delivers it: its X keycode for the stored position, the key Qt reads
-// from the layout in use, the modifiers held and the text typed. What Qt does with a real press is
-// done in the same order: the shortcut override first, then the press, both to the focus widget.
 void press(QWidget* target, int position, int key, Qt::KeyboardModifiers modifiers, const QString& text = {})
 {
-    const quint32 native = platform::KeyCodes::x11KeyCode(position).value_or(0);
-    QKeyEvent override(QEvent::ShortcutOverride, key, modifiers, native, 0, 0, text);
-    override.ignore();
-    QApplication::sendEvent(target, &override);
-    QKeyEvent down(QEvent::KeyPress, key, modifiers, native, 0, 0, text);
-    QApplication::sendEvent(target, &down);
-    QKeyEvent up(QEvent::KeyRelease, key, modifiers, native, 0, 0, text);
-    QApplication::sendEvent(target, &up);
+    test::pressX11Key(target, position, key, modifiers, text);
 }
 
 // A window with a text field that has the keyboard, a Ctrl+K menu action, and the recorder.

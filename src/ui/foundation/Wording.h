@@ -234,8 +234,8 @@ public:
     // The note under the launch-at-login switch: the last change failed (whatever the state), or
     // the desktop needs the user's approval, or the usual reminder.
     static QString launchAtLoginNote(LaunchAtLogin state, bool couldNotChange);
-    // The hint under the file-manager selection permission: the same for not asked, being asked and
-    // granted; refused; the file manager not running.
+    // The hint under the search for the user's file manager: the same for not asked, being asked
+    // and found; refused; no file manager we know.
     static QString automationHint(AutomationAccess access);
 
     // "<p> % · <done> sur <total> Go" for a download of `total` bytes, `fraction` done (clamped to

@@ -176,9 +176,9 @@ QString Wording::automationHint(AutomationAccess access)
     case AutomationAccess::denied:
         return tr("Refusé. La rosace ne voit pas ta sélection ; tu peux changer d'avis.");
     case AutomationAccess::finderUnavailable:
-        return tr("Ouvre le gestionnaire de fichiers, puis réessaie.");
+        return tr("Aucun gestionnaire de fichiers connu : Nautilus, Dolphin, Nemo, Caja ou Thunar.");
     }
-    return tr("Pour savoir sur quels fichiers agir.");
+    return tr("Pour savoir où ajouter « Ranger avec Quorvane ».");
 }
 
 // ---- Downloads ----------------------------------------------------------------------------------

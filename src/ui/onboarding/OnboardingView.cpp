@@ -3,10 +3,17 @@
 #include "ui/foundation/AccessibilityHidden.h"
 #include "ui/foundation/CapsuleButton.h"
 #include "ui/foundation/Motion.h"
+#include "ui/foundation/ShortcutRecorder.h"
 #include "ui/foundation/Tokens.h"
 #include "ui/foundation/WhenFinished.h"
 #include "ui/onboarding/AppSymbol.h"
+#include "ui/onboarding/FinderPage.h"
+#include "ui/onboarding/FirstTidyPage.h"
+#include "ui/onboarding/IntelligencePage.h"
 #include "ui/onboarding/PackBadge.h"
+#include "ui/onboarding/Promise.h"
+#include "ui/onboarding/ReadyPage.h"
+#include "ui/onboarding/RosacePage.h"
 #include "ui/onboarding/StepBars.h"
 #include "ui/onboarding/TextButton.h"
 #include "ui/onboarding/TokenLabel.h"
@@ -53,6 +60,14 @@ void fade(QWidget* page, double from, double to, std::function<void()> done = {}
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+// A page leaving the screen stops listening for a new key at once, not at the end of its fade: the
+// global keys come back and the recording state is cleared while the view and its actions exist.
+void endRecording(QWidget* page)
+{
+    for (ShortcutRecorder* recorder : page->findChildren<ShortcutRecorder*>())
+        recorder->stop();
+}
+
 } // namespace
 
 OnboardingView::OnboardingView(const OnboardingFlow& flow, const OnboardingStatus& status,
@@ -82,6 +97,12 @@ OnboardingView::OnboardingView(const OnboardingFlow& flow, const OnboardingStatu
     connect(&platform::Appearance::current(), &platform::Appearance::changed, this,
             qOverload<>(&QWidget::update));
     showPage(false);
+}
+
+OnboardingView::~OnboardingView()
+{
+    if (m_page)
+        endRecording(m_page);
 }
 
 void OnboardingView::setFlow(const OnboardingFlow& flow)
@@ -242,6 +263,7 @@ void OnboardingView::showPage(bool animated)
     m_page->show();
     m_previous->setEnabled(!m_flow.isFirst());
     if (previous) {
+        endRecording(previous);
         if (animated) {
             // The old page fades out above the new one, which fades in.
             previous->raise();
@@ -252,8 +274,6 @@ void OnboardingView::showPage(bool animated)
             delete previous;
         }
     }
-    if (m_flow.current == OnboardingStep::intelligence)
-        m_actions.downloadModel();
     focusTitle();
 }
 
@@ -268,21 +288,18 @@ QWidget* OnboardingView::buildPage()
         auto* column = new QVBoxLayout(page);
         column->setContentsMargins(48, 40, 48, 40);
         column->setSpacing(0);
-        auto* titleLabel = new TokenLabel(title(OnboardingStep::ready), Tokens::font(28, QFont::DemiBold),
-                                          Tokens::textPrimary, page);
-        titleLabel->setFocusPolicy(Qt::TabFocus);
-        titleLabel->setHeading(true);
-        m_title = titleLabel;
-        column->addWidget(m_title, 0, Qt::AlignHCenter);
-        m_content = new QWidget(page);
-        column->addWidget(m_content, 1);
+        auto* ready = new ReadyPage(*this, page);
+        column->addWidget(ready);
+        m_title = ready->titleLabel();
+        m_stepBars = ready->stepBars();
+        followStepBars();
+        m_packBadge = ready->packBadge();
+        m_content = ready;
         m_buttonRow = nullptr;
         m_back = nullptr;
         m_buttons.clear();
         m_shownButtons.clear();
-        m_default = nullptr;
-        if (m_contentFactory)
-            m_contentFactory(*this, m_flow.current, m_content);
+        m_default = ready->startButton();
         return page;
     }
     auto* row = new QHBoxLayout(page);
@@ -324,9 +341,7 @@ QWidget* OnboardingView::buildPageColumn(QWidget* parent)
         auto* top = new QHBoxLayout;
         top->setContentsMargins(0, 0, 0, 0);
         m_stepBars = new StepBars(m_flow, column);
-        connect(m_stepBars, &StepBars::flowEdited, this, [this](const OnboardingFlow& flow) {
-            updateFlow([flow](OnboardingFlow& value) { value.go(flow.current); });
-        });
+        followStepBars();
         top->addWidget(m_stepBars);
         top->addSpacing(8);
         top->addStretch(1);
@@ -337,17 +352,23 @@ QWidget* OnboardingView::buildPageColumn(QWidget* parent)
         layout->addSpacing(28);
     }
 
-    // The heading: the title and, below it, the page's subtitle.
+    // The heading: the title and, below it, the page's subtitle (the first page: its two-line
+    // title and its summary).
     auto* heading = new QVBoxLayout;
     heading->setSpacing(12);
+    const bool welcome = m_flow.current == OnboardingStep::welcome;
     auto* titleLabel =
-        new TokenLabel(title(m_flow.current), Tokens::font(28, QFont::DemiBold), Tokens::textPrimary, column);
+        new TokenLabel(welcome ? translated("Chaque fichier,") : title(m_flow.current),
+                       Tokens::font(welcome ? 36 : 28, QFont::DemiBold), Tokens::textPrimary, column);
+    if (welcome)
+        titleLabel->setSecondLine(translated("à sa place."), Tokens::textAccent);
     titleLabel->setWordWrap(true);
     titleLabel->setFocusPolicy(Qt::TabFocus);
     titleLabel->setHeading(true);
     m_title = titleLabel;
     heading->addWidget(titleLabel);
-    if (const std::optional<QString> text = subtitle(m_flow.current)) {
+    const std::optional<QString> below = welcome ? std::optional(welcomeSummary()) : subtitle(m_flow.current);
+    if (const std::optional<QString> text = below) {
         auto* subtitleLabel = new TokenLabel(*text, Tokens::font(15), Tokens::textSecondary, column);
         subtitleLabel->wrapWithLineSpacing(4);
         heading->addWidget(subtitleLabel);
@@ -363,6 +384,8 @@ QWidget* OnboardingView::buildPageColumn(QWidget* parent)
     layout->addWidget(m_content);
     if (m_contentFactory)
         m_contentFactory(*this, m_flow.current, m_content);
+    else
+        buildPageContent(content);
 
     layout->addStretch(1);
     layout->addSpacing(16);
@@ -387,6 +410,50 @@ QWidget* OnboardingView::buildPageColumn(QWidget* parent)
     m_buttons.clear();
     fillButtonRow();
     return column;
+}
+
+void OnboardingView::buildPageContent(QVBoxLayout* content)
+{
+    switch (m_flow.current) {
+    case OnboardingStep::welcome:
+        for (const auto& [title, detail] : welcomePromises())
+            content->addWidget(new Promise(title, detail, m_content));
+        return;
+    case OnboardingStep::finder:
+        content->addWidget(new FinderPage(*this, m_content));
+        return;
+    case OnboardingStep::rosace:
+        content->addWidget(new RosacePage(*this, m_content));
+        return;
+    case OnboardingStep::intelligence:
+        content->addWidget(new IntelligencePage(*this, m_content));
+        return;
+    case OnboardingStep::firstTidy:
+        content->addWidget(new FirstTidyPage(*this, m_content));
+        return;
+    case OnboardingStep::ready:
+        return;
+    }
+}
+
+void OnboardingView::followStepBars()
+{
+    connect(m_stepBars, &StepBars::flowEdited, this, [this](const OnboardingFlow& flow) {
+        updateFlow([flow](OnboardingFlow& value) { value.go(flow.current); });
+    });
+}
+
+QList<std::pair<QString, QString>> OnboardingView::welcomePromises()
+{
+    return {{translated("Rien ne bouge sans toi"), translated("Chaque déplacement s'affiche avant.")},
+            {translated("Ctrl+Z remet tout en place"), translated("Même des jours plus tard.")},
+            {translated("Tout reste sur ton ordinateur"), translated("Aucun fichier n'est envoyé.")}};
+}
+
+QString OnboardingView::welcomeSummary()
+{
+    return translated(
+        "Quorvane range une sélection de fichiers en un geste\u00a0: par type, par date, par le sens.");
 }
 
 void OnboardingView::fillButtonRow()

@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QAbstractButton;
 class QLabel;
@@ -41,6 +42,7 @@ public:
 
     OnboardingView(const OnboardingFlow& flow, const OnboardingStatus& status,
                    const OnboardingActions& actions, QWidget* parent = nullptr);
+    ~OnboardingView() override;
 
     static constexpr int viewWidth = 960;
     static constexpr int viewHeight = 572;
@@ -52,6 +54,7 @@ public:
     void setStatus(const OnboardingStatus& status);
     const OnboardingActions& actions() const { return m_actions; }
     void setActions(const OnboardingActions& actions);
+    // Without a content factory, each page shows its own content (promises, cards, steps).
     void setPageFactories(PageFactory content, PageFactory illustration);
 
     // Reads the flow, applies `change` to the copy and writes it back (reported by flowEdited).
@@ -62,6 +65,9 @@ public:
                                          std::optional<FolderChoice> folderChoice);
     // The subtitle under a page's title; none on the first and the last page.
     static std::optional<QString> subtitle(OnboardingStep step);
+    // The first page's summary under its title, and its three promises (title, detail).
+    static QString welcomeSummary();
+    static QList<std::pair<QString, QString>> welcomePromises();
 
     // ---- View-owned state (survives page changes) ------------------------------------------------
 
@@ -108,6 +114,8 @@ private:
     void showPage(bool fade);
     QWidget* buildPage();
     QWidget* buildPageColumn(QWidget* parent);
+    void buildPageContent(QVBoxLayout* content);
+    void followStepBars();
     void fillButtonRow();
     void press(const PageButton& button);
     void focusTitle();

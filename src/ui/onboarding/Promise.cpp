@@ -26,8 +26,8 @@ Promise::Promise(const QString& title, const QString& detail, QWidget* parent)
     column->addWidget(titleLabel);
     column->addWidget(detailLabel);
     row->addLayout(column, 1);
-    setAccessibleName(title + QStringLiteral(", ") + detail);
     presentAsOneElement(this, QAccessible::StaticText);
+    setAccessibleName(title + QStringLiteral(", ") + detail);
 }
 
 } // namespace quorvane

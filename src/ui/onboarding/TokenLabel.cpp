@@ -63,11 +63,57 @@ TokenLabel::TokenLabel(const QString& text, const QFont& font, const ColorToken&
 void TokenLabel::wrapWithLineSpacing(double spacing)
 {
     setWordWrap(true);
-    setTextFormat(Qt::RichText);
-    setText(QStringLiteral("<div style=\"line-height:%1px; -qt-line-height-type:line-distance;\">%2</div>")
-                .arg(spacing)
-                .arg(m_text.toHtmlEscaped()));
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    m_lineSpacing = spacing;
+    applyText();
+    // Never shorter than its lines at the width it is given (a new policy drops the label's
+    // height-for-width, so it is set again).
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void TokenLabel::setPlainText(const QString& text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    setAccessibleName(m_secondColor ? m_text + QLatin1Char(' ') + m_secondLine : m_text);
+    applyText();
+}
+
+void TokenLabel::setColorToken(const ColorToken& color)
+{
+    if (color == m_color)
+        return;
+    m_color = color;
+    applyColor();
+}
+
+void TokenLabel::setSecondLine(const QString& text, const ColorToken& color)
+{
+    m_secondLine = text;
+    m_secondColor = color;
+    setAccessibleName(m_text + QLatin1Char(' ') + m_secondLine);
+    applyText();
+}
+
+void TokenLabel::applyText()
+{
+    if (m_secondColor) {
+        // The colour of the second line is written into the text, so it is rewritten with the
+        // appearance.
+        setTextFormat(Qt::RichText);
+        setText(QStringLiteral("%1<br><span style=\"color:%2\">%3</span>")
+                    .arg(m_text.toHtmlEscaped(), m_secondColor->color().name(QColor::HexRgb),
+                         m_secondLine.toHtmlEscaped()));
+    } else if (m_lineSpacing) {
+        setTextFormat(Qt::RichText);
+        setText(QStringLiteral("<div style=\"line-height:%1px; -qt-line-height-type:line-distance;\">%2</div>")
+                    .arg(*m_lineSpacing)
+                    .arg(m_text.toHtmlEscaped()));
+    } else {
+        setText(m_text);
+    }
 }
 
 void TokenLabel::setHeading(bool heading)
@@ -81,6 +127,8 @@ void TokenLabel::applyColor()
     palette.setColor(QPalette::WindowText, m_color.color());
     palette.setColor(QPalette::Text, m_color.color());
     setPalette(palette);
+    if (m_secondColor)
+        applyText();
 }
 
 } // namespace quorvane

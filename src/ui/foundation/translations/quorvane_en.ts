@@ -828,16 +828,16 @@
         <translation>The app stays in the notification area.</translation>
     </message>
     <message>
-        <source>Pour savoir sur quels fichiers agir.</source>
-        <translation>To know which files to act on.</translation>
+        <source>Pour savoir où ajouter « Ranger avec Quorvane ».</source>
+        <translation>To know where to add “Tidy with Quorvane”.</translation>
     </message>
     <message>
         <source>Refusé. La rosace ne voit pas ta sélection ; tu peux changer d'avis.</source>
         <translation>Refused. The rosette cannot see your selection; you can change your mind.</translation>
     </message>
     <message>
-        <source>Ouvre le gestionnaire de fichiers, puis réessaie.</source>
-        <translation>Open the file manager, then try again.</translation>
+        <source>Aucun gestionnaire de fichiers connu : Nautilus, Dolphin, Nemo, Caja ou Thunar.</source>
+        <translation>No file manager we know: Nautilus, Dolphin, Nemo, Caja or Thunar.</translation>
     </message>
     <message>
         <source>%1 % · %2 sur %3</source>
@@ -2534,6 +2534,42 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
 <context>
     <name>OnboardingView</name>
     <message>
+        <source>Chaque fichier,</source>
+        <translation>Every file,</translation>
+    </message>
+    <message>
+        <source>à sa place.</source>
+        <translation>in its place.</translation>
+    </message>
+    <message>
+        <source>Quorvane range une sélection de fichiers en un geste : par type, par date, par le sens.</source>
+        <translation>Quorvane tidies a selection of files in one gesture: by type, by date, by meaning.</translation>
+    </message>
+    <message>
+        <source>Rien ne bouge sans toi</source>
+        <translation>Nothing moves without you</translation>
+    </message>
+    <message>
+        <source>Chaque déplacement s&apos;affiche avant.</source>
+        <translation>Every move is shown first.</translation>
+    </message>
+    <message>
+        <source>Ctrl+Z remet tout en place</source>
+        <translation>Ctrl+Z puts everything back</translation>
+    </message>
+    <message>
+        <source>Même des jours plus tard.</source>
+        <translation>Even days later.</translation>
+    </message>
+    <message>
+        <source>Tout reste sur ton ordinateur</source>
+        <translation>Everything stays on your computer</translation>
+    </message>
+    <message>
+        <source>Aucun fichier n&apos;est envoyé.</source>
+        <translation>No file is sent anywhere.</translation>
+    </message>
+    <message>
         <source>Plus tard</source>
         <translation>Later</translation>
     </message>
@@ -2728,6 +2764,211 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
     <message>
         <source>Ajouter le modèle %1</source>
         <translation>Add the template %1</translation>
+    </message>
+</context>
+<context>
+    <name>FinderPage</name>
+    <message>
+        <source>Trouvé</source>
+        <translation>Found</translation>
+    </message>
+    <message>
+        <source>Installé</source>
+        <translation>Installed</translation>
+    </message>
+    <message>
+        <source>En attente de l&apos;installation</source>
+        <translation>Waiting for the installation</translation>
+    </message>
+    <message>
+        <source>Chercher</source>
+        <translation>Look</translation>
+    </message>
+    <message>
+        <source>Réessayer</source>
+        <translation>Try again</translation>
+    </message>
+    <message>
+        <source>Recherche en cours</source>
+        <translation>Looking</translation>
+    </message>
+    <message>
+        <source>Trouver ton gestionnaire de fichiers</source>
+        <translation>Find your file manager</translation>
+    </message>
+    <message>
+        <source>« Ranger avec Quorvane » dans le clic droit</source>
+        <translation>“Tidy with Quorvane” in the right-click menu</translation>
+    </message>
+    <message>
+        <source>Un clic l&apos;ajoute au menu de ton gestionnaire de fichiers.</source>
+        <translation>One click adds it to your file manager&apos;s menu.</translation>
+    </message>
+    <message>
+        <source>Installer</source>
+        <translation>Install</translation>
+    </message>
+</context>
+<context>
+    <name>RosacePage</name>
+    <message>
+        <source>« Ranger avec Quorvane »</source>
+        <translation>“Tidy with Quorvane”</translation>
+    </message>
+    <message>
+        <source>Dans le menu du gestionnaire de fichiers.</source>
+        <translation>In the file manager&apos;s menu.</translation>
+    </message>
+    <message>
+        <source>« Ranger avec Quorvane » : clic droit, dans le menu du gestionnaire de fichiers.</source>
+        <translation>“Tidy with Quorvane”: right-click, in the file manager&apos;s menu.</translation>
+    </message>
+    <message>
+        <source>Clic droit</source>
+        <translation>Right-click</translation>
+    </message>
+    <message>
+        <source>Changer le raccourci</source>
+        <translation>Change the shortcut</translation>
+    </message>
+    <message>
+        <source>Échap pour garder %1.</source>
+        <translation>Escape to keep %1.</translation>
+    </message>
+    <message>
+        <source>Partout, même sans la souris.</source>
+        <translation>Anywhere, even without the mouse.</translation>
+    </message>
+    <message>
+        <source>Le raccourci</source>
+        <translation>The shortcut</translation>
+    </message>
+    <message>
+        <source>Le raccourci : %1. Partout, même sans la souris.</source>
+        <translation>The shortcut: %1. Anywhere, even without the mouse.</translation>
+    </message>
+</context>
+<context>
+    <name>PackCard</name>
+    <message>
+        <source>Recommandé</source>
+        <translation>Recommended</translation>
+    </message>
+    <message>
+        <source>Quorvane AI</source>
+        <translation>Quorvane AI</translation>
+    </message>
+    <message>
+        <source>Installé</source>
+        <translation>Installed</translation>
+    </message>
+    <message>
+        <source>Quorvane AI · %1</source>
+        <translation>Quorvane AI · %1</translation>
+    </message>
+    <message>
+        <source>Nomme tes photos d&apos;après ce qu&apos;elles montrent</source>
+        <translation>Names your photos after what they show</translation>
+    </message>
+    <message>
+        <source>Comprend les sons et les vidéos dans plus de 35 langues</source>
+        <translation>Understands sounds and videos in more than 35 languages</translation>
+    </message>
+    <message>
+        <source>Renomme tes fichiers d&apos;après leur contenu</source>
+        <translation>Renames your files after their content</translation>
+    </message>
+</context>
+<context>
+    <name>Numbered</name>
+    <message>
+        <source>%1. %2</source>
+        <translation>%1. %2</translation>
+    </message>
+</context>
+<context>
+    <name>IntelligencePage</name>
+    <message>
+        <source>Le téléchargement continue en arrière-plan : tu peux passer à la suite, et même fermer cette fenêtre.</source>
+        <translation>The download goes on in the background: you can move on, and even close this window.</translation>
+    </message>
+    <message>
+        <source>Tu pourras l&apos;ajouter ou le retirer plus tard, dans Général.</source>
+        <translation>You can add or remove it later, in General.</translation>
+    </message>
+</context>
+<context>
+    <name>FirstTidyPage</name>
+    <message>
+        <source>Choisis un dossier</source>
+        <translation>Choose a folder</translation>
+    </message>
+    <message>
+        <source>Choisis un pétale dans la rosace</source>
+        <translation>Choose a petal in the rosette</translation>
+    </message>
+    <message>
+        <source>Valide le plan. Ctrl+Z remet tout en place</source>
+        <translation>Confirm the plan. Ctrl+Z puts everything back</translation>
+    </message>
+    <message>
+        <source>La rosace n&apos;a pas pu s&apos;ouvrir : un rangement ou un aperçu est en cours.</source>
+        <translation>The rosette could not open: a tidy or a preview is under way.</translation>
+    </message>
+</context>
+<context>
+    <name>ReadyPage</name>
+    <message>
+        <source>Quorvane t&apos;attend dans la zone de notification. Voici tes quatre raccourcis.</source>
+        <translation>Quorvane waits for you in the notification area. Here are your four shortcuts.</translation>
+    </message>
+    <message>
+        <source>Lancer Quorvane au démarrage</source>
+        <translation>Open Quorvane at login</translation>
+    </message>
+    <message>
+        <source>Ouvrir les Paramètres</source>
+        <translation>Open Settings</translation>
+    </message>
+    <message>
+        <source>Commencer à ranger</source>
+        <translation>Start tidying</translation>
+    </message>
+    <message>
+        <source>Ouvrir la rosace</source>
+        <translation>Open the rosette</translation>
+    </message>
+    <message>
+        <source>Sur le dossier ouvert dans le gestionnaire de fichiers.</source>
+        <translation>On the folder open in the file manager.</translation>
+    </message>
+    <message>
+        <source>Clic droit</source>
+        <translation>Right-click</translation>
+    </message>
+    <message>
+        <source>Ranger avec Quorvane</source>
+        <translation>Tidy with Quorvane</translation>
+    </message>
+    <message>
+        <source>Dans le menu du gestionnaire de fichiers.</source>
+        <translation>In the file manager&apos;s menu.</translation>
+    </message>
+    <message>
+        <source>Chercher</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>Trouve des fichiers en une phrase, puis range-les.</source>
+        <translation>Find files with one sentence, then tidy them.</translation>
+    </message>
+    <message>
+        <source>Revenir en arrière</source>
+        <translation>Go back</translation>
+    </message>
+    <message>
+        <source>Le dernier rangement revient comme avant.</source>
+        <translation>The last tidy is undone.</translation>
     </message>
 </context>
 </TS>

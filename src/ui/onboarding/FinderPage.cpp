@@ -1,0 +1,148 @@
+#include "ui/onboarding/FinderPage.h"
+
+#include "ui/foundation/AccessibleElement.h"
+#include "ui/foundation/CapsuleButton.h"
+#include "ui/foundation/Spinner.h"
+#include "ui/foundation/Tokens.h"
+#include "ui/foundation/Wording.h"
+#include "ui/onboarding/OnboardingView.h"
+#include "ui/onboarding/PermissionCard.h"
+#include "ui/onboarding/TokenLabel.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+namespace {
+
+QString translated(const char* text)
+{
+    return QCoreApplication::translate("FinderPage", text);
+}
+
+} // namespace
+
+FinderPage::FinderPage(OnboardingView& view, QWidget* parent)
+    : QWidget(parent)
+    , m_view(view)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    m_automation = new PermissionCard(automationTitle(), translated("Trouvé"), this);
+    column->addWidget(m_automation);
+    m_extension = new PermissionCard(extensionTitle(), translated("Installé"), this);
+    m_extension->setDetail(extensionDetail());
+    column->addWidget(m_extension);
+
+    m_waiting = new QWidget(this);
+    auto* waiting = new QHBoxLayout(m_waiting);
+    waiting->setContentsMargins(0, 0, 0, 0);
+    waiting->setSpacing(8);
+    waiting->addWidget(new Spinner(10, m_waiting), 0, Qt::AlignVCenter);
+    const QString waitingText = translated("En attente de l'installation");
+    waiting->addWidget(new TokenLabel(waitingText, Tokens::font(12), Tokens::textSecondary, m_waiting), 0,
+                       Qt::AlignVCenter);
+    waiting->addStretch(1);
+    presentAsOneElement(m_waiting, QAccessible::StaticText);
+    m_waiting->setAccessibleName(waitingText);
+    column->addWidget(m_waiting);
+
+    connect(&view, &OnboardingView::statusChanged, this, &FinderPage::refresh);
+    refresh();
+}
+
+FinderPage::Control FinderPage::automationControl(AutomationAccess access)
+{
+    switch (access) {
+    case AutomationAccess::notAsked:
+        return {Control::Kind::look, translated("Chercher")};
+    case AutomationAccess::asking:
+        return {Control::Kind::searching, {}};
+    case AutomationAccess::granted:
+        return {};
+    case AutomationAccess::denied:
+        return {Control::Kind::openSettings, translated("Réessayer")};
+    case AutomationAccess::finderUnavailable:
+        return {Control::Kind::look, translated("Réessayer")};
+    }
+    return {};
+}
+
+QString FinderPage::automationTitle()
+{
+    return translated("Trouver ton gestionnaire de fichiers");
+}
+
+QString FinderPage::extensionTitle()
+{
+    return translated("« Ranger avec Quorvane » dans le clic droit");
+}
+
+QString FinderPage::extensionDetail()
+{
+    return translated("Un clic l'ajoute au menu de ton gestionnaire de fichiers.");
+}
+
+void FinderPage::refresh()
+{
+    const OnboardingStatus& status = m_view.status();
+    const bool granted = status.automation == AutomationAccess::granted;
+    const bool installed = status.isFinderExtensionEnabled;
+
+    m_automation->setDetail(Wording::automationHint(status.automation));
+    m_automation->setState(!granted, granted);
+    const Control control = automationControl(status.automation);
+    if (control != m_shownControl) {
+        m_shownControl = control;
+        switch (control.kind) {
+        case Control::Kind::none:
+            m_automation->setControl(nullptr);
+            break;
+        case Control::Kind::searching: {
+            // The indicator itself is decorative: its box is what is announced.
+            auto* searching = new QWidget;
+            auto* box = new QHBoxLayout(searching);
+            box->setContentsMargins(0, 0, 0, 0);
+            box->addWidget(new Spinner(16, searching));
+            presentAsOneElement(searching, QAccessible::ProgressBar);
+            searching->setAccessibleName(translated("Recherche en cours"));
+            m_automation->setControl(searching);
+            break;
+        }
+        case Control::Kind::look:
+        case Control::Kind::openSettings: {
+            auto* button = new CapsuleButton(control.title, {CapsuleButtonStyle::Kind::primary, false});
+            // The view's actions are read when the button is pressed: the view may be given new ones.
+            const bool opensSettings = control.kind == Control::Kind::openSettings;
+            connect(button, &QAbstractButton::clicked, this, [this, opensSettings] {
+                if (opensSettings)
+                    m_view.actions().openAutomationSettings();
+                else
+                    m_view.actions().requestAutomation();
+            });
+            m_automation->setControl(button);
+            break;
+        }
+        }
+    }
+
+    m_extension->setState(granted && !installed, installed);
+    if (installed) {
+        m_extension->setControl(nullptr);
+        m_shownExtensionPrimary.reset();
+    } else if (m_shownExtensionPrimary != granted) {
+        m_shownExtensionPrimary = granted;
+        auto* button = new CapsuleButton(
+            translated("Installer"),
+            {granted ? CapsuleButtonStyle::Kind::primary : CapsuleButtonStyle::Kind::secondary, false});
+        connect(button, &QAbstractButton::clicked, this, [this] { m_view.actions().openExtensionSettings(); });
+        m_extension->setControl(button);
+    }
+
+    m_waiting->setVisible(granted && !installed);
+}
+
+} // namespace quorvane

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "ui/foundation/AutomationAccess.h"
+
+#include <QWidget>
+#include <optional>
+
+namespace quorvane {
+
+class OnboardingView;
+class PermissionCard;
+
+// The file manager page's content: a card for finding the user's file manager, a card for
+// installing « Ranger avec Quorvane » in its context menu, and between the two, while the action is
+// still missing, a line saying Quorvane waits for it. It follows the view's status and acts through
+// its actions.
+class FinderPage final : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit FinderPage(OnboardingView& view, QWidget* parent = nullptr);
+
+    // The control of the file manager card: nothing once found, an activity indicator while
+    // looking, else a button that looks (again) or, after a refusal, opens the settings.
+    struct Control
+    {
+        enum class Kind
+        {
+            none,
+            searching,
+            look,
+            openSettings
+        };
+        Kind kind = Kind::none;
+        QString title;
+        friend bool operator==(const Control&, const Control&) = default;
+    };
+    static Control automationControl(AutomationAccess access);
+    static QString automationTitle();
+    static QString extensionTitle();
+    static QString extensionDetail();
+
+    PermissionCard* automationCard() const { return m_automation; }
+    PermissionCard* extensionCard() const { return m_extension; }
+    QWidget* waitingLine() const { return m_waiting; }
+
+private:
+    void refresh();
+
+    OnboardingView& m_view;
+    PermissionCard* m_automation;
+    PermissionCard* m_extension;
+    QWidget* m_waiting;
+    std::optional<Control> m_shownControl;
+    std::optional<bool> m_shownExtensionPrimary;
+};
+
+} // namespace quorvane

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "ui/onboarding/RoundedCard.h"
+
+#include <QPointer>
+
+namespace quorvane {
+
+class TokenLabel;
+
+// One thing the file manager page sets up: its name, a badge once it is done ("Trouvé",
+// "Installé"), one line of explanation and, until it is done, its control (a button or an activity
+// indicator). The card the user should act on now has the accent border; the others a hairline. A
+// container whose control stays reachable.
+class PermissionCard final : public RoundedCard
+{
+    Q_OBJECT
+public:
+    PermissionCard(const QString& title, const QString& doneText, QWidget* parent = nullptr);
+
+    void setDetail(const QString& detail);
+    void setState(bool isCurrent, bool isDone);
+    // Replaces the control (none: no control); the card owns it.
+    void setControl(QWidget* control);
+
+    bool isCurrent() const { return m_isCurrent; }
+    bool isDone() const { return m_isDone; }
+    TokenLabel* titleLabel() const { return m_title; }
+    TokenLabel* detailLabel() const { return m_detail; }
+    QWidget* badge() const { return m_badge; }
+    // The control shown (none once done).
+    QWidget* control() const;
+
+private:
+    void apply();
+
+    TokenLabel* m_title;
+    QWidget* m_badge;
+    TokenLabel* m_detail;
+    QWidget* m_controlRow;
+    QPointer<QWidget> m_control;
+    bool m_isCurrent = false;
+    bool m_isDone = false;
+};
+
+} // namespace quorvane
