@@ -16,6 +16,7 @@
 #include "ui/foundation/Symbols.h"
 #include "ui/foundation/Tokens.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -309,6 +310,26 @@ private slots:
         settings->window()->hide();
         QCOMPARE(editor.selected, std::nullopt);
         QVERIFY(!second->settings());
+    }
+
+    void assistiveTechnologiesPressTilesAndCards()
+    {
+        Editor editor(withInvoices());
+        ActionTile* tile = editor.tile(byDate);
+        AddableItemCard* card = editor.card(extensions);
+        QAccessibleInterface* row = QAccessible::queryAccessibleInterface(tile);
+        QCOMPARE(row->role(), QAccessible::Button);
+        QCOMPARE(row->childCount(), 0);
+        QCOMPARE(row->text(QAccessible::Name), QStringLiteral("Par date"));
+        QCOMPARE(row->text(QAccessible::Value), QStringLiteral("pétale 2"));
+        QCOMPARE(row->text(QAccessible::Description),
+                 QStringLiteral("Règle sa place, son icône et sa couleur"));
+        row->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(editor.selected, byDate);
+        QAccessibleInterface* adds = QAccessible::queryAccessibleInterface(card->card());
+        QCOMPARE(adds->text(QAccessible::Description), subtitle(PetalAction::extensions));
+        adds->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(editor.current.items.last(), extensions);
     }
 
     void dismissingAfterAnotherSelectionKeepsIt()

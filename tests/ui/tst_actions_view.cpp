@@ -9,6 +9,7 @@
 #include "ui/actions/PetalDragState.h"
 #include "ui/actions/RosacePreview.h"
 
+#include <QAccessible>
 #include <QDrag>
 #include <QLabel>
 #include <QLineEdit>
@@ -320,6 +321,9 @@ private slots:
         withAction.saveCustomAction(made, std::nullopt);
         host.view->setLayout(withAction);
         QCOMPARE(host.view->countLabel()->text(), QStringLiteral("Ta rosace · 8 pétales"));
+        QAccessibleInterface* count = QAccessible::queryAccessibleInterface(host.view->countLabel());
+        QCOMPARE(count->role(), QAccessible::Heading);
+        QCOMPARE(count->text(QAccessible::Name), QStringLiteral("Ta rosace · 8 pétales"));
         QVERIFY(host.view->addSentence()->text().startsWith(QStringLiteral("Ta rosace est pleine")));
         // The creation card comes last, after the templates; a template named like an action is not
         // offered.

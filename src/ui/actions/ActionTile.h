@@ -67,6 +67,11 @@ public:
     // The context menu for the layout as it is (none when it would be empty), owned by `parent`.
     QMenu* contextMenu(QWidget* parent);
 
+public slots:
+    // The assistive default action: selects the tile.
+    void accessiblePress() { select(); }
+
+public:
     // The parts, for tests.
     PetalBadge* badge() const { return m_badge; }
     QLabel* title() const { return m_title; }

@@ -73,7 +73,9 @@ ActionsView::ActionsView(const PetalLayout& layout, OnChange onChange,
     column->setSpacing(20);
     auto* header = new QVBoxLayout;
     header->setSpacing(4);
-    header->addWidget(TextLabels::make(tr("Actions"), 22, QFont::DemiBold, Tokens::textPrimary, page));
+    QLabel* title = TextLabels::make(tr("Actions"), 22, QFont::DemiBold, Tokens::textPrimary, page);
+    TextLabels::markAsHeading(title);
+    header->addWidget(title);
     header->addWidget(
         TextLabels::make(tr("Compose ta rosace, de 2 à 8 pétales. Glisse une action sur un pétale, "
                             "ou ajoute-la. Crée tes propres actions."),
@@ -91,6 +93,7 @@ ActionsView::ActionsView(const PetalLayout& layout, OnChange onChange,
     leftColumn->setContentsMargins(0, 0, 0, 0);
     leftColumn->setSpacing(12);
     m_count = TextLabels::make(QString(), bodySize, QFont::Medium, Tokens::textPrimary, left);
+    TextLabels::markAsHeading(m_count);
     leftColumn->addWidget(m_count);
     m_preview = new RosacePreview(m_layout, std::nullopt, std::nullopt, false, true, left);
     leftColumn->addWidget(m_preview);
@@ -115,8 +118,9 @@ ActionsView::ActionsView(const PetalLayout& layout, OnChange onChange,
     rightColumn->setSpacing(12);
     auto* addHeader = new QVBoxLayout;
     addHeader->setSpacing(2);
-    addHeader->addWidget(
-        TextLabels::make(tr("À ajouter"), bodySize, QFont::Medium, Tokens::textPrimary, right));
+    QLabel* toAdd = TextLabels::make(tr("À ajouter"), bodySize, QFont::Medium, Tokens::textPrimary, right);
+    TextLabels::markAsHeading(toAdd);
+    addHeader->addWidget(toAdd);
     m_addSentence = TextLabels::make(QString(), smallSize, QFont::Normal, Tokens::textSecondary, right, true);
     addHeader->addWidget(m_addSentence);
     rightColumn->addLayout(addHeader);
@@ -261,6 +265,7 @@ void ActionsView::commitDrop(const PetalItem& item, int index)
 void ActionsView::rebuildTiles()
 {
     m_count->setText(countText(int(m_layout.items.size())));
+    m_count->setAccessibleName(m_count->text());
     clearLayout(m_list);
     QHash<PetalItem, ActionTile*> kept;
     for (const PetalItem& item : m_layout.items) {

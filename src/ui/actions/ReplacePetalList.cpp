@@ -21,6 +21,7 @@ ReplacePetalList::ReplacePetalList(const PetalItem& item, const PetalLayout& lay
     texts->setSpacing(2);
     m_heading =
         TextLabels::make(tr("Remplacer quel pétale ?"), 13, QFont::DemiBold, Tokens::textPrimary, this);
+    TextLabels::markAsHeading(m_heading);
     m_explanation = TextLabels::make(explanationText(layout.title(item)), 11, QFont::Normal,
                                      Tokens::textSecondary, this, true);
     texts->addWidget(m_heading);

@@ -1,5 +1,6 @@
 #include "ui/actions/TextLabels.h"
 
+#include "ui/foundation/AccessibleElement.h"
 #include "ui/foundation/CapsuleButtonStyle.h"
 #include "ui/foundation/PlainButton.h"
 #include "ui/foundation/Tokens.h"
@@ -53,6 +54,16 @@ QLabel* make(const QString& text, double size, QFont::Weight weight, const Color
                    *reinterpret_cast<const ColorToken*>(label->property(kTokenProperty).value<quintptr>()));
     });
     return label;
+}
+
+void markAsHeading(QLabel* label)
+{
+    presentAsOneElement(label, QAccessible::Heading);
+    label->setAccessibleName(label->text());
+    // A plain text element made for it already (its text was announced) gives way to the heading.
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(label);
+        made && made->role() != QAccessible::Heading)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
 void setColor(QLabel* label, const ColorToken& token)

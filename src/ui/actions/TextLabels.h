@@ -21,6 +21,9 @@ namespace TextLabels {
 // token's address: pass the palette's own tokens, which live as long as the program.
 QLabel* make(const QString& text, double size, QFont::Weight weight, const ColorToken& token, QWidget* parent,
              bool wraps = false);
+// Announces the label to assistive technologies as a heading, named by its text as it is now (call
+// it again after a change of text).
+void markAsHeading(QLabel* label);
 // Gives the label another colour token (and repaints it when the appearance changes).
 void setColor(QLabel* label, const ColorToken& token);
 

@@ -1,5 +1,6 @@
 #include "ui/foundation/AccessibleElement.h"
 
+#include <QAbstractButton>
 #include <QAccessibleWidget>
 #include <QWidget>
 
@@ -27,6 +28,19 @@ public:
     QAccessibleInterface* child(int) const override { return nullptr; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QStringList actionNames() const override
+    {
+        return role() == QAccessible::Button ? QStringList{pressAction()} : QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& name) override
+    {
+        if (name != pressAction() || role() != QAccessible::Button)
+            return QAccessibleWidget::doAction(name);
+        if (auto* button = qobject_cast<QAbstractButton*>(widget()))
+            button->click();
+        else if (widget()->metaObject()->indexOfMethod("accessiblePress()") >= 0)
+            QMetaObject::invokeMethod(widget(), "accessiblePress");
+    }
 };
 
 QAccessibleInterface* oneElementFactory(const QString&, QObject* object)
