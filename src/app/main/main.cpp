@@ -21,6 +21,7 @@
 #include "platform/TerminationSignals.h"
 #include "platform/desktop/FileManager1Folders.h"
 #include "platform/desktop/FileManager1Selection.h"
+#include "platform/desktop/IBusEmojiChooser.h"
 #include "platform/desktop/SessionProbe.h"
 #include "platform/network/HttpAnalyticsClient.h"
 #include "platform/network/InstanceClient.h"
@@ -221,6 +222,8 @@ int main(int argc, char** argv)
     // The keys are taken before the icon shows, so that all it announces works at once.
     const bool isDefaultLaunch = request->command != platform::InstanceRequest::Command::openPaths;
     quorvane.startUp(isDefaultLaunch);
+    // The emoji chooser that the custom action forms open, where the desktop has one.
+    platform::IBusEmojiChooser emojiChooser;
     MainWindowScene mainWindow(coordinator, MainWindowModel::shared());
     GeneralServices general;
     general.settings = &settings;
@@ -241,6 +244,11 @@ int main(int argc, char** argv)
                          std::move(changed));
     };
     mainWindow.setGeneralServices(std::move(general));
+    if (emojiChooser.isAvailable()) {
+        ActionFormServices forms;
+        forms.openEmojiChooser = [&emojiChooser] { emojiChooser.open(); };
+        mainWindow.setActionFormServices(std::move(forms));
+    }
     std::unique_ptr<TrayIcon> tray;
     if (backends.surface == platform::BackendChoice::Surface::trayIcon) {
         tray = std::make_unique<TrayIcon>(quorvane, &coordinator);
