@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -115,6 +116,19 @@ bool screenshot(const QString& name)
         .has_value();
 }
 
+QString missingDesktop(const QStringList& more)
+{
+    for (const QString& tool :
+         QStringList{QStringLiteral("xdotool"), QStringLiteral("import"), QStringLiteral("dbus-daemon")} +
+             more) {
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            return QStringLiteral("%1 is missing: install scripts/debian-packages.txt").arg(tool);
+    }
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return QStringLiteral("needs an X display (xvfb-run)");
+    return {};
+}
+
 DesktopSession::DesktopSession()
 {
     m_tree.folder(QStringLiteral("home"));
@@ -147,6 +161,8 @@ QProcessEnvironment DesktopSession::environment() const
     environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("fr"));
     // Messages on standard error even where Qt would send them to the system journal.
     environment.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
+    for (auto variable = m_variables.cbegin(); variable != m_variables.cend(); ++variable)
+        environment.insert(variable.key(), variable.value());
     return environment;
 }
 

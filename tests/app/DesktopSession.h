@@ -4,6 +4,7 @@
 #include "StatusNotifierWatcher.h"
 #include "TempTree.h"
 
+#include <QHash>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
@@ -46,6 +47,9 @@ QStringList visibleWindows(const QString& title);
 std::optional<QRect> windowGeometry(const QString& window);
 // Saves the whole screen as testOutputFolder()/<name>.png; whether it could.
 bool screenshot(const QString& name);
+// What the test's desktop lacks: no X display, or one of the programs the desktop tests drive
+// (xdotool, import, dbus-daemon) or of `more`; empty when nothing is missing.
+QString missingDesktop(const QStringList& more = {});
 
 // A user of their own on the test's X display: a home, a runtime folder (0700, as the session
 // makes it), a French desktop and a private session bus where the test may play the tray host. The
@@ -65,6 +69,8 @@ public:
     QString settingsPath() const;
     // Makes the next start the user's first ordinary launch, which opens the first-run window.
     void forgetOnboarding();
+    // One more variable of the program's environment ("XDG_CURRENT_DESKTOP", …).
+    void setVariable(const QString& name, const QString& value) { m_variables.insert(name, value); }
 
     // Starts the first instance and waits until its tray item is registered with the host (the
     // watcher, registered on the bus first).
@@ -82,6 +88,7 @@ private:
     QString menuPath() const;
 
     TempTree m_tree;
+    QHash<QString, QString> m_variables;
     PrivateSessionBus m_bus;
     StatusNotifierWatcher m_watcher;
 };

@@ -32,11 +32,8 @@ class ApplicationX11Test : public QObject
 private slots:
     void initTestCase()
     {
-        for (const char* tool : {"xdotool", "import", "dbus-daemon"})
-            QVERIFY2(
-                !QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty(),
-                qPrintable(QStringLiteral("%1 is missing: install scripts/debian-packages.txt").arg(tool)));
-        QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "needs an X display (xvfb-run)");
+        const QString missing = missingDesktop();
+        QVERIFY2(missing.isEmpty(), qPrintable(missing));
     }
 
     void init()

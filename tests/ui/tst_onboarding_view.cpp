@@ -402,6 +402,24 @@ private slots:
         QCOMPARE(harness.flow, at(Step::finder));
     }
 
+    // Tab goes from the title through the cards' controls to the button row, whatever controls the
+    // status showed first.
+    void keyboardReachesTheCardsBeforeTheButtons()
+    {
+        Harness harness(at(Step::finder));
+        OnboardingStatus status;
+        status.automation = AutomationAccess::granted;
+        harness.view->setStatus(status);
+        QVERIFY(harness.show());
+        QTRY_VERIFY(harness.view->titleLabel()->hasFocus());
+        QStringList reached;
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached.append(qobject_cast<QAbstractButton*>(QApplication::focusWidget())->text());
+        }
+        QCOMPARE(reached, (QStringList{"Installer", "Retour", "Plus tard", "Continuer"}));
+    }
+
     // A refused combination is explained while the recorder keeps listening; Escape keeps the key;
     // an accepted combination becomes the rosette's key. The global keys are released exactly while
     // the recorder listens.
@@ -436,11 +454,13 @@ private slots:
                  Wording::shortcutRejection(Rejection::needsControlOrOption));
         QVERIFY(page->recorder()->isRecording());
 
-        // Escape keeps the key and the sentence.
+        // Escape keeps the key and the sentence; the keyboard goes back to the change button.
+        QTRY_VERIFY(page->recorder()->hasFocus());
         test::pressX11Key(page->recorder(), KeyCode::escape, Qt::Key_Escape, {});
         QCOMPARE(harness.recordings, (QList<bool>{true, false}));
         QVERIFY(!harness.view->isRecordingShortcut());
         QTRY_VERIFY(qobject_cast<KeyCap*>(page->shortcutRow()->keys()));
+        QVERIFY(page->changeButton()->hasFocus());
         QVERIFY(harness.shortcutsSet.isEmpty());
         QVERIFY(shows(page->errorLabel(), page));
 

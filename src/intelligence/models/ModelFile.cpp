@@ -1,6 +1,12 @@
 #include "ModelFile.h"
 
+#include <QDebug>
+#include <QFile>
 #include <QHashFunctions>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 
 namespace quorvane {
 
@@ -54,10 +60,48 @@ QUrl ModelFile::builtInServer()
     return QUrl(QStringLiteral(QUORVANE_MODEL_BASE_URL));
 }
 
+std::optional<QList<ModelFile>> ModelFile::readCatalogue(const QString& path)
+{
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    const QJsonArray entries = document.array();
+    if (entries.size() != 3)
+        return std::nullopt;
+    static const QRegularExpression digest(QStringLiteral("^[0-9a-f]{64}$"));
+    QList<ModelFile> files;
+    for (const QJsonValue& value : entries) {
+        const QJsonObject entry = value.toObject();
+        ModelFile model{entry.value(QStringLiteral("name")).toString(),
+                        {QUrl(entry.value(QStringLiteral("source")).toString())},
+                        entry.value(QStringLiteral("size")).toInteger(-1),
+                        entry.value(QStringLiteral("sha256")).toString()};
+        // A name is a file of the model folder, never a path.
+        const bool valid = !model.name.isEmpty() && !model.name.contains(QLatin1Char('/')) &&
+                           model.name != "." && model.name != ".." && model.sources.first().isValid() &&
+                           !model.sources.first().isRelative() && model.size > 0 &&
+                           digest.match(model.sha256).hasMatch();
+        if (!valid)
+            return std::nullopt;
+        files.append(model);
+    }
+    return files;
+}
+
 namespace {
 const QList<ModelFile>& builtInCatalogue()
 {
-    static const QList<ModelFile> files = ModelFile::catalogue(ModelFile::builtInServer());
+    static const QList<ModelFile> files = [] {
+        const QString chosen = qEnvironmentVariable("QUORVANE_MODEL_CATALOGUE");
+        if (!chosen.isEmpty()) {
+            if (std::optional<QList<ModelFile>> replaced = ModelFile::readCatalogue(chosen))
+                return *replaced;
+            qWarning().noquote() << "QUORVANE_MODEL_CATALOGUE:" << chosen
+                                 << "is no catalogue of three models; the built-in one is used";
+        }
+        return ModelFile::catalogue(ModelFile::builtInServer());
+    }();
     return files;
 }
 } // namespace

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QUrl>
+#include <optional>
 
 namespace quorvane {
 
@@ -33,6 +34,11 @@ struct ModelFile
     // The three entries (embedding, understanding, projector) with `server` as the first source of
     // each, or with the repository only when `server` is empty: what the entries above are built from.
     static QList<ModelFile> catalogue(const QUrl& server);
+    // The three entries of a catalogue file that replaces the built-in one (a private mirror, or a
+    // test's own server): a JSON array, in the order above, of objects {"name", "source", "size",
+    // "sha256"}. None when the file cannot be read or is not exactly that; the application names it
+    // in QUORVANE_MODEL_CATALOGUE.
+    static std::optional<QList<ModelFile>> readCatalogue(const QString& path);
 };
 
 // Feeds the name, the number of sources and each source, the size and the digest, in that order.

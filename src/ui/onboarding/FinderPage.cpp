@@ -32,9 +32,31 @@ FinderPage::FinderPage(OnboardingView& view, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     m_automation = new PermissionCard(automationTitle(), translated("Trouvé"), this);
+    m_look = new CapsuleButton(QString(), {CapsuleButtonStyle::Kind::primary, false});
+    // The button does what the status it shows asks for: look again, or after a refusal, open the
+    // settings. The view's actions are read when it is pressed: the view may be given new ones.
+    connect(m_look, &QAbstractButton::clicked, this, [this] {
+        if (automationControl(m_view.status().automation).kind == Control::Kind::openSettings)
+            m_view.actions().openAutomationSettings();
+        else
+            m_view.actions().requestAutomation();
+    });
+    m_automation->addControl(m_look);
+    // The indicator itself is decorative: its box is what is announced.
+    m_searching = new QWidget;
+    auto* box = new QHBoxLayout(m_searching);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(new Spinner(16, m_searching));
+    presentAsOneElement(m_searching, QAccessible::ProgressBar);
+    m_searching->setAccessibleName(translated("Recherche en cours"));
+    m_automation->addControl(m_searching);
     column->addWidget(m_automation);
+
     m_extension = new PermissionCard(extensionTitle(), translated("Installé"), this);
     m_extension->setDetail(extensionDetail());
+    m_install = new CapsuleButton(translated("Installer"), {CapsuleButtonStyle::Kind::secondary, false});
+    connect(m_install, &QAbstractButton::clicked, this, [this] { m_view.actions().openExtensionSettings(); });
+    m_extension->addControl(m_install);
     column->addWidget(m_extension);
 
     m_waiting = new QWidget(this);
@@ -95,52 +117,24 @@ void FinderPage::refresh()
     m_automation->setDetail(Wording::automationHint(status.automation));
     m_automation->setState(!granted, granted);
     const Control control = automationControl(status.automation);
-    if (control != m_shownControl) {
-        m_shownControl = control;
-        switch (control.kind) {
-        case Control::Kind::none:
-            m_automation->setControl(nullptr);
-            break;
-        case Control::Kind::searching: {
-            // The indicator itself is decorative: its box is what is announced.
-            auto* searching = new QWidget;
-            auto* box = new QHBoxLayout(searching);
-            box->setContentsMargins(0, 0, 0, 0);
-            box->addWidget(new Spinner(16, searching));
-            presentAsOneElement(searching, QAccessible::ProgressBar);
-            searching->setAccessibleName(translated("Recherche en cours"));
-            m_automation->setControl(searching);
-            break;
-        }
-        case Control::Kind::look:
-        case Control::Kind::openSettings: {
-            auto* button = new CapsuleButton(control.title, {CapsuleButtonStyle::Kind::primary, false});
-            // The view's actions are read when the button is pressed: the view may be given new ones.
-            const bool opensSettings = control.kind == Control::Kind::openSettings;
-            connect(button, &QAbstractButton::clicked, this, [this, opensSettings] {
-                if (opensSettings)
-                    m_view.actions().openAutomationSettings();
-                else
-                    m_view.actions().requestAutomation();
-            });
-            m_automation->setControl(button);
-            break;
-        }
-        }
+    switch (control.kind) {
+    case Control::Kind::none:
+        m_automation->setControl(nullptr);
+        break;
+    case Control::Kind::searching:
+        m_automation->setControl(m_searching);
+        break;
+    case Control::Kind::look:
+    case Control::Kind::openSettings:
+        m_look->setText(control.title);
+        m_automation->setControl(m_look);
+        break;
     }
 
     m_extension->setState(granted && !installed, installed);
-    if (installed) {
-        m_extension->setControl(nullptr);
-        m_shownExtensionPrimary.reset();
-    } else if (m_shownExtensionPrimary != granted) {
-        m_shownExtensionPrimary = granted;
-        auto* button = new CapsuleButton(
-            translated("Installer"),
-            {granted ? CapsuleButtonStyle::Kind::primary : CapsuleButtonStyle::Kind::secondary, false});
-        connect(button, &QAbstractButton::clicked, this, [this] { m_view.actions().openExtensionSettings(); });
-        m_extension->setControl(button);
-    }
+    m_install->setStyle(
+        {granted ? CapsuleButtonStyle::Kind::primary : CapsuleButtonStyle::Kind::secondary, false});
+    m_extension->setControl(installed ? nullptr : m_install);
 
     m_waiting->setVisible(granted && !installed);
 }

@@ -3,10 +3,10 @@
 #include "ui/foundation/AutomationAccess.h"
 
 #include <QWidget>
-#include <optional>
 
 namespace quorvane {
 
+class CapsuleButton;
 class OnboardingView;
 class PermissionCard;
 
@@ -49,10 +49,11 @@ private:
 
     OnboardingView& m_view;
     PermissionCard* m_automation;
+    CapsuleButton* m_look;
+    QWidget* m_searching;
     PermissionCard* m_extension;
+    CapsuleButton* m_install;
     QWidget* m_waiting;
-    std::optional<Control> m_shownControl;
-    std::optional<bool> m_shownExtensionPrimary;
 };
 
 } // namespace quorvane

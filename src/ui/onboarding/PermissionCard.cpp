@@ -27,8 +27,8 @@ PermissionCard::PermissionCard(const QString& title, const QString& doneText, QW
     badge->setContentsMargins(0, 0, 0, 0);
     badge->setSpacing(4);
     badge->addWidget(new TintedCheck(m_badge), 0, Qt::AlignVCenter);
-    badge->addWidget(new TokenLabel(doneText, Tokens::font(12, QFont::Medium), Tokens::textSuccess, m_badge), 0,
-                     Qt::AlignVCenter);
+    badge->addWidget(new TokenLabel(doneText, Tokens::font(12, QFont::Medium), Tokens::textSuccess, m_badge),
+                     0, Qt::AlignVCenter);
     titleRow->addWidget(m_badge, 0, Qt::AlignTop);
     column->addLayout(titleRow);
 
@@ -58,29 +58,33 @@ void PermissionCard::setState(bool isCurrent, bool isDone)
     apply();
 }
 
+void PermissionCard::addControl(QWidget* control)
+{
+    control->setParent(m_controlRow);
+    control->hide();
+    static_cast<QHBoxLayout*>(m_controlRow->layout())
+        ->insertWidget(int(m_controls.size()), control, 0, Qt::AlignVCenter);
+    m_controls.append(control);
+}
+
 void PermissionCard::setControl(QWidget* control)
 {
-    if (control == m_control)
-        return;
-    delete m_control;
     m_control = control;
-    if (control) {
-        control->setParent(m_controlRow);
-        static_cast<QHBoxLayout*>(m_controlRow->layout())->insertWidget(0, control, 0, Qt::AlignVCenter);
-    }
+    for (QWidget* each : m_controls)
+        each->setVisible(each == control);
     apply();
 }
 
 QWidget* PermissionCard::control() const
 {
-    return m_isDone ? nullptr : m_control.data();
+    return m_isDone ? nullptr : m_control;
 }
 
 void PermissionCard::apply()
 {
     m_title->setColorToken(m_isCurrent || m_isDone ? Tokens::textPrimary : Tokens::textSecondary);
     m_badge->setVisible(m_isDone);
-    m_controlRow->setVisible(!m_isDone && !m_control.isNull());
+    m_controlRow->setVisible(!m_isDone && m_control);
     if (m_isCurrent)
         setBorder(Tokens::accent, 1.5);
     else

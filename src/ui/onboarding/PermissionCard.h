@@ -2,7 +2,7 @@
 
 #include "ui/onboarding/RoundedCard.h"
 
-#include <QPointer>
+#include <QList>
 
 namespace quorvane {
 
@@ -20,7 +20,10 @@ public:
 
     void setDetail(const QString& detail);
     void setState(bool isCurrent, bool isDone);
-    // Replaces the control (none: no control); the card owns it.
+    // Adds a control the card may show (created once, so that the keyboard reaches the controls in
+    // the order they stand); the card owns it.
+    void addControl(QWidget* control);
+    // Shows one of the controls added (none: no control).
     void setControl(QWidget* control);
 
     bool isCurrent() const { return m_isCurrent; }
@@ -38,7 +41,8 @@ private:
     QWidget* m_badge;
     TokenLabel* m_detail;
     QWidget* m_controlRow;
-    QPointer<QWidget> m_control;
+    QList<QWidget*> m_controls;
+    QWidget* m_control = nullptr;
     bool m_isCurrent = false;
     bool m_isDone = false;
 };

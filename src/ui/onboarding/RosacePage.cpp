@@ -9,7 +9,7 @@
 #include "ui/onboarding/TokenLabel.h"
 #include "ui/onboarding/Way.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QVBoxLayout>
 
 namespace quorvane {
@@ -104,8 +104,12 @@ void RosacePage::buildShortcutRow()
         m_recorder = nullptr;
         keys = new KeyCap(shortcut.displayString());
     }
-    auto* row = new Way(translated("Le raccourci"), shortcutDetail(recording, shortcut), recording, keys, this);
+    auto* row =
+        new Way(translated("Le raccourci"), shortcutDetail(recording, shortcut), recording, keys, this);
     auto* column = static_cast<QVBoxLayout*>(layout());
+    // The keyboard stays on the row's business: the recorder when it listens, the change button
+    // after it.
+    const bool hadFocus = m_shortcutRow && m_shortcutRow->isAncestorOf(QApplication::focusWidget());
     if (Way* previous = m_shortcutRow) {
         // The old row may be the one whose recorder is reporting right now.
         previous->hide();
@@ -118,6 +122,8 @@ void RosacePage::buildShortcutRow()
     refresh();
     if (m_recorder && isVisible())
         m_recorder->setFocus(Qt::OtherFocusReason);
+    else if (hadFocus)
+        m_change->setFocus(Qt::OtherFocusReason);
 }
 
 void RosacePage::refresh()
@@ -130,8 +136,8 @@ void RosacePage::refresh()
         if (m_recorder)
             m_recorder->setShortcut(status.shortcut);
     } else {
-        m_shortcutRow->setAccessibleName(
-            translated("Le raccourci : %1. Partout, même sans la souris.").arg(status.shortcut.spokenDescription()));
+        m_shortcutRow->setAccessibleName(translated("Le raccourci : %1. Partout, même sans la souris.")
+                                             .arg(status.shortcut.spokenDescription()));
         if (auto* cap = qobject_cast<KeyCap*>(m_shortcutRow->keys()))
             cap->setKeys(status.shortcut.displayString());
     }

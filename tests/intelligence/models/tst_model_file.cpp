@@ -1,6 +1,7 @@
 #include "intelligence/models/ModelFile.h"
 
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace quorvane;
@@ -14,6 +15,8 @@ private slots:
     void sources();
     void builtInEntriesFollowTheBuildsServer();
     void equalityAndHashFollowTheOrderOfSources();
+    void catalogueFile_data();
+    void catalogueFile();
 };
 
 void TestModelFile::packListsTheLanguageModelThenItsProjector()
@@ -83,6 +86,55 @@ void TestModelFile::equalityAndHashFollowTheOrderOfSources()
     ModelFile otherDigest = file;
     otherDigest.sha256[0] = QLatin1Char(otherDigest.sha256[0] == QLatin1Char('0') ? '1' : '0');
     QVERIFY(file != otherDigest);
+}
+
+namespace {
+
+const QByteArray digest = QByteArray(64, 'a');
+
+QByteArray entry(const QByteArray& name, const QByteArray& source = "http://127.0.0.1:4000/m",
+                 const QByteArray& size = "10", const QByteArray& sha = digest)
+{
+    return "{\"name\": \"" + name + "\", \"source\": \"" + source + "\", \"size\": " + size +
+           ", \"sha256\": \"" + sha + "\"}";
+}
+
+} // namespace
+
+void TestModelFile::catalogueFile_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("read");
+    const QByteArray two = entry("a.gguf") + ", " + entry("b.gguf");
+    QTest::newRow("three entries") << "[" + two + ", " + entry("c.gguf") + "]" << true;
+    QTest::newRow("two entries") << "[" + two + "]" << false;
+    QTest::newRow("not JSON") << QByteArray("[{") << false;
+    QTest::newRow("a path for a name") << "[" + two + ", " + entry("../c.gguf") + "]" << false;
+    QTest::newRow("a relative source") << "[" + two + ", " + entry("c.gguf", "c.gguf") + "]" << false;
+    QTest::newRow("no size") << "[" + two + ", " + entry("c.gguf", "http://h/c", "0") + "]" << false;
+    QTest::newRow("a short digest") << "[" + two + ", " + entry("c.gguf", "http://h/c", "1", "abc") + "]"
+                                    << false;
+}
+
+void TestModelFile::catalogueFile()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, read);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("catalogue.json"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    file.close();
+    const std::optional<QList<ModelFile>> files = ModelFile::readCatalogue(path);
+    QCOMPARE(files.has_value(), read);
+    if (read) {
+        QCOMPARE(files->at(2), (ModelFile{QStringLiteral("c.gguf"),
+                                          {QUrl(QStringLiteral("http://127.0.0.1:4000/m"))},
+                                          10,
+                                          QString::fromLatin1(digest)}));
+    }
+    QVERIFY(!ModelFile::readCatalogue(folder.filePath(QStringLiteral("missing.json"))));
 }
 
 QTEST_GUILESS_MAIN(TestModelFile)
