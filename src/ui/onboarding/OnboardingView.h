@@ -37,7 +37,8 @@ class OnboardingView final : public QWidget
     Q_OBJECT
 public:
     // Builds a page's content (below its heading) or its illustration; given the view and the
-    // page's container. Until pages are given, the content is empty and the illustration side too.
+    // page's container. Without factories each page shows its own content and the illustration
+    // side stays empty.
     using PageFactory = std::function<void(OnboardingView& view, OnboardingStep step, QWidget* container)>;
 
     OnboardingView(const OnboardingFlow& flow, const OnboardingStatus& status,
