@@ -2971,4 +2971,23 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
         <translation>The last tidy is undone.</translation>
     </message>
 </context>
+<context>
+    <name>quorvane::QuickLookView</name>
+    <message>
+        <source>Coup d'œil sur %1</source>
+        <translation>Quick look at %1</translation>
+    </message>
+    <message>
+        <source>1 page</source>
+        <translation>1 page</translation>
+    </message>
+    <message>
+        <source>Page 1 sur %1</source>
+        <translation>Page 1 of %1</translation>
+    </message>
+    <message>
+        <source>Dossier</source>
+        <translation>Folder</translation>
+    </message>
+</context>
 </TS>
