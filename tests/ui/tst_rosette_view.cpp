@@ -12,9 +12,11 @@
 #include "ui/rosette/RosaceModel.h"
 #include "ui/rosette/RosaceView.h"
 #include "ui/rosette/ScopeCapsule.h"
+#include "ui/rosette/SectorMask.h"
 #include "ui/rosette/SubPetalView.h"
 
 #include <QApplication>
+#include <QBitmap>
 #include <QDir>
 #include <QPainter>
 #include <QtTest>
@@ -820,6 +822,45 @@ private slots:
                                                     .arg(at.y())));
                         }
                     QVERIFY2(inked > 20, qPrintable(labels[item] + " is not drawn"));
+                }
+    }
+
+    // The mask is all the widget may paint on: a hole in it cuts the sector's outline. Made again for
+    // the same outline, it must come out whole every time (painted on a one-bit pixmap, it lost a few
+    // pixels of a row now and then).
+    void sectorMasksCoverTheOutline()
+    {
+        const QStringList labels{"A", "B", "C", "D", "E"};
+        for (int count = 2; count <= 8; ++count)
+            for (int parent = 0; parent < count; ++parent)
+                for (int item = 0; item < labels.size(); ++item) {
+                    const SubRing ring(parent, conversionChoices(labels),
+                                       QStringLiteral("Choisis un format"));
+                    const QPainterPath sector = SubPetalView(ring, item, count, {}).sector();
+                    // The pixels a 2 px edge covers, drawn without smoothing.
+                    const QRect box = sector.boundingRect().toAlignedRect().adjusted(-3, -3, 3, 3);
+                    QImage edge(box.size(), QImage::Format_ARGB32_Premultiplied);
+                    edge.fill(Qt::transparent);
+                    {
+                        QPainter painter(&edge);
+                        painter.translate(-box.topLeft());
+                        painter.setPen(QPen(Qt::black, 2));
+                        painter.drawPath(sector);
+                    }
+                    const QRegion drawn =
+                        QRegion(QBitmap::fromImage(edge.createAlphaMask(Qt::ThresholdAlphaDither)))
+                            .translated(box.topLeft());
+                    // Made again and again: the holes came now and then, not every time.
+                    for (int pass = 0; pass < 10; ++pass) {
+                        const QRect hole = drawn.subtracted(sectorMask(sector)).boundingRect();
+                        QVERIFY2(hole.isEmpty(),
+                                 qPrintable(QString("parent %1 of %2, choice %3: hole at (%4, %5)")
+                                                .arg(parent)
+                                                .arg(count)
+                                                .arg(item + 1)
+                                                .arg(hole.x())
+                                                .arg(hole.y())));
+                    }
                 }
     }
 

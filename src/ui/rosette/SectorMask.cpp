@@ -1,6 +1,7 @@
 #include "ui/rosette/SectorMask.h"
 
 #include <QBitmap>
+#include <QImage>
 #include <QPainter>
 
 namespace quorvane {
@@ -14,16 +15,19 @@ QRegion sectorMask(const QPainterPath& outline)
     const double grow = 2.5;
     const QRect box =
         outline.boundingRect().adjusted(-grow - 1, -grow - 1, grow + 1, grow + 1).toAlignedRect();
-    QBitmap bitmap(box.size());
-    bitmap.fill(Qt::color0);
+    // Painted on a 32-bit image rather than on the bitmap itself: painting on a one-bit pixmap leaves
+    // stray pixels that differ from one call to the next, and a hole in the mask cuts the outline.
+    QImage image(box.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
     {
-        QPainter painter(&bitmap);
+        QPainter painter(&image);
         painter.translate(-box.topLeft());
-        painter.setPen(QPen(Qt::color1, 2 * grow, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.setBrush(Qt::color1);
+        painter.setPen(QPen(Qt::black, 2 * grow, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::black);
         painter.drawPath(outline);
     }
-    return QRegion(bitmap).translated(box.topLeft());
+    return QRegion(QBitmap::fromImage(image.createAlphaMask(Qt::ThresholdAlphaDither)))
+        .translated(box.topLeft());
 }
 
 } // namespace quorvane
