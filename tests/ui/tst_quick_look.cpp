@@ -82,6 +82,8 @@ void QuickLookTest::initTestCase()
              QString());
     QCOMPARE(test::imageMagickConvert({jpeg, u"-resize"_qs, u"400x300"_qs, m_files.path(u"photo.heic"_qs)}),
              QString());
+    m_files.file(u"drawing.svg"_qs, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\">"
+                                    "<rect width=\"200\" height=\"100\" fill=\"#0b808a\"/></svg>\n");
     // The same JPEG under a name without extension: its type is read from its bytes.
     const QByteArray jpegBytes = readAll(jpeg);
     m_files.file(u"photo sans extension"_qs, jpegBytes);
@@ -170,6 +172,7 @@ void QuickLookTest::loadsWhatOtherProgramsWrote_data()
     QTest::newRow("JPEG") << u"photo.jpg"_qs << Kind::image << QSize(640, 480) << QString() << 0;
     QTest::newRow("JPEG without extension")
         << u"photo sans extension"_qs << Kind::image << QSize(640, 480) << QString() << 0;
+    QTest::newRow("SVG") << u"drawing.svg"_qs << Kind::image << QSize(200, 100) << QString() << 0;
     QTest::newRow("large PNG, reduced")
         << u"panorama.png"_qs << Kind::image << QSize(960, 480) << QString() << 0;
     QTest::newRow("HEIC") << u"photo.heic"_qs << Kind::image << QSize(400, 300) << QString() << 0;
