@@ -50,10 +50,9 @@ inline QString schemeName(platform::ColorScheme scheme)
     return platform::isDarkScheme(scheme) ? QStringLiteral("dark") : QStringLiteral("light");
 }
 
-// A view and its children over the desktop backdrop, at twice its size.
-inline QImage render(QWidget* widget)
+// A view and its children over the desktop backdrop, at twice its size unless told.
+inline QImage render(QWidget* widget, qreal ratio = 2)
 {
-    const qreal ratio = 2;
     QImage image(widget->size() * ratio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(Tokens::background.color());

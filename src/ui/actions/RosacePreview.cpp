@@ -143,13 +143,19 @@ void RosacePreview::updateAccessibility()
 
 void RosacePreview::paintEvent(QPaintEvent*)
 {
-    const auto settings = platform::Appearance::current().settings();
     QPainter painter(this);
+    paint(painter);
+}
+
+void RosacePreview::paint(QPainter& painter) const
+{
+    const auto settings = platform::Appearance::current().settings();
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     if (m_hasBackground) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(Tokens::background.resolved(settings));
-        painter.drawRoundedRect(QRectF(rect()), cornerRadius, cornerRadius);
+        painter.drawRoundedRect(QRectF(0, 0, side, side), cornerRadius, cornerRadius);
     }
     // From here on everything is drawn in canvas units.
     const double s = scale();
@@ -160,6 +166,7 @@ void RosacePreview::paintEvent(QPaintEvent*)
     for (int i = 0; i < m_layout.items.size(); ++i)
         paintPetal(painter, i);
     paintCentre(painter);
+    painter.restore();
 }
 
 void RosacePreview::paintPetal(QPainter& painter, int index) const

@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <optional>
 
+class QPainter;
+
 namespace quorvane {
 
 // A small, passive drawing of the user's rosette: the radial menu's own canvas (RosaceGeometry, 528
@@ -55,6 +57,9 @@ public:
     static QString accessibleValue(const PetalLayout& layout);
 
     QSize sizeHint() const override;
+    // Draws the frame's content with the painter's origin at the frame's top-left corner; what
+    // paintEvent draws, for an owner that scales or fades the drawing.
+    void paint(QPainter& painter) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

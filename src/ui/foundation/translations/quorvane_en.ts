@@ -2990,4 +2990,115 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
         <translation>Folder</translation>
     </message>
 </context>
+<context>
+    <name>OnboardingArt</name>
+    <message>
+        <source>Téléchargements</source>
+        <translation>Downloads</translation>
+    </message>
+    <message>
+        <source>Ouvrir</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>Copier</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Renommer…</source>
+        <translation>Rename…</translation>
+    </message>
+    <message>
+        <source>Propriétés</source>
+        <translation>Properties</translation>
+    </message>
+    <message>
+        <source>Renommer · d'après le contenu</source>
+        <translation>Rename · from the content</translation>
+    </message>
+    <message>
+        <source>Gâteau d'anniversaire.heic</source>
+        <translation>Birthday cake.heic</translation>
+    </message>
+    <message>
+        <source>Rendez-vous chez le garagiste.m4a</source>
+        <translation>Appointment at the garage.m4a</translation>
+    </message>
+    <message>
+        <source>Baignade au lac d'Annecy.mov</source>
+        <translation>Swimming in Lake Annecy.mov</translation>
+    </message>
+    <message>
+        <source>Chercher</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>factures de l'an dernier</source>
+        <translation>last year's invoices</translation>
+    </message>
+    <message>
+        <source>Fichiers trouvés · 7</source>
+        <translation>Files found · 7</translation>
+    </message>
+    <message>
+        <source>Agir sur les 7</source>
+        <translation>Act on the 7</translation>
+    </message>
+    <message>
+        <source>Documents</source>
+        <translation>Documents</translation>
+    </message>
+    <message>
+        <source>Aperçu · Par type</source>
+        <translation>Preview · By type</translation>
+    </message>
+    <message>
+        <source>45 éléments</source>
+        <translation>45 items</translation>
+    </message>
+    <message>
+        <source>Téléchargements / Documents</source>
+        <translation>Downloads / Documents</translation>
+    </message>
+    <message>
+        <source>Téléchargements / Images</source>
+        <translation>Downloads / Pictures</translation>
+    </message>
+    <message>
+        <source>Téléchargements / Vidéos</source>
+        <translation>Downloads / Videos</translation>
+    </message>
+    <message>
+        <source>Téléchargements / Installeurs</source>
+        <translation>Downloads / Installers</translation>
+    </message>
+    <message>
+        <source>Ranger 45 éléments</source>
+        <translation>Tidy 45 items</translation>
+    </message>
+    <message>
+        <source>Fermer</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Clic droit ou %1, sur des fichiers</source>
+        <translation>Right-click or %1, on files</translation>
+    </message>
+    <message>
+        <source>Quorvane repère ton gestionnaire de fichiers, une seule fois</source>
+        <translation>Quorvane finds your file manager, just once</translation>
+    </message>
+    <message>
+        <source>C'est fait : le clic droit propose Quorvane</source>
+        <translation>Done: right-click offers Quorvane</translation>
+    </message>
+    <message>
+        <source>Ajoute l'action : elle s'affichera au clic droit</source>
+        <translation>Add the action: it will show when you right-click</translation>
+    </message>
+    <message>
+        <source>Ctrl+Z : tout revient comme avant</source>
+        <translation>Ctrl+Z: everything goes back as it was</translation>
+    </message>
+</context>
 </TS>
