@@ -672,6 +672,15 @@ void Coordinator::refreshFinderExtensionEnabled()
         setFinderExtensionEnabled(m_backends.fileManagerIntegration->isInstalled(*m_backends.fileManager));
 }
 
+void Coordinator::installContextAction()
+{
+    if (!m_backends.fileManagerIntegration || !m_backends.fileManager)
+        return;
+    if (const auto failure = m_backends.fileManagerIntegration->install(*m_backends.fileManager))
+        qCWarning(coordinatorLog) << "« Ranger avec Quorvane » n'a pas pu s'installer :" << int(*failure);
+    refreshFinderExtensionEnabled();
+}
+
 platform::Clock& Coordinator::clock() const
 {
     return m_backends.clock ? *m_backends.clock : *m_systemClock;

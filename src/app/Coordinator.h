@@ -95,6 +95,9 @@ public:
     bool isFinderExtensionEnabled() const { return m_isFinderExtensionEnabled; }
     void setFinderExtensionEnabled(bool enabled);
     void refreshFinderExtensionEnabled();
+    // The tray's offer: installs the context action for the user's file manager, then reads again
+    // whether it is there (a failure is logged, and the offer stays).
+    void installContextAction();
     const PetalLayout& layout() const { return m_layout; }
     RosaceModel* rosace() const { return m_rosace; }
 

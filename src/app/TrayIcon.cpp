@@ -1,11 +1,14 @@
 #include "app/TrayIcon.h"
 
+#include "app/AppMenu.h"
 #include "app/Application.h"
-#include "app/Coordinator.h"
-#include "app/MainWindowModel.h"
-#include "ui/foundation/Wording.h"
+#include "app/MenuBarIcon.h"
+#include "intelligence/controller/Intelligence.h"
+#include "platform/desktop/Appearance.h"
 
+#include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
 #include <QSystemTrayIcon>
 
 // The icon is compiled into this library, which a static link would otherwise leave out.
@@ -26,42 +29,24 @@ QIcon applicationIcon()
 
 } // namespace
 
-TrayIcon::TrayIcon(Application& application, Coordinator* coordinator, QObject* parent)
+TrayIcon::TrayIcon(Application& application, Coordinator* coordinator, Intelligence* intelligence,
+                   Updates* updates, QObject* parent)
     : QObject(parent)
-    , m_coordinator(coordinator)
-    , m_menu(new QMenu)
-    , m_icon(new QSystemTrayIcon(applicationIcon(), this))
+    , m_intelligence(intelligence)
+    , m_applicationIcon(applicationIcon())
+    , m_menu(new AppMenu({coordinator, intelligence, updates, [&application] { application.requestQuit(); }},
+                         this))
+    , m_icon(new QSystemTrayIcon(m_applicationIcon, this))
 {
     m_icon->setToolTip(QStringLiteral("Quorvane"));
-    m_menu->addAction(tr("Ouvrir Quorvane…"), this, [] {
-        if (const auto& open = MainWindowModel::shared().open())
-            open->openWindow();
-    });
-    // The main window on its General tab.
-    m_menu->addAction(tr("Réglages…"), this, [] {
-        MainWindowModel& model = MainWindowModel::shared();
-        model.setTab(MainTab::general);
-        if (const auto& open = model.open())
-            open->openWindow();
-    });
-    m_menu->addSeparator();
-    if (m_coordinator) {
-        m_lastRun = m_menu->addAction(QString());
-        m_lastRun->setEnabled(false);
-        m_undo =
-            m_menu->addAction(tr("Annuler le dernier rangement"), m_coordinator, &Coordinator::undoLastRun);
-        m_menu->addSeparator();
-        connect(m_coordinator, &Coordinator::undoableRunChanged, this, &TrayIcon::followUndoableRun);
-        followUndoableRun();
-    }
-    m_menu->addAction(tr("Quitter Quorvane"), &application, &Application::requestQuit);
-    m_icon->setContextMenu(m_menu);
+    m_icon->setContextMenu(m_menu->menu());
+    if (m_intelligence)
+        connect(m_intelligence, &Intelligence::packStateChanged, this, &TrayIcon::showPackState);
+    connect(&platform::Appearance::current(), &platform::Appearance::changed, this, &TrayIcon::showPackState);
+    showPackState();
 }
 
-TrayIcon::~TrayIcon()
-{
-    delete m_menu;
-}
+TrayIcon::~TrayIcon() = default;
 
 void TrayIcon::show()
 {
@@ -75,26 +60,13 @@ QString TrayIcon::noTrayNotice()
               "bureau ; pour quitter, lance « pkill -TERM quorvane ».");
 }
 
-std::optional<QString> TrayIcon::lastRunLabel(const std::optional<UndoableRun>& run)
+void TrayIcon::showPackState()
 {
-    if (!run)
-        return std::nullopt;
-    QStringList parts;
-    if (run->title)
-        parts.append(*run->title);
-    if (run->count)
-        parts.append(Wording::items(*run->count));
-    if (parts.isEmpty())
-        return std::nullopt;
-    return parts.join(QStringLiteral(", "));
-}
-
-void TrayIcon::followUndoableRun()
-{
-    const std::optional<QString> label = lastRunLabel(m_coordinator->undoableRun());
-    m_lastRun->setVisible(label.has_value());
-    m_lastRun->setText(tr("Dernier rangement : %1").arg(label.value_or(QString())));
-    m_undo->setEnabled(m_coordinator->undoableRun().has_value());
+    const ModelState state = m_intelligence ? m_intelligence->packState() : ModelState::missing();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    m_icon->setIcon(MenuBarIcon::icon(m_applicationIcon, state,
+                                      platform::Appearance::current().settings().isDark(),
+                                      screen ? screen->devicePixelRatio() : 2));
 }
 
 } // namespace quorvane

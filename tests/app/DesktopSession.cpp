@@ -37,6 +37,47 @@ void collectMenuItems(const QDBusArgument& argument, QHash<QString, int>& items)
         items.insert(label, id);
 }
 
+QStringList describeMenuItems(const QDBusArgument& argument);
+
+// One item of a dbusmenu layout, (id, properties, children): its properties, and its children as
+// DesktopSession::openTrayMenu() writes them.
+QStringList readMenuItem(const QDBusArgument& item, QVariantMap& properties)
+{
+    int id = 0;
+    item.beginStructure();
+    item >> id >> properties;
+    const QStringList children = describeMenuItems(item);
+    item.endStructure();
+    return children;
+}
+
+// The items of a dbusmenu layout's array of children, in order.
+QStringList describeMenuItems(const QDBusArgument& argument)
+{
+    QStringList lines;
+    argument.beginArray();
+    while (!argument.atEnd()) {
+        QDBusVariant child;
+        argument >> child;
+        QVariantMap properties;
+        const QStringList children = readMenuItem(child.variant().value<QDBusArgument>(), properties);
+        if (!properties.value(QStringLiteral("visible"), true).toBool())
+            continue;
+        if (properties.value(QStringLiteral("type")).toString() == QLatin1String("separator")) {
+            lines << QStringLiteral("—");
+            continue;
+        }
+        QString line = properties.value(QStringLiteral("label")).toString();
+        if (!properties.value(QStringLiteral("enabled"), true).toBool())
+            line = QStringLiteral("(%1)").arg(line);
+        if (!children.isEmpty())
+            line += QStringLiteral(" ▸ ") + children.join(QStringLiteral(" | "));
+        lines << line;
+    }
+    argument.endArray();
+    return lines;
+}
+
 } // namespace
 
 Quorvane::Quorvane(const QProcessEnvironment& environment, const QStringList& arguments)
@@ -158,6 +199,9 @@ QProcessEnvironment DesktopSession::environment() const
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_tree.path(QStringLiteral("runtime")));
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_bus.address());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // Programs a test puts in the session's "bin" come before the machine's.
+    environment.insert(QStringLiteral("PATH"), m_tree.path(QStringLiteral("bin")) + QLatin1Char(':') +
+                                                   environment.value(QStringLiteral("PATH")));
     environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("fr"));
     // Messages on standard error even where Qt would send them to the system journal.
     environment.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
@@ -222,6 +266,27 @@ QHash<QString, int> DesktopSession::trayMenu() const
     const QDBusMessage layout = m_bus.connection().call(getLayout);
     if (layout.type() == QDBusMessage::ReplyMessage)
         collectMenuItems(layout.arguments().at(1).value<QDBusArgument>(), items);
+    return items;
+}
+
+QStringList DesktopSession::openTrayMenu() const
+{
+    const QString menu = menuPath();
+    if (menu.isEmpty())
+        return {};
+    const QString service = m_watcher.registeredStatusNotifierItems().first().section(QLatin1Char('/'), 0, 0);
+    QDBusMessage aboutToShow = QDBusMessage::createMethodCall(
+        service, menu, QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("AboutToShow"));
+    aboutToShow << 0;
+    m_bus.connection().call(aboutToShow);
+    QDBusMessage getLayout = QDBusMessage::createMethodCall(
+        service, menu, QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("GetLayout"));
+    getLayout << 0 << -1 << QStringList();
+    const QDBusMessage layout = m_bus.connection().call(getLayout);
+    if (layout.type() != QDBusMessage::ReplyMessage)
+        return {};
+    QVariantMap properties;
+    const QStringList items = readMenuItem(layout.arguments().at(1).value<QDBusArgument>(), properties);
     return items;
 }
 

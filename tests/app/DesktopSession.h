@@ -52,7 +52,8 @@ bool screenshot(const QString& name);
 QString missingDesktop(const QStringList& more = {});
 
 // A user of their own on the test's X display: a home, a runtime folder (0700, as the session
-// makes it), a French desktop and a private session bus where the test may play the tray host. The
+// makes it), a French desktop, a "bin" folder searched first for programs, and a private session
+// bus where the test may play the tray host. The
 // user has been through the first-run window already, unless the test forgets it.
 class DesktopSession
 {
@@ -81,6 +82,10 @@ public:
     static QString quitBySigterm(Quorvane& first);
     // The labels of the tray menu's items by their ids (empty when the menu cannot be read).
     QHash<QString, int> trayMenu() const;
+    // The tray menu as a host shows it once it has told the menu that it opens: its items in order,
+    // "—" for a separator, "(…)" around an item that cannot be chosen, a submenu's items after its
+    // label as "label ▸ item | item".
+    QStringList openTrayMenu() const;
     // Chooses the tray menu's item with that label: what went wrong, or nothing.
     QString chooseInTrayMenu(const QString& label) const;
 

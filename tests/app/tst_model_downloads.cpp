@@ -1,11 +1,13 @@
 #include "LoopbackHttpServer.h"
 #include "RunShell.h"
+#include "app/AppMenu.h"
 #include "app/FloatingPanel.h"
 #include "app/ModelDownloads.h"
 #include "intelligence/controller/Intelligence.h"
 #include "ui/preview/ToastView.h"
 
 #include <QCryptographicHash>
+#include <QMenu>
 #include <QtTest>
 
 using namespace quorvane;
@@ -74,6 +76,28 @@ private slots:
         QTRY_VERIFY(shell->toastPanel()->isVisible());
         QCOMPARE(shell.shownToast()->content(), ToastContent::packReady());
         QCOMPARE(lastReport(), (QMap<QString, QString>{{"model", "understand"}, {"succeeded", "yes"}}));
+    }
+
+    // The tray menu's top row follows the pack: a failed download offers "Reprendre…", which
+    // downloads it again; the row shows the progress, and goes once the pack is installed.
+    void theMenuResumesThePack()
+    {
+        intelligence->removePack();
+        AppMenu menu({shell.coordinator.get(), intelligence.get()});
+        *free = 1000;
+        intelligence->downloadPack();
+        QTRY_VERIFY(intelligence->packState().is(ModelState::Kind::failed));
+        QAction* resume = menu.menu()->actions().first();
+        QCOMPARE(resume->text(), QStringLiteral("Reprendre le téléchargement d'Quorvane AI"));
+        free->reset();
+        resume->trigger();
+        QCOMPARE(intelligence->packState(), ModelState::downloading(0));
+        QAction* progress = menu.menu()->actions().first();
+        QVERIFY2(progress->text().startsWith(QStringLiteral("Quorvane AI se télécharge · 0 %")),
+                 qPrintable(progress->text()));
+        QVERIFY(!progress->isEnabled());
+        QTRY_COMPARE(intelligence->packState(), ModelState::installed());
+        QCOMPARE(menu.menu()->actions().first()->text(), QStringLiteral("Ranger le dossier au premier plan"));
     }
 
     void modelDownloadIsCounted()

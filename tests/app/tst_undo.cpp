@@ -1,4 +1,5 @@
 #include "RunShell.h"
+#include "app/AppMenu.h"
 #include "app/Application.h"
 #include "app/FloatingPanel.h"
 #include "app/TrayIcon.h"
@@ -194,7 +195,7 @@ private slots:
         QFETCH(std::optional<QString>, title);
         QFETCH(std::optional<int>, count);
         QFETCH(std::optional<QString>, label);
-        QCOMPARE(TrayIcon::lastRunLabel(UndoableRun{1, count, title}), label);
+        QCOMPARE(AppMenu::lastRunLabel(UndoableRun{1, count, title}), label);
     }
 
     // The history passes the moved plus trashed files of a run's summary as the count to report;

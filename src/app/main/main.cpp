@@ -251,7 +251,7 @@ int main(int argc, char** argv)
     }
     std::unique_ptr<TrayIcon> tray;
     if (backends.surface == platform::BackendChoice::Surface::trayIcon) {
-        tray = std::make_unique<TrayIcon>(quorvane, &coordinator);
+        tray = std::make_unique<TrayIcon>(quorvane, &coordinator, &Intelligence::shared());
         tray->show();
     } else {
         QTextStream(stderr) << TrayIcon::noTrayNotice() << '\n';

@@ -1480,28 +1480,93 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
 <context>
     <name>quorvane::TrayIcon</name>
     <message>
-        <source>Réglages…</source>
-        <translation>Settings…</translation>
+        <source>Quorvane tourne sans icône : ce bureau n'a pas de zone de notification. Pour ouvrir la rosace, associe la commande « quorvane --rosace » à un raccourci dans les réglages du bureau ; pour quitter, lance « pkill -TERM quorvane ».</source>
+        <translation>Quorvane runs without an icon: this desktop has no notification area. To open the rosette, bind the command “quorvane --rosace” to a shortcut in the desktop's settings; to quit, run “pkill -TERM quorvane”.</translation>
+    </message>
+</context>
+<context>
+    <name>quorvane::AppMenu</name>
+    <message>
+        <source>Activer « Ranger avec Quorvane » dans le gestionnaire de fichiers</source>
+        <translation>Turn on “Tidy with Quorvane” in the file manager</translation>
     </message>
     <message>
-        <source>Annuler le dernier rangement</source>
-        <translation>Undo the last tidy</translation>
+        <source>Installer Quorvane %1…</source>
+        <translation>Install Quorvane %1…</translation>
+    </message>
+    <message>
+        <source>Ranger le dossier au premier plan</source>
+        <translation>Tidy the folder in front</translation>
+    </message>
+    <message>
+        <source>Chercher des fichiers</source>
+        <translation>Search files</translation>
+    </message>
+    <message>
+        <source>Ranger un dossier</source>
+        <translation>Tidy a folder</translation>
+    </message>
+    <message>
+        <source>Bureau</source>
+        <translation>Desktop</translation>
+    </message>
+    <message>
+        <source>Téléchargements</source>
+        <translation>Downloads</translation>
+    </message>
+    <message>
+        <source>Documents</source>
+        <translation>Documents</translation>
+    </message>
+    <message>
+        <source>Autre dossier…</source>
+        <translation>Other folder…</translation>
     </message>
     <message>
         <source>Dernier rangement : %1</source>
         <translation>Last tidy: %1</translation>
     </message>
     <message>
-        <source>Quitter Quorvane</source>
-        <translation>Quit Quorvane</translation>
-    </message>
-    <message>
-        <source>Quorvane tourne sans icône : ce bureau n'a pas de zone de notification. Pour ouvrir la rosace, associe la commande « quorvane --rosace » à un raccourci dans les réglages du bureau ; pour quitter, lance « pkill -TERM quorvane ».</source>
-        <translation>Quorvane runs without an icon: this desktop has no notification area. To open the rosette, bind the command “quorvane --rosace” to a shortcut in the desktop's settings; to quit, run “pkill -TERM quorvane”.</translation>
+        <source>Annuler le dernier rangement</source>
+        <translation>Undo the last tidy</translation>
     </message>
     <message>
         <source>Ouvrir Quorvane…</source>
         <translation>Open Quorvane…</translation>
+    </message>
+    <message>
+        <source>Réglages…</source>
+        <translation>Settings…</translation>
+    </message>
+    <message>
+        <source>Quitter Quorvane</source>
+        <translation>Quit Quorvane</translation>
+    </message>
+</context>
+<context>
+    <name>PackMenuItem</name>
+    <message>
+        <source>Quorvane AI se télécharge · %1</source>
+        <translation>Quorvane AI is downloading · %1</translation>
+    </message>
+    <message>
+        <source>Reprendre le téléchargement d'Quorvane AI</source>
+        <translation>Resume the Quorvane AI download</translation>
+    </message>
+</context>
+<context>
+    <name>ModelMenuItem</name>
+    <message>
+        <source>Téléchargement d'Quorvane AI, %1 %</source>
+        <translation>Downloading Quorvane AI, %1%</translation>
+    </message>
+    <message>
+        <source>Reprendre le téléchargement d'Quorvane AI…</source>
+        <translation>Resume the Quorvane AI download…</translation>
+    </message>
+    <message>
+        <source>Télécharger Quorvane AI (%1)…</source>
+        <translation>Download Quorvane AI (%1)…</translation>
     </message>
 </context>
 <context>

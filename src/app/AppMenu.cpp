@@ -1,0 +1,321 @@
+#include "app/AppMenu.h"
+
+#include "app/Coordinator.h"
+#include "app/MainWindowModel.h"
+#include "app/ModelMenuItem.h"
+#include "app/PackMenuItem.h"
+#include "app/ShortcutRoles.h"
+#include "app/Updates.h"
+#include "intelligence/controller/Intelligence.h"
+#include "ui/foundation/Wording.h"
+
+#include <QMenu>
+#include <QStandardPaths>
+#include <QTimer>
+#include <algorithm>
+
+namespace quorvane {
+
+namespace {
+
+using Command = MenuRow::Command;
+
+// Whether two lists of rows have the same rows in the same order, whatever their texts and states.
+template <typename Rows>
+bool sameShape(const Rows& a, const Rows& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < std::size_t(a.size()); ++i) {
+        if (a[i].kind != b[i].kind || a[i].command != b[i].command || !sameShape(a[i].rows, b[i].rows))
+            return false;
+    }
+    return true;
+}
+
+// A row's text as an action's: an ampersand is no mnemonic.
+QString actionText(const QString& text)
+{
+    QString escaped = text;
+    return escaped.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
+void showRow(QAction* action, const MenuRow& row)
+{
+    action->setText(actionText(row.text));
+    action->setEnabled(row.isEnabled);
+    action->setShortcut(row.key);
+}
+
+void openMainWindow()
+{
+    if (const auto& open = MainWindowModel::shared().open())
+        open->openWindow();
+}
+
+} // namespace
+
+AppMenu::AppMenu(Sources sources, QObject* parent)
+    : QObject(parent)
+    , m_sources(std::move(sources))
+    , m_menu(new QMenu)
+{
+    // Whatever changed while the menu was closed shows when it opens.
+    connect(m_menu, &QMenu::aboutToShow, this, [this] {
+        if (m_sources.coordinator)
+            m_sources.coordinator->refreshFinderExtensionEnabled();
+        if (m_sources.intelligence)
+            m_sources.intelligence->refreshStates();
+        refresh();
+    });
+    if (Coordinator* coordinator = m_sources.coordinator) {
+        connect(coordinator, &Coordinator::undoableRunChanged, this, &AppMenu::refresh);
+        connect(coordinator, &Coordinator::isFinderExtensionEnabledChanged, this, &AppMenu::refresh);
+        if (ShortcutRoles* roles = coordinator->shortcutRoles())
+            connect(roles, &ShortcutRoles::shortcutChanged, this, &AppMenu::refresh);
+    }
+    if (Intelligence* intelligence = m_sources.intelligence) {
+        connect(intelligence, &Intelligence::modelStateChanged, this, &AppMenu::refresh);
+        connect(intelligence, &Intelligence::packStateChanged, this, &AppMenu::refresh);
+    }
+    if (Updates* updates = m_sources.updates)
+        connect(updates, &Updates::waitingVersionChanged, this, &AppMenu::refresh);
+    refresh();
+}
+
+AppMenu::~AppMenu()
+{
+    delete m_menu;
+}
+
+AppMenuState AppMenu::state() const
+{
+    AppMenuState state;
+    if (const Coordinator* coordinator = m_sources.coordinator) {
+        state.isFinderExtensionEnabled = coordinator->isFinderExtensionEnabled();
+        state.undoableRun = coordinator->undoableRun();
+        if (const ShortcutRoles* roles = coordinator->shortcutRoles()) {
+            state.shortcut = roles->shortcut(ShortcutRole::rosace);
+            state.searchShortcut = roles->shortcut(ShortcutRole::search);
+        }
+    }
+    if (const Updates* updates = m_sources.updates)
+        state.waitingVersion = updates->waitingVersion();
+    if (const Intelligence* intelligence = m_sources.intelligence) {
+        state.modelState = intelligence->modelState();
+        state.packState = intelligence->packState();
+    }
+    state.modelSize = ModelFile::embedding().size;
+    state.packSize = Intelligence::packSize();
+    return state;
+}
+
+QList<MenuRow> AppMenu::rows(const AppMenuState& state)
+{
+    QList<MenuRow> rows;
+    if (const std::optional<MenuRow> pack = PackMenuItem::row(state.packState, state.packSize))
+        rows << *pack << MenuRow::separator();
+    if (!state.isFinderExtensionEnabled) {
+        rows << MenuRow::action(Command::installContextAction,
+                                tr("Activer « Ranger avec Quorvane » dans le gestionnaire de fichiers"))
+             << MenuRow::separator();
+    }
+    if (state.waitingVersion) {
+        rows << MenuRow::action(Command::installUpdate,
+                                tr("Installer Quorvane %1…").arg(*state.waitingVersion))
+             << MenuRow::separator();
+    }
+    const auto key = [](const std::optional<platform::Shortcut>& shortcut) {
+        return shortcut ? keyEquivalent(*shortcut).value_or(QKeySequence()) : QKeySequence();
+    };
+    rows << MenuRow::action(Command::toggleRosace, tr("Ranger le dossier au premier plan"), true,
+                            key(state.shortcut))
+         << MenuRow::action(Command::toggleSearch, tr("Chercher des fichiers"), true,
+                            key(state.searchShortcut))
+         << MenuRow::submenu(tr("Ranger un dossier"),
+                             {MenuRow::action(Command::tidyDesktop, tr("Bureau")),
+                              MenuRow::action(Command::tidyDownloads, tr("Téléchargements")),
+                              MenuRow::action(Command::tidyDocuments, tr("Documents")), MenuRow::separator(),
+                              MenuRow::action(Command::chooseFolder, tr("Autre dossier…"))});
+    if (const std::optional<MenuRow> model = ModelMenuItem::row(state.modelState, state.modelSize))
+        rows << *model;
+    rows << MenuRow::separator();
+    if (const std::optional<QString> label = lastRunLabel(state.undoableRun))
+        rows << MenuRow::label(tr("Dernier rangement : %1").arg(*label));
+    rows << MenuRow::action(Command::undo, tr("Annuler le dernier rangement"), state.undoableRun.has_value())
+         << MenuRow::separator() << MenuRow::action(Command::openMainWindow, tr("Ouvrir Quorvane…"))
+         << MenuRow::action(Command::openSettings, tr("Réglages…"), true,
+                            QKeySequence(Qt::CTRL | Qt::Key_Comma))
+         << MenuRow::separator()
+         << MenuRow::action(Command::quit, tr("Quitter Quorvane"), true, QKeySequence(Qt::CTRL | Qt::Key_Q));
+    return rows;
+}
+
+std::optional<QKeySequence> AppMenu::keyEquivalent(const platform::Shortcut& shortcut)
+{
+    int key = 0;
+    if (shortcut.keyCode == 49)
+        key = Qt::Key_Space;
+    else if (shortcut.key.size() == 1)
+        // Qt names a character's key by its upper case.
+        key = shortcut.key.at(0).toUpper().unicode();
+    else
+        return std::nullopt;
+    using Modifier = platform::Shortcut::Modifier;
+    Qt::KeyboardModifiers modifiers;
+    for (const auto& [bit, modifier] :
+         {std::pair{Modifier::control, Qt::ControlModifier}, std::pair{Modifier::option, Qt::AltModifier},
+          std::pair{Modifier::shift, Qt::ShiftModifier}, std::pair{Modifier::command, Qt::MetaModifier}}) {
+        if (shortcut.modifiers.testFlag(bit))
+            modifiers |= modifier;
+    }
+    return QKeySequence(QKeyCombination(modifiers, Qt::Key(key)));
+}
+
+std::optional<QString> AppMenu::lastRunLabel(const std::optional<UndoableRun>& run)
+{
+    if (!run)
+        return std::nullopt;
+    QStringList parts;
+    if (run->title)
+        parts.append(*run->title);
+    if (run->count)
+        parts.append(Wording::items(*run->count));
+    if (parts.isEmpty())
+        return std::nullopt;
+    return parts.join(QStringLiteral(", "));
+}
+
+void AppMenu::refresh()
+{
+    apply(rows(state()));
+}
+
+void AppMenu::apply(const QList<MenuRow>& rows)
+{
+    if (std::equal(rows.begin(), rows.end(), m_rows.begin(), m_rows.end()))
+        return;
+    if (sameShape(rows, m_rows)) {
+        update(m_menu, rows);
+    } else {
+        // A row's action may be the one being chosen right now: the old ones go once it is done.
+        for (QAction* action : m_menu->actions()) {
+            m_menu->removeAction(action);
+            if (QMenu* submenu = action->menu())
+                submenu->deleteLater();
+            else
+                action->deleteLater();
+        }
+        build(m_menu, rows);
+    }
+    m_rows = rows;
+}
+
+template <typename Rows>
+void AppMenu::build(QMenu* menu, const Rows& rows)
+{
+    for (const MenuRow& row : rows) {
+        switch (row.kind) {
+        case MenuRow::Kind::separator:
+            menu->addSeparator();
+            break;
+        case MenuRow::Kind::submenu:
+            build(menu->addMenu(actionText(row.text)), row.rows);
+            break;
+        case MenuRow::Kind::action:
+        case MenuRow::Kind::label: {
+            QAction* action = menu->addAction(QString());
+            showRow(action, row);
+            if (row.kind == MenuRow::Kind::action)
+                connect(action, &QAction::triggered, this,
+                        [this, command = row.command] { perform(command); });
+            break;
+        }
+        }
+    }
+}
+
+template <typename Rows>
+void AppMenu::update(QMenu* menu, const Rows& rows)
+{
+    const QList<QAction*> actions = menu->actions();
+    for (std::size_t i = 0; i < std::size_t(rows.size()) && i < std::size_t(actions.size()); ++i) {
+        const MenuRow& row = rows[i];
+        if (row.kind == MenuRow::Kind::submenu) {
+            actions[i]->setText(actionText(row.text));
+            update(actions[i]->menu(), row.rows);
+        } else if (row.kind != MenuRow::Kind::separator) {
+            showRow(actions[i], row);
+        }
+    }
+}
+
+void AppMenu::perform(MenuRow::Command command)
+{
+    Coordinator* coordinator = m_sources.coordinator;
+    Intelligence* intelligence = m_sources.intelligence;
+    const auto tidy = [coordinator](QStandardPaths::StandardLocation location) {
+        if (coordinator)
+            coordinator->openRosace(QStandardPaths::writableLocation(location));
+    };
+    switch (command) {
+    case Command::none:
+        return;
+    case Command::resumePack:
+        if (intelligence)
+            intelligence->downloadPack();
+        return;
+    case Command::installContextAction:
+        if (coordinator)
+            coordinator->installContextAction();
+        return;
+    case Command::installUpdate:
+        if (m_sources.updates && m_sources.updates->controller())
+            m_sources.updates->controller()->checkForUpdates();
+        return;
+    case Command::toggleRosace:
+        if (coordinator)
+            coordinator->toggleRosace();
+        return;
+    case Command::toggleSearch:
+        if (coordinator)
+            coordinator->toggleSearch();
+        return;
+    case Command::tidyDesktop:
+        tidy(QStandardPaths::DesktopLocation);
+        return;
+    case Command::tidyDownloads:
+        tidy(QStandardPaths::DownloadLocation);
+        return;
+    case Command::tidyDocuments:
+        tidy(QStandardPaths::DocumentsLocation);
+        return;
+    case Command::chooseFolder:
+        // The picker waits for the user: the menu closes first.
+        if (coordinator)
+            QTimer::singleShot(0, coordinator, &Coordinator::chooseFolderToTidy);
+        return;
+    case Command::downloadModel:
+        if (intelligence)
+            intelligence->downloadModel();
+        return;
+    case Command::undo:
+        if (coordinator && coordinator->undoableRun())
+            coordinator->undoLastRun();
+        return;
+    case Command::openMainWindow:
+        openMainWindow();
+        return;
+    case Command::openSettings:
+        if (MainWindowModel::shared().tab() != MainTab::general)
+            MainWindowModel::shared().setTab(MainTab::general);
+        openMainWindow();
+        return;
+    case Command::quit:
+        if (m_sources.quit)
+            m_sources.quit();
+        return;
+    }
+}
+
+} // namespace quorvane

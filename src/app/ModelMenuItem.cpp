@@ -1,0 +1,37 @@
+#include "app/ModelMenuItem.h"
+
+#include "ui/foundation/Wording.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quorvane {
+
+int ModelMenuItem::percent(double fraction)
+{
+    if (!(fraction > 0))
+        return 0;
+    return int(std::min(100.0, std::trunc(fraction * 100)));
+}
+
+std::optional<MenuRow> ModelMenuItem::row(const ModelState& modelState, qint64 modelSize)
+{
+    using Command = MenuRow::Command;
+    switch (modelState.kind) {
+    case ModelState::Kind::downloading:
+        return MenuRow::action(
+            Command::none, tr("Téléchargement d'Quorvane AI, %1 %").arg(percent(modelState.fraction)), false);
+    case ModelState::Kind::failed:
+        return MenuRow::action(Command::downloadModel, tr("Reprendre le téléchargement d'Quorvane AI…"));
+    case ModelState::Kind::missing:
+        return MenuRow::action(Command::downloadModel,
+                               tr("Télécharger Quorvane AI (%1)…").arg(Wording::megabytes(modelSize)));
+    case ModelState::Kind::verifying:
+        return MenuRow::action(Command::none, Wording::verifyingFile(), false);
+    case ModelState::Kind::installed:
+        break;
+    }
+    return std::nullopt;
+}
+
+} // namespace quorvane
