@@ -130,9 +130,12 @@ private slots:
         QVERIFY(m_session->watcher().registerOn(m_session->bus().connection()));
         std::unique_ptr<Quorvane> first = m_session->startWithTray();
         QVERIFY(first);
-        QVERIFY2(QTest::qWaitFor([&] { return !visibleWindows(kTitle).isEmpty(); }, kStartTimeoutMs),
-                 qPrintable(first->describe()));
-        const QString window = visibleWindows(kTitle).first();
+        // Each window is looked for once and kept: a second look may come after it closed.
+        QStringList windows;
+        QVERIFY2(
+            QTest::qWaitFor([&] { return !(windows = visibleWindows(kTitle)).isEmpty(); }, kStartTimeoutMs),
+            qPrintable(first->describe()));
+        const QString window = windows.first();
         QTest::qWait(kPageMs);
         QVERIFY(screenshot(QStringLiteral("first_run-1-welcome")));
 
@@ -169,20 +172,25 @@ private slots:
         QVERIFY(keys(window, {QStringLiteral("Return")}));
         QVERIFY(screenshot(QStringLiteral("first_run-5-first-tidy")));
         QVERIFY(keys(window, {QStringLiteral("Return")}));
-        QTRY_VERIFY_WITH_TIMEOUT(!windowsStartingWith(kFolderDialogTitle).isEmpty(), 10000);
-        const QString dialog = windowsStartingWith(kFolderDialogTitle).first();
+        QStringList dialogs;
+        QTRY_VERIFY_WITH_TIMEOUT(!(dialogs = windowsStartingWith(kFolderDialogTitle)).isEmpty(), 10000);
+        const QString dialog = dialogs.first();
         QVERIFY(runTool(QStringLiteral("xdotool"),
                         {QStringLiteral("windowactivate"), QStringLiteral("--sync"), dialog,
                          QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), mess}));
         QVERIFY(screenshot(QStringLiteral("first_run-5-folder-dialog")));
         QVERIFY(keys(dialog, {QStringLiteral("Return")}));
-        // The path's completion may take the first Return.
+        // The path's completion may take the first Return (a dialog that closes meanwhile takes
+        // no second one, and the rosette's check below tells).
         if (!windowsStartingWith(kFolderDialogTitle).isEmpty())
-            QVERIFY(keys(dialog, {QStringLiteral("Return")}));
-        QTRY_VERIFY_WITH_TIMEOUT(!visibleWindows(kRosaceTitle).isEmpty(), 20000);
+            keys(dialog, {QStringLiteral("Return")});
+        QStringList rosettes;
+        QTRY_VERIFY_WITH_TIMEOUT(!(rosettes = visibleWindows(kRosaceTitle)).isEmpty(), 20000);
         QTest::qWait(kPageMs);
         QVERIFY(screenshot(QStringLiteral("first_run-5-rosace-on-the-folder")));
-        QVERIFY(keys(visibleWindows(kRosaceTitle).first(), {QStringLiteral("Escape")}));
+        // The rosette closes with Escape (it also closes by itself when it loses the keyboard).
+        if (!visibleWindows(kRosaceTitle).isEmpty())
+            keys(rosettes.first(), {QStringLiteral("Escape")});
         QTRY_VERIFY_WITH_TIMEOUT(visibleWindows(kRosaceTitle).isEmpty(), 10000);
 
         // The last page: launch at login, then "Commencer à ranger".
