@@ -1,15 +1,19 @@
 #include "app/Coordinator.h"
 
 #include "app/BackgroundWait.h"
+#include "app/CommandBarFlow.h"
 #include "app/ConversionTable.h"
 #include "app/FloatingPanel.h"
+#include "app/FoundFileSearch.h"
 #include "app/GlobalTemporaryKeys.h"
 #include "app/HotKeys.h"
+#include "app/MainWindowModel.h"
 #include "app/PetalChoice.h"
 #include "app/PetalOutcomes.h"
 #include "app/RosaceKeys.h"
 #include "app/RosaceOpening.h"
 #include "app/RunFlow.h"
+#include "app/SearchWindowFlow.h"
 #include "app/ShortcutRoles.h"
 #include "app/Toasts.h"
 #include "app/UndoFlow.h"
@@ -101,6 +105,9 @@ Coordinator::Coordinator(const ShellBackends& backends, QObject* parent)
                           m_backends.temporaryKeys ? m_backends.temporaryKeys : m_globalTemporaryKeys.get()))
     , m_opening(new RosaceOpening(*this, m_backends.fileManagerSelection, m_backends.fileManagerWindows,
                                   m_backends.statistics))
+    , m_foundFileSearch(new FoundFileSearch(*this))
+    , m_commandBar(new CommandBarFlow(*this))
+    , m_searchWindow(new SearchWindowFlow(*this, m_backends.quickLook))
 {
     connect(m_whenIdle, &IdleList::changed, this, &Coordinator::whenIdleChanged);
     connect(m_shortcutRoles, &ShortcutRoles::activated, this, [this](ShortcutRole role) {
@@ -172,9 +179,18 @@ void Coordinator::start()
     connect(m_rosace, &RosaceModel::subPetalChosen, this, &Coordinator::chooseConversion);
     m_rosace->setGroupPetal(extensionsPetal(m_layout));
     connect(m_rosacePanel, &FloatingPanel::resignedKey, this, [this] { closePanels(true); });
-    // The rosette's choices, the preview's keys, the command bar and the search results are wired
-    // here as their flows arrive. A click in another application cannot be watched on X11 without
-    // grabbing the pointer; the rosette closes when it loses the keyboard instead.
+    connect(m_rosace, &RosaceModel::writeRequested, this, [this] { openBar(QString()); });
+    // The command bar's and the search window's keys come before their fields'; Ctrl keys once.
+    const auto barKey = [weak](QKeyEvent* event) { return weak && weak->barKeyDown(event); };
+    m_barPanel->setOnKeyDownBeforeField(barKey);
+    m_barPanel->setOnKeyDown(barKey);
+    connect(m_barPanel, &FloatingPanel::resignedKey, this, &Coordinator::closeBar);
+    m_resultsPanel->setOnKeyDownBeforeField(
+        [weak](QKeyEvent* event) { return weak && weak->resultsFieldKeyDown(event); });
+    m_resultsPanel->setOnKeyDown([weak](QKeyEvent* event) { return weak && weak->resultsKeyDown(event); });
+    connect(m_resultsPanel, &FloatingPanel::resignedKey, this, &Coordinator::closeSearch);
+    // A click in another application cannot be watched on X11 without grabbing the pointer; the
+    // panels close when they lose the keyboard instead.
 
     openJournal();
     restoreUndoableRun();
@@ -459,8 +475,8 @@ bool Coordinator::isBusyOrShowingPanel() const
 
 void Coordinator::closePanels(bool keepPendingWork)
 {
-    // The command bar does not exist yet: only an open preview keeps the selection's work alive.
-    const bool nothingDependsOnTheWork = !m_preview;
+    // An open preview or command bar still depends on the selection's work.
+    const bool nothingDependsOnTheWork = !m_preview && !bar();
     if (keepPendingWork && nothingDependsOnTheWork) {
         if (const std::optional<QString> title = pendingWorkTitle()) {
             m_rosacePanel->hide();
@@ -564,6 +580,11 @@ void Coordinator::placeRosace(bool replayEntrance)
     m_opening->place(replayEntrance);
 }
 
+void Coordinator::resetPetals()
+{
+    m_opening->resetPetals();
+}
+
 void Coordinator::showSelection(const platform::FileManagerSelection::Reading& reading)
 {
     m_opening->showSelection(reading);
@@ -592,12 +613,6 @@ void Coordinator::whenFileManagerActive(const std::function<void()>& prepare, st
 void Coordinator::handle(const QString& link)
 {
     m_opening->handleLink(link);
-}
-
-void Coordinator::toggleSearch()
-{
-    // The file search window's flow answers this signal.
-    emit searchToggleRequested();
 }
 
 void Coordinator::receivePaths(const QStringList& paths)
@@ -744,6 +759,159 @@ void Coordinator::toggleQuickLook()
 void Coordinator::previewLostKey()
 {
     m_rosaceKeys->previewLostKey();
+}
+
+// ---- Command bar, found files and the search window -------------------------------------------------
+
+MainWindowModel& Coordinator::mainWindow() const
+{
+    return m_backends.mainWindow ? *m_backends.mainWindow : MainWindowModel::shared();
+}
+
+CommandBarModel* Coordinator::bar() const
+{
+    return m_commandBar->bar();
+}
+
+void Coordinator::openBar(const QString& text)
+{
+    m_commandBar->openBar(text);
+}
+
+void Coordinator::closeBar()
+{
+    m_commandBar->closeBar();
+}
+
+void Coordinator::dismissBar()
+{
+    m_commandBar->dismissBar();
+}
+
+bool Coordinator::barKeyDown(QKeyEvent* event)
+{
+    return m_commandBar->barKeyDown(*event);
+}
+
+std::shared_ptr<CommandMatcher> Coordinator::currentMatcher()
+{
+    return m_commandBar->currentMatcher();
+}
+
+void Coordinator::launchFromBar(PetalAction action)
+{
+    m_commandBar->launchFromBar(action);
+}
+
+void Coordinator::searchFromBar(const QString& text)
+{
+    m_commandBar->searchFromBar(text);
+}
+
+void Coordinator::saveAsPetal(const QString& text)
+{
+    m_commandBar->saveAsPetal(text);
+}
+
+void Coordinator::revealFromBar(const Path& file)
+{
+    m_commandBar->revealFromBar(file);
+}
+
+QMap<PetalAction, QString> Coordinator::unavailableReasons() const
+{
+    return m_commandBar->unavailableReasons();
+}
+
+void Coordinator::startDelayedSearch(const SearchRequest& request, const QString& text,
+                                     std::function<void(const FoundFiles&)> deliver)
+{
+    m_foundFileSearch->startDelayedSearch(request, text, std::move(deliver));
+}
+
+void Coordinator::cancelSearches()
+{
+    m_foundFileSearch->cancel();
+}
+
+QStringList Coordinator::searchScopes() const
+{
+    return m_foundFileSearch->searchScopes();
+}
+
+void Coordinator::actOnFiles(const QList<Path>& files)
+{
+    m_foundFileSearch->actOnFiles(files);
+}
+
+void Coordinator::prepareRosace(const QList<Path>& files)
+{
+    m_foundFileSearch->prepareRosace(files);
+}
+
+bool Coordinator::analyseFoundFiles()
+{
+    return m_foundFileSearch->analyseFoundFiles();
+}
+
+SearchResultsModel* Coordinator::results() const
+{
+    return m_searchWindow->results();
+}
+
+void Coordinator::toggleSearch()
+{
+    m_searchWindow->toggleSearch();
+}
+
+void Coordinator::showResults(const FoundFiles& found, ActGroup filter, QScreen* screen, bool editing)
+{
+    m_searchWindow->showResults(found, filter, screen, editing);
+}
+
+std::optional<SearchResultsAction> Coordinator::resultsAction(int index) const
+{
+    return m_searchWindow->resultsAction(index);
+}
+
+void Coordinator::actWithPetal(int index, const QList<Path>& files)
+{
+    m_searchWindow->actWithPetal(index, files);
+}
+
+void Coordinator::searchFromResults(const QString& text)
+{
+    m_searchWindow->searchFromResults(text);
+}
+
+void Coordinator::hideSearch()
+{
+    m_searchWindow->hideSearch();
+}
+
+void Coordinator::closeSearch()
+{
+    m_searchWindow->closeSearch();
+}
+
+bool Coordinator::resultsKeyDown(QKeyEvent* event)
+{
+    return m_searchWindow->resultsKeyDown(*event);
+}
+
+bool Coordinator::resultsFieldKeyDown(QKeyEvent* event)
+{
+    return m_searchWindow->resultsFieldKeyDown(*event);
+}
+
+void Coordinator::showQuickLook(const Path& file, QWidget* anchor)
+{
+    m_searchWindow->showQuickLook(file, anchor);
+}
+
+void Coordinator::hideQuickLook()
+{
+    m_searchWindow->hideQuickLook();
 }
 
 } // namespace quorvane

@@ -11,11 +11,15 @@
 #include "core/ToSort.h"
 #include "platform/FileManagerSelection.h"
 #include "statistics/RosaceSource.h"
+#include "ui/foundation/ActGroup.h"
+#include "ui/foundation/PetalAction.h"
 #include "ui/preview/PlanPreviewModel.h"
 #include "ui/rosette/PetalLayout.h"
 #include "ui/rosette/RosacePetal.h"
+#include "ui/search/SearchResultsAction.h"
 
 #include <QHash>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -24,6 +28,7 @@
 #include <optional>
 
 class QKeyEvent;
+class QScreen;
 class QSettings;
 
 namespace quorvane {
@@ -34,7 +39,16 @@ class GlobalKeys;
 class TemporaryKeys;
 } // namespace platform
 class BackgroundWait;
+class CommandBarFlow;
+class CommandBarModel;
+class CommandMatcher;
 class Executor;
+class FoundFileSearch;
+class FoundFiles;
+class MainWindowModel;
+class SearchResultsModel;
+class SearchWindowFlow;
+struct SearchRequest;
 class FloatingPanel;
 class HotKeys;
 class PetalChoice;
@@ -239,6 +253,8 @@ public:
     // The reset of every opening, then the rosette shown around the pointer (in the middle of the
     // primary screen where the pointer cannot be read).
     void placeRosace(bool replayEntrance);
+    // The reset that placing the rosette and the found files share (see RosaceOpening).
+    void resetPetals();
     // The reading's files, or the entries of its folder, become the selection; its description the
     // status line; the petals available for it are enabled and every petal is planned.
     void showSelection(const platform::FileManagerSelection::Reading& reading);
@@ -315,9 +331,56 @@ public:
     void toggleQuickLook();
     // Closes the open preview without showing the rosette again.
     void previewLostKey();
-    // The search role's hot key and `quorvane --chercher`: asks for the file search window through
-    // searchToggleRequested until its flow takes over here.
+
+    // ---- Command bar, found files and the search window ----------------------------------------
+
+    const ShellBackends& backends() const { return m_backends; }
+    // Where a search saved as a petal goes.
+    MainWindowModel& mainWindow() const;
+    // The open command bar's model; none while it is closed.
+    CommandBarModel* bar() const;
+    // Space, a letter or the write control on the rosette: the bar over the rosette (see
+    // CommandBarFlow).
+    void openBar(const QString& text);
+    // Ends the interaction the bar belonged to.
+    void closeBar();
+    // Hides the bar because another panel takes over.
+    void dismissBar();
+    bool barKeyDown(QKeyEvent* event);
+    std::shared_ptr<CommandMatcher> currentMatcher();
+    void launchFromBar(PetalAction action);
+    void searchFromBar(const QString& text);
+    void saveAsPetal(const QString& text);
+    void revealFromBar(const Path& file);
+    QMap<PetalAction, QString> unavailableReasons() const;
+
+    // The found-file search shared by the bar and the search window (see FoundFileSearch).
+    void startDelayedSearch(const SearchRequest& request, const QString& text,
+                            std::function<void(const FoundFiles&)> deliver);
+    // The pause, the file search and the reordering under way stop.
+    void cancelSearches();
+    QStringList searchScopes() const;
+    void actOnFiles(const QList<Path>& files);
+    void prepareRosace(const QList<Path>& files);
+    bool analyseFoundFiles();
+    FoundFileSearch& foundFileSearch() const { return *m_foundFileSearch; }
+
+    // The open search window's model; none while it is closed.
+    SearchResultsModel* results() const;
+    // The search role's hot key, `quorvane --chercher` and the tray's search row: the search window
+    // opens empty for typing, or closes.
     void toggleSearch();
+    void showResults(const FoundFiles& found, ActGroup filter, QScreen* screen, bool editing);
+    std::optional<SearchResultsAction> resultsAction(int index) const;
+    void actWithPetal(int index, const QList<Path>& files);
+    void searchFromResults(const QString& text);
+    void hideSearch();
+    void closeSearch();
+    bool resultsKeyDown(QKeyEvent* event);
+    bool resultsFieldKeyDown(QKeyEvent* event);
+    // Quick Look on one file beside `anchor` (none: the preview panel), without taking the keyboard.
+    void showQuickLook(const Path& file, QWidget* anchor = nullptr);
+    void hideQuickLook();
 
     // ---- Global hot keys ------------------------------------------------------------------------
 
@@ -354,7 +417,6 @@ signals:
     void outcomesChanged();
     void analysisGenerationChanged();
     void toSortActivitiesChanged();
-    void searchToggleRequested();
 
     // The "Reprendre" of a stopped pack download: download the pack again.
     void packDownloadRequested();
@@ -417,6 +479,9 @@ private:
     std::unique_ptr<platform::TemporaryKeys> m_globalTemporaryKeys;
     Toasts* m_toasts;
     RosaceOpening* m_opening;
+    FoundFileSearch* m_foundFileSearch;
+    CommandBarFlow* m_commandBar;
+    SearchWindowFlow* m_searchWindow;
 };
 
 } // namespace quorvane

@@ -2,6 +2,7 @@
 
 #include "app/Coordinator.h"
 #include "app/FloatingPanel.h"
+#include "app/SilentAnnouncer.h"
 #include "ui/preview/PlanPreviewKeys.h"
 #include "ui/preview/PlanPreviewModel.h"
 #include "ui/rosette/RosaceModel.h"
@@ -12,20 +13,6 @@
 #include <QWindow>
 
 namespace quorvane {
-
-namespace {
-
-// What a preview says when no screen reader is wired (tests of other flows, a desktop without
-// accessibility): nothing.
-class SilentAnnouncer final : public platform::Announcer
-{
-public:
-    void announce(const QString&, Priority) override {}
-};
-
-SilentAnnouncer silentAnnouncer;
-
-} // namespace
 
 RosaceKeys::RosaceKeys(Coordinator& coordinator)
     : m_coordinator(coordinator)
@@ -55,14 +42,19 @@ bool RosaceKeys::handleRosaceKey(const QKeyEvent& event)
         c.setPendingConversion(std::nullopt);
         return true;
     case Qt::Key_Space:
-        // The command bar opens here once it exists.
-        return false;
+        c.openBar(QString());
+        return true;
     default:
         break;
     }
     if (RosaceView::handleKey(rosace, event.key(), event.nativeScanCode()))
         return true;
-    // A letter typed alone will open the command bar with it once the bar exists.
+    // A letter typed alone starts the command bar's text.
+    const QString text = event.text();
+    if (!(held & Qt::AltModifier) && text.size() == 1 && text.at(0).isLetter()) {
+        c.openBar(text);
+        return true;
+    }
     return false;
 }
 
@@ -70,7 +62,8 @@ void RosaceKeys::previewShown(PlanPreviewModel& preview)
 {
     Coordinator& c = m_coordinator;
     platform::Announcer* announcer = c.announcer();
-    m_previewKeys = new PlanPreviewKeys(preview, announcer ? *announcer : silentAnnouncer, &preview);
+    m_previewKeys =
+        new PlanPreviewKeys(preview, announcer ? *announcer : SilentAnnouncer::shared(), &preview);
     QObject::connect(m_previewKeys, &PlanPreviewKeys::quickLookCloseRequested, &c,
                      [this] { hideQuickLook(); });
     // Quick Look's window comes with the search window; until then its requests show nothing.

@@ -17,7 +17,8 @@ class PlanPreviewModel;
 // Rosette: a held key acts once; Ctrl keys are the panel's; Return takes the highlighted petal or
 // format, Backspace (or Delete) closes the format sub-ring, Escape closes the rosette, the arrows
 // move the highlight and the digits 1 to 8 (main row or keypad, found by their place on the
-// keyboard) choose a petal, even with Alt held. Preview: the keys of PlanPreviewKeys, with a held
+// keyboard) choose a petal, even with Alt held; Space opens the command bar, and a letter typed
+// without Ctrl or Alt opens it with that letter. Preview: the keys of PlanPreviewKeys, with a held
 // key other than Up and Down swallowed.
 //
 // Main thread.

@@ -83,7 +83,7 @@ void RosaceOpening::toggle()
         return;
     }
     if (c.barPanel()->isVisible()) {
-        c.barPanel()->hide();
+        c.closeBar();
         return;
     }
     if (c.isBusy()) {
@@ -166,7 +166,20 @@ void RosaceOpening::place(bool replayEntrance)
     if (c.selectionRead())
         c.selectionRead()->cancel();
     c.setSelection({});
+    resetPetals();
+    RosaceModel* rosace = c.rosace();
 
+    // Around the pointer; where it cannot be read, in the middle of the primary screen.
+    const std::optional<QPoint> at = pointer();
+    QScreen* primary = QGuiApplication::primaryScreen();
+    moveRosace(at ? *at : primary ? primary->availableGeometry().center() : QPoint());
+    rosace->replayEntrance(replayEntrance);
+    c.rosacePanel()->present();
+}
+
+void RosaceOpening::resetPetals()
+{
+    Coordinator& c = m_coordinator;
     if (c.analysis())
         c.analysis()->cancel();
     c.clearOutcomes();
@@ -189,13 +202,6 @@ void RosaceOpening::place(bool replayEntrance)
     for (RosacePetal& petal : petals)
         petal.isEnabled = false;
     rosace->setPetals(petals);
-
-    // Around the pointer; where it cannot be read, in the middle of the primary screen.
-    const std::optional<QPoint> at = pointer();
-    QScreen* primary = QGuiApplication::primaryScreen();
-    moveRosace(at ? *at : primary ? primary->availableGeometry().center() : QPoint());
-    rosace->replayEntrance(replayEntrance);
-    c.rosacePanel()->present();
 }
 
 void RosaceOpening::sendOpened(RosaceSource source)

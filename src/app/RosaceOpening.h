@@ -34,6 +34,9 @@ public:
     void toggle();
     void readSelection();
     void place(bool replayEntrance);
+    // The part of every reset that found files share: the work for the former selection stops,
+    // its outcomes go, the choices and the status line are cleared and every petal is disabled.
+    void resetPetals();
     void showSelection(const platform::FileManagerSelection::Reading& reading);
     bool openRosace(const QString& folder, const QPoint& at, RosaceSource source);
     void openRosace(const QString& folder);

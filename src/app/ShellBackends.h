@@ -1,7 +1,11 @@
 #pragma once
 
+#include "core/Path.h"
 #include "platform/FileManagerIntegration.h"
+#include "ui/commandbar/PhraseVectors.h"
 
+#include <QFuture>
+#include <QList>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -16,12 +20,16 @@ class Announcer;
 class Clock;
 class Connectivity;
 class FileManagerSelection;
+class FileIndex;
 class FileManagerWindows;
+class FileRevealer;
 class TemporaryKeys;
 class GlobalKeys;
 class KeyboardLayout;
 class WindowTranslucency;
 } // namespace platform
+class MainWindowModel;
+class QuickLookPreview;
 class Statistics;
 
 // The platform services the coordinator works with, chosen once at start and handed in; tests
@@ -55,6 +63,22 @@ struct ShellBackends
     // none: the action counts as enabled.
     const platform::FileManagerIntegration* fileManagerIntegration = nullptr;
     std::optional<platform::FileManagerIntegration::FileManager> fileManager;
+    // Where the file searches of the command bar and the search window gather their candidates
+    // (Tracker's index, or the folders walked); none: nothing is ever found.
+    const platform::FileIndex* fileIndex = nullptr;
+    // Shows found files selected in the file manager; none: they are not shown.
+    platform::FileRevealer* fileRevealer = nullptr;
+    // The embedding model's services: the command bar's phrase vectors (none without the model) and
+    // the found files reordered by meaning (none without the model or when it fails). Unset: no
+    // model.
+    std::function<std::optional<PhraseVectors>()> phraseVectors;
+    std::function<QFuture<std::optional<QList<Path>>>(const QList<Path>& files, const QString& query)>
+        rankFiles;
+    // The main window, to which a search saved as a petal goes as a draft; none: the process-wide
+    // one.
+    MainWindowModel* mainWindow = nullptr;
+    // Draws Quick Look's content; none: no Quick Look.
+    QuickLookPreview* quickLook = nullptr;
 };
 
 } // namespace quorvane

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <QStringList>
 
 namespace quorvane::platform {
 
@@ -12,6 +12,8 @@ class FileRevealer
 public:
     virtual ~FileRevealer() = default;
     virtual void reveal(const QString& file) = 0;
+    // Files of one folder, all selected in its window where the file manager can do that.
+    virtual void revealFiles(const QStringList& files) = 0;
 };
 
 } // namespace quorvane::platform

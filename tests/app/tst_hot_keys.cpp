@@ -365,7 +365,7 @@ private slots:
         QVERIFY(keys.isHeld(KeyCode::space, Shortcut::defaultRosace().modifiers));
     }
 
-    // The coordinator registers both roles at start; their keys open the rosette and ask for the search.
+    // The coordinator registers both roles at start; their keys open the rosette and the search window.
     void coordinatorRoles()
     {
         TempTree tree;
@@ -377,13 +377,14 @@ private slots:
         Coordinator coordinator(backends);
         QVERIFY(keys.held.isEmpty());
         coordinator.start();
-        QSignalSpy search(&coordinator, &Coordinator::searchToggleRequested);
         keys.press(KeyCode::space, Shortcut::defaultRosace().modifiers);
         QVERIFY(coordinator.rosacePanel()->isVisible());
         keys.press(KeyCode::space, Shortcut::defaultRosace().modifiers);
         QVERIFY(!coordinator.rosacePanel()->isVisible());
         keys.press(KeyCode::space, Shortcut::defaultSearch().modifiers);
-        QCOMPARE(search.size(), 1);
+        QVERIFY(coordinator.resultsPanel()->isVisible());
+        keys.press(KeyCode::space, Shortcut::defaultSearch().modifiers);
+        QVERIFY(!coordinator.resultsPanel()->isVisible());
     }
 };
 

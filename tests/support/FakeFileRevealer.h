@@ -11,8 +11,10 @@ class FakeFileRevealer final : public platform::FileRevealer
 {
 public:
     void reveal(const QString& file) override { revealed.append(file); }
+    void revealFiles(const QStringList& files) override { revealedTogether.append(files); }
 
     QStringList revealed;
+    QList<QStringList> revealedTogether;
 };
 
 } // namespace quorvane::test

@@ -16,7 +16,9 @@
 #include "intelligence/controller/Intelligence.h"
 #include "platform/AutostartLoginItem.h"
 #include "platform/BackendChoice.h"
+#include "platform/FileIndexError.h"
 #include "platform/FileManagerIntegration.h"
+#include "platform/FolderWalkIndex.h"
 #include "platform/QtPlatformChoice.h"
 #include "platform/TerminationSignals.h"
 #include "platform/desktop/FileManager1Folders.h"
@@ -28,6 +30,7 @@
 #include "platform/network/InstanceFolder.h"
 #include "platform/network/InstanceServer.h"
 #include "platform/network/NetworkConnectivity.h"
+#include "platform/tracker/TrackerFileIndex.h"
 #include "platform/widgets/AlertAnnouncer.h"
 #include "platform/x11/X11ActiveWindowWatcher.h"
 #include "platform/x11/X11FileManagerWindows.h"
@@ -171,12 +174,30 @@ int main(int argc, char** argv)
         fileManagerSelection = std::make_unique<platform::FileManager1Selection>();
     shellBackends.fileManagerSelection = fileManagerSelection.get();
     // Whether the file manager is in front is read off the X11 active window; elsewhere it never is.
-    const platform::FileManager1Folders folders;
+    platform::FileManager1Folders folders;
     std::unique_ptr<platform::X11FileManagerWindows> fileManagerWindows;
     if (auto* x11 = qobject_cast<platform::X11ActiveWindowWatcher*>(shellBackends.activeWindows))
         fileManagerWindows = std::make_unique<platform::X11FileManagerWindows>(
             *x11, [&folders](const QString& folder) { folders.show(folder); });
     shellBackends.fileManagerWindows = fileManagerWindows.get();
+    shellBackends.fileRevealer = &folders;
+    // Files are found through Tracker's index where its miner answers, else by walking the folders.
+    std::unique_ptr<platform::FileIndex> fileIndex;
+    if (backends.fileIndex == platform::BackendChoice::FileIndex::tracker) {
+        try {
+            fileIndex = platform::TrackerFileIndex::connectToMiner();
+        } catch (const platform::FileIndexError& error) {
+            qWarning().noquote() << QStringLiteral(
+                "L'index de Tracker ne répond pas : les dossiers seront parcourus.");
+        }
+    }
+    if (!fileIndex)
+        fileIndex = std::make_unique<platform::FolderWalkIndex>();
+    shellBackends.fileIndex = fileIndex.get();
+    shellBackends.phraseVectors = [] { return Intelligence::shared().phraseVectors(); };
+    shellBackends.rankFiles = [](const QList<Path>& files, const QString& query) {
+        return Intelligence::shared().rank(files, query);
+    };
     const platform::FileManagerIntegration contextAction(QDir::homePath(),
                                                          QCoreApplication::applicationFilePath());
     shellBackends.fileManagerIntegration = &contextAction;

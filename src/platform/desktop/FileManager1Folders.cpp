@@ -27,15 +27,21 @@ FileManager1Folders::FileManager1Folders(QDBusConnection connection)
 
 void FileManager1Folders::show(const QString& folder) const
 {
-    ask(QStringLiteral("ShowFolders"), folder, folder);
+    ask(QStringLiteral("ShowFolders"), {folder}, folder);
 }
 
 void FileManager1Folders::reveal(const QString& file)
 {
-    ask(QStringLiteral("ShowItems"), file, QFileInfo(file).absolutePath());
+    ask(QStringLiteral("ShowItems"), {file}, QFileInfo(file).absolutePath());
 }
 
-void FileManager1Folders::ask(const QString& method, const QString& item, const QString& folder) const
+void FileManager1Folders::revealFiles(const QStringList& files)
+{
+    if (!files.isEmpty())
+        ask(QStringLiteral("ShowItems"), files, QFileInfo(files.first()).absolutePath());
+}
+
+void FileManager1Folders::ask(const QString& method, const QStringList& items, const QString& folder) const
 {
     if (!m_connection.isConnected()) {
         openWithTheDesktop(folder);
@@ -44,7 +50,10 @@ void FileManager1Folders::ask(const QString& method, const QString& item, const 
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), method);
-    call << QStringList{QUrl::fromLocalFile(item).toString(QUrl::FullyEncoded)} << QString();
+    QStringList uris;
+    for (const QString& item : items)
+        uris.append(QUrl::fromLocalFile(item).toString(QUrl::FullyEncoded));
+    call << uris << QString();
     // Starting a file manager takes a while; the answer is only awaited to fall back.
     auto* watcher = new QDBusPendingCallWatcher(m_connection.asyncCall(call, 10000));
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished,

@@ -20,9 +20,10 @@ public:
     // Asks and returns at once; a failure is only logged: the rosette opens all the same.
     void show(const QString& folder) const;
     void reveal(const QString& file) override;
+    void revealFiles(const QStringList& files) override;
 
 private:
-    void ask(const QString& method, const QString& item, const QString& folder) const;
+    void ask(const QString& method, const QStringList& items, const QString& folder) const;
 
     QDBusConnection m_connection;
 };

@@ -3166,4 +3166,26 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
         <translation>Ctrl+Z: everything goes back as it was</translation>
     </message>
 </context>
+<context>
+    <name>quorvane::CommandBarFlow</name>
+    <message>
+        <source>Barre Écrire ouverte</source>
+        <translation>Write bar open</translation>
+    </message>
+    <message>
+        <source>Rien à proposer pour cette sélection</source>
+        <translation>Nothing to offer for this selection</translation>
+    </message>
+</context>
+<context>
+    <name>quorvane::SearchWindowFlow</name>
+    <message>
+        <source>Chercher des fichiers. Tape un nom ou un mot de leur texte.</source>
+        <translation>Search for files. Type a name or a word from their text.</translation>
+    </message>
+    <message>
+        <source>. Espace coche ; les actions sont en bas. Retour ouvre la rosace sur les fichiers cochés. Ctrl+F corrige la recherche.</source>
+        <translation>. Space checks; the actions are at the bottom. Return opens the rosette on the checked files. Ctrl+F corrects the search.</translation>
+    </message>
+</context>
 </TS>
