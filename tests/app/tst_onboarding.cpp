@@ -13,6 +13,8 @@
 #include "intelligence/controller/Intelligence.h"
 #include "intelligence/usual/DestinationStore.h"
 #include "ui/onboarding/OnboardingView.h"
+#include "ui/onboarding/art/ContextMenuCard.h"
+#include "ui/onboarding/art/OnboardingArt.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -348,6 +350,10 @@ private slots:
         QVERIFY(integration.install(platform::FileManagerIntegration::FileManager::nautilus) == std::nullopt);
         QTRY_VERIFY_WITH_TIMEOUT(window.view()->status().isFinderExtensionEnabled, 3000);
         QVERIFY(!window.isPollingContextAction());
+        // Beside the page, the drawn context menu now offers the installed action.
+        auto* art = window.view()->illustration()->findChild<OnboardingArt*>();
+        QVERIFY(art && art->contextMenu());
+        QVERIFY(art->contextMenu()->isInstalled());
         QCOMPARE(window.view()->buttons().size(), 1);
         QCOMPARE(window.view()->buttons()[0]->text(), QStringLiteral("Continuer"));
         // Leaving the page after removing it again does not look any more.

@@ -252,7 +252,7 @@ private slots:
             << QStringLiteral("Quorvane repère ton gestionnaire de fichiers, une seule fois") << 0 << 1;
         QTest::newRow("finder, known, action missing")
             << Step::finder << statusWith(AutomationAccess::granted, false)
-            << QStringLiteral("Ajoute l'action : elle s'affichera au clic droit") << 0 << 0;
+            << QStringLiteral("Installe l'action : elle s'affichera au clic droit") << 0 << 0;
         QTest::newRow("finder, known, action installed")
             << Step::finder << statusWith(AutomationAccess::granted, true)
             << QStringLiteral("C'est fait : le clic droit propose Quorvane") << 0 << 1;
@@ -307,7 +307,8 @@ private slots:
         ContextMenuCard* menu = finder.contextMenu();
         Bubble* bubble = finder.bubble();
         finder.setStatus(statusWith(AutomationAccess::granted, false));
-        QCOMPARE(finder.bubble()->text(), QStringLiteral("Ajoute l'action : elle s'affichera au clic droit"));
+        QCOMPARE(finder.bubble()->text(),
+                 QStringLiteral("Installe l'action : elle s'affichera au clic droit"));
         QVERIFY(!menu->isInstalled());
         finder.setStatus(statusWith(AutomationAccess::granted, true));
         QCOMPARE(finder.contextMenu(), menu);
@@ -424,6 +425,30 @@ private slots:
                         .arg(QLatin1String(QTest::currentDataTag()), test::schemeName(scheme))
                         .arg(ratio);
                 QVERIFY(image.save(test::outputPath(name)));
+            }
+        }
+    }
+
+    // The whole first-run window with its pages and their illustrations, to see them side by side.
+    void windowRenders()
+    {
+        for (const auto scheme : {platform::ColorScheme::light, platform::ColorScheme::dark}) {
+            m_appearance.setScheme(scheme);
+            for (const Step step : allOnboardingSteps()) {
+                OnboardingView view(OnboardingFlow{step, Step::ready},
+                                    statusWith(AutomationAccess::granted, false), OnboardingActions());
+                view.setPageFactories({}, &OnboardingArt::mount);
+                view.show();
+                // Past the fade and the demonstrations.
+                QTest::qWait(300);
+                if (auto* art =
+                        view.illustration() ? view.illustration()->findChild<OnboardingArt*>() : nullptr)
+                    for (RosaceDemo* demo : art->demos())
+                        QTRY_VERIFY(!demo->isRunning());
+                const QString name = QStringLiteral("onboarding_window_art_%1_%2.png")
+                                         .arg(number(step))
+                                         .arg(test::schemeName(scheme));
+                QVERIFY(test::render(&view, 1).save(test::outputPath(name)));
             }
         }
     }

@@ -8,6 +8,7 @@
 #include "intelligence/controller/Intelligence.h"
 #include "intelligence/models/ModelFile.h"
 #include "ui/onboarding/OnboardingView.h"
+#include "ui/onboarding/art/OnboardingArt.h"
 
 #include <QGuiApplication>
 #include <QVBoxLayout>
@@ -22,6 +23,7 @@ OnboardingWindow::OnboardingWindow(OnboardingModel& model, Sources sources, QWid
     , m_general(m_sources.makeGeneral ? m_sources.makeGeneral() : nullptr)
 {
     m_view = new OnboardingView(m_model.flow(), status(), actions(), this);
+    m_view->setPageFactories({}, &OnboardingArt::mount);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);

@@ -3158,8 +3158,8 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
         <translation>Done: right-click offers Quorvane</translation>
     </message>
     <message>
-        <source>Ajoute l'action : elle s'affichera au clic droit</source>
-        <translation>Add the action: it will show when you right-click</translation>
+        <source>Installe l'action : elle s'affichera au clic droit</source>
+        <translation>Install the action: it will show when you right-click</translation>
     </message>
     <message>
         <source>Ctrl+Z : tout revient comme avant</source>

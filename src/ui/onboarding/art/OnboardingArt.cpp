@@ -121,7 +121,7 @@ std::optional<QString> OnboardingArt::caption(OnboardingStep step, const Onboard
             return art::text("Quorvane repère ton gestionnaire de fichiers, une seule fois");
         if (status.isFinderExtensionEnabled)
             return art::text("C'est fait : le clic droit propose Quorvane");
-        return art::text("Ajoute l'action : elle s'affichera au clic droit");
+        return art::text("Installe l'action : elle s'affichera au clic droit");
     case OnboardingStep::rosace:
         return status.shortcut.displayString();
     case OnboardingStep::firstTidy:
