@@ -136,9 +136,13 @@ void FloatingPanel::updateShape()
     // An empty mask would mean no mask at all: a content not drawn yet keeps one pixel.
     if (shape.isEmpty())
         shape = QRegion(0, 0, 1, 1);
-    // Setting a mask repaints; the same mask again would start over without end.
-    if (shape != mask())
-        setMask(shape);
+    // The same mask again would start over without end: a new cut repaints, which comes back here.
+    if (shape == mask())
+        return;
+    setMask(shape);
+    // What the former cut left out was never painted: an X server without a compositor would show
+    // it black within the new outline.
+    update();
 }
 
 QSize FloatingPanel::contentFittingSize() const

@@ -9,10 +9,14 @@ class RoundContent final : public QWidget
 {
 public:
     static inline const QColor discColour{200, 80, 40};
+    // Off, it draws nothing, as a content whose drawing has not come yet.
+    bool drawing = true;
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        if (!drawing)
+            return;
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);

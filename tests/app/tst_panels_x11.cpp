@@ -151,6 +151,28 @@ private slots:
         QCOMPARE(desktop.pixelColor(panel.center()), RoundContent::discColour);
     }
 
+    // A content that has drawn nothing by the end of the entrance is shown whole once it draws, not
+    // as a black cut-out of its own shape.
+    void lateContentWithoutCompositor()
+    {
+        platform::X11WindowTranslucency translucency;
+        FloatingPanel rosette(true, false, QStringLiteral("Quorvane — rosace"));
+        rosette.setTranslucency(&translucency);
+        auto* content = new RoundContent;
+        content->drawing = false;
+        content->setFixedSize(240, 240);
+        rosette.setContent(content);
+        rosette.move(300, 300);
+        rosette.present();
+        QVERIFY(QTest::qWaitForWindowExposed(&rosette));
+        QTest::qWait(600);
+        content->drawing = true;
+        content->update();
+        const QPoint centre = rosette.geometry().center();
+        QTRY_COMPARE_WITH_TIMEOUT(rosette.screen()->grabWindow(0).toImage().pixelColor(centre),
+                                  RoundContent::discColour, 3000);
+    }
+
     // A compositing manager started or ended meanwhile is seen when the panel shows again.
     void compositorFollowed()
     {
