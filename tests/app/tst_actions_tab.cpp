@@ -1,6 +1,7 @@
 #include "CoordinatorShell.h"
 #include "app/ActionsTab.h"
 #include "app/MainWindowModel.h"
+#include "app/MainWindowScene.h"
 #include "ui/actions/ActionForm.h"
 #include "ui/actions/ActionTile.h"
 #include "ui/actions/ActionsView.h"
@@ -205,6 +206,24 @@ private slots:
         model.setActionDraft(ActionDraft::make(QStringLiteral("Devis"), {}, std::nullopt, std::nullopt));
         QVERIFY(tab.view()->form());
         QCOMPARE(tab.view()->form()->nameField()->text(), QStringLiteral("Devis"));
+        QCOMPARE(model.actionDraft(), std::nullopt);
+    }
+
+    // "Enregistrer comme pétale" in the command bar: the main window opens on the Actions tab with
+    // the phrase in the form, and the pending draft is taken.
+    void phraseSavedAsPetalOpensTheForm()
+    {
+        MainWindowModel model;
+        CoordinatorShell shell({}, [&](ShellBackends& backends) { backends.mainWindow = &model; });
+        MainWindowScene scene(*shell, model);
+        shell->saveAsPetal(QStringLiteral("facture edf"));
+        QVERIFY(scene.window());
+        QCOMPARE(model.tab(), MainTab::actions);
+        QVERIFY(scene.actionsTab());
+        QTRY_VERIFY(scene.actionsTab()->view()->form());
+        ActionForm* form = scene.actionsTab()->view()->form();
+        QCOMPARE(form->nameWordsField()->text(), QStringLiteral("facture edf"));
+        QCOMPARE(form->nameField()->text(), QStringLiteral("Facture edf"));
         QCOMPARE(model.actionDraft(), std::nullopt);
     }
 
