@@ -17,6 +17,7 @@
 #include "app/ShortcutRoles.h"
 #include "app/Toasts.h"
 #include "app/UndoFlow.h"
+#include "app/ViewQuickLook.h"
 #include "execution/Executor.h"
 #include "execution/Journal.h"
 #include "execution/JournalError.h"
@@ -107,7 +108,9 @@ Coordinator::Coordinator(const ShellBackends& backends, QObject* parent)
                                   m_backends.statistics))
     , m_foundFileSearch(new FoundFileSearch(*this))
     , m_commandBar(new CommandBarFlow(*this))
-    , m_searchWindow(new SearchWindowFlow(*this, m_backends.quickLook))
+    , m_quickLook(m_backends.quickLook ? nullptr : std::make_unique<ViewQuickLook>())
+    , m_searchWindow(
+          new SearchWindowFlow(*this, m_backends.quickLook ? m_backends.quickLook : m_quickLook.get()))
 {
     connect(m_whenIdle, &IdleList::changed, this, &Coordinator::whenIdleChanged);
     connect(m_shortcutRoles, &ShortcutRoles::activated, this, [this](ShortcutRole role) {

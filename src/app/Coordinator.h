@@ -46,6 +46,7 @@ class Executor;
 class FoundFileSearch;
 class FoundFiles;
 class MainWindowModel;
+class QuickLookPreview;
 class SearchResultsModel;
 class SearchWindowFlow;
 struct SearchRequest;
@@ -481,6 +482,8 @@ private:
     RosaceOpening* m_opening;
     FoundFileSearch* m_foundFileSearch;
     CommandBarFlow* m_commandBar;
+    // The application's own Quick Look, when the backends bring none.
+    std::unique_ptr<QuickLookPreview> m_quickLook;
     SearchWindowFlow* m_searchWindow;
 };
 

@@ -66,7 +66,8 @@ void RosaceKeys::previewShown(PlanPreviewModel& preview)
         new PlanPreviewKeys(preview, announcer ? *announcer : SilentAnnouncer::shared(), &preview);
     QObject::connect(m_previewKeys, &PlanPreviewKeys::quickLookCloseRequested, &c,
                      [this] { hideQuickLook(); });
-    // Quick Look's window comes with the search window; until then its requests show nothing.
+    QObject::connect(m_previewKeys, &PlanPreviewKeys::quickLookRequested, &c,
+                     [&c](const Path& file) { c.showQuickLook(file, c.previewPanel()); });
 }
 
 bool RosaceKeys::handlePreviewKey(const QKeyEvent& event)
@@ -88,12 +89,14 @@ void RosaceKeys::toggleQuickLook()
         hideQuickLook();
         return;
     }
-    // Showing the focused file waits for Quick Look's window.
+    if (c.preview())
+        if (const std::optional<Path> file = c.preview()->focusedFile())
+            c.showQuickLook(*file, c.previewPanel());
 }
 
 void RosaceKeys::hideQuickLook()
 {
-    m_coordinator.quickLookPanel()->hide();
+    m_coordinator.hideQuickLook();
 }
 
 void RosaceKeys::previewResigned()

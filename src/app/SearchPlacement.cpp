@@ -24,17 +24,4 @@ QPoint centredBelowTop(const QSize& size, const QRect& available)
     return {centredX(size, available), qRound(qMax(double(available.y()), top))};
 }
 
-QPoint beside(const QSize& size, const QRect& anchor, const QRect& bounds)
-{
-    const int anchorRight = anchor.x() + anchor.width();
-    int x;
-    if (bounds.x() + bounds.width() >= anchorRight + besideGap + size.width())
-        x = anchorRight + besideGap;
-    else if (bounds.x() <= anchor.x() - besideGap - size.width())
-        x = anchor.x() - besideGap - size.width();
-    else
-        x = qRound(anchor.x() + anchor.width() / 2.0 - size.width() / 2.0);
-    return {x, anchor.y()};
-}
-
 } // namespace quorvane::SearchPlacement

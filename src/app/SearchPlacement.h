@@ -6,7 +6,7 @@
 
 namespace quorvane {
 
-// Where the command bar, the search window and Quick Look go. Screen coordinates in logical
+// Where the command bar and the search window go. Screen coordinates in logical
 // pixels, y down, as QScreen::availableGeometry gives them; every origin rounded to the nearest
 // pixel.
 namespace SearchPlacement {
@@ -16,12 +16,6 @@ namespace SearchPlacement {
 QPoint quarterBelowTop(const QSize& size, const QRect& available);
 // The search window opened on results: centred in the available area, its top never above it.
 QPoint centredBelowTop(const QSize& size, const QRect& available);
-// Quick Look of `size` beside `anchor`, tops aligned: right of it 12 px away when that fits in
-// `bounds`, else left of it, else centred on it.
-QPoint beside(const QSize& size, const QRect& anchor, const QRect& bounds);
-
-constexpr int besideGap = 12;
-
 } // namespace SearchPlacement
 
 } // namespace quorvane

@@ -7,6 +7,7 @@
 #include "core/search/SearchRequest.h"
 #include "statistics/Statistics.h"
 #include "ui/foundation/Wording.h"
+#include "ui/quicklook/QuickLookPlacement.h"
 #include "ui/rosette/RosaceModel.h"
 #include "ui/rosette/RosaceView.h"
 #include "ui/search/SearchResultsKeys.h"
@@ -246,12 +247,8 @@ void SearchWindowFlow::showQuickLook(const Path& file, QWidget* anchor)
         content->setFixedSize(QuickLookPreview::width, QuickLookPreview::height);
         panel->setContent(content);
     }
-    if (!anchor)
-        anchor = c.previewPanel();
-    const QRect frame = anchor->frameGeometry();
-    QScreen* screen = anchor->screen() ? anchor->screen() : QGuiApplication::primaryScreen();
-    const QRect bounds = screen ? screen->availableGeometry() : frame;
-    panel->move(SearchPlacement::beside(panel->size(), frame, bounds));
+    const QRect frame = (anchor ? anchor : c.previewPanel())->frameGeometry();
+    panel->move(QuickLookPlacement::origin(frame, QuickLookPlacement::bounds(frame)));
     panel->present();
 }
 

@@ -29,7 +29,7 @@ class SearchWindowFlow final : public QObject
 {
     Q_OBJECT
 public:
-    // `quickLook` draws Quick Look's content and must outlive the flow; none: no Quick Look.
+    // `quickLook` draws Quick Look's content and must outlive the flow.
     SearchWindowFlow(Coordinator& coordinator, QuickLookPreview* quickLook);
     ~SearchWindowFlow() override;
 

@@ -77,7 +77,7 @@ struct ShellBackends
     // The main window, to which a search saved as a petal goes as a draft; none: the process-wide
     // one.
     MainWindowModel* mainWindow = nullptr;
-    // Draws Quick Look's content; none: no Quick Look.
+    // Draws Quick Look's content; none: the application's own preview view.
     QuickLookPreview* quickLook = nullptr;
 };
 

@@ -16,6 +16,7 @@
 #include "ui/commandbar/CommandBarModel.h"
 #include "ui/commandbar/CommandMatcher.h"
 #include "ui/foundation/Wording.h"
+#include "ui/quicklook/QuickLookPlacement.h"
 #include "ui/rosette/RosaceModel.h"
 #include "ui/search/SearchResultsModel.h"
 
@@ -216,37 +217,25 @@ private slots:
     {
         QTest::addColumn<QString>("formula");
         QTest::addColumn<QSize>("size");
-        QTest::addColumn<QRect>("anchor");
         QTest::addColumn<QRect>("available");
         QTest::addColumn<QPoint>("origin");
         const QRect screen(0, 30, 1920, 1050); // a top bar of 30
         QTest::newRow("bar a quarter below the top")
-            << "quarter" << QSize(560, 101) << QRect() << screen << QPoint(680, 293);
+            << "quarter" << QSize(560, 101) << screen << QPoint(680, 293);
         QTest::newRow("odd sizes round to the nearest")
-            << "quarter" << QSize(561, 10) << QRect() << QRect(5, 7, 1001, 999) << QPoint(225, 257);
-        QTest::newRow("results centred")
-            << "centred" << QSize(832, 400) << QRect() << screen << QPoint(544, 355);
+            << "quarter" << QSize(561, 10) << QRect(5, 7, 1001, 999) << QPoint(225, 257);
+        QTest::newRow("results centred") << "centred" << QSize(832, 400) << screen << QPoint(544, 355);
         QTest::newRow("results taller than the screen keep their top")
-            << "centred" << QSize(832, 1200) << QRect() << screen << QPoint(544, 30);
-        QTest::newRow("quick look on the right")
-            << "beside" << QSize(480, 360) << QRect(500, 200, 832, 500) << screen << QPoint(1344, 200);
-        QTest::newRow("just room on the right")
-            << "beside" << QSize(480, 360) << QRect(596, 200, 832, 500) << screen << QPoint(1440, 200);
-        QTest::newRow("near the right edge: on the left")
-            << "beside" << QSize(480, 360) << QRect(1000, 100, 832, 500) << screen << QPoint(508, 100);
-        QTest::newRow("room on neither side: centred")
-            << "beside" << QSize(480, 360) << QRect(400, 100, 1100, 500) << screen << QPoint(710, 100);
+            << "centred" << QSize(832, 1200) << screen << QPoint(544, 30);
     }
     void placement()
     {
         QFETCH(QString, formula);
         QFETCH(QSize, size);
-        QFETCH(QRect, anchor);
         QFETCH(QRect, available);
         QFETCH(QPoint, origin);
-        const QPoint placed = formula == "quarter"   ? SearchPlacement::quarterBelowTop(size, available)
-                              : formula == "centred" ? SearchPlacement::centredBelowTop(size, available)
-                                                     : SearchPlacement::beside(size, anchor, available);
+        const QPoint placed = formula == "quarter" ? SearchPlacement::quarterBelowTop(size, available)
+                                                   : SearchPlacement::centredBelowTop(size, available);
         QCOMPARE(placed, origin);
     }
 
@@ -757,7 +746,7 @@ private slots:
         QVERIFY(look->isVisible());
         QCOMPARE(s.quickLook.shown, QStringList{first});
         QCOMPARE(look->size(), QSize(QuickLookPreview::width, QuickLookPreview::height));
-        QCOMPARE(look->pos(), SearchPlacement::beside(look->size(), results->frameGeometry(), s.available()));
+        QCOMPARE(look->pos(), QuickLookPlacement::origin(results->frameGeometry(), s.available()));
         // Held Down: the next line is a folder, and Quick Look goes.
         QVERIFY(s.press(results, key(Qt::Key_Down, Qt::NoModifier, {}, true)));
         QVERIFY(!look->isVisible());
