@@ -18,10 +18,13 @@
 #include "app/Toasts.h"
 #include "app/UndoFlow.h"
 #include "app/ViewQuickLook.h"
+#include "app/rename/RenameFlow.h"
+#include "app/usual/UsualFlow.h"
 #include "execution/Executor.h"
 #include "execution/Journal.h"
 #include "execution/JournalError.h"
 #include "execution/documents/DocumentConversion.h"
+#include "intelligence/controller/Intelligence.h"
 #include "platform/ActiveWindowWatcher.h"
 #include "platform/FileManagerIntegration.h"
 #include "platform/SystemClock.h"
@@ -95,6 +98,8 @@ Coordinator::Coordinator(const ShellBackends& backends, QObject* parent)
     , m_extensionChoices(quorvane::extensionChoices(ConversionFamily::images))
     , m_petalOutcomes(std::make_unique<PetalOutcomes>(*this))
     , m_petalChoice(std::make_unique<PetalChoice>(*this))
+    , m_usualFlow(std::make_unique<UsualFlow>(*this))
+    , m_renameFlow(std::make_unique<RenameFlow>(*this))
     , m_rosaceKeys(std::make_unique<RosaceKeys>(*this))
     , m_noGlobalKeys(m_backends.globalKeys ? nullptr : std::make_unique<platform::UnavailableGlobalKeys>())
     , m_hotKeys(new HotKeys(m_backends.globalKeys ? *m_backends.globalKeys : *m_noGlobalKeys,
@@ -331,6 +336,11 @@ void Coordinator::setUsualPending(bool pending)
     store(m_isUsualPending, pending, &Coordinator::isUsualPendingChanged);
 }
 
+void Coordinator::setUsual(const std::optional<Usual>& usual)
+{
+    store(m_usual, usual, &Coordinator::usualChanged);
+}
+
 void Coordinator::setRenameNames(const std::optional<QHash<QString, QString>>& names)
 {
     store(m_renameNames, names, &Coordinator::renameNamesChanged);
@@ -354,6 +364,11 @@ void Coordinator::setWaitingInBackground(bool waiting)
 void Coordinator::setSelectionLabel(const QString& label)
 {
     store(m_selectionLabel, label, &Coordinator::selectionLabelChanged);
+}
+
+Intelligence& Coordinator::intelligence() const
+{
+    return m_backends.intelligence ? *m_backends.intelligence : Intelligence::shared();
 }
 
 bool Coordinator::canConvertDocuments() const
@@ -444,7 +459,9 @@ void Coordinator::showPreview(const PlanPreviewContent& content, const std::opti
     m_petalChoice->showPreview(content, action);
     connect(m_preview, &PlanPreviewModel::closeRequested, this, &Coordinator::closePreview);
     connect(m_preview, &PlanPreviewModel::validated, this, &Coordinator::startRun);
-    // The per-file destination comes with the usual folders.
+    // Queued: the menu is modal, and the row that asked may be rebuilt by the choice.
+    connect(m_preview, &PlanPreviewModel::destinationChangeRequested, this, &Coordinator::chooseDestination,
+            Qt::QueuedConnection);
     m_rosaceKeys->previewShown(*m_preview);
 }
 
@@ -456,6 +473,48 @@ QHash<Path, RowNote> Coordinator::toSortNotes(const QList<FileOperation>& operat
 RosacePetal Coordinator::conversionPetal(const ExtensionChoice& choice) const
 {
     return m_petalChoice->conversionPetal(choice);
+}
+
+// ---- Usual folders and renaming by content ----------------------------------------------------------
+
+void Coordinator::useUsualDestinations()
+{
+    m_usualFlow->useUsualDestinations();
+}
+
+void Coordinator::showUsualPreview(const Usual& usual)
+{
+    m_usualFlow->showUsualPreview(usual);
+}
+
+std::optional<PlanPreviewContent> Coordinator::usualPreviewContent(const Usual& usual) const
+{
+    return m_usualFlow->usualPreviewContent(usual);
+}
+
+void Coordinator::showModelMissing()
+{
+    m_usualFlow->showModelMissing();
+}
+
+void Coordinator::chooseDestination(const Path& file)
+{
+    m_usualFlow->chooseDestination(file);
+}
+
+void Coordinator::renameByContent()
+{
+    m_renameFlow->renameByContent();
+}
+
+void Coordinator::showRenamePreview(const QHash<Path, QString>& names)
+{
+    m_renameFlow->showRenamePreview(names);
+}
+
+void Coordinator::offerPack(const QList<SkippedFile>& skipped)
+{
+    m_renameFlow->offerPack(skipped);
 }
 
 // ---- Idle list, busy rule and closing the rosette ---------------------------------------------------
@@ -499,6 +558,12 @@ void Coordinator::closePanels(bool keepPendingWork)
             cancelRenameAnalysis();
     }
     m_rosacePanel->hide();
+}
+
+void Coordinator::setScopeAction(const std::optional<RosaceModel::ScopeAction>& action,
+                                 std::function<void()> perform)
+{
+    m_opening->setScopeAction(action, std::move(perform));
 }
 
 std::optional<QString> Coordinator::pendingWorkTitle() const

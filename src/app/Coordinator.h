@@ -7,6 +7,7 @@
 #include "app/ShortcutRole.h"
 #include "app/Task.h"
 #include "app/UndoableRun.h"
+#include "app/usual/Usual.h"
 #include "core/RuleAction.h"
 #include "core/ToSort.h"
 #include "platform/FileManagerSelection.h"
@@ -15,6 +16,7 @@
 #include "ui/foundation/PetalAction.h"
 #include "ui/preview/PlanPreviewModel.h"
 #include "ui/rosette/PetalLayout.h"
+#include "ui/rosette/RosaceModel.h"
 #include "ui/rosette/RosacePetal.h"
 #include "ui/search/SearchResultsAction.h"
 
@@ -52,14 +54,16 @@ class SearchWindowFlow;
 struct SearchRequest;
 class FloatingPanel;
 class HotKeys;
+class Intelligence;
 class PetalChoice;
 class PetalOutcomes;
+class RenameFlow;
 class RosaceKeys;
-class RosaceModel;
 class RunFlow;
 class RunProgress;
 class ShortcutRoles;
 class UndoFlow;
+class UsualFlow;
 class ToastCapsule;
 class ToastContent;
 class RosaceOpening;
@@ -162,6 +166,9 @@ public:
     void setUsualAnalysis(const std::optional<Task>& task);
     bool isUsualPending() const { return m_isUsualPending; }
     void setUsualPending(bool pending);
+    // The usual folders' suggestions for the current selection and the user's choices among them.
+    const std::optional<Usual>& usual() const { return m_usual; }
+    void setUsual(const std::optional<Usual>& usual);
     const std::optional<QHash<QString, QString>>& renameNames() const { return m_renameNames; }
     void setRenameNames(const std::optional<QHash<QString, QString>>& names);
     const std::optional<Task>& renameAnalysis() const { return m_renameAnalysis; }
@@ -176,6 +183,10 @@ public:
     platform::Announcer* announcer() const { return m_backends.announcer; }
     platform::Connectivity* connectivity() const { return m_backends.connectivity; }
     Statistics* statistics() const { return m_backends.statistics; }
+    // The user defaults; none in tests that keep none.
+    QSettings* settings() const { return m_backends.settings; }
+    // The models' controller handed in, else the application's.
+    Intelligence& intelligence() const;
     // Whether LibreOffice, which writes the document formats, is on this computer.
     bool canConvertDocuments() const;
     // Whether the desktop says when another application becomes active.
@@ -214,6 +225,17 @@ public:
     QHash<Path, RowNote> toSortNotes(const QList<FileOperation>& operations) const;
     RosacePetal conversionPetal(const ExtensionChoice& choice) const;
 
+    // ---- Usual folders and renaming by content (see UsualFlow and RenameFlow) -----------------
+
+    void useUsualDestinations();
+    void showUsualPreview(const Usual& usual);
+    std::optional<PlanPreviewContent> usualPreviewContent(const Usual& usual) const;
+    void showModelMissing();
+    void chooseDestination(const Path& file);
+    void renameByContent();
+    void showRenamePreview(const QHash<Path, QString>& names);
+    void offerPack(const QList<SkippedFile>& skipped);
+
     // ---- Idle list, busy rule and closing the rosette -----------------------------------------
 
     // Busy while a run or an undo is under way.
@@ -227,6 +249,10 @@ public:
     // notice when no preview is open; otherwise the work begun for the selection is cancelled
     // (unless a preview depends on it).
     void closePanels(bool keepPendingWork);
+    // The rosette's status-line button and what pressing it does, until the next one or the next
+    // opening; none removes it.
+    void setScopeAction(const std::optional<RosaceModel::ScopeAction>& action,
+                        std::function<void()> perform = {});
     std::optional<QString> pendingWorkTitle() const;
     void startBackgroundWait(const QString& title);
     void stopBackgroundWait();
@@ -409,6 +435,7 @@ signals:
     void pendingConversionChanged();
     void usualAnalysisChanged();
     void isUsualPendingChanged();
+    void usualChanged();
     void renameNamesChanged();
     void renameAnalysisChanged();
     void isRenamePendingChanged();
@@ -456,6 +483,7 @@ private:
     std::optional<int> m_pendingConversion;
     std::optional<Task> m_usualAnalysis;
     bool m_isUsualPending = false;
+    std::optional<Usual> m_usual;
     std::optional<QHash<QString, QString>> m_renameNames;
     std::optional<Task> m_renameAnalysis;
     bool m_isRenamePending = false;
@@ -471,6 +499,8 @@ private:
     QHash<Path, ToSort::Activity> m_toSortActivities;
     std::unique_ptr<PetalOutcomes> m_petalOutcomes;
     std::unique_ptr<PetalChoice> m_petalChoice;
+    std::unique_ptr<UsualFlow> m_usualFlow;
+    std::unique_ptr<RenameFlow> m_renameFlow;
     std::unique_ptr<RosaceKeys> m_rosaceKeys;
     // Stands in when no keys backend is handed in.
     std::unique_ptr<platform::GlobalKeys> m_noGlobalKeys;

@@ -87,14 +87,15 @@ void PetalChoice::choosePetal(int index)
         openFormatChooser();
         return;
     }
-    // The usual folders and renaming by content need the understanding of files, which is not
-    // there yet: their petals stay greyed, and a choice that reaches them ends here.
+    // The usual folders and renaming by content plan on their own, when picked.
     if (item == PetalItem::action(PetalAction::usual)) {
         c.setRenamePending(false);
+        c.useUsualDestinations();
         return;
     }
     if (item == PetalItem::action(PetalAction::rename)) {
         c.setUsualPending(false);
+        c.renameByContent();
         return;
     }
     c.setUsualPending(false);

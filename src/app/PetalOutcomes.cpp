@@ -2,6 +2,7 @@
 
 #include "app/Coordinator.h"
 #include "app/FloatingPanel.h"
+#include "app/MainThreadRelay.h"
 #include "core/CleanUp.h"
 #include "core/PlanRefused.h"
 #include "core/PlanValidator.h"
@@ -15,34 +16,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QThreadPool>
-#include <mutex>
 
 namespace quorvane {
-
-// The way back from the task to the main thread. The coordinator detaches it when it goes, under
-// the lock, so a result is either queued to a living coordinator (and dropped by Qt if the
-// coordinator goes before it is delivered) or not queued at all.
-struct PetalOutcomes::Relay
-{
-    std::mutex mutex;
-    Coordinator* coordinator = nullptr;
-
-    void post(std::function<void(Coordinator&)> work)
-    {
-        const std::lock_guard lock(mutex);
-        if (!coordinator)
-            return;
-        Coordinator* receiver = coordinator;
-        QMetaObject::invokeMethod(
-            receiver, [receiver, work = std::move(work)] { work(*receiver); }, Qt::QueuedConnection);
-    }
-
-    void detach()
-    {
-        const std::lock_guard lock(mutex);
-        coordinator = nullptr;
-    }
-};
 
 namespace {
 
@@ -147,9 +122,8 @@ void plan(const Analysis& analysis, const Publish& publish)
 
 PetalOutcomes::PetalOutcomes(Coordinator& coordinator)
     : m_coordinator(coordinator)
-    , m_relay(std::make_shared<Relay>())
+    , m_relay(std::make_shared<MainThreadRelay>(&coordinator))
 {
-    m_relay->coordinator = &coordinator;
 }
 
 PetalOutcomes::~PetalOutcomes()
@@ -173,17 +147,13 @@ void PetalOutcomes::analyse(const QList<Path>& files)
         for (const ExtensionChoice& choice : c.extensionChoices())
             analysis.conversions.append(choice.action);
     analysis.home = QDir::homePath();
-    // Renaming by content needs the understanding of files, which is not there yet: its petal stays
-    // greyed with the reason it was built with.
-    const qsizetype rename = layout.items.indexOf(PetalItem::action(PetalAction::rename));
-    if (rename >= 0)
-        c.rosace()->modifyPetal(int(rename), [](RosacePetal& petal) { petal.isEnabled = false; });
-
     const Task task;
     analysis.stop = task.token();
     m_coordinator.setAnalysis(task);
-    QThreadPool::globalInstance()->start([analysis = std::move(analysis), relay = m_relay] {
-        plan(analysis, [&relay](std::function<void(Coordinator&)> work) { relay->post(std::move(work)); });
+    QThreadPool::globalInstance()->start([analysis = std::move(analysis), relay = m_relay, receiver = &c] {
+        plan(analysis, [&relay, receiver](std::function<void(Coordinator&)> work) {
+            relay->post([receiver, work = std::move(work)] { work(*receiver); });
+        });
     });
 }
 

@@ -11,6 +11,7 @@
 namespace quorvane {
 
 class Coordinator;
+class MainThreadRelay;
 
 // Plans every petal's action for the selection in the background, so that a petal that cannot act
 // is greyed before the user reaches it and a chosen petal previews at once.
@@ -48,10 +49,8 @@ public:
     static bool isConversion(const RuleAction& action);
 
 private:
-    struct Relay;
-
     Coordinator& m_coordinator;
-    std::shared_ptr<Relay> m_relay;
+    std::shared_ptr<MainThreadRelay> m_relay;
 };
 
 } // namespace quorvane

@@ -8,6 +8,7 @@
 #include "ui/rosette/RosaceModel.h"
 #include "ui/rosette/RosaceView.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QWindow>
@@ -105,6 +106,10 @@ void RosaceKeys::previewResigned()
     if (!c.preview())
         return;
     const QWindow* focus = QGuiApplication::focusWindow();
+    // A menu of the preview (a file's folders) has the keyboard while it is open, and may still be
+    // the focus window when the preview hears of it.
+    if (QApplication::activePopupWidget() || (focus && focus->type() == Qt::Popup))
+        return;
     const bool oneOfOurs = focus && focus->isVisible() && focus != c.previewPanel()->windowHandle();
     if (oneOfOurs || !c.watchesActiveWindows())
         previewLostKey();

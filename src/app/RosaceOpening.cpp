@@ -122,19 +122,25 @@ void RosaceOpening::readSelection()
         if (failure == FileManagerSelection::Failure::unavailable) {
             // The one remedy: choose the folder by hand.
             QPointer<Coordinator> weak(&c);
-            m_scopeAction = [weak] {
+            setScopeAction(RosaceModel::ScopeAction{tr("Choisir un dossier…"), false}, [weak] {
                 if (!weak)
                     return;
                 weak->closePanels(false);
                 weak->chooseFolderToTidy();
-            };
-            c.rosace()->setScopeAction(RosaceModel::ScopeAction{tr("Choisir un dossier…"), false});
+            });
         }
     };
     if (m_selection)
         m_selection->read(this, finish);
     else
         QTimer::singleShot(0, this, [finish] { finish(FileManagerSelection::Failure::unavailable); });
+}
+
+void RosaceOpening::setScopeAction(const std::optional<RosaceModel::ScopeAction>& action,
+                                   std::function<void()> perform)
+{
+    m_scopeAction = action ? std::move(perform) : std::function<void()>();
+    m_coordinator.rosace()->setScopeAction(action);
 }
 
 QString RosaceOpening::failureText(FileManagerSelection::Failure failure)
@@ -187,6 +193,7 @@ void RosaceOpening::resetPetals()
         c.usualAnalysis()->cancel();
     c.setUsualAnalysis(std::nullopt);
     c.setUsualPending(false);
+    c.setUsual(std::nullopt);
     c.cancelRenameAnalysis();
 
     RosaceModel* rosace = c.rosace();
@@ -196,8 +203,7 @@ void RosaceOpening::resetPetals()
     rosace->setHighlighted(std::nullopt);
     rosace->setHovered(std::nullopt);
     rosace->setScope(QString());
-    m_scopeAction = {};
-    rosace->setScopeAction(std::nullopt);
+    setScopeAction(std::nullopt, {});
     QList<RosacePetal> petals = rosace->petals();
     for (RosacePetal& petal : petals)
         petal.isEnabled = false;

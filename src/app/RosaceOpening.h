@@ -2,6 +2,7 @@
 
 #include "platform/FileManagerSelection.h"
 #include "statistics/RosaceSource.h"
+#include "ui/rosette/RosaceModel.h"
 
 #include <QCoreApplication>
 #include <QObject>
@@ -51,6 +52,8 @@ public:
     // /media/<user>/, /run/media/<user>/ or /mnt/.
     static bool isFolderPlace(const QString& folder, const QString& home, const QString& user);
     void whenFileManagerActive(const std::function<void()>& prepare, std::function<void()> action);
+    // The status line's button and what it does; none removes it.
+    void setScopeAction(const std::optional<RosaceModel::ScopeAction>& action, std::function<void()> perform);
 
     // The rosette's status line for a failed reading.
     static QString failureText(platform::FileManagerSelection::Failure failure);

@@ -139,7 +139,7 @@ void RunFlow::closePreview()
     m_coordinator.quickLookPanel()->hide();
     m_coordinator.previewPanel()->hide();
     m_coordinator.rosace()->setScope(m_coordinator.selectionLabel());
-    m_coordinator.rosace()->setScopeAction(std::nullopt);
+    m_coordinator.setScopeAction(std::nullopt);
     m_coordinator.setUsualPending(false);
     m_coordinator.rosacePanel()->present();
 }

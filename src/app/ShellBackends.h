@@ -30,6 +30,7 @@ class WindowTranslucency;
 } // namespace platform
 class MainWindowModel;
 class QuickLookPreview;
+class Intelligence;
 class Statistics;
 
 // The platform services the coordinator works with, chosen once at start and handed in; tests
@@ -79,6 +80,8 @@ struct ShellBackends
     MainWindowModel* mainWindow = nullptr;
     // Draws Quick Look's content; none: the application's own preview view.
     QuickLookPreview* quickLook = nullptr;
+    // The models' controller of the usual folders and the renaming; none: the application's.
+    Intelligence* intelligence = nullptr;
 };
 
 } // namespace quorvane

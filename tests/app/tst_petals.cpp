@@ -286,8 +286,8 @@ private slots:
         for (int petal :
              {P::byType, P::byDate, P::toSort, P::duplicates, P::cleanUp, P::extensions, P::invoices})
             QVERIFY2(shell.rosace().petals()[petal].isEnabled, qPrintable(QString::number(petal)));
-        // Renaming by content is not offered yet.
-        QVERIFY(!shell.rosace().petals()[P::rename].isEnabled);
+        // Renaming by content is offered whatever can name the files: picking it says what is missing.
+        QVERIFY(shell.rosace().petals()[P::rename].isEnabled);
     }
 
     void onlyThePetalsOnTheRosetteArePlannedBeyondTheRules()
@@ -319,7 +319,7 @@ private slots:
         QCOMPARE(shell->selection().size(), shell.desk.size());
         QCOMPARE(shell->extensionChoices(), extensionChoices(ConversionFamily::images));
         QVERIFY(shell.rosace().petals()[P::duplicates].isEnabled);
-        QVERIFY(!shell.rosace().petals()[P::rename].isEnabled);
+        QVERIFY(shell.rosace().petals()[P::rename].isEnabled);
         shell.rosace().choose(P::duplicates);
         QVERIFY(shell->preview());
         QCOMPARE(shell->preview()->operationCount(), 1);

@@ -211,6 +211,7 @@ int main(int argc, char** argv)
     Statistics statistics(analytics);
     UsageStatistics usage(statistics, settings);
     shellBackends.statistics = &statistics;
+    shellBackends.intelligence = &Intelligence::shared();
 
     Coordinator coordinator(shellBackends);
     // Names proposed from contents are in the interface's language.

@@ -3188,4 +3188,82 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
         <translation>. Space checks; the actions are at the bottom. Return opens the rosette on the checked files. Ctrl+F corrects the search.</translation>
     </message>
 </context>
+<context>
+    <name>quorvane::RenameFlow</name>
+    <message>
+        <source>Renommer demande l'option photos et sons de Quorvane AI</source>
+        <translation>Renaming needs the Quorvane AI photos and sounds option</translation>
+    </message>
+    <message>
+        <source>L'option photos et sons de Quorvane AI est en cours de téléchargement</source>
+        <translation>The Quorvane AI photos and sounds option is downloading</translation>
+    </message>
+    <message>
+        <source>Télécharger l'option (%1)</source>
+        <translation>Download the option (%1)</translation>
+    </message>
+    <message>
+        <source>Quorvane ne peut pas renommer cette sélection</source>
+        <translation>Quorvane cannot rename this selection</translation>
+    </message>
+    <message>
+        <source>D'après le texte lu</source>
+        <translation>From the text read</translation>
+    </message>
+    <message>
+        <source>Le nom dit peut-être déjà le contenu</source>
+        <translation>The name may already say what it holds</translation>
+    </message>
+    <message>
+        <source>Aucun nom trouvé.</source>
+        <translation>No name found.</translation>
+    </message>
+    <message>
+        <source>Le contenu de ces fichiers ne dit pas assez ce qu'ils sont pour leur trouver un nom.</source>
+        <translation>These files do not say enough about what they are to find them a name.</translation>
+    </message>
+</context>
+<context>
+    <name>quorvane::UsualFlow</name>
+    <message>
+        <source>Quorvane AI n'est pas installé</source>
+        <translation>Quorvane AI is not installed</translation>
+    </message>
+    <message>
+        <source>Quorvane AI est en cours de téléchargement</source>
+        <translation>Quorvane AI is downloading</translation>
+    </message>
+    <message>
+        <source>Télécharger (310 Mo)</source>
+        <translation>Download (310 MB)</translation>
+    </message>
+    <message>
+        <source>Aucun dossier de destination : ajoute-en un depuis le menu</source>
+        <translation>No destination folder: add one from the menu</translation>
+    </message>
+    <message>
+        <source>L'analyse n'a pas pu se faire</source>
+        <translation>The analysis could not be done</translation>
+    </message>
+    <message>
+        <source>Les dossiers de destination sont introuvables</source>
+        <translation>The destination folders cannot be found</translation>
+    </message>
+    <message>
+        <source>Dossier choisi à la main</source>
+        <translation>Folder chosen by hand</translation>
+    </message>
+    <message>
+        <source>Déjà rangé.</source>
+        <translation>Already tidy.</translation>
+    </message>
+    <message>
+        <source>Chaque fichier est déjà dans son dossier de destination.</source>
+        <translation>Every file is already in its destination folder.</translation>
+    </message>
+    <message>
+        <source>%1 ira dans %2</source>
+        <translation>%1 will go to %2</translation>
+    </message>
+</context>
 </TS>
