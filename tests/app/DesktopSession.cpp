@@ -9,8 +9,8 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 
 namespace quorvane::test {

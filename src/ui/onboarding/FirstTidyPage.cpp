@@ -36,8 +36,8 @@ QStringList FirstTidyPage::steps()
 
 QString FirstTidyPage::busyLine()
 {
-    return QCoreApplication::translate("FirstTidyPage",
-                                       "La rosace n'a pas pu s'ouvrir : un rangement ou un aperçu est en cours.");
+    return QCoreApplication::translate(
+        "FirstTidyPage", "La rosace n'a pas pu s'ouvrir : un rangement ou un aperçu est en cours.");
 }
 
 void FirstTidyPage::refresh()

@@ -35,14 +35,14 @@ std::optional<IntelligencePage::Note> IntelligencePage::note(const ModelProgress
     switch (pack.kind) {
     case ModelProgress::Kind::downloading:
     case ModelProgress::Kind::verifying:
-        return Note{QCoreApplication::translate("IntelligencePage",
-                                                "Le téléchargement continue en arrière-plan : tu peux passer à "
-                                                "la suite, et même fermer cette fenêtre."),
+        return Note{QCoreApplication::translate(
+                        "IntelligencePage", "Le téléchargement continue en arrière-plan : tu peux passer à "
+                                            "la suite, et même fermer cette fenêtre."),
                     true};
     case ModelProgress::Kind::missing:
     case ModelProgress::Kind::failed:
-        return Note{QCoreApplication::translate("IntelligencePage",
-                                                "Tu pourras l'ajouter ou le retirer plus tard, dans Général."),
+        return Note{QCoreApplication::translate(
+                        "IntelligencePage", "Tu pourras l'ajouter ou le retirer plus tard, dans Général."),
                     false};
     case ModelProgress::Kind::installed:
         break;

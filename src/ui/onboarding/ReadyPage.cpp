@@ -47,8 +47,8 @@ ReadyPage::ReadyPage(OnboardingView& view, QWidget* parent)
     column->addWidget(symbol, 0, Qt::AlignHCenter);
     column->addSpacing(20);
 
-    m_title = new TokenLabel(title(OnboardingStep::ready), Tokens::font(36, QFont::DemiBold), Tokens::textPrimary,
-                             this);
+    m_title = new TokenLabel(title(OnboardingStep::ready), Tokens::font(36, QFont::DemiBold),
+                             Tokens::textPrimary, this);
     m_title->setFocusPolicy(Qt::TabFocus);
     m_title->setHeading(true);
     column->addWidget(m_title, 0, Qt::AlignHCenter);
@@ -64,7 +64,8 @@ ReadyPage::ReadyPage(OnboardingView& view, QWidget* parent)
 
     auto* cards = new QHBoxLayout;
     cards->setSpacing(16);
-    for (const Card& card : ReadyPage::cards(status.shortcut.displayString(), status.searchShortcut.displayString())) {
+    for (const Card& card :
+         ReadyPage::cards(status.shortcut.displayString(), status.searchShortcut.displayString())) {
         auto* widget = new ShortcutCard(card.keys, card.title, card.detail, this);
         m_cards.append(widget);
         cards->addWidget(widget, 1);
@@ -78,9 +79,10 @@ ReadyPage::ReadyPage(OnboardingView& view, QWidget* parent)
     const QString launchLabel = translated("Lancer Quorvane au démarrage");
     launch->addWidget(new TokenLabel(launchLabel, Tokens::font(13), Tokens::textPrimary, this), 0,
                       Qt::AlignVCenter);
-    m_approval =
-        new CapsuleButton(translated("Ouvrir les Paramètres"), {CapsuleButtonStyle::Kind::secondary, false}, this);
-    connect(m_approval, &QAbstractButton::clicked, this, [this] { m_view.actions().openLoginItemsSettings(); });
+    m_approval = new CapsuleButton(translated("Ouvrir les Paramètres"),
+                                   {CapsuleButtonStyle::Kind::secondary, false}, this);
+    connect(m_approval, &QAbstractButton::clicked, this,
+            [this] { m_view.actions().openLoginItemsSettings(); });
     launch->addWidget(m_approval, 0, Qt::AlignVCenter);
     m_switch = new ToggleSwitch(launchLabel, this);
     m_switch->setCheckable(true);
@@ -103,7 +105,8 @@ ReadyPage::ReadyPage(OnboardingView& view, QWidget* parent)
     m_badge = new PackBadge(status.pack, true, true, this);
     column->addWidget(m_badge, 0, Qt::AlignHCenter);
     column->addSpacing(12);
-    m_start = new CapsuleButton(translated("Commencer à ranger"), {CapsuleButtonStyle::Kind::primary, false}, this);
+    m_start =
+        new CapsuleButton(translated("Commencer à ranger"), {CapsuleButtonStyle::Kind::primary, false}, this);
     connect(m_start, &QAbstractButton::clicked, this, [this] { m_view.actions().close(); });
     column->addWidget(m_start, 0, Qt::AlignHCenter);
 
@@ -114,10 +117,14 @@ ReadyPage::ReadyPage(OnboardingView& view, QWidget* parent)
 QList<ReadyPage::Card> ReadyPage::cards(const QString& rosaceKeys, const QString& searchKeys)
 {
     return {
-        {rosaceKeys, translated("Ouvrir la rosace"), translated("Sur le dossier ouvert dans le gestionnaire de fichiers.")},
-        {translated("Clic droit"), translated("Ranger avec Quorvane"), translated("Dans le menu du gestionnaire de fichiers.")},
-        {searchKeys, translated("Chercher"), translated("Trouve des fichiers en une phrase, puis range-les.")},
-        {QStringLiteral("Ctrl+Z"), translated("Revenir en arrière"), translated("Le dernier rangement revient comme avant.")},
+        {rosaceKeys, translated("Ouvrir la rosace"),
+         translated("Sur le dossier ouvert dans le gestionnaire de fichiers.")},
+        {translated("Clic droit"), translated("Ranger avec Quorvane"),
+         translated("Dans le menu du gestionnaire de fichiers.")},
+        {searchKeys, translated("Chercher"),
+         translated("Trouve des fichiers en une phrase, puis range-les.")},
+        {QStringLiteral("Ctrl+Z"), translated("Revenir en arrière"),
+         translated("Le dernier rangement revient comme avant.")},
     };
 }
 

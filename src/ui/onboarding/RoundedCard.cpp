@@ -5,7 +5,8 @@
 
 namespace quorvane {
 
-RoundedCard::RoundedCard(const ColorToken& fill, const ColorToken& border, double borderWidth, QWidget* parent)
+RoundedCard::RoundedCard(const ColorToken& fill, const ColorToken& border, double borderWidth,
+                         QWidget* parent)
     : QWidget(parent)
     , m_fill(fill)
     , m_border(border)

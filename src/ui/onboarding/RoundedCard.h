@@ -13,7 +13,8 @@ class RoundedCard : public QWidget
 {
     Q_OBJECT
 public:
-    RoundedCard(const ColorToken& fill, const ColorToken& border, double borderWidth, QWidget* parent = nullptr);
+    RoundedCard(const ColorToken& fill, const ColorToken& border, double borderWidth,
+                QWidget* parent = nullptr);
 
     const ColorToken& borderToken() const { return m_border; }
     double borderWidth() const { return m_borderWidth; }

@@ -108,9 +108,10 @@ void TokenLabel::applyText()
                          m_secondLine.toHtmlEscaped()));
     } else if (m_lineSpacing) {
         setTextFormat(Qt::RichText);
-        setText(QStringLiteral("<div style=\"line-height:%1px; -qt-line-height-type:line-distance;\">%2</div>")
-                    .arg(*m_lineSpacing)
-                    .arg(m_text.toHtmlEscaped()));
+        setText(
+            QStringLiteral("<div style=\"line-height:%1px; -qt-line-height-type:line-distance;\">%2</div>")
+                .arg(*m_lineSpacing)
+                .arg(m_text.toHtmlEscaped()));
     } else {
         setText(m_text);
     }

@@ -10,8 +10,8 @@
 namespace quorvane {
 
 Way::Way(const QString& title, const QString& detail, bool isActive, QWidget* keys, QWidget* parent)
-    : RoundedCard(Tokens::surfaceSolid, isActive ? Tokens::borderSelected : Tokens::border, isActive ? 1.5 : 1,
-                  parent)
+    : RoundedCard(Tokens::surfaceSolid, isActive ? Tokens::borderSelected : Tokens::border,
+                  isActive ? 1.5 : 1, parent)
     , m_isActive(isActive)
     , m_keys(keys)
 {
