@@ -20,6 +20,8 @@ using test::FakeAppearance;
 using test::ManualClock;
 using Step = OnboardingStep;
 
+Q_DECLARE_METATYPE(quorvane::OnboardingStatus)
+
 namespace {
 
 constexpr int none = -1;
@@ -456,8 +458,6 @@ private slots:
 private:
     FakeAppearance m_appearance;
 };
-
-Q_DECLARE_METATYPE(OnboardingStatus)
 
 QTEST_MAIN(OnboardingArtTest)
 #include "tst_onboarding_art.moc"
