@@ -23,18 +23,19 @@ namespace {
 
 using Failure = AssistantClient::Failure;
 using Kind = Failure::Kind;
+using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
 // The largest reply accepted: far above any batch the callers send.
 constexpr qsizetype maxReply = 256 * 1024 * 1024;
 
 // A clock that keeps counting while the computer sleeps, so a time limit is never stretched by a
-// suspend.
-milliseconds bootTime()
+// suspend. Finer than the limits, so that rounding never cuts one short.
+microseconds bootTime()
 {
     timespec now{};
     ::clock_gettime(CLOCK_BOOTTIME, &now);
-    return milliseconds(now.tv_sec * 1000 + now.tv_nsec / 1'000'000);
+    return microseconds(now.tv_sec * 1'000'000 + now.tv_nsec / 1'000);
 }
 
 bool isOurPeer(int fd)
@@ -48,7 +49,7 @@ bool isOurPeer(int fd)
 class Waiter
 {
 public:
-    Waiter(int socket, int wake, milliseconds deadline)
+    Waiter(int socket, int wake, microseconds deadline)
         : m_socket(socket)
         , m_wake(wake)
         , m_deadline(deadline)
@@ -60,7 +61,8 @@ public:
     void wait(short events) const
     {
         for (;;) {
-            const milliseconds left = m_deadline - bootTime();
+            // Waits are whole milliseconds, rounded up: the deadline is never taken early.
+            const milliseconds left = std::chrono::ceil<milliseconds>(m_deadline - bootTime());
             pollfd entries[2] = {{m_wake, POLLIN, 0}, {m_socket, events, 0}};
             const int ready = left.count() <= 0
                                   ? ::poll(entries, 2, 0)
@@ -78,7 +80,7 @@ public:
 
 private:
     int m_socket, m_wake;
-    milliseconds m_deadline;
+    microseconds m_deadline;
 };
 
 void sendAll(int fd, const QByteArray& bytes, const Waiter& waiter)
@@ -166,7 +168,7 @@ AssistantReply AssistantClient::ask(const AssistantRequest& request, qsizetype c
     if (flags < 0 || ::fcntl(socket.get(), F_SETFL, flags | O_NONBLOCK) != 0)
         throw Failure::unavailable();
 
-    const milliseconds deadline = bootTime() + m_timeout.base + m_timeout.perItem * count;
+    const microseconds deadline = bootTime() + m_timeout.base + m_timeout.perItem * count;
     const platform::FileDescriptor wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (!wake.isValid())
         throw Failure::unavailable();
