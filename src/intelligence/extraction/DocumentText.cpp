@@ -6,7 +6,7 @@
 #include "execution/spreadsheets/ZipArchive.h"
 #include "intelligence/extraction/OpenDocumentText.h"
 #include "intelligence/extraction/RtfText.h"
-#include "intelligence/extraction/SizeGate.h"
+#include "platform/RegularFile.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -24,25 +24,28 @@ constexpr qint64 largestDocument = 50'000'000;
 // More text than any caller keeps: a program that writes more is stopped there.
 constexpr qint64 largestOutput = 8'000'000;
 
-QByteArray firstBytes(const Path& file, qint64 count)
+// Up to count bytes of the open file from its start.
+QByteArray leadingBytes(const platform::RegularFile& file, qint64 count)
 {
-    QFile input(file);
-    return input.open(QIODevice::ReadOnly) ? input.read(count) : QByteArray();
+    QFile input;
+    if (!input.open(file.fd(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle) || !input.seek(0))
+        return {};
+    return input.read(count);
 }
 
-// catdoc's UTF-8 text of the document on its standard output; none when it is missing, fails, runs
-// past the time-out or writes too much.
-std::optional<QString> catdocText(const Path& file, std::chrono::milliseconds timeOut)
+// catdoc's UTF-8 text of the open document, given on its standard input, from its standard output;
+// none when it is missing, fails, runs past the time-out or writes too much.
+std::optional<QString> catdocText(const platform::RegularFile& file, std::chrono::milliseconds timeOut)
 {
     const QString program = QStandardPaths::findExecutable(QStringLiteral("catdoc"));
     if (program.isEmpty())
         return std::nullopt;
     QProcess process;
-    // No line wrapping, UTF-8 output; "--" so that no name is read as an option.
+    // No line wrapping, UTF-8 output. The document is the one already open (no name reaches catdoc,
+    // so nothing put in the document's place since can hold it up).
     process.setProgram(program);
-    process.setArguments(
-        {QStringLiteral("-w"), QStringLiteral("-d"), QStringLiteral("utf-8"), QStringLiteral("--"), file});
-    process.setStandardInputFile(QProcess::nullDevice());
+    process.setArguments({QStringLiteral("-w"), QStringLiteral("-d"), QStringLiteral("utf-8")});
+    process.setStandardInputFile(file.procPath());
     process.setStandardErrorFile(QProcess::nullDevice());
     process.setChildProcessModifier([] { ::setsid(); });
     process.start();
@@ -96,26 +99,25 @@ QString officeText(const Path& file, std::chrono::milliseconds timeOut)
 
 QString documentText(const Path& file, DocumentType type, std::chrono::milliseconds timeOut)
 {
-    if (!isSmallEnoughForExtraction(file))
+    // Opened without waiting, and only when it is a regular file: a named pipe given a document's
+    // name would otherwise hold the reader until some writer came, a device feed it without end.
+    const auto opened = platform::RegularFile::open(file);
+    if (!opened.isOpen() || opened.size() > largestDocument)
         return {};
     switch (type) {
     case DocumentType::word97: {
-        const QByteArray start = firstBytes(file, 8);
+        const QByteArray start = leadingBytes(opened, 8);
         // Word also saves RTF under this name; catdoc would pass any other bytes through as text.
         if (start.startsWith("{\\rtf"))
-            return documentText(file, DocumentType::rtf, timeOut);
+            return rtfText(leadingBytes(opened, largestDocument));
         if (start != QByteArray::fromHex("d0cf11e0a1b11ae1"))
             return {};
-        if (const auto text = catdocText(file, timeOut))
+        if (const auto text = catdocText(opened, timeOut))
             return *text;
         return officeText(file, timeOut);
     }
-    case DocumentType::rtf: {
-        QFile document(file);
-        if (!document.open(QIODevice::ReadOnly))
-            return {};
-        return rtfText(document.read(largestDocument));
-    }
+    case DocumentType::rtf:
+        return rtfText(leadingBytes(opened, largestDocument));
     case DocumentType::openDocumentText:
         try {
             return openDocumentText(file);

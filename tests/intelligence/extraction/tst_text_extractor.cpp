@@ -2,7 +2,11 @@
 #include "intelligence/extraction/TextExtractor.h"
 
 #include <QtTest>
+#include <fcntl.h>
+#include <future>
 #include <limits>
+#include <thread>
+#include <unistd.h>
 
 using namespace quorvane;
 using test::TempTree;
@@ -86,6 +90,44 @@ private slots:
         // A pipe nobody writes to would hold a reader that waits: it is never opened.
         QCOMPARE(TextExtractor::plainText(tree.special(TempTree::Special::namedPipe, "fifo")), QString());
         QCOMPARE(TextExtractor::plainText(tree.special(TempTree::Special::device, "zero")), QString());
+    }
+
+    // Whatever reader a name picks, a named pipe, a socket or a device in a file's place gives the empty
+    // text at once: none of them is opened as a file (a pipe would hold the reader until a writer came).
+    void specialFilesNamedLikeDocuments_data()
+    {
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<TempTree::Special>("kind");
+        const QList<std::pair<const char*, TempTree::Special>> kinds = {
+            {"pipe", TempTree::Special::namedPipe},
+            {"socket", TempTree::Special::socket},
+            {"device", TempTree::Special::device}};
+        for (const char* extension :
+             {"txt", "html", "pdf", "doc", "rtf", "odt", "docx", "xlsx", "pptx", "ods", "odp", "epub",
+              "pages", "numbers", "key", "png", "jpg", "mp4", "mp3"}) {
+            for (const auto& [name, kind] : kinds)
+                QTest::addRow("%s %s", extension, name) << QString::fromLatin1(extension) << kind;
+        }
+    }
+    void specialFilesNamedLikeDocuments()
+    {
+        QFETCH(QString, extension);
+        QFETCH(TempTree::Special, kind);
+        TempTree own;
+        const QString path = own.special(kind, QStringLiteral("document.") + extension);
+        std::promise<QString> promise;
+        std::future<QString> answer = promise.get_future();
+        std::thread reader([&] { promise.set_value(TextExtractor().text(path)); });
+        const bool answered = answer.wait_for(std::chrono::seconds(1)) == std::future_status::ready;
+        if (!answered && kind == TempTree::Special::namedPipe) {
+            // Lets a reader stuck in the pipe's open go, so that the failure is reported.
+            const int writer = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (writer >= 0)
+                ::close(writer);
+        }
+        reader.join();
+        QVERIFY2(answered, "the extraction waited on the special file");
+        QCOMPARE(answer.get(), QString());
     }
 
     void hasWords_data()
