@@ -359,16 +359,80 @@ private slots:
         QTest::newRow("CDATA is text")
             << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"str\"><v><![CDATA[<b>]]> gras</v></c></row>")
             << Grid{{"<b> gras"}};
+        // Cells written out of order go where their references put them, as LibreOffice places them.
+        QTest::newRow("row written after a row below it")
+            << "<row r=\"3\">" + v("A3", "c") + "</row><row r=\"1\">" + v("A1", "a") + "</row>"
+            << Grid{{"a"}, {""}, {"c"}};
+        QTest::newRow("reference repeated: the last written stands")
+            << "<row r=\"6\">" + v("B6", "premier") + v("B6", "second") + v("C6", "c") + "</row>"
+            << Grid{{"", "", ""}, {"", "", ""}, {"", "", ""},
+                    {"", "", ""}, {"", "", ""}, {"", "second", "c"}};
+        QTest::newRow("column left of the cell before")
+            << "<row r=\"1\">" + v("C1", "c") + v("A1", "a") + "</row>" << Grid{{"a", "", "c"}};
+        QTest::newRow("cell of another row inside a row element")
+            << "<row r=\"2\">" + v("B2", "b") + v("A1", "a") + v("C3", "c") + "</row>"
+            << Grid{{"a", "", ""}, {"", "b", ""}, {"", "", "c"}};
+        QTest::newRow("row back above empty rows")
+            << "<row r=\"1\">" + v("A1", "a") + "</row><row r=\"2\"/><row r=\"3\"/><row r=\"2\">" +
+                   v("B2", "b") + "</row>"
+            << Grid{{"a", ""}, {"", "b"}};
+        QTest::newRow("all of it, as in a damaged workbook")
+            << "<row r=\"3\">" + v("A3", "a3") + "</row><row r=\"1\">" + v("A1", "a1") +
+                   "</row><row r=\"6\">" + v("B6", "premier") + v("B6", "second") + v("A6", "a6") +
+                   v("C5", "c5") + "</row>"
+            << Grid{{"a1", "", ""}, {"", "", ""},   {"a3", "", ""},
+                    {"", "", ""},   {"", "", "c5"}, {"a6", "second", ""}};
     }
     void grids()
     {
         QFETCH(QByteArray, sheetData);
         QFETCH(Grid, expected);
         TempTree tree;
-        const QList<SpreadsheetTable> tables = XLSXReader::read(oneSheet(sheetData).write(tree), false);
+        const QString path = oneSheet(sheetData).write(tree);
+        const QList<SpreadsheetTable> tables = XLSXReader::read(path, false);
         QCOMPARE(tables.size(), 1);
         QCOMPARE(tables[0].name, QString("Feuille1"));
         QCOMPARE(tables[0].rows, expected);
+        // The CSV text, written from the cells, places them the same way.
+        QCOMPARE(XLSXReader::Workbook(path, false).csvText(0, false).join(),
+                 tables[0].csvText(false).toUtf8());
+    }
+
+    // An empty text in each way a workbook stores one, first in its row so that the CSV text starts
+    // with it.
+    void emptyTexts_data()
+    {
+        QTest::addColumn<QByteArray>("cell"); // the attributes and content of A1
+        QTest::newRow("formula text, empty value") << QByteArray("t=\"str\"><f>\"\"</f><v></v>");
+        QTest::newRow("formula text, value element empty") << QByteArray("t=\"str\"><v/>");
+        QTest::newRow("formula text, no value") << QByteArray("t=\"str\"><f>\"\"</f>");
+        QTest::newRow("inline string, empty text") << QByteArray("t=\"inlineStr\"><is><t></t></is>");
+        QTest::newRow("inline string, no text") << QByteArray("t=\"inlineStr\"><is/>");
+        QTest::newRow("shared string, empty") << QByteArray("t=\"s\"><v>0</v>");
+        QTest::newRow("shared string out of the table") << QByteArray("t=\"s\"><v>7</v>");
+    }
+    void emptyTexts()
+    {
+        QFETCH(QByteArray, cell);
+        TempTree tree;
+        TestWorkbook workbook =
+            oneSheet("<row r=\"1\"><c r=\"A1\" " + cell + "</c><c r=\"B1\"><v>2</v></c></row>");
+        // The table's only string is empty: it has no text at all.
+        workbook.sharedStrings = sharedStringsXml("<si><t/></si>");
+        const QString path = workbook.write(tree);
+        QCOMPARE(XLSXReader::read(path, false)[0].rows, (Grid{{"", "2"}}));
+        QCOMPARE(XLSXReader::Workbook(path, false).csvText(0, true).join(), QByteArray(";2\r\n"));
+    }
+
+    // Empty texts as LibreOffice writes them: a formula's empty result (t="str" with an empty value)
+    // and an empty string in the shared strings.
+    void libreOfficeEmptyTexts()
+    {
+        const QString path = dataPath("libreoffice-empty.xlsx");
+        QCOMPARE(XLSXReader::read(path, false)[0].rows,
+                 (Grid{{"", QString("apr\u00e8s"), ""}, {"", "", "fin"}}));
+        QCOMPARE(XLSXReader::Workbook(path, false).csvText(0, false).join(),
+                 QByteArray(",apr\xC3\xA8s,\r\n,,fin\r\n"));
     }
 
     // Characters that XML cannot carry, and the escape character itself, are written _xHHHH_ in
@@ -917,8 +981,8 @@ private slots:
         QTest::addColumn<QString>("path"); // a workbook of the test data, or empty for the one below
         QTest::addColumn<bool>("decimalComma");
         QTest::addColumn<bool>("semicolon");
-        for (const char* file :
-             {"libreoffice-types.xlsx", "libreoffice-1904.xlsx", "libreoffice-values.xlsx", ""}) {
+        for (const char* file : {"libreoffice-types.xlsx", "libreoffice-1904.xlsx", "libreoffice-values.xlsx",
+                                 "libreoffice-empty.xlsx", ""}) {
             for (const bool comma : {false, true}) {
                 for (const bool semicolon : {false, true})
                     QTest::addRow("%s%s%s", *file ? file : "made here", comma ? ", decimal comma" : "",

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <numeric>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -362,7 +363,10 @@ struct ParsedRow
 
 // The rows and cells of one sheet part, the values collected in one buffer. The sheets of a workbook
 // are parsed side by side and count their cells and rows in one total, which may not reach the
-// workbook's limit.
+// workbook's limit. Spreadsheet programs write the cells in the order of their references; a cell
+// written out of that order (a row after a row below it, a column left of the cell before it, a
+// reference repeated, or a row other than that of its row element) turns the sheet over to placing
+// every cell by its reference, which placeByReference() does once the part is read.
 class SheetCells : public XmlEventHandler
 {
 public:
@@ -399,6 +403,33 @@ public:
             countOne();
         }
     }
+    // Sorts the cells of a sheet written out of order by their references, the last written of those
+    // with the same reference standing, into one parsed row for each row that has cells (rows without
+    // cells are then left out). A sheet written in order is left as it is.
+    void placeByReference()
+    {
+        if (!m_placedByReference)
+            return;
+        const auto key = [this](quint32 cell) { return std::pair(cellRows[cell], cells[cell].column); };
+        std::vector<quint32> order(cells.size());
+        std::iota(order.begin(), order.end(), quint32(0));
+        std::stable_sort(order.begin(), order.end(), [&](quint32 a, quint32 b) { return key(a) < key(b); });
+        std::vector<Cell> placed;
+        placed.reserve(cells.size());
+        std::vector<ParsedRow> placedRows;
+        for (size_t i = 0; i < order.size(); ++i) {
+            if (i + 1 < order.size() && key(order[i]) == key(order[i + 1]))
+                continue;
+            const qint32 row = cellRows[order[i]];
+            if (placedRows.empty() || placedRows.back().firstCellRow != row)
+                placedRows.push_back({quint32(placed.size()), row});
+            placed.push_back(cells[order[i]]);
+        }
+        cells = std::move(placed);
+        rows = std::move(placedRows);
+        cellRows = {};
+        m_placedByReference = false;
+    }
     void characters(QByteArrayView text) override
     {
         if (m_inValue && m_hasCurrent)
@@ -418,8 +449,13 @@ public:
                     return;
                 }
                 m_current.valueLength = quint32(values.size() - m_current.valueStart);
-                if (rows.back().firstCell == cells.size())
+                const bool firstOfRow = rows.back().firstCell == cells.size();
+                if (!m_placedByReference && !goesInOrder(firstOfRow))
+                    startPlacingByReference();
+                if (firstOfRow)
                     rows.back().firstCellRow = m_currentRow;
+                if (m_placedByReference)
+                    cellRows.push_back(m_currentRow);
                 cells.push_back(m_current);
                 countOne();
             } else if (m_hasCurrent) {
@@ -431,6 +467,9 @@ public:
             m_inValue = false;
         } else if (equals(local, "rPh")) {
             m_inPhonetic = false;
+        } else if (equals(local, "row") && !rows.empty()) {
+            // The grid row this row element takes when the sheet is in order (see gridShape).
+            m_gridRows = std::max<qint64>(m_gridRows, rows.back().firstCellRow) + 1;
         }
     }
 
@@ -445,8 +484,27 @@ public:
     std::vector<Cell> cells;
     std::vector<ParsedRow> rows;
     std::string values; // appended to at every value: faster than QByteArray
+    // The row of each cell, once the sheet is placed by reference (empty otherwise).
+    std::vector<qint32> cellRows;
 
 private:
+    // Whether the current cell lands where its reference puts it when the cells are laid out in the
+    // order they were written: in a row below the rows before, or right of the cell before it in the
+    // same row.
+    bool goesInOrder(bool firstOfRow) const
+    {
+        if (firstOfRow)
+            return m_currentRow >= m_gridRows;
+        return m_currentRow == rows.back().firstCellRow && m_current.column > cells.back().column;
+    }
+    void startPlacingByReference()
+    {
+        m_placedByReference = true;
+        cellRows.reserve(cells.capacity());
+        for (size_t row = 0; row < rows.size(); ++row)
+            cellRows.insert(cellRows.end(), cellsOf(row).size(), rows[row].firstCellRow);
+    }
+
     bool mayAddOne() const
     {
         return (m_workbookParsed ? m_workbookParsed->load(std::memory_order_relaxed) : parsed()) <
@@ -508,6 +566,8 @@ private:
     bool m_inValue = false;
     bool m_inPhonetic = false; // in a phonetic reading, whose texts are not the cell's
     qint64 m_nextRow = 0;
+    qint64 m_gridRows = 0; // rows taken by the row elements ended so far, in order
+    bool m_placedByReference = false;
 };
 
 struct SheetEntry
@@ -762,6 +822,9 @@ class ByteSink
 public:
     void append(QByteArrayView bytes)
     {
+        // An empty field may have no data at all, and the buffer none yet: memcpy takes no null.
+        if (bytes.isEmpty())
+            return;
         makeRoom(bytes.size());
         std::memcpy(m_end, bytes.data(), size_t(bytes.size()));
         m_end += bytes.size();
@@ -873,6 +936,7 @@ SheetCells sheetCells(const ZipArchive& archive, const QString& part, std::atomi
     }
     if (*result != XmlParseResult::finished)
         throw Unreadable();
+    cells.placeByReference();
     return cells;
 }
 
