@@ -27,8 +27,9 @@ RegularFile RegularFile::openAt(int folder, const char* name, int extraFlags)
         file.m_error = std::error_code(EISDIR, std::generic_category());
     else if (!S_ISREG(file.m_status.st_mode))
         file.m_error = FileOpenError::notRegularFile;
-    else if (const int flags = ::fcntl(descriptor.get(), F_GETFL);
-             flags < 0 || ::fcntl(descriptor.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+    // F_SETFL sets only the status flags (append, non-blocking, direct, no access time, async) and
+    // keeps the others: those asked for go back as they were opened, without asking for them first.
+    else if (::fcntl(descriptor.get(), F_SETFL, extraFlags & ~O_NONBLOCK) != 0)
         file.m_error = lastError();
     else
         file.m_descriptor = std::move(descriptor);
