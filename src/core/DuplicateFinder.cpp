@@ -363,13 +363,10 @@ QList<DuplicateFinder::Group> DuplicateFinder::groups(const QList<Path>& files,
     const int threads = tuning.threads > 0 ? tuning.threads : defaultThreadCount();
     const size_t block = static_cast<size_t>(std::max<qsizetype>(1, tuning.firstBlock));
 
-    // Statuses, read on several threads for a large selection (the cancellation test is not asked
-    // while files are examined).
-    statuses.assign(static_cast<size_t>(files.size()), std::nullopt);
-    runAll(statuses.size(), std::min<int>(threads, 1 + static_cast<int>(statuses.size() / 512)), 0, nullptr,
-           [&](size_t index, Slot&, const std::function<bool()>&) {
-               statuses[index] = fileStat(files.at(static_cast<qsizetype>(index)));
-           });
+    // Statuses, each read relative to its folder, opened once for the files of that folder that come
+    // one after the other, on several threads for a large selection (the cancellation test is not
+    // asked while files are examined).
+    statuses = platform::FileStatusReader::current().statuses(files);
 
     // Candidates: regular, non-empty, not cloud-only, each file on disk once (hard links and
     // repeated selections keep their first occurrence), listed by size in selection order.
