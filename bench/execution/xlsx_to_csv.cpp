@@ -17,8 +17,9 @@ int main(int argc, char** argv)
     try {
         const quorvane::XLSXReader::Workbook workbook(QString::fromLocal8Bit(argv[1]), false);
         for (qsizetype sheet = 0; sheet < workbook.sheetNames().size(); ++sheet) {
-            for (const QByteArray& piece : workbook.csvText(sheet, false))
+            workbook.csvText(sheet, false, [](const QByteArray& piece) {
                 std::fwrite(piece.constData(), 1, size_t(piece.size()), stdout);
+            });
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());

@@ -47,12 +47,21 @@ int writeNewFile(const Path& path, const QByteArray& bytes)
 
 int writeNewFile(const Path& path, const QList<QByteArray>& pieces)
 {
+    return writeNewFile(path, [&pieces](const std::function<void(const QByteArray&)>& write) {
+        for (const QByteArray& bytes : pieces)
+            write(bytes);
+    });
+}
+
+int writeNewFile(const Path& path,
+                 const std::function<void(const std::function<void(const QByteArray&)>&)>& produce)
+{
     const QByteArray name = QFile::encodeName(path);
     platform::FileDescriptor fd(::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
     if (!fd.isValid())
         return errno;
     int error = 0;
-    for (const QByteArray& bytes : pieces) {
+    produce([&](const QByteArray& bytes) {
         const char* data = bytes.constData();
         qsizetype left = bytes.size();
         while (left > 0 && error == 0) {
@@ -65,7 +74,7 @@ int writeNewFile(const Path& path, const QList<QByteArray>& pieces)
             data += written;
             left -= written;
         }
-    }
+    });
     if (const std::error_code closed = fd.close(); closed && error == 0)
         error = closed.value();
     if (error != 0)

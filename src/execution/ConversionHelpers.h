@@ -34,5 +34,9 @@ void removeItemQuietly(const Path& path);
 int writeNewFile(const Path& path, const QByteArray& bytes);
 // The same with the bytes of the pieces one after the other.
 int writeNewFile(const Path& path, const QList<QByteArray>& pieces);
+// The same with the bytes that produce hands to the writer it is given, one piece after the other,
+// as it makes them (pieces after a failed write are dropped).
+int writeNewFile(const Path& path,
+                 const std::function<void(const std::function<void(const QByteArray&)>&)>& produce);
 
 } // namespace quorvane

@@ -1029,6 +1029,27 @@ private slots:
         }
     }
 
+    // A sheet long enough for its CSV text to be made in several rounds of pieces comes out whole and
+    // in order, the empty rows between rounds included.
+    void csvTextInRounds()
+    {
+        QByteArray rows;
+        for (int r = 1; r <= 40'000; r += (r % 7 == 0 ? 2 : 1)) {
+            rows += "<row r=\"" + QByteArray::number(r) + "\">";
+            for (const char column : QByteArray("ACDEFGHIJ"))
+                rows += "<c r=\"" + QByteArray(1, column) + QByteArray::number(r) + "\"><v>" +
+                        QByteArray::number(r * 10 + column - 'A') + "</v></c>";
+            rows += "</row>";
+        }
+        TempTree tree;
+        const QString path = oneSheet(rows).write(tree);
+        const XLSXReader::Workbook workbook(path, false);
+        QList<QByteArray> pieces;
+        workbook.csvText(0, true, [&pieces](const QByteArray& piece) { pieces.append(piece); });
+        QVERIFY2(pieces.size() > 4, qPrintable(QString::number(pieces.size())));
+        QCOMPARE(pieces.join(), workbook.table(0).csvText(true).toUtf8());
+    }
+
     // The parts are read side by side: the failure reported is that of the part that failed, not a
     // sheet stopped because of it.
     void failureAmongParts_data()

@@ -42,9 +42,15 @@ void writePieces(const Path& path, QList<QByteArray> pieces)
         throw FileFailure(FailureReason::fromErrno(error));
 }
 
+// The sheet's text written as it is made, a few pieces at a time.
 void writeSheet(const XLSXReader::Workbook& workbook, qsizetype sheet, const Path& path)
 {
-    writePieces(path, workbook.csvText(sheet, usesDecimalComma()));
+    const int error = writeNewFile(path, [&](const std::function<void(const QByteArray&)>& write) {
+        write(byteOrderMark);
+        workbook.csvText(sheet, usesDecimalComma(), write);
+    });
+    if (error != 0)
+        throw FileFailure(FailureReason::fromErrno(error));
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <numeric>
 #include <stop_token>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quorvane::XLSXReader {
@@ -1034,20 +1035,37 @@ SpreadsheetTable Workbook::table(qsizetype sheet) const
 
 QList<QByteArray> Workbook::csvText(qsizetype sheet, bool semicolon) const
 {
+    QList<QByteArray> pieces;
+    csvText(sheet, semicolon, [&pieces](const QByteArray& piece) { pieces.append(piece); });
+    return pieces;
+}
+
+void Workbook::csvText(qsizetype sheet, bool semicolon,
+                       const std::function<void(const QByteArray&)>& write) const
+{
     const Data& data = *m_data;
     const SheetCells& cells = data.cells[size_t(sheet)];
     const GridShape& shape = data.shapes[size_t(sheet)];
-    if (shape.rows == 0)
-        return {QByteArray("\r\n")};
-    // Ranges of rows on several threads, each written to a piece of its own.
+    if (shape.rows == 0) {
+        write(QByteArray("\r\n"));
+        return;
+    }
+    // Rounds of a few ranges of rows, the ranges of a round on several threads, each written to a
+    // piece of its own; a round's pieces are handed over before the next round starts.
+    const qsizetype rowCount = qsizetype(cells.rows.size());
+    const qsizetype perRange = rowsPerRange(shape);
+    const qsizetype perRound = 8 * perRange;
     QList<QByteArray> pieces(parallelWorkers(4));
     QByteArray* piece = pieces.data();
-    const int ranges = forEachRange(
-        qsizetype(cells.rows.size()), rowsPerRange(shape), [&](int range, qsizetype first, qsizetype last) {
-            piece[range] = csvRows(cells, shape, data.context, semicolon ? ';' : ',', first, last);
-        });
-    pieces.resize(ranges);
-    return pieces;
+    for (qsizetype start = 0; start < rowCount; start += perRound) {
+        const int ranges = forEachRange(
+            std::min(perRound, rowCount - start), perRange, [&](int range, qsizetype first, qsizetype last) {
+                piece[range] =
+                    csvRows(cells, shape, data.context, semicolon ? ';' : ',', start + first, start + last);
+            });
+        for (int range = 0; range < ranges; ++range)
+            write(std::exchange(piece[range], QByteArray()));
+    }
 }
 
 QStringList sheetNames(const Path& path)

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QStringList>
 #include <exception>
+#include <functional>
 #include <memory>
 
 namespace quorvane {
@@ -61,6 +62,9 @@ public:
     // The CSV text of a sheet in UTF-8, exactly table(sheet).csvText(semicolon) encoded, in pieces
     // of whole rows to be written one after the other.
     QList<QByteArray> csvText(qsizetype sheet, bool semicolon) const;
+    // The same text handed to write piece by piece, in order, as it is made: a few hundred rows a
+    // piece, made on several threads a few pieces at a time, so that the whole text is never held.
+    void csvText(qsizetype sheet, bool semicolon, const std::function<void(const QByteArray&)>& write) const;
 
 private:
     struct Data;
