@@ -3,6 +3,7 @@
 #include "core/TextRules.h"
 
 #include <QTextBoundaryFinder>
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
@@ -382,16 +383,16 @@ bool SearchRequest::isHiddenFromSearch(const QString& path)
     if (components.last().startsWith(QLatin1Char('.')))
         return true;
     components.removeLast();
-    const QSet<QString>& developer = developerFolders();
-    const QSet<QString>& packages = packageExtensions();
-    for (const QString& component : std::as_const(components)) {
-        if (component.startsWith(QLatin1Char('.')) || developer.contains(component))
-            return true;
-        const qsizetype dot = component.lastIndexOf(QLatin1Char('.'));
-        if (dot >= 0 && packages.contains(component.mid(dot + 1).toLower()))
-            return true;
-    }
-    return false;
+    return std::any_of(components.cbegin(), components.cend(),
+                       [](const QString& component) { return isSkippedFolder(component); });
+}
+
+bool SearchRequest::isSkippedFolder(QStringView name)
+{
+    if (name.startsWith(QLatin1Char('.')) || developerFolders().contains(name.toString()))
+        return true;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot >= 0 && packageExtensions().contains(name.mid(dot + 1).toString().toLower());
 }
 
 } // namespace quorvane
