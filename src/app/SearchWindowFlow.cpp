@@ -5,6 +5,7 @@
 #include "app/QuickLookPreview.h"
 #include "app/SearchPlacement.h"
 #include "core/search/SearchRequest.h"
+#include "platform/FileIndex.h"
 #include "statistics/Statistics.h"
 #include "ui/foundation/Wording.h"
 #include "ui/quicklook/QuickLookPlacement.h"
@@ -97,6 +98,8 @@ void SearchWindowFlow::showResults(const FoundFiles& found, SearchResultsModel::
         if (const std::optional<SearchResultsModel::Action> action = resultsAction(i))
             actions.append(*action);
     auto* model = new SearchResultsModel(found, filter, actions, QDir::homePath());
+    const platform::FileIndex* index = c.backends().fileIndex;
+    model->setSearchesText(index && index->searchesText());
     connect(model, &SearchResultsModel::openRequested, this, [this](const QList<Path>& files) {
         hideSearch();
         m_coordinator.actOnFiles(files);

@@ -30,6 +30,54 @@ QString value(const QByteArray& text, const QByteArray& key)
     return {};
 }
 
+// A value with the string escapes of every desktop entry value undone.
+QString unescapedValue(const QString& text)
+{
+    QString value;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\\') || i + 1 == text.size()) {
+            value += c;
+            continue;
+        }
+        const QChar next = text.at(++i);
+        value += next == QLatin1Char('n')   ? QLatin1Char('\n')
+                 : next == QLatin1Char('t') ? QLatin1Char('\t')
+                 : next == QLatin1Char('s') ? QLatin1Char(' ')
+                 : next == QLatin1Char('r') ? QLatin1Char('\r')
+                                            : next;
+    }
+    return value;
+}
+
+// The program an Exec value starts: its first argument, unquoted, with "%%" read as "%".
+QString execProgram(const QString& exec)
+{
+    const QString command = unescapedValue(exec).trimmed();
+    QString program;
+    if (command.startsWith(QLatin1Char('"'))) {
+        for (qsizetype i = 1; i < command.size() && command.at(i) != QLatin1Char('"'); ++i) {
+            if (command.at(i) == QLatin1Char('\\') && i + 1 < command.size())
+                ++i;
+            program += command.at(i);
+        }
+    } else {
+        program = command.section(QLatin1Char(' '), 0, 0);
+    }
+    return program.replace(QStringLiteral("%%"), QStringLiteral("%"));
+}
+
+// Whether two paths name the same program: the same text, or the same file once links are followed.
+bool sameProgram(const QString& a, const QString& b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    if (a == b)
+        return true;
+    const QString canonical = QFileInfo(a).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath();
+}
+
 } // namespace
 
 AutostartLoginItem::AutostartLoginItem(QString configFolder, QString program)
@@ -56,6 +104,10 @@ LoginItem::Status AutostartLoginItem::status() const
     const QByteArray text = file.read(64 * 1024);
     if (value(text, "Hidden").compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
         value(text, "X-GNOME-Autostart-enabled").compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return Status::notRegistered;
+    // An entry an older install left at another path starts another program: ours is not on.
+    if (!sameProgram(execProgram(value(text, "Exec")), m_program) &&
+        !sameProgram(unescapedValue(value(text, "TryExec")), m_program))
         return Status::notRegistered;
     return Status::enabled;
 }

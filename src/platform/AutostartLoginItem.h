@@ -8,9 +8,11 @@ namespace quorvane::platform {
 
 // Launch at login as the desktops of freedesktop.org do it: the desktop entry "quorvane.desktop" in
 // the user's autostart folder ($XDG_CONFIG_HOME/autostart). The entry starts `program`; it counts as
-// enabled while it exists and neither hides itself (Hidden=true) nor is turned off by GNOME's key
+// enabled while it exists, starts this program (its Exec or TryExec names `program`, the same file
+// once links are followed) and neither hides itself (Hidden=true) nor is turned off by GNOME's key
 // (X-GNOME-Autostart-enabled=false), as a desktop's own settings panel may leave it. Registering
-// writes the entry afresh (atomically); unregistering removes it.
+// writes the entry afresh (atomically), so an entry left by an install elsewhere is replaced;
+// unregistering removes it.
 class AutostartLoginItem final : public LoginItem
 {
 public:

@@ -3,6 +3,8 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
+#include <functional>
 #include <stop_token>
 
 namespace quorvane::platform {
@@ -23,6 +25,23 @@ public:
     // depth). Folders may be listed as well; what lies in a folder whose name starts with a dot may
     // be left out. When stop is requested the listing ends early with what it has.
     virtual QStringList files(const QStringList& scopes, std::stop_token stop) const = 0;
+
+    // Of files(), those whose name, folded by the caller's rule, contains at least one of the words
+    // (folded the same way); every file when there is no word. An index that can tell names apart
+    // while it lists spares making the others.
+    virtual QStringList filesNamed(const QStringList& words,
+                                   const std::function<QString(const QString&)>& fold,
+                                   const QStringList& scopes, std::stop_token stop) const
+    {
+        QStringList named = files(scopes, std::move(stop));
+        if (!words.isEmpty())
+            named.removeIf([&](const QString& path) {
+                const QString name = fold(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
+                return std::none_of(words.cbegin(), words.cend(),
+                                    [&name](const QString& word) { return name.contains(word); });
+            });
+        return named;
+    }
 
     // The paths under the scope folders whose text holds a word beginning with the given one (a
     // single folded word, taken as plain text whatever characters it holds). Empty when the index

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSemaphore>
 #include <QtTest>
+#include <condition_variable>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -35,8 +36,18 @@ public:
             throw platform::FileIndexError(platform::FileIndexError::Reason::unreachable, "gone");
         return listing;
     }
-    QSet<QString> filesWithText(const QString& word, const QStringList&, std::stop_token) const override
+    QSet<QString> filesWithText(const QString& word, const QStringList&, std::stop_token stop) const override
     {
+        ++textQuestions;
+        if (textHangs) {
+            // As a miner that never answers: only the end of the search lets the question go.
+            std::mutex mutex;
+            std::unique_lock lock(mutex);
+            std::condition_variable_any().wait(lock, stop, [] { return false; });
+            return {};
+        }
+        if (textFails)
+            throw platform::FileIndexError(platform::FileIndexError::Reason::queryFailed, "killed");
         return text.value(word);
     }
 
@@ -44,6 +55,9 @@ public:
     QHash<QString, QSet<QString>> text;
     bool hold = false;
     bool fails = false;
+    std::atomic_bool textFails = false;
+    std::atomic_bool textHangs = false;
+    mutable std::atomic_int textQuestions = 0;
     mutable QSemaphore released;
     mutable QSemaphore gathered;
 };
@@ -90,7 +104,7 @@ private slots:
         setModificationTime(tree.file("Documents/devis.pdf"), 500);
         tree.file("Outside/facture.pdf");
 
-        platform::FolderWalkIndex index;
+        const platform::FolderWalkIndex index(SearchRequest::isSkippedFolder);
         QVERIFY(!index.searchesText());
         FileSearch search(&index);
         Answers answers;
@@ -105,6 +119,26 @@ private slots:
         QTRY_COMPARE(answers.calls.size(), 2);
         QCOMPARE(answers.calls.last(),
                  (QStringList{newest, older, oldest, tree.path("Documents/devis.pdf")}));
+    }
+
+    // Folders no person searches are passed over before the walk enters them: what they hold is
+    // never even listed.
+    void theWalkSkipsToolingFolders()
+    {
+        TempTree tree;
+        const QString kept = tree.file("Documents/projet/facture.txt");
+        tree.file("Documents/projet/.git/objects/ab/facture");
+        tree.file("Documents/projet/node_modules/pkg/facture.js");
+        tree.file("Documents/projet/__pycache__/facture.pyc");
+        tree.file("Documents/projet/Outil.app/Contents/facture.plist");
+        tree.file("Documents/projet/env/pyvenv.cfg");
+        tree.file("Documents/projet/env/lib/facture.py");
+        tree.file("Documents/projet/miniconda/conda-meta/history");
+        tree.file("Documents/projet/miniconda/lib/facture.py");
+        tree.file("Documents/projet/vignettes/CACHEDIR.TAG");
+        tree.file("Documents/projet/vignettes/facture.png");
+        const platform::FolderWalkIndex index(SearchRequest::isSkippedFolder);
+        QCOMPARE(index.files({tree.path("Documents")}, {}), QStringList{kept});
     }
 
     void emptyRequestAnswersAtOnce()
@@ -234,6 +268,46 @@ private slots:
         search.search(words({"rapport"}), {"/nowhere"}, answers.recorder());
         QTRY_COMPARE(answers.calls.size(), 1);
         QVERIFY(answers.calls.first().isEmpty());
+    }
+
+    // An index whose text search fails or never answers costs a search its text matches only:
+    // the names are still found, within the time limit, and the next search asks the text again.
+    void aTextSearchThatFailsOrHangsLeavesTheNames_data()
+    {
+        QTest::addColumn<bool>("hangs");
+        QTest::newRow("fails") << false;
+        QTest::newRow("hangs") << true;
+    }
+    void aTextSearchThatFailsOrHangsLeavesTheNames()
+    {
+        QFETCH(bool, hangs);
+        TempTree tree;
+        ScriptedIndex index;
+        index.listing = {tree.file("loyer-2024.pdf"), tree.file("notes.txt")};
+        index.text = {{"loyer", {tree.path("notes.txt")}}};
+        (hangs ? index.textHangs : index.textFails) = true;
+        FileSearch search(&index);
+        search.setTextTimeLimit(std::chrono::milliseconds(300));
+        Answers answers;
+        QElapsedTimer clock;
+        clock.start();
+        search.search(words({"loyer"}), {tree.path()}, answers.recorder());
+        QTRY_COMPARE(answers.calls.size(), 1);
+        QCOMPARE(answers.calls.first(), QStringList{tree.path("loyer-2024.pdf")});
+        QVERIFY(clock.elapsed() < 5000);
+
+        // The index is back: a later search finds the text too (the next one, or the one after
+        // when the released question has not yet left the index).
+        index.textHangs = false;
+        index.textFails = false;
+        for (int attempt = 0; attempt < 20 && answers.calls.last().size() != 2; ++attempt) {
+            const qsizetype before = answers.calls.size();
+            search.search(words({"loyer"}), {tree.path()}, answers.recorder());
+            QTRY_COMPARE(answers.calls.size(), before + 1);
+        }
+        QStringList found = answers.calls.last();
+        found.sort();
+        QCOMPARE(found, (QStringList{tree.path("loyer-2024.pdf"), tree.path("notes.txt")}));
     }
 
     void destroyingWhileSearchingNeverReports()

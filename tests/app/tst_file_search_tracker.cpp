@@ -1,13 +1,17 @@
 #include "PrivateSessionBus.h"
 #include "TempTree.h"
 #include "app/search/FileSearch.h"
+#include "core/search/SearchRequest.h"
 #include "platform/FileIndexError.h"
+#include "platform/FolderWalkIndex.h"
+#include "platform/NamesAndTextIndex.h"
 #include "platform/tracker/TrackerFileIndex.h"
 
 #include <QDBusConnectionInterface>
 #include <QDir>
 #include <QProcess>
 #include <QtTest>
+#include <csignal>
 #include <sched.h>
 #include <sys/resource.h>
 
@@ -47,6 +51,35 @@ bool start(QProcess& process, const QString& program, const QStringList& argumen
     return false;
 }
 
+// Tracker's services on the bus, their settings, caches, data and temporary files in the folder.
+QProcessEnvironment servicesEnvironment(const test::PrivateSessionBus& bus, const QString& folder)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
+    environment.insert("GSETTINGS_BACKEND", "keyfile");
+    environment.insert("XDG_CONFIG_HOME", folder + "/config");
+    environment.insert("XDG_CACHE_HOME", folder + "/cache");
+    environment.insert("XDG_DATA_HOME", folder + "/data");
+    QDir().mkpath(folder + "/tmp");
+    environment.insert("TMPDIR", folder + "/tmp");
+    environment.remove("ASAN_OPTIONS");
+    environment.remove("LSAN_OPTIONS");
+    return environment;
+}
+
+// Starts the file miner and the text extractor; what went wrong, or nothing.
+QString startServices(QProcess& miner, QProcess& extractor, const QProcessEnvironment& environment,
+                      const test::PrivateSessionBus& bus)
+{
+    if (!start(miner, "/usr/libexec/tracker-miner-fs-3", {"-s", "0"}, environment, bus,
+               "org.freedesktop.Tracker3.Miner.Files"))
+        return "the file miner did not come up";
+    if (!start(extractor, "/usr/libexec/tracker-extract-3", {}, environment, bus,
+               "org.freedesktop.Tracker3.Miner.Extract"))
+        return "the text extractor did not come up";
+    return {};
+}
+
 QStringList searchUntilFound(FileSearch& search, const QString& phrase, const QString& folder, qint64 pid)
 {
     QStringList found;
@@ -65,6 +98,56 @@ QStringList searchUntilFound(FileSearch& search, const QString& phrase, const QS
             QTest::qWait(300);
     }
     return found;
+}
+
+// The found files of one search, in name order; empty when none came within the bound.
+QStringList searchOnce(FileSearch& search, const QString& phrase, const QStringList& scopes)
+{
+    QStringList found;
+    bool done = false;
+    search.search(SearchRequest::parse(phrase), scopes, [&](const QStringList& files) {
+        found = files;
+        done = true;
+    });
+    QDeadlineTimer answer(20000);
+    while (!done && !answer.hasExpired())
+        QTest::qWait(20);
+    found.sort();
+    return found;
+}
+
+// A one-page PDF whose only text is the given line, laid out as a PDF writer would.
+QByteArray pdfWithText(const QByteArray& line)
+{
+    const QByteArray content = "BT /F1 18 Tf 72 720 Td (" + line + ") Tj ET";
+    const QList<QByteArray> objects{
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R "
+        "/Resources << /Font << /F1 5 0 R >> >> >>",
+        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    };
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        offsets.append(pdf.size());
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
+    return pdf;
+}
+
+bool writeFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
 } // namespace
@@ -103,25 +186,10 @@ private slots:
 
         test::PrivateSessionBus bus;
         QVERIFY2(bus.isValid(), qPrintable(bus.error()));
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
-        environment.insert("GSETTINGS_BACKEND", "keyfile");
-        environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
-        environment.insert("XDG_CACHE_HOME", home.filePath("cache"));
-        environment.insert("XDG_DATA_HOME", home.filePath("data"));
-        QVERIFY(QDir().mkpath(home.filePath("tmp")));
-        environment.insert("TMPDIR", home.filePath("tmp"));
-        environment.remove("ASAN_OPTIONS");
-        environment.remove("LSAN_OPTIONS");
-
         QProcess miner;
-        QVERIFY2(start(miner, "/usr/libexec/tracker-miner-fs-3", {"-s", "0"}, environment, bus,
-                       "org.freedesktop.Tracker3.Miner.Files"),
-                 "the file miner did not come up");
         QProcess extractor;
-        QVERIFY2(start(extractor, "/usr/libexec/tracker-extract-3", {}, environment, bus,
-                       "org.freedesktop.Tracker3.Miner.Extract"),
-                 "the text extractor did not come up");
+        const QString failure = startServices(miner, extractor, servicesEnvironment(bus, home.path()), bus);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
         // This process reaches the miner over the private bus too.
         qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
@@ -145,6 +213,63 @@ private slots:
         miner.terminate();
         QVERIFY(extractor.waitForFinished(10000));
         QVERIFY(miner.waitForFinished(10000));
+    }
+
+    // The miner at its default settings in a home of its own indexes Downloads only at its top and
+    // knows nothing of a custom action's folder: names are found there all the same, the text of an
+    // indexed PDF is found through the miner, and once the miner is killed the names still are.
+    void findsEveryNameWhateverTheMinerIndexes()
+    {
+        QTemporaryDir home(test::testOutputFolder() + "/tracker-home-XXXXXX");
+        QVERIFY(home.isValid());
+        const QString desktop = home.filePath("Bureau");
+        const QString documents = home.filePath("Documents");
+        const QString downloads = home.filePath("Téléchargements");
+        const QString archives = home.filePath("Archives");
+        QVERIFY(writeFile(home.filePath("config/user-dirs.dirs"),
+                          "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\nXDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n"
+                          "XDG_DOWNLOAD_DIR=\"$HOME/T\xc3\xa9l\xc3\xa9\x63hargements\"\n"));
+        QVERIFY(QDir().mkpath(desktop));
+        const QString filed = downloads + "/Documents/facture-rangee.pdf";
+        const QString custom = archives + "/facture-perso.pdf";
+        const QString named = documents + "/2024/facture-mars.pdf";
+        const QString statement = documents + "/releve.pdf";
+        QVERIFY(writeFile(filed, pdfWithText("Facture rangee")));
+        QVERIFY(writeFile(custom, pdfWithText("Facture perso")));
+        QVERIFY(writeFile(named, pdfWithText("Facture de mars")));
+        QVERIFY(writeFile(statement, pdfWithText("Loyer verse a Zanzibar")));
+        const QStringList scopes{desktop, documents, downloads, archives};
+
+        test::PrivateSessionBus bus;
+        QVERIFY2(bus.isValid(), qPrintable(bus.error()));
+        QProcessEnvironment environment = servicesEnvironment(bus, home.path());
+        environment.insert("HOME", home.path());
+        QProcess miner;
+        QProcess extractor;
+        const QString failure = startServices(miner, extractor, environment, bus);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+
+        // As the application builds it: the folders walked for names, the miner asked for text.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
+        const platform::NamesAndTextIndex index(
+            std::make_unique<platform::FolderWalkIndex>(SearchRequest::isSkippedFolder),
+            std::make_unique<platform::TrackerFileIndex>());
+        FileSearch search(&index);
+        QVERIFY(search.searchesText());
+        QCOMPARE(searchUntilFound(search, "zanzibar", documents, miner.processId()), QStringList{statement});
+        QCOMPARE(searchOnce(search, "facture", scopes), (QStringList{custom, named, filed}));
+
+        // The miner is gone between two searches: the names are still found, at once.
+        ::kill(pid_t(miner.processId()), SIGKILL);
+        QVERIFY(miner.waitForFinished(10000));
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(searchOnce(search, "facture", scopes), (QStringList{custom, named, filed}));
+        QVERIFY(clock.elapsed() < 5000);
+
+        // The extractor may end with the miner it served, or wait for it: then it is stopped the same way.
+        extractor.kill();
+        QVERIFY(extractor.state() == QProcess::NotRunning || extractor.waitForFinished(10000));
     }
 };
 

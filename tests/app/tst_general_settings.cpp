@@ -79,11 +79,23 @@ private slots:
         QCOMPARE(item.status(), LoginItem::Status::notRegistered);
     }
 
-    // An entry a desktop's settings panel turned off counts as off.
+    // An entry a desktop's settings panel turned off counts as off, and so does one that starts
+    // another program (an older install elsewhere).
     void autostartEntryTurnedOffElsewhere_data()
     {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<LoginItem::Status>("status");
+        const QByteArray type = "[Desktop Entry]\nType=Application\n";
+        QTest::newRow("another install") << type + "Exec=/opt/ancien/quorvane --rosace\n"
+                                         << LoginItem::Status::notRegistered;
+        QTest::newRow("a program whose name starts alike") << type + "Exec=quorvane-ancien\n"
+                                                           << LoginItem::Status::notRegistered;
+        QTest::newRow("no Exec") << type << LoginItem::Status::notRegistered;
+        QTest::newRow("ours with arguments") << type + "Exec=quorvane --rosace\n"
+                                             << LoginItem::Status::enabled;
+        QTest::newRow("ours quoted") << type + "Exec=\"quorvane\"\n" << LoginItem::Status::enabled;
+        QTest::newRow("ours by TryExec") << type + "TryExec=quorvane\nExec=sh -c quorvane\n"
+                                         << LoginItem::Status::enabled;
         const QByteArray head = "[Desktop Entry]\nType=Application\nExec=quorvane\n";
         QTest::newRow("plain") << head << LoginItem::Status::enabled;
         QTest::newRow("hidden") << head + "Hidden=true\n" << LoginItem::Status::notRegistered;
@@ -101,6 +113,25 @@ private slots:
         test::TempTree tree;
         tree.file("autostart/quorvane.desktop", text);
         QCOMPARE(AutostartLoginItem(tree.path(), "quorvane").status(), status);
+    }
+
+    // Turning the switch on over an older install's entry writes ours in its place.
+    void autostartEntryOfAnotherInstallIsReplaced()
+    {
+        test::TempTree tree;
+        const QString program = tree.file("bin/quorvane");
+        tree.file("autostart/quorvane.desktop",
+                  "[Desktop Entry]\nType=Application\nExec=/opt/ancien/quorvane\n");
+        AutostartLoginItem item(tree.path(), program);
+        QCOMPARE(item.status(), LoginItem::Status::notRegistered);
+        // The same program through a link is ours.
+        tree.link("lien", tree.path("bin"));
+        QCOMPARE(AutostartLoginItem(tree.path(), tree.path("lien/quorvane")).status(),
+                 LoginItem::Status::notRegistered);
+        QCOMPARE(item.registerItem(), std::nullopt);
+        QCOMPARE(item.status(), LoginItem::Status::enabled);
+        QCOMPARE(AutostartLoginItem(tree.path(), tree.path("lien/quorvane")).status(),
+                 LoginItem::Status::enabled);
     }
 
     // ---- The controller -----------------------------------------------------------------------

@@ -138,6 +138,43 @@ private slots:
         QCOMPARE(SearchRequest::parse(phrase.normalized(QString::NormalizationForm_D)), request);
     }
 
+    // Thousands separators of each language read as thousands; a decimal part stays a decimal.
+    void sizes_data()
+    {
+        QTest::addColumn<QString>("phrase");
+        QTest::addColumn<double>("megabytes");
+        QTest::newRow("fr space") << "plus de 1 000 Mo" << 1000.0;
+        QTest::newRow("fr no-break space") << "plus de 1\u00a0000 mo" << 1000.0;
+        QTest::newRow("fr narrow no-break space") << "plus de 2\u202f500 ko" << 2.5;
+        QTest::newRow("fr decimal comma") << "plus de 1,5 Go" << 1500.0;
+        QTest::newRow("fr thousands and decimal") << "plus de 1 000,5 mo" << 1000.5;
+        QTest::newRow("en comma") << "over 1,000 mb" << 1000.0;
+        QTest::newRow("en two groups") << "larger than 1,000,000 kb" << 1000.0;
+        QTest::newRow("en decimal point") << "more than 2.25 gb" << 2250.0;
+        QTest::newRow("en thousands and decimal") << "over 1,000.5 mb" << 1000.5;
+        QTest::newRow("en leading zero is a decimal") << "over 0,125 gb" << 125.0;
+        QTest::newRow("de point") << "größer als 1.000 MB" << 1000.0;
+        QTest::newRow("de decimal comma") << "mehr als 1,5 GB" << 1500.0;
+        QTest::newRow("de thousands and decimal") << "über 1.000,75 MB" << 1000.75;
+        QTest::newRow("es point") << "más de 2.000 MB" << 2000.0;
+        QTest::newRow("es space") << "mayores de 2 000 MB" << 2000.0;
+        QTest::newRow("it point") << "oltre 1.500 mb" << 1500.0;
+        QTest::newRow("it decimal comma") << "più di 0,5 gb" << 500.0;
+        QTest::newRow("pt point") << "mais de 3.000 kb" << 3.0;
+        QTest::newRow("pt decimal comma") << "maior que 2,5 mb" << 2.5;
+        QTest::newRow("ja comma") << "1,000MB以上" << 1000.0;
+        QTest::newRow("ja full-width digits") << "１，０００MB以上" << 1000.0;
+        QTest::newRow("many decimals stay decimals") << "over 1.2345 gb" << 1234.5;
+    }
+    void sizes()
+    {
+        QFETCH(QString, phrase);
+        QFETCH(double, megabytes);
+        const SearchRequest request = SearchRequest::parse(phrase);
+        QCOMPARE(request.filter.largerThanMegabytes.value_or(noSize), megabytes);
+        QCOMPARE(request.words, QStringList{});
+    }
+
     void emptiness()
     {
         QVERIFY(SearchRequest::parse("").isEmpty());

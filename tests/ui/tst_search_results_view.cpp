@@ -164,6 +164,15 @@ void SearchResultsViewTest::results()
     QCOMPARE(view.chips()[0]->text(), u"Tout · 4"_qs);
     QCOMPARE(view.chips()[1]->text(), u"Dans le nom · 3"_qs);
     QCOMPARE(view.chips()[2]->text(), u"Dans le texte · 1"_qs);
+    QCOMPARE(view.queryBox()->field()->placeholderText(), u"Chercher dans le nom ou le texte"_qs);
+    // Without an index that reads text, the field and the chip say that names alone are searched.
+    model.setSearchesText(false);
+    view.refreshNow();
+    QCOMPARE(view.chips()[2]->text(), u"Texte non lu sans Tracker"_qs);
+    QCOMPARE(view.queryBox()->field()->placeholderText(),
+             u"Chercher dans le nom des fichiers : sans Tracker, leur texte n'est pas lu"_qs);
+    model.setSearchesText(true);
+    view.refreshNow();
     QCOMPARE(view.titleLabel()->text(), Wording::whatToDo(3));
     QCOMPARE(view.counterLabel()->text(), u"sur 4 trouvés"_qs);
     QVERIFY(view.actionButtons()[0]->isEnabled());

@@ -12,13 +12,14 @@
 #include "app/Updates.h"
 #include "app/UsageStatistics.h"
 #include "app/onboarding/OnboardingScene.h"
+#include "core/search/SearchRequest.h"
 #include "execution/Journal.h"
 #include "intelligence/controller/Intelligence.h"
 #include "platform/AutostartLoginItem.h"
 #include "platform/BackendChoice.h"
-#include "platform/FileIndexError.h"
 #include "platform/FileManagerIntegration.h"
 #include "platform/FolderWalkIndex.h"
+#include "platform/NamesAndTextIndex.h"
 #include "platform/QtPlatformChoice.h"
 #include "platform/TerminationSignals.h"
 #include "platform/desktop/FileManager1Folders.h"
@@ -181,18 +182,13 @@ int main(int argc, char** argv)
             *x11, [&folders](const QString& folder) { folders.show(folder); });
     shellBackends.fileManagerWindows = fileManagerWindows.get();
     shellBackends.fileRevealer = &folders;
-    // Files are found through Tracker's index where its miner answers, else by walking the folders.
-    std::unique_ptr<platform::FileIndex> fileIndex;
-    if (backends.fileIndex == platform::BackendChoice::FileIndex::tracker) {
-        try {
-            fileIndex = platform::TrackerFileIndex::connectToMiner();
-        } catch (const platform::FileIndexError& error) {
-            qWarning().noquote() << QStringLiteral(
-                "L'index de Tracker ne répond pas : les dossiers seront parcourus.");
-        }
-    }
-    if (!fileIndex)
-        fileIndex = std::make_unique<platform::FolderWalkIndex>();
+    // Names are found by walking the folders, whatever Tracker indexes; the text through Tracker's
+    // index where its miner is known, reached at the first search rather than now.
+    const std::unique_ptr<platform::FileIndex> fileIndex = std::make_unique<platform::NamesAndTextIndex>(
+        std::make_unique<platform::FolderWalkIndex>(SearchRequest::isSkippedFolder),
+        backends.fileIndex == platform::BackendChoice::FileIndex::tracker
+            ? std::make_unique<platform::TrackerFileIndex>()
+            : nullptr);
     shellBackends.fileIndex = fileIndex.get();
     shellBackends.phraseVectors = [] { return Intelligence::shared().phraseVectors(); };
     shellBackends.rankFiles = [](const QList<Path>& files, const QString& query) {

@@ -9,6 +9,8 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 
 namespace quorvane {
 
@@ -18,12 +20,23 @@ Q_LOGGING_CATEGORY(searchLog, "quorvane.search")
 
 } // namespace
 
+struct FileSearch::PendingText
+{
+    std::mutex mutex;
+    std::condition_variable_any answered;
+    bool done = false;
+    TextMatches matches;
+    // Asked when the search ends or stops waiting: the question is dropped.
+    std::stop_source stop;
+};
+
 FileSearch::FileSearch(const platform::FileIndex* index, QObject* parent)
     : QObject(parent)
     , m_index(index)
 {
     m_gathering.setMaxThreadCount(1);
     m_refining.setMaxThreadCount(1);
+    m_text.setMaxThreadCount(1);
 }
 
 FileSearch::~FileSearch()
@@ -31,6 +44,7 @@ FileSearch::~FileSearch()
     cancel();
     m_gathering.waitForDone();
     m_refining.waitForDone();
+    m_text.waitForDone();
 }
 
 bool FileSearch::searchesText() const
@@ -57,14 +71,26 @@ void FileSearch::search(const SearchRequest& request, const QStringList& scopes,
     const qint64 generation = m_generation;
     const std::stop_token stop = m_stop.get_token();
     const platform::FileIndex* index = m_index;
+    const auto deadline = std::chrono::steady_clock::now() + m_textTimeLimit;
+    const std::shared_ptr<PendingText> text = askText(request, scopes, stop);
     QPointer<FileSearch> self(this);
     m_gathering.start([=] {
         QStringList paths;
         try {
-            paths = gather(*index, request.words, scopes, stop);
+            paths = listing(*index, request.words, scopes, stop);
         } catch (const platform::FileIndexError& error) {
-            qCWarning(searchLog) << "the file index could not answer:" << error.detail();
+            qCWarning(searchLog) << "the file index could not list the files:" << error.detail();
         }
+        TextMatches inText;
+        if (text) {
+            std::unique_lock lock(text->mutex);
+            if (text->answered.wait_until(lock, stop, deadline, [&] { return text->done; }))
+                inText = text->matches;
+            else if (!stop.stop_requested())
+                qCInfo(searchLog) << "the file index did not answer in time: names only this time";
+            text->stop.request_stop();
+        }
+        paths = match(paths, request.words, inText);
         QMetaObject::invokeMethod(
             self,
             [=] {
@@ -74,6 +100,27 @@ void FileSearch::search(const SearchRequest& request, const QStringList& scopes,
             },
             Qt::QueuedConnection);
     });
+}
+
+std::shared_ptr<FileSearch::PendingText> FileSearch::askText(const SearchRequest& request,
+                                                             const QStringList& scopes, std::stop_token stop)
+{
+    if (request.words.isEmpty() || !m_index->searchesText())
+        return nullptr;
+    auto text = std::make_shared<PendingText>();
+    const platform::FileIndex* index = m_index;
+    const bool started = m_text.tryStart([=] {
+        const std::stop_callback ended(stop, [text] { text->stop.request_stop(); });
+        TextMatches matches = textMatches(*index, request.words, scopes, text->stop.get_token());
+        const std::lock_guard lock(text->mutex);
+        text->matches = std::move(matches);
+        text->done = true;
+        text->answered.notify_all();
+    });
+    if (started)
+        return text;
+    qCInfo(searchLog) << "the file index still works on an earlier question: names only this time";
+    return nullptr;
 }
 
 void FileSearch::startRefining(const QStringList& paths, const FileFilter& filter, Completion completion)
@@ -94,11 +141,76 @@ void FileSearch::startRefining(const QStringList& paths, const FileFilter& filte
     });
 }
 
+FileSearch::TextMatches FileSearch::textMatches(const platform::FileIndex& index, const QStringList& words,
+                                                const QStringList& scopes, std::stop_token stop)
+{
+    if (!index.searchesText())
+        return std::nullopt;
+    QList<QSet<QString>> matches;
+    try {
+        for (const QString& word : words)
+            matches.append(index.filesWithText(text::folded(word), scopes, stop));
+    } catch (const platform::FileIndexError& error) {
+        qCInfo(searchLog) << "the file index could not search the text, names only this time:"
+                          << error.detail();
+        return std::nullopt;
+    }
+    if (stop.stop_requested())
+        return std::nullopt;
+    return matches;
+}
+
+QStringList FileSearch::listing(const platform::FileIndex& index, const QStringList& words,
+                                const QStringList& scopes, std::stop_token stop)
+{
+    QStringList wanted;
+    for (const QString& word : words)
+        wanted.append(text::folded(word));
+    return index.filesNamed(wanted, text::folded, scopes, std::move(stop));
+}
+
 QStringList FileSearch::gather(const platform::FileIndex& index, const QStringList& words,
                                const QStringList& scopes, std::stop_token stop)
 {
-    QStringList files = index.files(scopes, stop);
-    // Scopes that overlap list the same file twice.
+    const QStringList files = listing(index, words, scopes, stop);
+    if (words.isEmpty() || stop.stop_requested())
+        return match(files, {}, std::nullopt);
+    return match(files, words, textMatches(index, words, scopes, stop));
+}
+
+QStringList FileSearch::match(QStringList files, const QStringList& words, const TextMatches& inText)
+{
+    // A file whose name holds none of the words is listed only when its text holds them all.
+    if (inText && !inText->isEmpty() && !words.isEmpty()) {
+        QSet<QString> inAll = inText->first();
+        for (qsizetype i = 1; i < inText->size(); ++i)
+            inAll.intersect(inText->at(i));
+        QStringList sorted(inAll.cbegin(), inAll.cend());
+        sorted.sort();
+        files += sorted;
+    }
+    if (words.isEmpty())
+        return withoutRepeats(files);
+
+    QStringList wanted;
+    for (const QString& word : words)
+        wanted.append(text::folded(word));
+    const qsizetype known = inText ? inText->size() : 0;
+    QStringList found;
+    for (const QString& path : std::as_const(files)) {
+        const QString name = text::folded(lastComponent(path));
+        bool all = true;
+        for (qsizetype i = 0; all && i < wanted.size(); ++i)
+            all = name.contains(wanted.at(i)) || (i < known && inText->at(i).contains(path));
+        if (all)
+            found.append(path);
+    }
+    return withoutRepeats(found);
+}
+
+QStringList FileSearch::withoutRepeats(QStringList files)
+{
+    // Scopes that overlap list the same file twice, and the text may name a file listed already.
     QSet<QString> seen;
     files.removeIf([&seen](const QString& path) {
         if (seen.contains(path))
@@ -106,27 +218,7 @@ QStringList FileSearch::gather(const platform::FileIndex& index, const QStringLi
         seen.insert(path);
         return false;
     });
-    if (words.isEmpty() || stop.stop_requested())
-        return files;
-
-    QStringList wanted;
-    for (const QString& word : words)
-        wanted.append(text::folded(word));
-    QList<QSet<QString>> inText;
-    if (index.searchesText())
-        for (const QString& word : std::as_const(wanted))
-            inText.append(index.filesWithText(word, scopes, stop));
-
-    QStringList found;
-    for (const QString& path : files) {
-        const QString name = text::folded(lastComponent(path));
-        bool all = true;
-        for (qsizetype i = 0; all && i < wanted.size(); ++i)
-            all = name.contains(wanted.at(i)) || (i < inText.size() && inText.at(i).contains(path));
-        if (all)
-            found.append(path);
-    }
-    return found;
+    return files;
 }
 
 QStringList FileSearch::refine(const QStringList& paths, const FileFilter& filter, const QDateTime& now,

@@ -3,6 +3,7 @@
 #include "core/TextRules.h"
 
 #include <QTextBoundaryFinder>
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
@@ -33,11 +34,40 @@ QByteArray asciiNumber(QStringView captured)
     return ascii;
 }
 
+// A size in digits: thousands grouped by a space, a no-break space, a comma or a point (« 1 000 »,
+// "1,000", « 1.000 », a leading group of one to three digits not starting with 0), with or without
+// a decimal part, or plain digits with a decimal comma or point (full-width ones too).
+constexpr char sizeNumberPattern[] =
+    "((?!0)\\d{1,3}(?:[ \u00a0\u202f.,\uff0c\uff0e]\\d{3})+(?!\\d)(?:[.,\uff0c\uff0e]\\d{1,2}(?!\\d))?|"
+    "\\d+(?:[.,\uff0c\uff0e]\\d+)?)";
+
+QRegularExpression sizePattern(const char* before, const char* after)
+{
+    return pattern((QByteArray(before) + sizeNumberPattern + after).constData());
+}
+
 // Capture 1 of a size pattern as a decimal number; 0 when it cannot be read, the largest finite
-// number when it is too large for a double.
+// number when it is too large for a double. A separator followed by three digits is a thousands
+// separator, unless it is the only one and the first group starts with 0 ("0,125"); the last one
+// followed by any other number of digits is the decimal point.
 double sizeNumber(QStringView captured)
 {
-    const QByteArray ascii = asciiNumber(captured);
+    QList<QByteArray> groups{QByteArray()};
+    for (const QChar c : captured) {
+        const int digit = c.digitValue();
+        if (digit >= 0)
+            groups.last().append(char('0' + digit));
+        else
+            groups.append(QByteArray());
+    }
+    QByteArray ascii;
+    const bool grouped = !groups.first().startsWith('0') && groups.first().size() <= 3;
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        const bool last = i == groups.size() - 1;
+        if (i > 0 && (!grouped || (last && groups.at(i).size() != 3)))
+            ascii.append('.');
+        ascii.append(groups.at(i));
+    }
     double value = 0;
     const auto [end, error] = std::from_chars(ascii.constData(), ascii.constData() + ascii.size(), value);
     if (error == std::errc::result_out_of_range)
@@ -86,15 +116,16 @@ bool isWordCharacter(char32_t c)
 
 const QList<QRegularExpression>& SearchRequest::sizePatterns()
 {
-    // A decimal comma or point is part of the number: "plus de 1,5 go".
+    // A decimal comma or point is part of the number: "plus de 1,5 go", and so are thousands
+    // separators: "plus de 1 000 mo".
     static const QList<QRegularExpression> patterns{
-        pattern("(?:de )?plus (?:de |d')?(\\d+(?:[.,]\\d+)?) ?(ko|mo|go)\\b"),
-        pattern("(?:larger than|bigger than|more than|over) (\\d+(?:[.,]\\d+)?) ?(kb|mb|gb)\\b"),
-        pattern("(?:großer als|grosser als|mehr als|uber) (\\d+(?:[.,]\\d+)?) ?(kb|mb|gb)\\b"),
-        pattern("(?:de )?(?:mas de|mayor(?:es)? (?:de|que)) (\\d+(?:[.,]\\d+)?) ?(kb|mb|gb)\\b"),
-        pattern("(?:piu di|oltre|maggiore di) (\\d+(?:[.,]\\d+)?) ?(kb|mb|gb)\\b"),
-        pattern("(?:de )?(?:mais de|maior(?:es)? (?:de|que)) (\\d+(?:[.,]\\d+)?) ?(kb|mb|gb)\\b"),
-        pattern("(\\d+(?:[.,]\\d+)?) ?(kb|mb|gb)以上"),
+        sizePattern("(?:de )?plus (?:de |d')?", " ?(ko|mo|go)\\b"),
+        sizePattern("(?:larger than|bigger than|more than|over) ", " ?(kb|mb|gb)\\b"),
+        sizePattern("(?:großer als|grosser als|mehr als|uber) ", " ?(kb|mb|gb)\\b"),
+        sizePattern("(?:de )?(?:mas de|mayor(?:es)? (?:de|que)) ", " ?(kb|mb|gb)\\b"),
+        sizePattern("(?:piu di|oltre|maggiore di) ", " ?(kb|mb|gb)\\b"),
+        sizePattern("(?:de )?(?:mais de|maior(?:es)? (?:de|que)) ", " ?(kb|mb|gb)\\b"),
+        sizePattern("", " ?(kb|mb|gb)以上"),
     };
     return patterns;
 }
@@ -352,16 +383,16 @@ bool SearchRequest::isHiddenFromSearch(const QString& path)
     if (components.last().startsWith(QLatin1Char('.')))
         return true;
     components.removeLast();
-    const QSet<QString>& developer = developerFolders();
-    const QSet<QString>& packages = packageExtensions();
-    for (const QString& component : std::as_const(components)) {
-        if (component.startsWith(QLatin1Char('.')) || developer.contains(component))
-            return true;
-        const qsizetype dot = component.lastIndexOf(QLatin1Char('.'));
-        if (dot >= 0 && packages.contains(component.mid(dot + 1).toLower()))
-            return true;
-    }
-    return false;
+    return std::any_of(components.cbegin(), components.cend(),
+                       [](const QString& component) { return isSkippedFolder(component); });
+}
+
+bool SearchRequest::isSkippedFolder(QStringView name)
+{
+    if (name.startsWith(QLatin1Char('.')) || developerFolders().contains(name.toString()))
+        return true;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot >= 0 && packageExtensions().contains(name.mid(dot + 1).toString().toLower());
 }
 
 } // namespace quorvane

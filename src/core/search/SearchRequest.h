@@ -35,6 +35,9 @@ struct SearchRequest
     // Whether a file lies where a search must not look: a name starting with a dot, or a folder on
     // the way that starts with a dot, is a developer folder or carries a package extension.
     static bool isHiddenFromSearch(const QString& path);
+    // Whether nothing in a folder of that name is searched: it starts with a dot, is a developer
+    // folder or carries a package extension.
+    static bool isSkippedFolder(QStringView name);
 
     // The text cut at every user-perceived character that is neither a letter, a number, "." nor
     // "-"; empty pieces dropped. "rapport-2024.pdf" stays whole, "l'image" gives "l" and "image".

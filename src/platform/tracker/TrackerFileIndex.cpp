@@ -73,18 +73,50 @@ QString localPath(const char* url)
     return decoded;
 }
 
+constexpr char minerName[] = "org.freedesktop.Tracker3.Miner.Files";
+
+// Reaches the miner, waiting in a main context of this thread's own so that the cancellable ends
+// the wait of a miner that does not answer.
+TrackerSparqlConnection* connectToTheMiner(GCancellable* cancellable)
+{
+    struct Reached
+    {
+        TrackerSparqlConnection* connection = nullptr;
+        ErrorHolder error;
+        bool done = false;
+    } reached;
+    GMainContext* context = g_main_context_new();
+    g_main_context_push_thread_default(context);
+    tracker_sparql_connection_bus_new_async(
+        minerName, nullptr, nullptr, cancellable,
+        [](GObject*, GAsyncResult* result, gpointer data) {
+            auto* reached = static_cast<Reached*>(data);
+            reached->connection = tracker_sparql_connection_bus_new_finish(result, &reached->error.error);
+            reached->done = true;
+        },
+        &reached);
+    while (!reached.done)
+        g_main_context_iteration(context, TRUE);
+    g_main_context_pop_thread_default(context);
+    g_main_context_unref(context);
+    if (!reached.connection)
+        throw FileIndexError(FileIndexError::Reason::unreachable, reached.error.message());
+    return reached.connection;
+}
+
 } // namespace
 
 std::unique_ptr<TrackerFileIndex> TrackerFileIndex::connectToMiner()
 {
-    ErrorHolder error;
-    TrackerSparqlConnection* connection = tracker_sparql_connection_bus_new(
-        "org.freedesktop.Tracker3.Miner.Files", nullptr, nullptr, &error.error);
-    if (!connection)
-        throw FileIndexError(FileIndexError::Reason::unreachable, error.message());
+    TrackerSparqlConnection* connection = connectToTheMiner(nullptr);
     auto index = std::make_unique<TrackerFileIndex>(connection);
     g_object_unref(connection);
     return index;
+}
+
+TrackerFileIndex::TrackerFileIndex()
+    : m_lazy(true)
+{
 }
 
 TrackerFileIndex::TrackerFileIndex(TrackerSparqlConnection* connection)
@@ -94,7 +126,32 @@ TrackerFileIndex::TrackerFileIndex(TrackerSparqlConnection* connection)
 
 TrackerFileIndex::~TrackerFileIndex()
 {
-    g_object_unref(m_connection);
+    if (m_connection)
+        g_object_unref(m_connection);
+}
+
+TrackerSparqlConnection* TrackerFileIndex::connection(GCancellable* cancellable) const
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_connection)
+            return TRACKER_SPARQL_CONNECTION(g_object_ref(m_connection));
+    }
+    // Reached outside the lock: a miner that does not answer holds up this query alone.
+    TrackerSparqlConnection* made = connectToTheMiner(cancellable);
+    const std::lock_guard lock(m_mutex);
+    if (!m_connection)
+        m_connection = TRACKER_SPARQL_CONNECTION(g_object_ref(made));
+    return made;
+}
+
+void TrackerFileIndex::forget(TrackerSparqlConnection* failed) const
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_lazy && m_connection == failed) {
+        g_object_unref(m_connection);
+        m_connection = nullptr;
+    }
 }
 
 QString TrackerFileIndex::fullTextTerm(const QString& word)
@@ -113,11 +170,16 @@ QStringList TrackerFileIndex::urls(const char* query, const QString& scope, cons
     GObjectPointer<GCancellable> cancellable{g_cancellable_new()};
     const std::stop_callback cancel(stop, [c = cancellable.p] { g_cancellable_cancel(c); });
 
+    GObjectPointer<TrackerSparqlConnection> connection{this->connection(cancellable.p)};
+    const auto fail = [&](const ErrorHolder& error) {
+        forget(connection.p);
+        return FileIndexError(FileIndexError::Reason::queryFailed, error.message());
+    };
     ErrorHolder error;
     GObjectPointer<TrackerSparqlStatement> statement{
-        tracker_sparql_connection_query_statement(m_connection, query, cancellable.p, &error.error)};
+        tracker_sparql_connection_query_statement(connection.p, query, cancellable.p, &error.error)};
     if (!statement.p)
-        throw FileIndexError(FileIndexError::Reason::queryFailed, error.message());
+        throw fail(error);
     tracker_sparql_statement_bind_string(statement.p, "scope", prefix.toUtf8().constData());
     if (!term.isEmpty())
         tracker_sparql_statement_bind_string(statement.p, "term", term.toUtf8().constData());
@@ -126,7 +188,7 @@ QStringList TrackerFileIndex::urls(const char* query, const QString& scope, cons
     if (!cursor.p) {
         if (stop.stop_requested())
             return {};
-        throw FileIndexError(FileIndexError::Reason::queryFailed, error.message());
+        throw fail(error);
     }
     QStringList paths;
     while (tracker_sparql_cursor_next(cursor.p, cancellable.p, &error.error)) {
@@ -135,7 +197,7 @@ QStringList TrackerFileIndex::urls(const char* query, const QString& scope, cons
             paths.append(path);
     }
     if (error.error && !stop.stop_requested())
-        throw FileIndexError(FileIndexError::Reason::queryFailed, error.message());
+        throw fail(error);
     tracker_sparql_cursor_close(cursor.p);
     return paths;
 }

@@ -3,8 +3,10 @@
 #include "platform/FileIndex.h"
 
 #include <memory>
+#include <mutex>
 
 typedef struct _TrackerSparqlConnection TrackerSparqlConnection;
+typedef struct _GCancellable GCancellable;
 
 namespace quorvane::platform {
 
@@ -18,6 +20,10 @@ public:
     // Over Tracker's file miner on the session bus (started by the bus when it is not running).
     // Throws FileIndexError (unreachable).
     static std::unique_ptr<TrackerFileIndex> connectToMiner();
+    // Over Tracker's file miner, reached at the first query rather than now, so that a miner slow to
+    // answer holds up no one but that query. A query that cannot reach the miner or fails throws;
+    // the next one connects again.
+    TrackerFileIndex();
 
     // Over a connection of the caller's, such as a private store; keeps its own reference.
     explicit TrackerFileIndex(TrackerSparqlConnection* connection);
@@ -38,8 +44,14 @@ private:
     // The URLs the query gives for one scope, bound to ~scope (and ~term when not empty).
     QStringList urls(const char* query, const QString& scope, const QString& term,
                      const std::stop_token& stop) const;
+    // A new reference to the connection, made now when it is reached lazily. Throws FileIndexError.
+    TrackerSparqlConnection* connection(GCancellable* cancellable) const;
+    // After a failed query: a lazily reached miner is reached anew next time.
+    void forget(TrackerSparqlConnection* failed) const;
 
-    TrackerSparqlConnection* m_connection;
+    const bool m_lazy = false;
+    mutable std::mutex m_mutex;
+    mutable TrackerSparqlConnection* m_connection = nullptr;
 };
 
 } // namespace quorvane::platform

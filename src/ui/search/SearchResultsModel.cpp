@@ -76,6 +76,14 @@ void SearchResultsModel::setSearching(bool searching)
     emit isSearchingChanged();
 }
 
+void SearchResultsModel::setSearchesText(bool searchesText)
+{
+    if (searchesText == m_searchesText)
+        return;
+    m_searchesText = searchesText;
+    emit searchesTextChanged();
+}
+
 void SearchResultsModel::setFilter(Filter filter)
 {
     if (filter == m_filter)

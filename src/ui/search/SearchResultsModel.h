@@ -34,6 +34,7 @@ class SearchResultsModel : public QObject
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
     Q_PROPERTY(bool isEditing READ isEditing WRITE setEditing NOTIFY isEditingChanged)
     Q_PROPERTY(bool isSearching READ isSearching WRITE setSearching NOTIFY isSearchingChanged)
+    Q_PROPERTY(bool searchesText READ searchesText WRITE setSearchesText NOTIFY searchesTextChanged)
 public:
     using Folder = SearchResultsFolder;
     using Item = SearchResultsItem;
@@ -64,6 +65,9 @@ public:
     void setEditing(bool editing);
     bool isSearching() const { return m_searching; }
     void setSearching(bool searching);
+    // Whether searches also read the files' text (through an index); true unless the owner says not.
+    bool searchesText() const { return m_searchesText; }
+    void setSearchesText(bool searchesText);
     const QList<Action>& actions() const { return m_actions; }
     Filter filter() const { return m_filter; }
     // Another filter drops a focus it hides, then asks for a new layout.
@@ -148,6 +152,7 @@ signals:
     void queryChanged();
     void isEditingChanged();
     void isSearchingChanged();
+    void searchesTextChanged();
     void filterChanged();
     void checkedChanged();
     void collapsedChanged();
@@ -175,6 +180,7 @@ private:
     QString m_query;
     bool m_editing = false;
     bool m_searching = false;
+    bool m_searchesText = true;
     QList<Action> m_actions;
     Filter m_filter = Filter::all;
     QSet<Path> m_checked;

@@ -135,7 +135,7 @@ SearchResultsView::SearchResultsView(SearchResultsModel& model, QWidget* parent)
     QLineEdit* field = m_queryBox->field();
     field->setAccessibleName(fieldName());
     field->setAccessibleDescription(fieldHint());
-    field->setPlaceholderText(fieldPrompt());
+    field->setPlaceholderText(fieldPrompt(model.searchesText()));
     field->setText(model.query());
     field->installEventFilter(this);
     connect(field, &QLineEdit::textEdited, this, [this](const QString& text) { m_model.setQuery(text); });
@@ -218,7 +218,7 @@ SearchResultsView::SearchResultsView(SearchResultsModel& model, QWidget* parent)
     for (auto signal : {&SearchResultsModel::foundChanged, &SearchResultsModel::filterChanged,
                         &SearchResultsModel::checkedChanged, &SearchResultsModel::collapsedChanged,
                         &SearchResultsModel::focusChanged, &SearchResultsModel::isSearchingChanged,
-                        &SearchResultsModel::layoutChanged})
+                        &SearchResultsModel::searchesTextChanged, &SearchResultsModel::layoutChanged})
         connect(&model, signal, this, &SearchResultsView::scheduleRefresh);
     connect(&model, &SearchResultsModel::queryChanged, this, [this] {
         if (m_queryBox->field()->text() != m_model.query())
@@ -238,8 +238,10 @@ SearchResultsView::~SearchResultsView() = default;
 
 // ---- Sentences ----------------------------------------------------------------------------------
 
-QString SearchResultsView::chipLabel(ActGroup filter, qint64 count)
+QString SearchResultsView::chipLabel(ActGroup filter, qint64 count, bool searchesText)
 {
+    if (filter == ActGroup::inText && !searchesText)
+        return tr("Texte non lu sans Tracker");
     switch (filter) {
     case ActGroup::all:
         return tr("Tout · %1").arg(Wording::number(count));
@@ -256,8 +258,10 @@ QString SearchResultsView::fieldName()
     return tr("Recherche");
 }
 
-QString SearchResultsView::fieldPrompt()
+QString SearchResultsView::fieldPrompt(bool searchesText)
 {
+    if (!searchesText)
+        return tr("Chercher dans le nom des fichiers : sans Tracker, leur texte n'est pas lu");
     return tr("Chercher dans le nom ou le texte");
 }
 
@@ -336,12 +340,15 @@ void SearchResultsView::refresh()
     const Content shown = content(m_model);
     const bool hasFiles = shown == Content::results;
     m_queryBox->setSpinning(m_model.isSearching());
+    const QString prompt = fieldPrompt(m_model.searchesText());
+    if (m_queryBox->field()->placeholderText() != prompt)
+        m_queryBox->field()->setPlaceholderText(prompt);
 
     m_chipRow->setVisible(hasFiles);
     for (int i = 0; i < m_chips.size(); ++i) {
         const ActGroup filter = SearchResultsModel::allFilters[i];
         PlainButton* chip = m_chips[i];
-        const QString label = chipLabel(filter, m_model.count(filter));
+        const QString label = chipLabel(filter, m_model.count(filter), m_model.searchesText());
         if (chip->text() != label) {
             chip->setText(label);
             chip->setAccessibleName(label);

@@ -52,10 +52,12 @@ public:
 
     // ---- Sentences --------------------------------------------------------------------------
 
-    // "Tout · 12", "Dans le nom · 3", "Dans le texte · 0".
-    static QString chipLabel(ActGroup filter, qint64 count);
+    // "Tout · 12", "Dans le nom · 3", "Dans le texte · 0"; without text search the last one says
+    // that the text is not read.
+    static QString chipLabel(ActGroup filter, qint64 count, bool searchesText = true);
     static QString fieldName();
-    static QString fieldPrompt();
+    // What the field searches: the names and the text, or the names alone.
+    static QString fieldPrompt(bool searchesText = true);
     static QString fieldHint();
     static QString folderCheckLabel(const QString& title);
     // The title, ", " and the folder's item count.

@@ -1354,12 +1354,20 @@
         <translation>In the text · %1</translation>
     </message>
     <message>
+        <source>Texte non lu sans Tracker</source>
+        <translation>Text not read without Tracker</translation>
+    </message>
+    <message>
         <source>Recherche</source>
         <translation>Search</translation>
     </message>
     <message>
         <source>Chercher dans le nom ou le texte</source>
         <translation>Search names or text</translation>
+    </message>
+    <message>
+        <source>Chercher dans le nom des fichiers : sans Tracker, leur texte n'est pas lu</source>
+        <translation>Search file names: without Tracker, their text is not read</translation>
     </message>
     <message>
         <source>Retour, flèche bas ou Tab pour revenir à la liste, Échap pour fermer</source>
