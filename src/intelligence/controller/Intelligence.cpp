@@ -62,6 +62,7 @@ Intelligence::Intelligence(Settings settings, QObject* parent)
 {
     // The pack and the model may download at the same time.
     m_downloads.setMaxThreadCount(2);
+    m_modelWork.setMaxThreadCount(2);
     if (!m_settings.directory)
         return;
     m_models.emplace(*m_settings.directory, m_settings.configuration, m_settings.freeSpace);
@@ -294,14 +295,21 @@ std::optional<Intelligence::PhraseVectors> Intelligence::phraseVectors() const
     };
 }
 
-QFuture<std::optional<QList<Path>>> Intelligence::rank(const QList<Path>& files, const QString& query) const
+QFuture<std::optional<QList<Path>>> Intelligence::rank(const QList<Path>& files, const QString& query,
+                                                       std::stop_token stop) const
 {
     const std::optional<Path> model = embeddingPath();
     if (!model)
         return QtFuture::makeReadyFuture(std::optional<QList<Path>>());
-    auto embedder = std::make_shared<const Embedder>(m_settings.client, m_settings.embedding.sha256, *model,
-                                                     packFileURLs());
-    return QtConcurrent::run([embedder, cache = m_cache, files, query]() -> std::optional<QList<Path>> {
+    const auto work = [client = m_settings.client, digest = m_settings.embedding.sha256, model = *model,
+                       pack = packFileURLs(), cache = m_cache, files, query, stop = std::move(stop),
+                       end = m_stop.get_token()]() -> std::optional<QList<Path>> {
+        // Stopped by the caller, or by the controller's end.
+        std::stop_source stopped;
+        const std::stop_callback byCaller(stop, [&stopped] { stopped.request_stop(); });
+        const std::stop_callback byEnd(end, [&stopped] { stopped.request_stop(); });
+        const auto embedder =
+            std::make_shared<const Embedder>(client, digest, model, pack, stopped.get_token());
         const QList<Path> head = files.first(std::min<qsizetype>(files.size(), SearchRanking::limit));
         const QList<Path> tail = files.sliced(head.size());
         try {
@@ -323,7 +331,8 @@ QFuture<std::optional<QList<Path>>> Intelligence::rank(const QList<Path>& files,
         } catch (...) {
             return std::nullopt;
         }
-    });
+    };
+    return QtConcurrent::run(&m_modelWork, work);
 }
 
 ContentNamer Intelligence::contentNamer() const
