@@ -249,6 +249,14 @@ void Intelligence::refreshStates()
         setPackState(ModelState::missing());
 }
 
+void Intelligence::checkDamaged(const ModelFile& file) const
+{
+    // The pool of model work ends with the controller, so it is still there to hear the result.
+    if (m_models && m_models->removeIfDamaged(file))
+        QMetaObject::invokeMethod(const_cast<Intelligence*>(this), &Intelligence::refreshStates,
+                                  Qt::QueuedConnection);
+}
+
 void Intelligence::removePack()
 {
     if (!m_models || m_packState.is(ModelState::Kind::downloading) ||
@@ -301,7 +309,7 @@ QFuture<std::optional<QList<Path>>> Intelligence::rank(const QList<Path>& files,
     const std::optional<Path> model = embeddingPath();
     if (!model)
         return QtFuture::makeReadyFuture(std::optional<QList<Path>>());
-    const auto work = [client = m_settings.client, digest = m_settings.embedding.sha256, model = *model,
+    const auto work = [this, client = m_settings.client, digest = m_settings.embedding.sha256, model = *model,
                        pack = packFileURLs(), cache = m_cache, files, query, stop = std::move(stop),
                        end = m_stop.get_token()]() -> std::optional<QList<Path>> {
         // Stopped by the caller, or by the controller's end.
@@ -328,6 +336,11 @@ QFuture<std::optional<QList<Path>>> Intelligence::rank(const QList<Path>& files,
                 return std::nullopt;
             const QList<float> queryVector(queries.front().begin(), queries.front().end());
             return SearchRanking::rank(head, vectors, queryVector) + tail;
+        } catch (const AssistantClient::Failure& failure) {
+            if (failure.kind() == AssistantClient::Failure::Kind::failed &&
+                failure.text() == QStringLiteral("model unreadable: ") + model)
+                checkDamaged(m_settings.embedding);
+            return std::nullopt;
         } catch (...) {
             return std::nullopt;
         }

@@ -40,9 +40,10 @@ public:
     // The new vectors are stored in one transaction, except those embedded by name alone and those
     // of files without a stamp (gone); an answer with another number of vectors throws
     // AssistantClient::Failure::unavailable(). When that call fails with an AssistantClient::Failure
-    // (a time limit, the service gone), the files go to `embed` one at a time, each stored as it
-    // comes, until one fails: that failure reaches the caller, and what was done before it is kept,
-    // so that the next call goes further. Any other error of `embed` reaches the caller at once.
+    // other than an error the service answered (a time limit, the service gone), the files go to `embed` one
+    // at a time, each stored as it comes, until one fails: that failure reaches the caller, and what was done
+    // before it is kept, so that the next call goes further. Any other error of `embed` reaches the caller at
+    // once.
     VectorMatrix vectors(const QList<Path>& files, const QString& model, const Embed& embed) override;
     // Removes every row whose path is not one of these (compared under canonical equivalence).
     // Failures are dropped.

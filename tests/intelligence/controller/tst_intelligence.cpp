@@ -186,6 +186,7 @@ private slots:
     void refreshAndRemove();
     void engines();
     void supersededRankingStops();
+    void damagedModelOfferedAgain();
     void usualSortingUnavailable();
     void reasonText_data();
     void reasonText();
@@ -554,6 +555,27 @@ void IntelligenceTest::supersededRankingStops()
     ranking.waitForFinished();
     QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
     QCOMPARE(ranking.result(), std::nullopt);
+}
+
+// A model file cut short under its final name (a power cut before it reached the disk) counts as
+// installed until the service fails to load it; then its digest gives it away: it is removed, the
+// model is missing, and the normal download brings it back.
+void IntelligenceTest::damagedModelOfferedAgain()
+{
+    Fixture fixture;
+    QDir().mkpath(fixture.directory());
+    const QByteArray& whole = fixture.bodies[Fixture::embedding];
+    fixture.tree.file("Quorvane/" + fixture.names[Fixture::embedding], whole.first(whole.size() / 2));
+    Intelligence intelligence(fixture.settings());
+    QCOMPARE(intelligence.modelState(), ModelState::installed());
+    const QList<Path> files{fixture.tree.file("docs/a.txt", "a"), fixture.tree.file("docs/b.txt", "b")};
+    QCOMPARE(intelligence.rank(files, "facture").result(), std::nullopt);
+    QTRY_COMPARE(intelligence.modelState(), ModelState::missing());
+    QVERIFY(!QFile::exists(fixture.path(Fixture::embedding)));
+    fixture.serve(Fixture::embedding);
+    intelligence.downloadModel();
+    QTRY_COMPARE_WITH_TIMEOUT(intelligence.modelState(), ModelState::installed(), 20000);
+    QCOMPARE(ModelStore::digest(fixture.path(Fixture::embedding)), fixture.file(Fixture::embedding).sha256);
 }
 
 void IntelligenceTest::usualSortingUnavailable()
