@@ -7,6 +7,7 @@
 #include "intelligence/assistant/AssistantEndpoint.h"
 #include "intelligence/assistant/EmbeddingPrompt.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -402,6 +403,19 @@ private slots:
         stopped.request_stop();
         QCOMPARE(MediaInput::sound(tone, 16000, stopped.get_token()), std::nullopt);
         QCOMPARE(MediaInput::sound(photo, 16000), std::nullopt);
+    }
+
+    // Installed under a prefix (bin/ and libexec/quorvane/), the programs find each other: run from
+    // bin/, the client starts the installed service, which answers. Runs from the install test only.
+    void installedService()
+    {
+        const QString prefix = qEnvironmentVariable("QUORVANE_TEST_PREFIX");
+        if (prefix.isEmpty())
+            QSKIP("run by assistant_installed");
+        const QString installed = QDir(prefix).filePath("libexec/quorvane/quorvane-assistant");
+        QCOMPARE(AssistantEndpoint::program(), installed);
+        QCOMPARE(client().textVectors({"a"}, embedding).size(), 1);
+        QCOMPARE(QFileInfo(QStringLiteral("/proc/%1/exe").arg(servicePid())).symLinkTarget(), installed);
     }
 
     // Idle for its idle time, the service ends; the next request starts it again.
