@@ -4,6 +4,7 @@
 #include "LlamaEngine.h"
 #include "intelligence/assistant/AssistantReply.h"
 
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
@@ -25,14 +26,14 @@ bool isOurPeer(QLocalSocket* socket)
 }
 
 // The engine's answer to a request, in its wire form.
-QByteArray reply(LlamaEngine& engine, const AssistantRequest& request)
+QByteArray reply(LlamaEngine& engine, const AssistantRequest& request, const std::stop_token& stop)
 {
     AssistantReply reply;
     try {
         switch (request.kind) {
         case Kind::vectorsForFiles: {
             const LlamaEngine::Vectors vectors =
-                engine.fileVectors(request.model, request.pack, request.items);
+                engine.fileVectors(request.model, request.pack, request.items, stop);
             reply.vectors = AssistantReply::packVectors(vectors.rows);
             reply.dimensions = vectors.dimensions;
             reply.nameOnly = QList<qint64>(vectors.nameOnly.begin(), vectors.nameOnly.end());
@@ -40,10 +41,10 @@ QByteArray reply(LlamaEngine& engine, const AssistantRequest& request)
             break;
         }
         case Kind::nameForFile:
-            reply.name = engine.name(request.pack, request.items.value(0), request.language);
+            reply.name = engine.name(request.pack, request.items.value(0), request.language, stop);
             break;
         case Kind::vectorsForTexts: {
-            const LlamaEngine::Vectors vectors = engine.textVectors(request.model, request.items);
+            const LlamaEngine::Vectors vectors = engine.textVectors(request.model, request.items, stop);
             reply.vectors = AssistantReply::packVectors(vectors.rows);
             reply.dimensions = vectors.dimensions;
             break;
@@ -110,6 +111,10 @@ void AssistantServer::accept()
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(socket); });
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
             m_reading.erase(socket);
+            if (const auto work = m_inWork.find(socket); work != m_inWork.end()) {
+                work->second.request_stop();
+                m_inWork.erase(work);
+            }
             socket->deleteLater();
             settle();
         });
@@ -140,12 +145,20 @@ void AssistantServer::read(QLocalSocket* socket)
     }
     ++m_working;
     QPointer<QLocalSocket> guarded(socket);
-    QMetaObject::invokeMethod(m_engineHost, [this, guarded, request = *request] {
-        const QByteArray bytes = reply(*m_engine, request);
+    const std::stop_source stop;
+    m_inWork.emplace(socket, stop);
+    QMetaObject::invokeMethod(m_engineHost, [this, guarded, request = *request, stop, stall = m_stallFile] {
+        if (!stall.isEmpty() && QFile::remove(stall)) {
+            for (;;)
+                QThread::sleep(1);
+        }
+        const QByteArray bytes = reply(*m_engine, request, stop.get_token());
         QMetaObject::invokeMethod(this, [this, guarded, bytes] {
             --m_working;
-            if (guarded)
+            if (guarded) {
+                m_inWork.erase(guarded.data());
                 answer(guarded, bytes);
+            }
             settle();
         });
     });

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <chrono>
 #include <functional>
+#include <stop_token>
 #include <unordered_map>
 
 class QLocalServer;
@@ -20,8 +21,10 @@ class LlamaEngine;
 // The service's end of the assistant socket. Takes connections only from processes of this user,
 // reads one request from each (within the frame limit), has the engine answer it on a worker thread,
 // one request after the other, writes the reply and closes. A connection that is not ours, or a
-// frame that is too large or not a request, is closed without an answer. When no request has come
-// or been in work for the idle time, it says so (idle()) so the program can end.
+// frame that is too large or not a request, is closed without an answer. A client that disconnects
+// before its answer stops the work of its request, which ends within a moment, so that the next
+// request does not wait behind work nobody wants. When no request has come or been in work for the
+// idle time, it says so (idle()) so the program can end.
 class AssistantServer final : public QObject
 {
     Q_OBJECT
@@ -36,6 +39,10 @@ public:
     bool listen(const QString& socketPath);
     // Stops listening and removes the socket file.
     void close();
+
+    // For the tests of a service that hangs: when this file exists as a request comes to the
+    // engine, the file is removed and the request is never answered (nor can it be stopped).
+    void setStallFile(const QString& path) { m_stallFile = path; }
 
 signals:
     void idle();
@@ -52,6 +59,9 @@ private:
     std::unique_ptr<LlamaEngine> m_engine;
     QTimer m_idle;
     std::unordered_map<QLocalSocket*, AssistantFrames> m_reading;
+    // The stop of each request in work, by the connection it came on.
+    std::unordered_map<QLocalSocket*, std::stop_source> m_inWork;
+    QString m_stallFile;
     int m_working = 0;
 };
 

@@ -5,9 +5,12 @@
 
 namespace quorvane {
 
-QString extractedFileText(const Path& file, qsizetype limit, std::shared_ptr<const MediaDescriber> describer)
+QString extractedFileText(const Path& file, qsizetype limit, std::shared_ptr<const MediaDescriber> describer,
+                          std::stop_token stop)
 {
-    return TextExtractor(TextExtractor::Recognition::accurate, limit, std::move(describer)).text(file);
+    TextExtractor extractor(TextExtractor::Recognition::accurate, limit, std::move(describer));
+    extractor.setStop(std::move(stop));
+    return extractor.text(file);
 }
 
 } // namespace quorvane

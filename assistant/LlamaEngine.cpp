@@ -1,6 +1,7 @@
 #include "LlamaEngine.h"
 
 #include "EngineError.h"
+#include "MediaInput.h"
 #include "core/Paths.h"
 #include "intelligence/assistant/EmbeddingPrompt.h"
 #include "intelligence/extraction/MediaDescriber.h"
@@ -81,7 +82,14 @@ Model loadModel(const QString& path)
     return model;
 }
 
+// The models' computation asks this between two steps of its graph whether to give up.
+bool stopRequested(void* stop)
+{
+    return static_cast<const std::stop_token*>(stop)->stop_requested();
+}
+
 Context makeContext(llama_model* model, int threads, bool embeddings, uint32_t size, uint32_t batch,
+                    const std::stop_token* stop,
                     enum llama_pooling_type pooling = LLAMA_POOLING_TYPE_UNSPECIFIED)
 {
     llama_context_params params = llama_context_default_params();
@@ -95,6 +103,8 @@ Context makeContext(llama_model* model, int threads, bool embeddings, uint32_t s
     params.embeddings = embeddings;
     params.pooling_type = pooling;
     params.no_perf = true;
+    params.abort_callback = stopRequested;
+    params.abort_callback_data = const_cast<std::stop_token*>(stop);
     Context context(llama_init_from_model(model, params));
     if (!context)
         throw EngineError(QStringLiteral("model context not created"));
@@ -161,6 +171,14 @@ struct LlamaEngine::State
 {
     int threads;
     FileText fileText;
+    // The token of the call under way, which the contexts' abort callback reads.
+    std::stop_token stop;
+
+    void checkStop() const
+    {
+        if (stop.stop_requested())
+            throw EngineError(cancelled());
+    }
 
     QString embeddingPath;
     Model embedding;
@@ -180,10 +198,10 @@ struct LlamaEngine::State
         embedding.reset();
         embeddingPath.clear();
         Model model = loadModel(path);
-        Context context = makeContext(model.get(), threads, true, 2048, 2048);
+        Context context = makeContext(model.get(), threads, true, 2048, 2048, &stop);
         if (llama_pooling_type(context.get()) == LLAMA_POOLING_TYPE_NONE) {
             context.reset();
-            context = makeContext(model.get(), threads, true, 2048, 2048, LLAMA_POOLING_TYPE_MEAN);
+            context = makeContext(model.get(), threads, true, 2048, 2048, &stop, LLAMA_POOLING_TYPE_MEAN);
         }
         embedding = std::move(model);
         embeddingContext = std::move(context);
@@ -212,6 +230,7 @@ struct LlamaEngine::State
         const int32_t status =
             llama_get_memory(context) ? llama_decode(context, batch) : llama_encode(context, batch);
         llama_batch_free(batch);
+        checkStop();
         const float* pooled = status == 0 ? llama_get_embeddings_seq(context, 0) : nullptr;
         if (!pooled)
             throw EngineError(QStringLiteral("embedding failed"));
@@ -238,7 +257,7 @@ struct LlamaEngine::State
             language.reset();
             languagePath.clear();
             Model model = loadModel(path);
-            languageContext = makeContext(model.get(), threads, false, 4096, 512);
+            languageContext = makeContext(model.get(), threads, false, 4096, 512, &stop);
             language = std::move(model);
             languagePath = path;
         }
@@ -303,8 +322,10 @@ struct LlamaEngine::State
             const std::size_t batch = llama_n_batch(context);
             for (std::size_t at = 0; at < tokens.size(); at += batch) {
                 const int32_t count = int32_t(std::min(batch, tokens.size() - at));
-                if (llama_decode(context, llama_batch_get_one(tokens.data() + at, count)) != 0)
+                if (llama_decode(context, llama_batch_get_one(tokens.data() + at, count)) != 0) {
+                    checkStop();
                     throw EngineError(QStringLiteral("the understanding model failed on the text"));
+                }
             }
             return;
         }
@@ -315,19 +336,46 @@ struct LlamaEngine::State
             throw EngineError(QStringLiteral("media not tokenized"));
         llama_pos past = 0;
         if (mtmd_helper_eval_chunks(projector.get(), context, chunks.get(), 0, 0,
-                                    int32_t(llama_n_batch(context)), true, &past) != 0)
+                                    int32_t(llama_n_batch(context)), true, &past) != 0) {
+            checkStop();
             throw EngineError(QStringLiteral("the understanding model failed on the media"));
+        }
     }
 
-    // The image or sound of a file as the projector takes it (images that stb reads, WAV, MP3 and
-    // FLAC sound); none when it cannot be read.
-    Bitmap mediaBitmap(const QString& file) const
+    // The image or sound of a file as the projector takes it, read within MediaInput's bounds: a
+    // picture Qt reads, reduced; the first seconds of any sound FFmpeg decodes. None when it cannot
+    // be read or is out of bounds.
+    Bitmap mediaBitmap(const QString& file, Media media) const
     {
-        const mtmd_helper_bitmap_wrapper wrapper = mtmd_helper_bitmap_init_from_file(
-            projector.get(), QFile::encodeName(file).constData(), false, mtmd_helper_init_opt_default());
-        if (wrapper.video_ctx)
-            mtmd_helper_video_free(wrapper.video_ctx);
-        return Bitmap(wrapper.bitmap);
+        if (media == Media::image) {
+            const std::optional<QImage> picture = MediaInput::picture(file);
+            return picture ? bitmapOf(*picture) : Bitmap();
+        }
+        if (media == Media::sound) {
+            const std::optional<std::vector<float>> samples =
+                MediaInput::sound(file, mtmd_get_audio_sample_rate(projector.get()), stop);
+            checkStop();
+            return samples ? Bitmap(mtmd_bitmap_init_from_audio(samples->size(), samples->data())) : Bitmap();
+        }
+        return {};
+    }
+
+    // The picture as the projector takes it: RGB, at most MediaInput::largestSide on a side.
+    static Bitmap bitmapOf(const QImage& image)
+    {
+        if (image.isNull())
+            return {};
+        QImage rgb = image.width() > MediaInput::largestSide || image.height() > MediaInput::largestSide
+                         ? image.scaled(MediaInput::largestSide, MediaInput::largestSide, Qt::KeepAspectRatio,
+                                        Qt::SmoothTransformation)
+                         : image;
+        rgb.convertTo(QImage::Format_RGB888);
+        const qsizetype row = qsizetype(rgb.width()) * 3;
+        QByteArray pixels(row * rgb.height(), Qt::Uninitialized);
+        for (int y = 0; y < rgb.height(); ++y)
+            std::copy_n(rgb.constScanLine(y), row, pixels.data() + y * row);
+        return Bitmap(mtmd_bitmap_init(uint32_t(rgb.width()), uint32_t(rgb.height()),
+                                       reinterpret_cast<const unsigned char*>(pixels.constData())));
     }
 
     // Greedy continuation of what was fed, up to `limit` tokens or the end of the turn.
@@ -350,8 +398,12 @@ struct LlamaEngine::State
             if (i + 1 < limit && llama_decode(context, llama_batch_get_one(&token, 1)) != 0)
                 break;
         }
+        checkStop();
         return QString::fromUtf8(text);
     }
+
+    // The file's text as the service reads it (LlamaEngine::text), under the call's token.
+    QString text(const QStringList& pack, const QString& file);
 
     // The model's answer to the instructions about a text, or about an image or sound.
     QString ask(const QString& instructions, const QString& message, const mtmd_bitmap* media, int limit)
@@ -379,13 +431,7 @@ public:
     {
         if (!m_engine.canRead(Media::image) || image.isNull())
             return std::nullopt;
-        const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-        const qsizetype row = qsizetype(rgb.width()) * 3;
-        QByteArray pixels(row * rgb.height(), Qt::Uninitialized);
-        for (int y = 0; y < rgb.height(); ++y)
-            std::copy_n(rgb.constScanLine(y), row, pixels.data() + y * row);
-        const Bitmap bitmap(mtmd_bitmap_init(uint32_t(rgb.width()), uint32_t(rgb.height()),
-                                             reinterpret_cast<const unsigned char*>(pixels.constData())));
+        const Bitmap bitmap = LlamaEngine::State::bitmapOf(image);
         return answer(describeInstructions, bitmap.get());
     }
 
@@ -393,7 +439,7 @@ public:
     {
         if (!m_engine.canRead(Media::sound))
             return std::nullopt;
-        const Bitmap bitmap = m_engine.mediaBitmap(file);
+        const Bitmap bitmap = m_engine.mediaBitmap(file, Media::sound);
         if (!bitmap || !mtmd_bitmap_is_audio(bitmap.get()))
             return std::nullopt;
         return answer(transcribeInstructions, bitmap.get());
@@ -407,6 +453,7 @@ private:
         try {
             return m_engine.ask(instructions, QString(), bitmap, 64).trimmed();
         } catch (const EngineError&) {
+            m_engine.checkStop(); // a stopped call ends here, not in the extraction's own means
             return std::nullopt;
         }
     }
@@ -426,35 +473,55 @@ LlamaEngine::LlamaEngine(int threads, FileText fileText)
 
 LlamaEngine::~LlamaEngine() = default;
 
-LlamaEngine::Vectors LlamaEngine::textVectors(const QString& model, const QStringList& texts)
+LlamaEngine::Vectors LlamaEngine::textVectors(const QString& model, const QStringList& texts,
+                                              std::stop_token stop)
 {
+    m->stop = std::move(stop);
+    m->checkStop();
     m->loadEmbedding(model);
     Vectors result;
     result.dimensions = llama_model_n_embd_out(m->embedding.get());
-    for (const QString& text : texts)
+    for (const QString& text : texts) {
+        m->checkStop();
         result.rows.append(m->embed(text));
+    }
     return result;
 }
 
-QString LlamaEngine::text(const QStringList& pack, const QString& file)
+QString LlamaEngine::text(const QStringList& pack, const QString& file, std::stop_token stop)
 {
+    m->stop = std::move(stop);
+    return m->text(pack, file);
+}
+
+QString LlamaEngine::State::text(const QStringList& pack, const QString& file)
+{
+    checkStop();
+    // A picture declaring more pixels than the budget is not read at all: it has no text, and is
+    // embedded by its name.
+    if (mediaOf(file) == Media::image && MediaInput::isOversizedPicture(file))
+        return {};
     std::shared_ptr<const MediaDescriber> describer;
     if (!pack.isEmpty() && mediaOf(file) != Media::none) {
-        m->loadLanguage(pack);
-        if (m->projector)
-            describer = std::make_shared<ProjectorDescriber>(*m);
+        loadLanguage(pack);
+        if (projector)
+            describer = std::make_shared<ProjectorDescriber>(*this);
     }
-    return m->fileText(file, textLimit, describer);
+    const QString body = fileText(file, textLimit, describer, stop);
+    checkStop();
+    return body;
 }
 
 LlamaEngine::Vectors LlamaEngine::fileVectors(const QString& model, const QStringList& pack,
-                                              const QStringList& files)
+                                              const QStringList& files, std::stop_token stop)
 {
+    m->stop = std::move(stop);
+    m->checkStop();
     m->loadEmbedding(model);
     Vectors result;
     result.dimensions = llama_model_n_embd_out(m->embedding.get());
     for (int i = 0; i < files.size(); ++i) {
-        const QString body = text(pack, files[i]);
+        const QString body = m->text(pack, files[i]);
         if (body.isEmpty())
             result.nameOnly.insert(i);
         result.rows.append(m->embed(EmbeddingPrompt::document(lastComponent(files[i]), body)));
@@ -463,18 +530,20 @@ LlamaEngine::Vectors LlamaEngine::fileVectors(const QString& model, const QStrin
 }
 
 std::optional<QString> LlamaEngine::name(const QStringList& pack, const QString& file,
-                                         const QString& language)
+                                         const QString& language, std::stop_token stop)
 {
+    m->stop = std::move(stop);
+    m->checkStop();
     m->loadLanguage(pack);
     const QString instructions = nameInstructions(language);
     QString answer;
     const Media media = mediaOf(file);
-    const Bitmap bitmap = m->canRead(media) ? m->mediaBitmap(file) : Bitmap();
+    const Bitmap bitmap = m->canRead(media) ? m->mediaBitmap(file, media) : Bitmap();
     if (bitmap) {
         answer = m->ask(instructions, QStringLiteral("Nom du fichier : ") + lastComponent(file), bitmap.get(),
                         nameTokens);
     } else {
-        const QString content = text(pack, file);
+        const QString content = m->text(pack, file);
         if (content.isEmpty())
             return std::nullopt;
         answer =

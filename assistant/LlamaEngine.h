@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 namespace quorvane {
 
@@ -16,6 +17,10 @@ namespace quorvane {
 // pack's second file), reads images and sound. Models stay loaded between requests; a request for
 // another file loads that one in its place. Calls must come from one thread at a time. Failures
 // (a model that cannot be loaded, a text the model cannot take) throw EngineError.
+//
+// Each call takes a stop token: once it is triggered the call ends within a moment, between two
+// items, inside the models' computation (their abort callback) or inside text recognition, and
+// throws EngineError(cancelled()).
 class LlamaEngine
 {
 public:
@@ -38,19 +43,24 @@ public:
     LlamaEngine(const LlamaEngine&) = delete;
     LlamaEngine& operator=(const LlamaEngine&) = delete;
 
+    // The error text of a call stopped by its token.
+    static QString cancelled() { return QStringLiteral("cancelled"); }
+
     // One vector per text, L2-normalised, in order.
-    Vectors textVectors(const QString& model, const QStringList& texts);
+    Vectors textVectors(const QString& model, const QStringList& texts, std::stop_token stop = {});
     // One vector per file, from the document prompt of its name and text. With the pack, images
     // and sound are described by the understanding model first. A file that still has no text is
     // embedded from its name and listed in nameOnly.
-    Vectors fileVectors(const QString& model, const QStringList& pack, const QStringList& files);
+    Vectors fileVectors(const QString& model, const QStringList& pack, const QStringList& files,
+                        std::stop_token stop = {});
     // A short name for the file in the language (a code such as "fr"), from its text, or from its
     // image or sound when the pack has a projector; none when there is nothing to name it by.
-    std::optional<QString> name(const QStringList& pack, const QString& file, const QString& language);
+    std::optional<QString> name(const QStringList& pack, const QString& file, const QString& language,
+                                std::stop_token stop = {});
 
     // The file's text as the service reads it: through the text extraction, whose describer of
     // images and sound is the understanding model when the pack has a projector.
-    QString text(const QStringList& pack, const QString& file);
+    QString text(const QStringList& pack, const QString& file, std::stop_token stop = {});
 
     // What the engine holds (its models and contexts), defined with it.
     struct State;

@@ -18,8 +18,9 @@ using namespace quorvane;
 
 namespace {
 
-// Holds the folder's "assistant.lock" for the life of the process; false when another service of
-// this user holds it.
+// Holds the folder's "assistant.lock" for the life of the process, with this process's id written
+// in it; false when another service of this user holds it. The lock goes with the process, however
+// it ends, so a service that died leaves nothing that stops the next one.
 bool claim(const QString& folder)
 {
     const int fd = ::open(QFile::encodeName(AssistantEndpoint::lockPath(folder)).constData(),
@@ -32,6 +33,10 @@ bool claim(const QString& folder)
     if (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
         ::close(fd);
         return false;
+    }
+    const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
+    if (::ftruncate(fd, 0) == 0) {
+        [[maybe_unused]] const ssize_t written = ::pwrite(fd, pid.constData(), std::size_t(pid.size()), 0);
     }
     return true; // the descriptor stays open, and the lock held, until the process ends
 }
@@ -85,6 +90,7 @@ int main(int argc, char** argv)
     const int idleSeconds = std::max(1, idleText.toInt());
 
     AssistantServer server(std::make_unique<LlamaEngine>(threads), std::chrono::seconds(idleSeconds));
+    server.setStallFile(qEnvironmentVariable("QUORVANE_ASSISTANT_STALL_FILE"));
     QObject::connect(&server, &AssistantServer::idle, &application, [&] {
         server.close();
         application.quit();

@@ -112,10 +112,10 @@ void FoundFileSearch::rankFound(const FoundFiles& found, const QStringList& word
         if (const std::optional<QList<Path>> ranked = watcher->result())
             deliver(found.replacingFiles(*ranked));
     });
-    QFuture<std::optional<QList<Path>>> future = rank(found.files(), found.text());
-    watcher->setFuture(future);
-    // Cancelling the ranking deletes the watcher: the work is told to stop, its result goes unheard.
-    connect(watcher, &QObject::destroyed, [future]() mutable { future.cancel(); });
+    std::stop_source stop;
+    watcher->setFuture(rank(found.files(), found.text(), stop.get_token()));
+    // Cancelling the ranking deletes the watcher, which stops the work; its result goes unheard.
+    connect(watcher, &QObject::destroyed, [stop]() mutable { stop.request_stop(); });
 }
 
 qsizetype FoundFileSearch::folderCount(const QList<Path>& files)

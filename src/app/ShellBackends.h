@@ -9,6 +9,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <stop_token>
 
 class QSettings;
 
@@ -70,10 +71,11 @@ struct ShellBackends
     // Shows found files selected in the file manager; none: they are not shown.
     platform::FileRevealer* fileRevealer = nullptr;
     // The embedding model's services: the command bar's phrase vectors (none without the model) and
-    // the found files reordered by meaning (none without the model or when it fails). Unset: no
-    // model.
+    // the found files reordered by meaning (none without the model or when it fails; the stop token
+    // ends the work). Unset: no model.
     std::function<std::optional<PhraseVectors>()> phraseVectors;
-    std::function<QFuture<std::optional<QList<Path>>>(const QList<Path>& files, const QString& query)>
+    std::function<QFuture<std::optional<QList<Path>>>(const QList<Path>& files, const QString& query,
+                                                      std::stop_token stop)>
         rankFiles;
     // The main window, to which a search saved as a petal goes as a draft; none: the process-wide
     // one.

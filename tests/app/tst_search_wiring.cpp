@@ -65,14 +65,16 @@ struct Ranking
         QList<Path> files;
         QString query;
         std::shared_ptr<QPromise<std::optional<QList<Path>>>> promise;
+        std::stop_token stop;
     };
     QList<Request> requests;
 
-    QFuture<std::optional<QList<Path>>> ask(const QList<Path>& files, const QString& query)
+    QFuture<std::optional<QList<Path>>> ask(const QList<Path>& files, const QString& query,
+                                            std::stop_token stop)
     {
         auto promise = std::make_shared<QPromise<std::optional<QList<Path>>>>();
         promise->start();
-        requests.append({files, query, promise});
+        requests.append({files, query, promise, std::move(stop)});
         return promise->future();
     }
     static void answer(Request& request, const std::optional<QList<Path>>& files)
@@ -144,8 +146,9 @@ struct SearchShell
                     return QList<QList<float>>(phrases.size(), QList<float>{1.0F, 0.0F});
                 });
             };
-            backends.rankFiles = [this](const QList<Path>& files, const QString& query) {
-                return ranking.ask(files, query);
+            backends.rankFiles = [this](const QList<Path>& files, const QString& query,
+                                        std::stop_token stop) {
+                return ranking.ask(files, query, std::move(stop));
             };
         })
     {
@@ -358,7 +361,8 @@ private slots:
         Q_UNUSED(rankFiles);
     }
 
-    // A newer keystroke while the older search is being reordered: the older order never arrives.
+    // A newer keystroke while the older search is being reordered: the older reordering is told to
+    // stop, and its order never arrives.
     void newerSearchDropsTheOlderRanking()
     {
         SearchShell s;
@@ -372,7 +376,7 @@ private slots:
         QCOMPARE(bar->found()->files(), s.invoices());
         QCOMPARE(s.ranking.requests.size(), 1);
         bar->setText("factur");
-        QVERIFY(s.ranking.requests[0].promise->isCanceled());
+        QVERIFY(s.ranking.requests[0].stop.stop_requested());
         Ranking::answer(s.ranking.requests[0], QList<Path>{s.invoices().last()});
         QTest::qWait(50);
         QVERIFY(!bar->found() || bar->found()->text() == "fac");

@@ -1,15 +1,23 @@
 #include "FileText.h"
 #include "LlamaEngine.h"
+#include "MediaInput.h"
 #include "TempTree.h"
 #include "TinyModels.h"
 #include "intelligence/assistant/AssistantClient.h"
 #include "intelligence/assistant/AssistantEndpoint.h"
 #include "intelligence/assistant/EmbeddingPrompt.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QtTest>
 #include <cmath>
+#include <csignal>
+#include <future>
+#include <sys/types.h>
+#include <thread>
+#include <zlib.h>
 
 using namespace quorvane;
 using test::TinyModels;
@@ -25,6 +33,107 @@ double norm(const QList<float>& vector)
     return std::sqrt(squares);
 }
 
+template <typename Call>
+std::optional<Failure> failureOf(Call call)
+{
+    try {
+        call();
+    } catch (const Failure& failure) {
+        return failure;
+    }
+    return std::nullopt;
+}
+
+// Whether the process runs: gone, or ended and waiting for a parent that is not us, counts as not.
+bool runs(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> fields = stat.readAll().split(')').value(1).trimmed().split(' ');
+    if (fields.value(0) == "Z")
+        return fields.value(1).toLongLong() == qint64(::getpid()); // a zombie of ours would count
+    return true;
+}
+
+// A PNG of 8-bit gray declaring width × height pixels, all black: a few hundred kilobytes for
+// hundreds of megapixels.
+QByteArray pictureBomb(quint32 width, quint32 height)
+{
+    QByteArray png("\x89PNG\r\n\x1a\n");
+    const auto chunk = [&png](const char* type, const QByteArray& data) {
+        QByteArray body = QByteArray(type, 4) + data;
+        const quint32 length = qToBigEndian(quint32(data.size()));
+        const quint32 crc = qToBigEndian(
+            quint32(::crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))));
+        png += QByteArray(reinterpret_cast<const char*>(&length), 4) + body +
+               QByteArray(reinterpret_cast<const char*>(&crc), 4);
+    };
+    QByteArray header(13, '\0');
+    qToBigEndian(width, header.data());
+    qToBigEndian(height, header.data() + 4);
+    header[8] = 8; // bits per sample; colour type 0 (gray), no interlace
+    chunk("IHDR", header);
+    z_stream stream{};
+    deflateInit(&stream, 9);
+    const QByteArray row(qsizetype(width) + 1, '\0'); // filter byte, then the pixels
+    QByteArray compressed, out(256 * 1024, '\0');
+    for (quint32 y = 0; y < height; ++y) {
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(row.constData()));
+        stream.avail_in = uInt(row.size());
+        const int flush = y + 1 == height ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(out.data());
+            stream.avail_out = uInt(out.size());
+            deflate(&stream, flush);
+            compressed.append(out.constData(), out.size() - qsizetype(stream.avail_out));
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    chunk("IDAT", compressed);
+    chunk("IEND", {});
+    return png;
+}
+
+// A WAV of 16-bit mono samples: a tone of `seconds` at the rate.
+QByteArray longTone(int seconds, quint32 rate)
+{
+    const quint32 bytes = quint32(seconds) * rate * 2;
+    QByteArray wav;
+    const auto u32 = [&wav](quint32 v) { wav.append(reinterpret_cast<const char*>(&v), 4); };
+    const auto u16 = [&wav](quint16 v) { wav.append(reinterpret_cast<const char*>(&v), 2); };
+    wav += "RIFF";
+    u32(36 + bytes);
+    wav += "WAVEfmt ";
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    wav += "data";
+    u32(bytes);
+    QByteArray samples(qsizetype(bytes), Qt::Uninitialized);
+    auto* data = reinterpret_cast<qint16*>(samples.data());
+    for (quint32 i = 0; i < bytes / 2; ++i)
+        data[i] = qint16(8000 * std::sin(double(i) * 440 * 2 * M_PI / rate));
+    return wav + samples;
+}
+
+// The most memory the process has held, in bytes (VmHWM).
+qint64 peakMemory(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
+}
+
 } // namespace
 
 // The real service, started by the client as the application starts it, with models that the test
@@ -36,9 +145,36 @@ class ServiceTest : public QObject
     test::TempTree tree;
     QString folder, embedding, language, projector, photo;
 
-    AssistantClient client() const
+    AssistantClient client(AssistantClient::Timeout timeout = {}) const
     {
-        return AssistantClient(AssistantEndpoint::connector(folder), AssistantClient::Timeout{});
+        return AssistantClient(AssistantEndpoint::connector(folder), timeout);
+    }
+
+    QString stallFile() const { return tree.path("stall"); }
+
+    // The id the running service wrote in its lock; 0 when none can be read.
+    qint64 servicePid() const
+    {
+        QFile lock(AssistantEndpoint::lockPath(folder));
+        return lock.open(QIODevice::ReadOnly) ? lock.readAll().trimmed().toLongLong() : 0;
+    }
+
+    // Makes the next request that reaches the service hang there for good.
+    void stallNext() const { QVERIFY(QFile(stallFile()).open(QIODevice::WriteOnly)); }
+    // Waits until a service took the stall, and gives its id.
+    qint64 stalledService() const
+    {
+        if (!QTest::qWaitFor([&] { return !QFile::exists(stallFile()); }, 20000))
+            return 0;
+        return servicePid();
+    }
+
+    static QStringList manyTexts(int count)
+    {
+        QStringList texts;
+        for (int i = 0; i < count; ++i)
+            texts.append(QStringLiteral("title: note %1 | text: réunion de chantier numéro %1").arg(i));
+        return texts;
     }
 
 private slots:
@@ -47,6 +183,7 @@ private slots:
         qputenv("QUORVANE_ASSISTANT_THREADS", "1");
         qputenv("QUORVANE_ASSISTANT_IDLE_SECONDS", "1");
         folder = tree.path("run");
+        qputenv("QUORVANE_ASSISTANT_STALL_FILE", QFile::encodeName(stallFile()));
         embedding = tree.path("embedding.gguf");
         language = tree.path("language.gguf");
         TinyModels::writeEmbedding(embedding);
@@ -160,6 +297,125 @@ private slots:
         }
         // The service is still there and answers.
         QCOMPARE(client().textVectors({"a"}, embedding).size(), 1);
+    }
+
+    // A caller that stops (or disconnects) stops the service's work at once: the next request does
+    // not wait behind the abandoned one.
+    void abandonedWorkStops()
+    {
+        const QStringList texts = manyTexts(3000);                  // some nine seconds of work
+        QCOMPARE(client().textVectors({"a"}, embedding).size(), 1); // the service is up, the model loaded
+        std::stop_source stop;
+        auto abandoned = std::async(std::launch::async, [&] {
+            try {
+                client().textVectors(texts, embedding, stop.get_token());
+            } catch (const AssistantClient::Cancelled&) {
+                return true;
+            }
+            return false;
+        });
+        QTest::qWait(1000);
+        stop.request_stop();
+        QVERIFY(abandoned.get());
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(client().textVectors({"b"}, embedding).size(), 1);
+        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+    }
+
+    // A service that hangs is ended when the request's time limit passes; a request that came
+    // meanwhile, and the next one, are answered by a fresh service.
+    void stuckServiceReplaced()
+    {
+        stallNext();
+        QElapsedTimer timer;
+        timer.start();
+        auto stuck = std::async(std::launch::async, [&] {
+            return failureOf([&] { client({std::chrono::seconds(2), {}}).textVectors({"a"}, embedding); });
+        });
+        const qint64 pid = stalledService();
+        QVERIFY(pid > 0);
+        const auto behind = failureOf([&] {
+            client({std::chrono::seconds(8), {}}).textVectors({"b"}, embedding);
+        });
+        QVERIFY2(!behind, behind ? behind->what() : "");
+        QVERIFY2(timer.elapsed() < 6000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(stuck.get(), Failure::timedOut());
+        QVERIFY(!runs(pid));
+        QVERIFY(servicePid() != pid);
+        timer.restart();
+        QCOMPARE(client().textVectors({"c"}, embedding).size(), 1);
+        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+    }
+
+    // A service killed in the middle of a request: the client tries once more with a fresh service;
+    // when that one is killed too, the caller gets a typed failure. The next request works, and no
+    // killed service is left behind.
+    void serviceKilledMidRequest()
+    {
+        stallNext();
+        auto request = std::async(std::launch::async,
+                                  [&] { return failureOf([&] { client().textVectors({"a"}, embedding); }); });
+        const qint64 first = stalledService();
+        QVERIFY(first > 0);
+        stallNext(); // for the second attempt
+        QCOMPARE(::kill(pid_t(first), SIGKILL), 0);
+        const qint64 second = stalledService();
+        QVERIFY(second > 0 && second != first);
+        QCOMPARE(::kill(pid_t(second), SIGKILL), 0);
+        QCOMPARE(request.get(), Failure::unavailable());
+        QCOMPARE(client().textVectors({"b"}, embedding).size(), 1);
+        QTRY_VERIFY(!runs(first) && !runs(second));
+    }
+
+    // A small file declaring a huge picture is not decoded: it is embedded by its name, and has no
+    // name of its own, quickly and in little memory, on the text and on the projector's paths.
+    void pictureBomb()
+    {
+        const QString bomb = tree.file("docs/bombe.png", ::pictureBomb(16000, 16000));
+        QVERIFY(QFileInfo(bomb).size() < 1024 * 1024);
+        QCOMPARE(client().textVectors({"a"}, embedding).size(), 1); // a fresh service, the model loaded
+        const qint64 pid = servicePid();
+        const qint64 before = peakMemory(pid);
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(client().fileVectors({bomb}, embedding, {language, projector}).nameOnly, QSet<int>{0});
+        QCOMPARE(client().fileVectors({bomb}, embedding, {}).nameOnly, QSet<int>{0});
+        QCOMPARE(client().name(bomb, {language, projector}, "fr"), std::nullopt);
+        QVERIFY2(timer.elapsed() < 6000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(servicePid(), pid);
+        const qint64 grown = peakMemory(pid) - before;
+        QVERIFY2(grown < 100 * 1024 * 1024, qPrintable(QString::number(grown)));
+    }
+
+    // Sound is read for its first seconds only, however long the recording.
+    void longSoundBounded()
+    {
+        const QString tone = tree.file("docs/longue.wav", longTone(600, 22050));
+        QElapsedTimer timer;
+        timer.start();
+        const std::optional<std::vector<float>> samples = MediaInput::sound(tone, 16000);
+        QVERIFY(samples);
+        QCOMPARE(samples->size(), std::size_t(16000 * MediaInput::soundSeconds));
+        QVERIFY(std::abs(samples->at(16000 * 10)) < 0.3f);
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        std::stop_source stopped;
+        stopped.request_stop();
+        QCOMPARE(MediaInput::sound(tone, 16000, stopped.get_token()), std::nullopt);
+        QCOMPARE(MediaInput::sound(photo, 16000), std::nullopt);
+    }
+
+    // Installed under a prefix (bin/ and libexec/quorvane/), the programs find each other: run from
+    // bin/, the client starts the installed service, which answers. Runs from the install test only.
+    void installedService()
+    {
+        const QString prefix = qEnvironmentVariable("QUORVANE_TEST_PREFIX");
+        if (prefix.isEmpty())
+            QSKIP("run by assistant_installed");
+        const QString installed = QDir(prefix).filePath("libexec/quorvane/quorvane-assistant");
+        QCOMPARE(AssistantEndpoint::program(), installed);
+        QCOMPARE(client().textVectors({"a"}, embedding).size(), 1);
+        QCOMPARE(QFileInfo(QStringLiteral("/proc/%1/exe").arg(servicePid())).symLinkTarget(), installed);
     }
 
     // Idle for its idle time, the service ends; the next request starts it again.

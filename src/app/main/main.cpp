@@ -191,8 +191,8 @@ int main(int argc, char** argv)
             : nullptr);
     shellBackends.fileIndex = fileIndex.get();
     shellBackends.phraseVectors = [] { return Intelligence::shared().phraseVectors(); };
-    shellBackends.rankFiles = [](const QList<Path>& files, const QString& query) {
-        return Intelligence::shared().rank(files, query);
+    shellBackends.rankFiles = [](const QList<Path>& files, const QString& query, std::stop_token stop) {
+        return Intelligence::shared().rank(files, query, std::move(stop));
     };
     const platform::FileManagerIntegration contextAction(QDir::homePath(),
                                                          QCoreApplication::applicationFilePath());

@@ -10,11 +10,13 @@
 #include <QtEndian>
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <ctime>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace quorvane {
@@ -38,11 +40,48 @@ microseconds bootTime()
     return microseconds(now.tv_sec * 1'000'000 + now.tv_nsec / 1'000);
 }
 
-bool isOurPeer(int fd)
+// The process at the other end when it runs as this user; none otherwise.
+std::optional<pid_t> ourPeer(int fd)
 {
     ucred peer = {};
     socklen_t size = sizeof peer;
-    return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == ::geteuid();
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::geteuid())
+        return std::nullopt;
+    return peer.pid;
+}
+
+// A handle on the service process that answers on a connection, taken while it is connected (so
+// the id is surely its own), through which a service that overstays its time limit is ended.
+// Invalid when the other end is this very process (a service inside the tests) or is gone. (The
+// system calls are made directly: Debian 12's C library declares their wrappers for C only.)
+platform::FileDescriptor serviceHandle(pid_t pid)
+{
+    if (pid <= 0 || pid == ::getpid())
+        return {};
+    return platform::FileDescriptor(int(::syscall(SYS_pidfd_open, pid, 0)));
+}
+
+// Waits, at most for the time given, until the service has ended (its lock and listening socket
+// closed with it).
+void awaitEnd(const platform::FileDescriptor& handle, milliseconds most)
+{
+    if (!handle.isValid())
+        return;
+    pollfd exited{handle.get(), POLLIN, 0};
+    const microseconds until = bootTime() + most;
+    while (bootTime() < until) {
+        const int ready = ::poll(&exited, 1, 20);
+        if (ready > 0 || (ready < 0 && errno != EINTR))
+            return;
+    }
+}
+
+// Ends the service for good: a kill that it cannot ignore, then a wait until it is gone, so that
+// the next request starts a fresh one.
+void endService(const platform::FileDescriptor& handle)
+{
+    if (handle.isValid() && ::syscall(SYS_pidfd_send_signal, handle.get(), SIGKILL, nullptr, 0) == 0)
+        awaitEnd(handle, std::chrono::seconds(5));
 }
 
 // Waits on the socket and the stop signal together until the deadline.
@@ -162,8 +201,10 @@ AssistantReply AssistantClient::ask(const AssistantRequest& request, qsizetype c
     platform::FileDescriptor socket = m_connect(stop);
     if (stop.stop_requested())
         throw Cancelled();
-    if (!socket.isValid() || !isOurPeer(socket.get()))
+    const std::optional<pid_t> peer = socket.isValid() ? ourPeer(socket.get()) : std::nullopt;
+    if (!peer)
         throw Failure::unavailable();
+    const platform::FileDescriptor service = serviceHandle(*peer);
     const int flags = ::fcntl(socket.get(), F_GETFL);
     if (flags < 0 || ::fcntl(socket.get(), F_SETFL, flags | O_NONBLOCK) != 0)
         throw Failure::unavailable();
@@ -178,9 +219,23 @@ AssistantReply AssistantClient::ask(const AssistantRequest& request, qsizetype c
     });
     const Waiter waiter(socket.get(), wake.get(), deadline);
 
-    sendAll(socket.get(), AssistantFrames::encode(request.encode()), waiter);
-    const std::optional<AssistantReply> reply =
-        AssistantReply::decode(request.kind, receive(socket.get(), waiter));
+    QByteArray payload;
+    try {
+        sendAll(socket.get(), AssistantFrames::encode(request.encode()), waiter);
+        payload = receive(socket.get(), waiter);
+    } catch (const Failure& failure) {
+        // A service that has not answered in time is stuck, or busy with work it cannot stop: every
+        // later request would wait behind it. It is ended; the next request starts another.
+        if (failure.kind() == Kind::timedOut)
+            endService(service);
+        // A connection that broke before the reply may be a service that is dying: its listening
+        // socket can outlive this connection for a moment and take the next attempt in, only to
+        // drop it. The next attempt waits (briefly) for it to be gone.
+        if (failure.kind() == Kind::unavailable)
+            awaitEnd(service, milliseconds(500));
+        throw;
+    }
+    const std::optional<AssistantReply> reply = AssistantReply::decode(request.kind, payload);
     if (!reply)
         throw Failure::failed(Failure::unexpectedReply());
     return *reply;

@@ -25,6 +25,10 @@ struct AssistantRequest;
 // items, and closes. An exchange ends on whichever comes first: the reply, the connection breaking,
 // the time limit or the caller's stop request. A broken connection leads to one more attempt, or
 // to splitting a batch of files, and in the end to embedding a single file by its name alone.
+// When the time limit passes, the service that took the request is ended (by its process id, known
+// from the connection): it is stuck or busy with work it cannot stop, and the next request starts a
+// fresh one instead of waiting behind it. A caller that stops or gives up closes its connection,
+// which stops the service's work on its request.
 //
 // The operations block the calling thread (call them from a background task) and end at once when
 // the stop token is triggered, throwing Cancelled. A copy is a client of its own; copies may run at

@@ -3,6 +3,7 @@
 #include "platform/network/InstanceFolder.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -64,9 +65,12 @@ QString AssistantEndpoint::program()
     if (!chosen.isEmpty())
         return chosen;
     if (QCoreApplication::instance()) {
-        const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/quorvane-assistant");
-        if (QFileInfo(beside).isExecutable())
-            return beside;
+        const QString folder = QCoreApplication::applicationDirPath();
+        for (const QString& candidate : {folder + QStringLiteral("/quorvane-assistant"),
+                                         folder + QStringLiteral("/" QUORVANE_ASSISTANT_FROM_BIN)}) {
+            if (QFileInfo(candidate).isExecutable())
+                return QDir::cleanPath(candidate);
+        }
     }
     return QStringLiteral(QUORVANE_ASSISTANT_BUILD_PATH);
 }

@@ -19,7 +19,8 @@ public:
     static QString lockPath(const QString& folder);
 
     // The service's program: $QUORVANE_ASSISTANT when set, else "quorvane-assistant" beside the
-    // running program, else the one of this build tree.
+    // running program, else where it is installed beside it (libexec/quorvane/ of the same prefix),
+    // else the one of this build tree.
     static QString program();
 
     // Connects to the service in the folder (made when missing; refused when it is not ours and

@@ -62,6 +62,7 @@ Intelligence::Intelligence(Settings settings, QObject* parent)
 {
     // The pack and the model may download at the same time.
     m_downloads.setMaxThreadCount(2);
+    m_modelWork.setMaxThreadCount(2);
     if (!m_settings.directory)
         return;
     m_models.emplace(*m_settings.directory, m_settings.configuration, m_settings.freeSpace);
@@ -248,6 +249,14 @@ void Intelligence::refreshStates()
         setPackState(ModelState::missing());
 }
 
+void Intelligence::checkDamaged(const ModelFile& file) const
+{
+    // The pool of model work ends with the controller, so it is still there to hear the result.
+    if (m_models && m_models->removeIfDamaged(file))
+        QMetaObject::invokeMethod(const_cast<Intelligence*>(this), &Intelligence::refreshStates,
+                                  Qt::QueuedConnection);
+}
+
 void Intelligence::removePack()
 {
     if (!m_models || m_packState.is(ModelState::Kind::downloading) ||
@@ -294,14 +303,21 @@ std::optional<Intelligence::PhraseVectors> Intelligence::phraseVectors() const
     };
 }
 
-QFuture<std::optional<QList<Path>>> Intelligence::rank(const QList<Path>& files, const QString& query) const
+QFuture<std::optional<QList<Path>>> Intelligence::rank(const QList<Path>& files, const QString& query,
+                                                       std::stop_token stop) const
 {
     const std::optional<Path> model = embeddingPath();
     if (!model)
         return QtFuture::makeReadyFuture(std::optional<QList<Path>>());
-    auto embedder = std::make_shared<const Embedder>(m_settings.client, m_settings.embedding.sha256, *model,
-                                                     packFileURLs());
-    return QtConcurrent::run([embedder, cache = m_cache, files, query]() -> std::optional<QList<Path>> {
+    const auto work = [this, client = m_settings.client, digest = m_settings.embedding.sha256, model = *model,
+                       pack = packFileURLs(), cache = m_cache, files, query, stop = std::move(stop),
+                       end = m_stop.get_token()]() -> std::optional<QList<Path>> {
+        // Stopped by the caller, or by the controller's end.
+        std::stop_source stopped;
+        const std::stop_callback byCaller(stop, [&stopped] { stopped.request_stop(); });
+        const std::stop_callback byEnd(end, [&stopped] { stopped.request_stop(); });
+        const auto embedder =
+            std::make_shared<const Embedder>(client, digest, model, pack, stopped.get_token());
         const QList<Path> head = files.first(std::min<qsizetype>(files.size(), SearchRanking::limit));
         const QList<Path> tail = files.sliced(head.size());
         try {
@@ -320,10 +336,16 @@ QFuture<std::optional<QList<Path>>> Intelligence::rank(const QList<Path>& files,
                 return std::nullopt;
             const QList<float> queryVector(queries.front().begin(), queries.front().end());
             return SearchRanking::rank(head, vectors, queryVector) + tail;
+        } catch (const AssistantClient::Failure& failure) {
+            if (failure.kind() == AssistantClient::Failure::Kind::failed &&
+                failure.text() == QStringLiteral("model unreadable: ") + model)
+                checkDamaged(m_settings.embedding);
+            return std::nullopt;
         } catch (...) {
             return std::nullopt;
         }
-    });
+    };
+    return QtConcurrent::run(&m_modelWork, work);
 }
 
 ContentNamer Intelligence::contentNamer() const

@@ -131,9 +131,12 @@ public:
     // The embedding of the command matcher's phrases; none without the embedding model.
     std::optional<PhraseVectors> phraseVectors() const;
     // The search results reordered by meaning (at most the first SearchRanking::limit of them, the
-    // others kept behind in their order), on the global thread pool; none without the model or when
-    // the service fails.
-    QFuture<std::optional<QList<Path>>> rank(const QList<Path>& files, const QString& query) const;
+    // others kept behind in their order), on the controller's own pool of model work; none without
+    // the model, when the service fails, or once the stop token is triggered, which ends the work
+    // (and the service's side of it) at once. An embedding model the service cannot load is checked
+    // against its digest (checkDamaged).
+    QFuture<std::optional<QList<Path>>> rank(const QList<Path>& files, const QString& query,
+                                             std::stop_token stop = {}) const;
     // The namer of the renaming by content, with the pack when it is installed.
     ContentNamer contentNamer() const;
     // The usual-folder engine over the user's destinations; throws Unavailable.
@@ -163,6 +166,10 @@ private:
     void finishModel(const std::exception_ptr& error);
     void finishPack(const std::exception_ptr& error);
     std::optional<Path> embeddingPath() const;
+    // For an installed model the service could not load: when the file is not the one expected (its
+    // digest differs: a file damaged on the disk), it is removed and the state follows, so the
+    // normal download offers it again. Runs on the pool of model work.
+    void checkDamaged(const ModelFile& file) const;
 
     Settings m_settings;
     ModelState m_modelState;
@@ -173,6 +180,9 @@ private:
     mutable std::optional<std::shared_ptr<DestinationStore>> m_destinations;
     std::stop_source m_stop;
     QThreadPool m_downloads;
+    // The work on the models (the ranking of search results), kept off the global pool, which the
+    // matcher, the history and the renaming share; the controller's end stops it.
+    mutable QThreadPool m_modelWork;
 };
 
 } // namespace quorvane

@@ -34,7 +34,7 @@ QString PDFTextReader::text(const Path& file, const TextExtractor& extractor)
     QString text;
     const int count = std::min(document->numPages(), pagesRead);
     for (int index = 0; index < count; ++index) {
-        if (text::characterCount(text) >= extractor.budget())
+        if (text::characterCount(text) >= extractor.budget() || extractor.stop().stop_requested())
             continue;
         const std::unique_ptr<Poppler::Page> page = document->page(index);
         if (!page)
@@ -52,7 +52,7 @@ QString PDFTextReader::text(const Path& file, const TextExtractor& extractor)
                 extractor.recognition(),
                 TextExtractor::recognitionLanguages(TextRecognizer::installedLanguages()));
         }
-        text += recognizer->text(*image) + QLatin1Char('\n');
+        text += recognizer->text(*image, extractor.stop()) + QLatin1Char('\n');
     }
     return text;
 }

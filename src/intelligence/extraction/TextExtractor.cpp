@@ -110,7 +110,7 @@ std::optional<QImage> TextExtractor::pageImage(const Poppler::Page& page)
 QString TextExtractor::recognizedText(const QImage& image) const
 {
     return TextRecognizer(m_recognition, recognitionLanguages(TextRecognizer::installedLanguages()))
-        .text(image);
+        .text(image, m_stop);
 }
 
 QList<QLocale> TextExtractor::preferredRecognitionLanguages()
@@ -189,6 +189,8 @@ QString TextExtractor::videoText(const Path& file) const
 
 QString TextExtractor::text(const Path& file) const
 {
+    if (m_stop.stop_requested())
+        return {};
     TextReaders readers;
     readers.limit = m_limit;
     readers.budget = budget();

@@ -8,6 +8,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 namespace Poppler {
 class Page;
@@ -48,6 +49,10 @@ public:
     void setLimit(qsizetype limit);
     const std::shared_ptr<const MediaDescriber>& describer() const { return m_describer; }
     void setDescriber(std::shared_ptr<const MediaDescriber> describer) { m_describer = std::move(describer); }
+    // Once this token is triggered, reading stops as soon as it can (between pages, inside text
+    // recognition) and what was read so far is the text.
+    const std::stop_token& stop() const { return m_stop; }
+    void setStop(std::stop_token stop) { m_stop = std::move(stop); }
 
     // The working budget, 4 × limit characters: the readers that gather text from several parts
     // (pages, archive parts, chapters) take no new part once they hold that many. Larger than the
@@ -111,6 +116,7 @@ private:
     Recognition m_recognition;
     qsizetype m_limit = 0;
     std::shared_ptr<const MediaDescriber> m_describer;
+    std::stop_token m_stop;
 };
 
 } // namespace quorvane

@@ -11,6 +11,7 @@
 #include <sched.h>
 #include <stdlib.h>
 #include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
 #include <thread>
 
 namespace quorvane {
@@ -176,9 +177,9 @@ TextRecognizer::Availability TextRecognizer::availability()
     return *m_availability;
 }
 
-QString TextRecognizer::text(const QImage& image)
+QString TextRecognizer::text(const QImage& image, const std::stop_token& stop)
 {
-    if (image.isNull() || availability() != Availability::available)
+    if (image.isNull() || stop.stop_requested() || availability() != Availability::available)
         return {};
     Pix* gray = grayPicture(image);
     if (!gray)
@@ -187,6 +188,16 @@ QString TextRecognizer::text(const QImage& image)
     m_engine->SetImage(gray); // the engine keeps its own reference
     pixDestroy(&gray);
     m_engine->SetSourceResolution(dotsPerInch(image));
+    // The engine asks its monitor, word after word, whether to give up.
+    tesseract::ETEXT_DESC monitor;
+    monitor.cancel = [](void* token, int) {
+        return static_cast<const std::stop_token*>(token)->stop_requested();
+    };
+    monitor.cancel_this = const_cast<std::stop_token*>(&stop);
+    if (m_engine->Recognize(&monitor) != 0 || stop.stop_requested()) {
+        m_engine->Clear();
+        return {};
+    }
     const std::unique_ptr<char[]> recognised(m_engine->GetUTF8Text());
     m_engine->Clear();
     if (!recognised)

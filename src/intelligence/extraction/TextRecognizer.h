@@ -8,6 +8,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 namespace tesseract {
 class TessBaseAPI;
@@ -44,8 +45,9 @@ public:
     // or the recognizer is unavailable. Both levels use the engine's automatic page analysis and its
     // neural line recogniser. The accurate level reads in every requested language and reads lines
     // it is unsure of again inverted (light text on dark); the fast level reads in the first
-    // requested language only, once.
-    QString text(const QImage& image);
+    // requested language only, once. A triggered stop token ends the recognition within a moment,
+    // with nothing recognised.
+    QString text(const QImage& image, const std::stop_token& stop = {});
 
     // The languages whose data are installed (Japanese once, whatever its variants).
     static QList<QLocale::Language> installedLanguages();

@@ -28,6 +28,13 @@ bool itemExists(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
 }
 
+// Writes what the system holds of the item (a file's bytes, a folder's entries) to the disk.
+bool synced(const QString& path)
+{
+    const platform::FileDescriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    return fd.isValid() && ::fsync(fd.get()) == 0;
+}
+
 constexpr qint64 replyBufferSize = 4 << 20;
 
 // Reads of 1 MiB: nothing of a model file is held in memory beyond one of them.
@@ -168,8 +175,22 @@ void ModelStore::ensure(const ModelFile& file, const Progress& progress, const V
         QFile::remove(partial);
         throw Failure(Failure::Reason::corrupted);
     }
+    // On the disk before it takes its final name, and the name on the disk after: a power cut never
+    // leaves an incomplete file under the final name.
+    if (!synced(partial))
+        throw Failure(Failure::Reason::notWritten);
     if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(final).constData()) != 0)
         throw Failure(Failure::Reason::notWritten);
+    synced(m_directory);
+}
+
+bool ModelStore::removeIfDamaged(const ModelFile& file) const
+{
+    const QString final = url(file);
+    const std::optional<QString> digest = ModelStore::digest(final);
+    if (!digest || *digest == file.sha256.toLower())
+        return false;
+    return QFile::remove(final);
 }
 
 bool ModelStore::download(const QUrl& source, const ModelFile& file, const Progress& progress,

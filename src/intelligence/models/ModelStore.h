@@ -106,6 +106,11 @@ public:
     void ensure(const ModelFile& file, const Progress& progress, const Verifying& verifying,
                 std::stop_token stop = {}) const;
 
+    // For an installed file that cannot be used: when its digest is not the expected one (a file
+    // damaged on the disk), it is removed, so that it counts as missing and is downloaded again.
+    // True when it was removed. Reads the whole file.
+    bool removeIfDamaged(const ModelFile& file) const;
+
     // The SHA-256 of a file in lowercase hexadecimal, read 1 MiB at a time; nullopt when it cannot be
     // read.
     static std::optional<QString> digest(const QString& path);

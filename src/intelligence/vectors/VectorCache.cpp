@@ -127,6 +127,39 @@ void decode(const SQLite::Column& column, VectorMatrix& matrix, size_t row)
     }
 }
 
+// Keeps, in one transaction, the vectors of an answer for the missing files from `first` on,
+// except those embedded by name alone and those of files without a stamp (gone).
+void store(SQLite::Database& database, std::mutex& mutex, const QList<Path>& missing,
+           const std::vector<size_t>& positions, const std::vector<std::optional<Stamp>>& fileStamps,
+           size_t first, const FileVectors& answer, const std::string& modelText, const VectorMatrix& result)
+{
+    std::lock_guard guard(mutex);
+    try {
+        SQLite::Transaction writing(database, SQLite::TransactionBehavior::IMMEDIATE);
+        SQLite::Statement store(database,
+                                "INSERT OR REPLACE INTO vector (path, size, modified, model, vector)\n"
+                                "VALUES (?, ?, ?, ?, ?)");
+        std::vector<char> buffer;
+        for (size_t k = 0; k < size_t(answer.vectors.size()); ++k) {
+            const size_t position = positions[first + k];
+            const std::optional<Stamp>& stamp = fileStamps[position];
+            if (answer.nameOnly.contains(int(k)) || !stamp)
+                continue; // a vector of the name alone is computed again next time
+            const std::span<const char> bytes = blobOf(result[position], buffer);
+            store.reset();
+            store.bind(1, missing.at(qsizetype(first + k)).toStdString());
+            store.bind(2, std::int64_t(stamp->size));
+            store.bind(3, stamp->modified);
+            store.bindNoCopy(4, modelText);
+            store.bindNoCopy(5, bytes.data(), int(bytes.size()));
+            store.exec();
+        }
+        writing.commit();
+    } catch (const SQLite::Exception&) {
+        // Not kept: the vectors are computed again next time.
+    }
+}
+
 } // namespace
 
 VectorCache::VectorCache(const QString& path)
@@ -206,37 +239,36 @@ VectorMatrix VectorCache::vectors(const QList<Path>& files, const QString& model
     if (missing.isEmpty())
         return result;
 
-    const FileVectors answer = embed(missing);
-    if (answer.vectors.size() != missing.size())
-        throw AssistantClient::Failure::unavailable();
-    for (size_t k = 0; k < positions.size(); ++k) {
-        const QList<float>& vector = answer.vectors.at(qsizetype(k));
-        result.set(positions[k], std::span<const float>(vector.constData(), size_t(vector.size())));
-    }
-
-    std::lock_guard guard(m_connection->mutex);
-    try {
-        SQLite::Transaction writing(*m_connection->database, SQLite::TransactionBehavior::IMMEDIATE);
-        SQLite::Statement store(*m_connection->database,
-                                "INSERT OR REPLACE INTO vector (path, size, modified, model, vector)\n"
-                                "VALUES (?, ?, ?, ?, ?)");
-        std::vector<char> buffer;
-        for (size_t k = 0; k < positions.size(); ++k) {
-            const std::optional<Stamp>& stamp = fileStamps[positions[k]];
-            if (answer.nameOnly.contains(int(k)) || !stamp)
-                continue; // a vector of the name alone is computed again next time
-            const std::span<const char> bytes = blobOf(result[positions[k]], buffer);
-            store.reset();
-            store.bind(1, missing.at(qsizetype(k)).toStdString());
-            store.bind(2, std::int64_t(stamp->size));
-            store.bind(3, stamp->modified);
-            store.bindNoCopy(4, modelText);
-            store.bindNoCopy(5, bytes.data(), int(bytes.size()));
-            store.exec();
+    // Sets the answer's vectors at their positions (`first` onwards) and keeps them.
+    const auto take = [&](const FileVectors& answer, size_t first) {
+        if (answer.vectors.size() + qsizetype(first) > missing.size())
+            throw AssistantClient::Failure::unavailable();
+        for (qsizetype k = 0; k < answer.vectors.size(); ++k) {
+            const QList<float>& vector = answer.vectors.at(k);
+            result.set(positions[first + size_t(k)],
+                       std::span<const float>(vector.constData(), size_t(vector.size())));
         }
-        writing.commit();
-    } catch (const SQLite::Exception&) {
-        // Not kept: the vectors are computed again next time.
+        store(*m_connection->database, m_connection->mutex, missing, positions, fileStamps, first, answer,
+              modelText, result);
+    };
+    try {
+        const FileVectors answer = embed(missing);
+        if (answer.vectors.size() != missing.size())
+            throw AssistantClient::Failure::unavailable();
+        take(answer, 0);
+    } catch (const AssistantClient::Failure& failure) {
+        // An error the service answered (a model it cannot load) would come again for each file.
+        if (missing.size() == 1 || failure.kind() == AssistantClient::Failure::Kind::failed)
+            throw;
+        // The batch failed (a time limit, the service gone): the files go one at a time, each kept
+        // as soon as it comes, so that what was done survives the file that fails, and a later call
+        // goes on from there.
+        for (size_t k = 0; k < positions.size(); ++k) {
+            const FileVectors answer = embed({missing.at(qsizetype(k))});
+            if (answer.vectors.size() != 1)
+                throw AssistantClient::Failure::unavailable();
+            take(answer, k);
+        }
     }
     return result;
 }

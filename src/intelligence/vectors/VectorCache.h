@@ -37,9 +37,13 @@ public:
     // read in one access while the files' stamps (size and modification time, of the link's target
     // for a symbolic link) are read on other threads; those of files unchanged since answer, the
     // others go to `embed` in one call, in their order.
-    // What `embed` throws reaches the caller and nothing is stored; an answer with another number of
-    // vectors throws AssistantClient::Failure::unavailable(). The new vectors are stored in one
-    // transaction, except those embedded by name alone and those of files without a stamp (gone).
+    // The new vectors are stored in one transaction, except those embedded by name alone and those
+    // of files without a stamp (gone); an answer with another number of vectors throws
+    // AssistantClient::Failure::unavailable(). When that call fails with an AssistantClient::Failure
+    // other than an error the service answered (a time limit, the service gone), the files go to `embed` one
+    // at a time, each stored as it comes, until one fails: that failure reaches the caller, and what was done
+    // before it is kept, so that the next call goes further. Any other error of `embed` reaches the caller at
+    // once.
     VectorMatrix vectors(const QList<Path>& files, const QString& model, const Embed& embed) override;
     // Removes every row whose path is not one of these (compared under canonical equivalence).
     // Failures are dropped.

@@ -8,12 +8,14 @@
 #include "intelligence/usual/DestinationStore.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 using namespace quorvane;
@@ -183,6 +185,8 @@ private slots:
     void completeOnDiskAfterAll();
     void refreshAndRemove();
     void engines();
+    void supersededRankingStops();
+    void damagedModelOfferedAgain();
     void usualSortingUnavailable();
     void reasonText_data();
     void reasonText();
@@ -517,6 +521,61 @@ void IntelligenceTest::engines()
     unreachable.client = AssistantClient([](std::stop_token) { return platform::FileDescriptor(); },
                                          AssistantClient::Timeout{});
     QCOMPARE(Intelligence(unreachable).rank(files.sliced(100), "facture").result(), std::nullopt);
+}
+
+// A ranking whose search was superseded stops at once, though the service has not answered and
+// its time limit is far off; it runs on the controller's pool, never on the global one.
+void IntelligenceTest::supersededRankingStops()
+{
+    Fixture fixture;
+    QDir().mkpath(fixture.directory());
+    TinyModels::writeEmbedding(fixture.path(Fixture::embedding));
+    Intelligence::Settings settings = fixture.settings();
+    // A service that takes the request and never answers.
+    int ends[2];
+    QCOMPARE(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
+    const auto silent = std::make_shared<platform::FileDescriptor>(ends[1]);
+    settings.client =
+        AssistantClient([fd = ends[0], silent](std::stop_token) { return platform::FileDescriptor(fd); },
+                        AssistantClient::Timeout{});
+    Intelligence intelligence(settings);
+    QList<Path> files;
+    for (int i = 0; i < 3; ++i)
+        files.append(fixture.tree.file(QString("docs/%1.txt").arg(i), "facture"));
+    std::stop_source stop;
+    QFuture<std::optional<QList<Path>>> ranking = intelligence.rank(files, "facture", stop.get_token());
+    QVERIFY(QTest::qWaitFor([&] {
+        char byte;
+        return ::recv(ends[1], &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 1; // the request was sent
+    }));
+    QCOMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
+    QElapsedTimer timer;
+    timer.start();
+    stop.request_stop();
+    ranking.waitForFinished();
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(ranking.result(), std::nullopt);
+}
+
+// A model file cut short under its final name (a power cut before it reached the disk) counts as
+// installed until the service fails to load it; then its digest gives it away: it is removed, the
+// model is missing, and the normal download brings it back.
+void IntelligenceTest::damagedModelOfferedAgain()
+{
+    Fixture fixture;
+    QDir().mkpath(fixture.directory());
+    const QByteArray& whole = fixture.bodies[Fixture::embedding];
+    fixture.tree.file("Quorvane/" + fixture.names[Fixture::embedding], whole.first(whole.size() / 2));
+    Intelligence intelligence(fixture.settings());
+    QCOMPARE(intelligence.modelState(), ModelState::installed());
+    const QList<Path> files{fixture.tree.file("docs/a.txt", "a"), fixture.tree.file("docs/b.txt", "b")};
+    QCOMPARE(intelligence.rank(files, "facture").result(), std::nullopt);
+    QTRY_COMPARE(intelligence.modelState(), ModelState::missing());
+    QVERIFY(!QFile::exists(fixture.path(Fixture::embedding)));
+    fixture.serve(Fixture::embedding);
+    intelligence.downloadModel();
+    QTRY_COMPARE_WITH_TIMEOUT(intelligence.modelState(), ModelState::installed(), 20000);
+    QCOMPARE(ModelStore::digest(fixture.path(Fixture::embedding)), fixture.file(Fixture::embedding).sha256);
 }
 
 void IntelligenceTest::usualSortingUnavailable()

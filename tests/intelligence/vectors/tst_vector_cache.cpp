@@ -239,6 +239,34 @@ private slots:
         QCOMPARE(embedding.calls.size(), 1);
     }
 
+    // A batch that fails at its seventh file keeps the six before it: the next call sends only the
+    // rest.
+    void batchFailingPartWayKeepsWhatWasDone()
+    {
+        VectorCache cache;
+        QList<Path> files;
+        for (int i = 1; i <= 9; ++i)
+            files.append(tree.file(QString("partial/%1.txt").arg(i), QByteArray::number(i)));
+        Embedding embedding;
+        const VectorCache::Embed working = embedding.function();
+        const auto failingAtSeventh = [&](const QList<Path>& some) {
+            if (some.contains(files[6])) {
+                embedding.calls.append(some);
+                throw AssistantClient::Failure::timedOut();
+            }
+            return working(some);
+        };
+        try {
+            cache.vectors(files, "m", failingAtSeventh);
+            QFAIL("the batch did not fail");
+        } catch (const AssistantClient::Failure& failure) {
+            QCOMPARE(failure, AssistantClient::Failure::timedOut());
+        }
+        embedding.calls.clear();
+        QCOMPARE(cache.vectors(files, "m", working).toVectors(), expected(files));
+        QCOMPARE(embedding.calls, QList<QList<Path>>{files.sliced(6)});
+    }
+
     // A blob holds as many whole floats as fit. When the table is taken away under the open cache,
     // every lookup fails: each file is embedded and answered, and nothing can be kept.
     void damagedStore()
