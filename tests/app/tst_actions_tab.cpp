@@ -16,6 +16,7 @@
 #include "ui/foundation/PlainButton.h"
 #include "ui/rosette/RosaceModel.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
