@@ -770,6 +770,10 @@ private slots:
         OnboardingStatus found = usual;
         found.automation = AutomationAccess::granted;
         QTest::newRow("file manager found") << int(Step::finder) << found << QStringLiteral("found");
+        OnboardingStatus failedInstall = found;
+        failedInstall.couldNotInstallExtension = true;
+        QTest::newRow("install failed")
+            << int(Step::finder) << failedInstall << QStringLiteral("install_failed");
         found.isFinderExtensionEnabled = true;
         QTest::newRow("both done") << int(Step::finder) << found << QStringLiteral("done");
         OnboardingStatus taken = usual;
