@@ -22,6 +22,7 @@ ActionsTab::ActionsTab(Coordinator& coordinator, MainWindowModel& model, ActionF
     column->addWidget(m_view);
     connect(&m_coordinator, &Coordinator::layoutChanged, m_view,
             [this] { m_view->setLayout(m_coordinator.layout()); });
+    connect(&m_coordinator, &Coordinator::layoutNotSaved, m_view, [this] { m_view->setSaveFailed(true); });
     connect(&m_model, &MainWindowModel::actionDraftChanged, m_view,
             [this] { m_view->setDraft(m_model.actionDraft()); });
 }

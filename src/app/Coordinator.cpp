@@ -609,6 +609,13 @@ QList<RosacePetal> Coordinator::rosacePetals(const PetalLayout& layout)
 
 void Coordinator::setLayout(const PetalLayout& layout)
 {
+    // A layout that cannot be stored is not taken: the rosette and the editor stay on the stored one.
+    if (m_backends.settings &&
+        PetalLayoutStore::save(*m_backends.settings, layout) != PetalLayoutStore::Outcome::saved) {
+        qCWarning(coordinatorLog) << "La composition de la rosace n'a pas pu être enregistrée.";
+        emit layoutNotSaved();
+        return;
+    }
     m_rosace->setSubRing(std::nullopt);
     setPendingConversion(std::nullopt);
     QList<RosacePetal> petals;
@@ -622,9 +629,6 @@ void Coordinator::setLayout(const PetalLayout& layout)
     m_rosace->setPetals(petals);
     store(m_layout, layout, &Coordinator::layoutChanged);
     m_rosace->setGroupPetal(extensionsPetal(layout));
-    if (m_backends.settings &&
-        PetalLayoutStore::save(*m_backends.settings, layout) != PetalLayoutStore::Outcome::saved)
-        qCWarning(coordinatorLog) << "La composition de la rosace n'a pas pu être enregistrée.";
     m_rosace->setHighlighted(std::nullopt);
     setPendingChoice(std::nullopt);
     if (m_rosacePanel->isVisible())
@@ -757,10 +761,24 @@ void Coordinator::refreshFinderExtensionEnabled()
 
 void Coordinator::installContextAction()
 {
-    if (!m_backends.fileManagerIntegration || !m_backends.fileManager)
+    if (!m_backends.fileManagerIntegration)
         return;
-    if (const auto failure = m_backends.fileManagerIntegration->install(*m_backends.fileManager))
+    // No file manager known at launch: the one the desktop names now (looked for again meanwhile).
+    if (!m_backends.fileManager) {
+        using platform::FileManagerIntegration;
+        m_backends.fileManager =
+            FileManagerIntegration::detect(qEnvironmentVariable("XDG_CURRENT_DESKTOP"), {});
+        if (!m_backends.fileManager)
+            m_backends.fileManager =
+                FileManagerIntegration::detect({}, FileManagerIntegration::folderHandler());
+    }
+    const auto failure = m_backends.fileManager
+                             ? m_backends.fileManagerIntegration->install(*m_backends.fileManager)
+                             : std::optional(platform::FileManagerIntegration::Failure::cannotWrite);
+    if (failure)
         qCWarning(coordinatorLog) << "« Ranger avec Quorvane » n'a pas pu s'installer :" << int(*failure);
+    store(m_couldNotInstallContextAction, failure.has_value(),
+          &Coordinator::couldNotInstallContextActionChanged);
     refreshFinderExtensionEnabled();
 }
 

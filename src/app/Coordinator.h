@@ -112,6 +112,8 @@ public:
     // no such action can be installed (no file manager we know), it counts as enabled, so that no
     // menu offers to enable it.
     bool isFinderExtensionEnabled() const { return m_isFinderExtensionEnabled; }
+    // Whether the last installation of « Ranger avec Quorvane » failed (until one succeeds).
+    bool couldNotInstallContextAction() const { return m_couldNotInstallContextAction; }
     void setFinderExtensionEnabled(bool enabled);
     void refreshFinderExtensionEnabled();
     // The tray's offer: installs the context action for the user's file manager, then reads again
@@ -418,7 +420,10 @@ public:
 signals:
     void undoableRunChanged();
     void isFinderExtensionEnabledChanged();
+    void couldNotInstallContextActionChanged();
     void layoutChanged();
+    // The layout handed to setLayout could not be stored: it was not taken.
+    void layoutNotSaved();
     void executorChanged();
     void historyChangesChanged();
     void selectionChanged();
@@ -459,6 +464,7 @@ private:
     ShellBackends m_backends;
     std::optional<UndoableRun> m_undoableRun;
     bool m_isFinderExtensionEnabled = true;
+    bool m_couldNotInstallContextAction = false;
     PetalLayout m_layout;
     RosaceModel* m_rosace;
     FloatingPanel* m_rosacePanel;

@@ -16,6 +16,7 @@
 #include "ui/foundation/PlainButton.h"
 #include "ui/rosette/RosaceModel.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -238,6 +239,31 @@ private slots:
         QCOMPARE(tab.view()->layout(), three);
         QCOMPARE(tab.view()->tiles().size(), 3);
         QCOMPARE(tab.view()->preview()->layout(), three);
+    }
+
+    // A change that cannot be stored is not taken: the tab says so and keeps showing the stored
+    // rosette, which the coordinator keeps too.
+    void aChangeThatCannotBeStoredIsSaid()
+    {
+        CoordinatorShell shell;
+        MainWindowModel model;
+        ActionsTab tab(*shell, model);
+        const PetalLayout three = layoutOf(3, shell.tree.folder(QStringLiteral("Factures")));
+        shell->setLayout(three);
+        ActionsView& view = *tab.view();
+        QVERIFY(view.saveFailureLabel()->isHidden());
+        // The settings file's place is taken by a folder: nothing can be written there.
+        const QString file = shell.tree.path("quorvane.conf");
+        QFile::remove(file);
+        QVERIFY(QDir().mkpath(file));
+        auto* card = qobject_cast<AddableItemCard*>(view.cards().first());
+        QVERIFY(card);
+        card->card()->click();
+        QCOMPARE(shell->layout(), three);
+        QCOMPARE(view.layout(), three);
+        QCOMPARE(view.tiles().size(), 3);
+        QVERIFY(!view.saveFailureLabel()->isHidden());
+        QCOMPARE(view.saveFailureLabel()->text(), ActionsView::saveFailureText());
     }
 };
 

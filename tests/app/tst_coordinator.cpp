@@ -344,6 +344,33 @@ private slots:
                       [&](ShellBackends& backends) { backends.fileManagerIntegration = &integration; });
         unknown->start();
         QVERIFY(unknown->isFinderExtensionEnabled());
+        // Installed later, once the desktop names its file manager: found then.
+        const QByteArray desktop = qgetenv("XDG_CURRENT_DESKTOP");
+        qputenv("XDG_CURRENT_DESKTOP", "XFCE");
+        unknown->installContextAction();
+        qputenv("XDG_CURRENT_DESKTOP", desktop);
+        QVERIFY(!unknown->couldNotInstallContextAction());
+        QVERIFY(integration.isInstalled(platform::FileManagerIntegration::FileManager::thunar));
+
+        // An installation that fails is said, until one succeeds.
+        TempTree blocked;
+        blocked.file(".config/Thunar"); // a file where its folder goes
+        const platform::FileManagerIntegration failing(blocked.path(), "quorvane");
+        Shell broken(std::nullopt, [&](ShellBackends& backends) {
+            backends.fileManagerIntegration = &failing;
+            backends.fileManager = platform::FileManagerIntegration::FileManager::thunar;
+        });
+        broken->start();
+        QSignalSpy said(broken.coordinator.get(), &Coordinator::couldNotInstallContextActionChanged);
+        broken->installContextAction();
+        QVERIFY(broken->couldNotInstallContextAction());
+        QVERIFY(!broken->isFinderExtensionEnabled());
+        QCOMPARE(said.size(), 1);
+        QVERIFY(QFile::remove(blocked.path(".config/Thunar")));
+        broken->installContextAction();
+        QVERIFY(!broken->couldNotInstallContextAction());
+        QVERIFY(broken->isFinderExtensionEnabled());
+        QCOMPARE(said.size(), 2);
     }
 
     void layoutPersistence()

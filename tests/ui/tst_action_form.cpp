@@ -1,4 +1,5 @@
 #include "FakeAppearance.h"
+#include "LayoutChecks.h"
 #include "TempTree.h"
 #include "ViewRendering.h"
 #include "ui/actions/ActionForm.h"
@@ -10,6 +11,7 @@
 #include "ui/foundation/Tokens.h"
 #include "ui/foundation/Wording.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -360,6 +362,19 @@ private slots:
         QCOMPARE(m_saved.size(), 1);
         QCOMPARE(m_saved.first().second, PetalIcon::symbol(QStringLiteral("photo")));
         QVERIFY(!form->isVisible());
+
+        // Whatever control has the focus: the type list takes Return for the form, not to open.
+        form = makeForm(std::nullopt, std::nullopt,
+                        ActionDraft::make(QStringLiteral("Photos"), {}, tree.folder(QStringLiteral("Photos")),
+                                          std::nullopt));
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        form->typeBox()->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(form->typeBox()->hasFocus());
+        QTest::keyClick(form->typeBox(), Qt::Key_Return);
+        QVERIFY(!form->typeBox()->view()->isVisible());
+        QCOMPARE(m_saved.size(), 2);
+        QVERIFY(!form->isVisible());
     }
 
     void editAction()
@@ -399,6 +414,10 @@ private slots:
         form->iconButton()->click();
         IconPicker* picker = form->iconPicker();
         QVERIFY(picker);
+        // Whole on the screen, wherever the form stands.
+        const QRect screen = form->screen()->availableGeometry();
+        QVERIFY2(screen.contains(picker->window()->frameGeometry()),
+                 qPrintable(test::layout::describe(picker->window()->frameGeometry())));
         QCOMPARE(picker->heading()->text(), QStringLiteral("Icône du pétale « Nouvelle action »"));
         QVERIFY(!picker->defaultButton()->isEnabled());
         picker->symbolButton(QStringLiteral("banknote"))->click();
@@ -424,9 +443,21 @@ private slots:
         QFETCH(platform::ColorScheme, scheme);
         m_appearance.setScheme(scheme);
         const QString name = test::schemeName(scheme);
+        // The type list and the name's words stand in line, and nothing is cut or out of place.
+        const auto check = [](ActionForm* form) {
+            form->show();
+            QVERIFY(QTest::qWaitForWindowExposed(form));
+            const QRect type(form->typeBox()->mapTo(form, QPoint()), form->typeBox()->size());
+            const QRect words(form->nameWordsField()->mapTo(form, QPoint()), form->nameWordsField()->size());
+            QCOMPARE(type.top(), words.top());
+            QCOMPARE(type.bottom(), words.bottom());
+            const QStringList faults = test::layoutFaults(form) + test::focusRingFaults(form);
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        };
         auto form = makeForm();
         QVERIFY(test::render(form.get())
                     .save(test::outputPath(QStringLiteral("action-form-blank-%1.png").arg(name))));
+        check(form.get());
         FileFilter filter;
         filter.categories = {FileCategory::documents};
         filter.nameContains = QStringLiteral("facture");
@@ -436,6 +467,7 @@ private slots:
                         PetalIcon::symbol(QStringLiteral("banknote")));
         QVERIFY(test::render(form.get())
                     .save(test::outputPath(QStringLiteral("action-form-edit-%1.png").arg(name))));
+        check(form.get());
         m_appearance.setScheme(platform::ColorScheme::light);
     }
 };

@@ -1,4 +1,6 @@
 #include "FakeAppearance.h"
+#include "FakeWindowTranslucency.h"
+#include "LayoutChecks.h"
 #include "TempTree.h"
 #include "ViewRendering.h"
 #include "ui/actions/ActionDetail.h"
@@ -312,6 +314,68 @@ private slots:
         QVERIFY(!second->settings());
     }
 
+    // The settings of a tile low on the screen, and the list of a card at its bottom, stay whole
+    // inside the screen's available area.
+    void popoversStayOnTheScreen()
+    {
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        PetalLayout layout = withInvoices();
+        layout.saveCustomAction(action(QStringLiteral("Archives"), m_tree.folder(QStringLiteral("Archives"))),
+                                std::nullopt);
+        Editor editor(layout);
+        QVERIFY(editor.current.items.size() == 8);
+        for (const PetalItem& item : editor.current.items)
+            editor.tile(item);
+        const CustomAction spare = action(QStringLiteral("Divers"), m_tree.folder(QStringLiteral("Divers")));
+        PetalLayout withSpare = editor.current;
+        withSpare.saveCustomAction(spare, std::nullopt);
+        editor.publish(withSpare);
+        AddableItemCard* card = editor.card(PetalItem::custom(spare.id));
+        editor.page.setFixedSize(420, screen.height());
+        editor.page.move(screen.topLeft());
+        editor.page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor.page));
+        for (ActionTile* tile : {editor.tiles.first(), editor.tiles.last()}) {
+            tile->select();
+            QWidget* popover = tile->settings()->window();
+            QVERIFY2(screen.contains(popover->frameGeometry()),
+                     qPrintable(QStringLiteral("%1 outside %2")
+                                    .arg(test::layout::describe(popover->frameGeometry()),
+                                         test::layout::describe(screen))));
+            // What does not fit scrolls: the last button can still be reached.
+            QWidget* remove = tile->settings()->removeButton();
+            QVERIFY(remove);
+            editor.selected.reset();
+            tile->selectionChanged();
+        }
+        card->card()->click();
+        QWidget* list = card->replaceList()->window();
+        QVERIFY2(screen.contains(list->frameGeometry()),
+                 qPrintable(test::layout::describe(list->frameGeometry())));
+    }
+
+    // Where windows are not blended, a popover is cut to its rounded outline: its corners would
+    // draw black; it follows the desktop when a compositor comes or goes.
+    void popoversAreCutWithoutACompositor()
+    {
+        test::FakeWindowTranslucency translucency(false);
+        Editor editor(PetalLayout::defaultLayout());
+        editor.forms.translucency = &translucency;
+        ActionTile* tile = editor.tile(byType);
+        editor.page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor.page));
+        tile->select();
+        QWidget* popover = tile->settings()->window();
+        const QRegion shape = popover->mask();
+        QVERIFY(!shape.isEmpty());
+        QVERIFY(!shape.contains(QPoint(0, 0)));
+        QVERIFY(!shape.contains(QPoint(popover->width() - 1, popover->height() - 1)));
+        QVERIFY(shape.contains(popover->rect().center()));
+        QVERIFY(shape.contains(QPoint(popover->width() / 2, 0)));
+        translucency.setAvailable(true);
+        QVERIFY(popover->mask().isEmpty());
+    }
+
     void assistiveTechnologiesPressTilesAndCards()
     {
         Editor editor(withInvoices());
@@ -409,6 +473,18 @@ private slots:
         QCOMPARE(list->rows().size(), 8);
         QCOMPARE(list->rows().at(2)->accessibleName(), QStringLiteral("Pétale 3, À trier"));
         QCOMPARE(list->rows().last()->number(), 8);
+        // Closed without a choice, the card asks again at its next click, and again after Escape.
+        list->window()->hide();
+        QVERIFY(!other->isReplacing());
+        other->card()->click();
+        QVERIFY(other->isReplacing());
+        QTest::keyClick(other->replaceList()->window(), Qt::Key_Escape);
+        QVERIFY(!other->isReplacing());
+        other->card()->setFocus();
+        QTest::keyClick(other->card(), Qt::Key_Space);
+        list = other->replaceList();
+        QVERIFY(list);
+        QCOMPARE(editor.reported.size(), 2);
         list->rows().at(2)->click();
         QVERIFY(!other->isReplacing());
         QCOMPARE(editor.reported.size(), 3);
@@ -494,6 +570,11 @@ private slots:
         const QImage image = test::render(&editor.page);
         QVERIFY(image.save(
             test::outputPath(QStringLiteral("action_tiles_%1.png").arg(test::schemeName(scheme)))));
+        // Every tile, card and place number shows where the keyboard is.
+        editor.page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor.page));
+        const QStringList faults = test::layoutFaults(&editor.page) + test::focusRingFaults(&editor.page);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "FakeAppearance.h"
+#include "LayoutChecks.h"
 #include "TempTree.h"
 #include "ViewRendering.h"
 #include "ui/actions/ActionForm.h"
@@ -350,13 +351,16 @@ private slots:
         layout.saveCustomAction(made, PetalIcon::emoji(QStringLiteral("🧾")));
         layout.setColor(PetalColor::orange, byDate);
         Host host(layout);
-        host.view->resize(760, 980);
+        host.view->resize(760, 780);
         host.view->show();
         host.startDrag(host.row(1));
         QVERIFY(Host::dragOver(host.row(4), QPointF(5, 5), *payloadOf(byDate.id())));
         const QImage image = test::render(host.view.get());
         QVERIFY(image.save(
             test::outputPath(QStringLiteral("actions_view_%1.png").arg(test::schemeName(scheme)))));
+        const QStringList faults =
+            test::layoutFaults(host.view.get()) + test::focusRingFaults(host.view.get());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 };
 

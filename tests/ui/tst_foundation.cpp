@@ -9,6 +9,7 @@
 #include "ui/foundation/KeyCap.h"
 #include "ui/foundation/KeyHint.h"
 #include "ui/foundation/KeyPosition.h"
+#include "ui/foundation/PopupPlacement.h"
 #include "ui/foundation/ProgressBar.h"
 #include "ui/foundation/Shadow.h"
 #include "ui/foundation/Symbols.h"
@@ -1150,6 +1151,45 @@ private slots:
             Shadow{QColor(0, 0, 0, 0)}.paint(painter, square);
         }
         QCOMPARE(empty.pixelColor(40, 40).alpha(), 0);
+    }
+
+    // ---- Pop-up placement -----------------------------------------------------------------------
+
+    // A pop-up goes on its side when it fits there, on the other side when not, and slides along
+    // that side to stay whole on the screen; one larger than the screen takes the screen's size.
+    void popupPlacement_data()
+    {
+        using Side = PopupPlacement::Side;
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QRect>("anchor");
+        QTest::addColumn<int>("side");
+        QTest::addColumn<QRect>("expected");
+        const QRect screen(0, 0, 1600, 1000);
+        QTest::newRow("trailing, fits") << QSize(300, 200) << QRect(100, 400, 200, 40) << int(Side::trailing)
+                                        << QRect(308, 320, 300, 200);
+        QTest::newRow("trailing, low tile: moved up") << QSize(300, 660) << QRect(100, 900, 200, 40)
+                                                      << int(Side::trailing) << QRect(308, 340, 300, 660);
+        QTest::newRow("trailing, right edge: on the left")
+            << QSize(300, 200) << QRect(1400, 400, 180, 40) << int(Side::trailing)
+            << QRect(1092, 320, 300, 200);
+        QTest::newRow("trailing, taller than the screen") << QSize(300, 1200) << QRect(100, 400, 200, 40)
+                                                          << int(Side::trailing) << QRect(308, 0, 300, 1000);
+        QTest::newRow("bottom, fits")
+            << QSize(256, 300) << QRect(100, 100, 200, 80) << int(Side::bottom) << QRect(100, 188, 256, 300);
+        QTest::newRow("bottom, near the bottom: above")
+            << QSize(256, 300) << QRect(100, 800, 200, 80) << int(Side::bottom) << QRect(100, 492, 256, 300);
+        QTest::newRow("bottom, right edge: slid left")
+            << QSize(256, 300) << QRect(1500, 100, 80, 40) << int(Side::bottom) << QRect(1344, 148, 256, 300);
+    }
+
+    void popupPlacement()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QRect, anchor);
+        QFETCH(int, side);
+        QFETCH(QRect, expected);
+        QCOMPARE(PopupPlacement::place(size, anchor, PopupPlacement::Side(side), 8, QRect(0, 0, 1600, 1000)),
+                 expected);
     }
 };
 

@@ -1,7 +1,9 @@
 #include "FakeAppearance.h"
+#include "LayoutChecks.h"
 #include "ManualClock.h"
 #include "ViewRendering.h"
 #include "ui/foundation/AccessibilityHidden.h"
+#include "ui/foundation/Translations.h"
 #include "ui/onboarding/OnboardingView.h"
 #include "ui/onboarding/art/Bubble.h"
 #include "ui/onboarding/art/ContextMenuCard.h"
@@ -292,6 +294,17 @@ private slots:
                                                                         .arg(piece.y())
                                                                         .arg(piece.width())
                                                                         .arg(piece.height())));
+        if (step == Step::rosace) {
+            // The highlighted petal, at the top of the demonstration, leaves the window's list of
+            // files uncovered.
+            const QRectF window = pieces.at(0);
+            const QRectF demo = pieces.at(1);
+            const QRectF topPetal(demo.center().x() - demo.width() / 6, demo.top(), demo.width() / 3,
+                                  demo.height() / 2);
+            QVERIFY2(!window.intersects(topPetal), qPrintable(QStringLiteral("window bottom %1, petal top %2")
+                                                                  .arg(window.bottom())
+                                                                  .arg(topPetal.top())));
+        }
         if (art.bubble() && step != Step::rosace) {
             const QRectF bubble = pieces.last();
             for (const QRectF& piece : pieces.first(pieces.size() - 1))
@@ -431,28 +444,35 @@ private slots:
         }
     }
 
-    // The whole first-run window with its pages and their illustrations, to see them side by side.
+    // The whole first-run window with its pages and their illustrations, to see them side by side,
+    // in French and in English, checked for what a person would see amiss.
     void windowRenders()
     {
-        for (const auto scheme : {platform::ColorScheme::light, platform::ColorScheme::dark}) {
-            m_appearance.setScheme(scheme);
-            for (const Step step : allOnboardingSteps()) {
-                OnboardingView view(OnboardingFlow{step, Step::ready},
-                                    statusWith(AutomationAccess::granted, false), OnboardingActions());
-                view.setPageFactories({}, &OnboardingArt::mount);
-                view.show();
-                // Past the fade and the demonstrations.
-                QTest::qWait(300);
-                if (auto* art =
-                        view.illustration() ? view.illustration()->findChild<OnboardingArt*>() : nullptr)
-                    for (RosaceDemo* demo : art->demos())
-                        QTRY_VERIFY(!demo->isRunning());
-                const QString name = QStringLiteral("onboarding_window_art_%1_%2.png")
-                                         .arg(number(step))
-                                         .arg(test::schemeName(scheme));
-                QVERIFY(test::render(&view, 1).save(test::outputPath(name)));
+        const auto restore = qScopeGuard([] { Translations::install(QStringLiteral("fr")); });
+        for (const QString& language : {QStringLiteral("fr"), QStringLiteral("en")})
+            for (const auto scheme : {platform::ColorScheme::light, platform::ColorScheme::dark}) {
+                QVERIFY(Translations::install(language));
+                m_appearance.setScheme(scheme);
+                for (const Step step : allOnboardingSteps()) {
+                    OnboardingView view(OnboardingFlow{step, Step::ready},
+                                        statusWith(AutomationAccess::granted, false), OnboardingActions());
+                    view.setPageFactories({}, &OnboardingArt::mount);
+                    view.show();
+                    // Past the fade and the demonstrations.
+                    QTest::qWait(300);
+                    if (auto* art =
+                            view.illustration() ? view.illustration()->findChild<OnboardingArt*>() : nullptr)
+                        for (RosaceDemo* demo : art->demos())
+                            QTRY_VERIFY(!demo->isRunning());
+                    const QString name = QStringLiteral("onboarding_window_art_%1_%2_%3.png")
+                                             .arg(number(step))
+                                             .arg(test::schemeName(scheme), language);
+                    QVERIFY(test::render(&view, 1).save(test::outputPath(name)));
+                    const QStringList faults = test::layoutFaults(&view) + test::focusRingFaults(&view);
+                    QVERIFY2(faults.isEmpty(),
+                             qPrintable(name + QLatin1Char('\n') + faults.join(QLatin1Char('\n'))));
+                }
             }
-        }
     }
 
 private:

@@ -1,4 +1,5 @@
 #include "FakeAppearance.h"
+#include "LayoutChecks.h"
 #include "ViewRendering.h"
 #include "X11KeyPress.h"
 #include "platform/KeyCode.h"
@@ -400,6 +401,24 @@ private slots:
         qobject_cast<QAbstractButton*>(page->extensionCard()->control())->click();
         QCOMPARE(harness.installs, 1);
         QCOMPARE(harness.flow, at(Step::finder));
+
+        // A failed installation is said in place of the waiting line, and the button tries again.
+        status.automation = AutomationAccess::granted;
+        harness.view->setStatus(status);
+        QVERIFY(shows(page->waitingLine(), page));
+        QVERIFY(!shows(page->failureLine(), page));
+        status.couldNotInstallExtension = true;
+        harness.view->setStatus(status);
+        QVERIFY(!shows(page->waitingLine(), page));
+        QVERIFY(shows(page->failureLine(), page));
+        auto* retry = qobject_cast<QAbstractButton*>(page->extensionCard()->control());
+        QCOMPARE(retry->text(), QStringLiteral("Réessayer"));
+        retry->click();
+        QCOMPARE(harness.installs, 2);
+        status.couldNotInstallExtension = false;
+        status.isFinderExtensionEnabled = true;
+        harness.view->setStatus(status);
+        QVERIFY(!shows(page->failureLine(), page));
     }
 
     // Tab goes from the title through the cards' controls to the button row, whatever controls the
@@ -751,6 +770,10 @@ private slots:
         OnboardingStatus found = usual;
         found.automation = AutomationAccess::granted;
         QTest::newRow("file manager found") << int(Step::finder) << found << QStringLiteral("found");
+        OnboardingStatus failedInstall = found;
+        failedInstall.couldNotInstallExtension = true;
+        QTest::newRow("install failed")
+            << int(Step::finder) << failedInstall << QStringLiteral("install_failed");
         found.isFinderExtensionEnabled = true;
         QTest::newRow("both done") << int(Step::finder) << found << QStringLiteral("done");
         OnboardingStatus taken = usual;
@@ -767,29 +790,44 @@ private slots:
         QTest::newRow("launch at login refused") << int(Step::ready) << refused << QStringLiteral("refused");
     }
 
+    // Each is checked for what a person would see amiss, in French and in English: words cut off,
+    // parts outside the window, controls on top of each other, a control without its focus ring.
     void renders()
     {
         QFETCH(int, step);
         QFETCH(OnboardingStatus, status);
         QFETCH(QString, state);
-        for (const bool dark : {false, true}) {
-            m_appearance.setScheme(dark ? platform::ColorScheme::dark : platform::ColorScheme::light);
-            Harness harness(OnboardingFlow{Step(step), Step::ready}, status);
-            QVERIFY(harness.show());
-            if (state == QStringLiteral("taken")) {
-                // Recording, after a refused combination.
-                harness.page<RosacePage>()->changeButton()->click();
-                QTRY_VERIFY(harness.page<RosacePage>()->recorder()->isRecording());
-                harness.view->setShortcutRejection(Rejection::needsControlOrOption);
+        const auto restore = qScopeGuard([] { Translations::install(QStringLiteral("fr")); });
+        for (const QString& language : {QStringLiteral("fr"), QStringLiteral("en")})
+            for (const bool dark : {false, true}) {
+                QVERIFY(Translations::install(language));
+                m_appearance.setScheme(dark ? platform::ColorScheme::dark : platform::ColorScheme::light);
+                Harness harness(OnboardingFlow{Step(step), Step::ready}, status);
+                QVERIFY(harness.show());
+                if (state == QStringLiteral("taken")) {
+                    // Recording, after a refused combination.
+                    harness.page<RosacePage>()->changeButton()->click();
+                    QTRY_VERIFY(harness.page<RosacePage>()->recorder()->isRecording());
+                    harness.view->setShortcutRejection(Rejection::needsControlOrOption);
+                }
+                // Past the fade and the layout's pass.
+                QTest::qWait(50);
+                const QString name =
+                    QStringLiteral("onboarding_%1%2_%3_%4.png")
+                        .arg(number(Step(step)))
+                        .arg(state.isEmpty() ? QString() : QLatin1Char('_') + state)
+                        .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"), language);
+                QVERIFY(test::render(harness.view.get()).save(test::outputPath(name)));
+                // A recorder listening is drawn with its accent border, focused or not.
+                const QStringList faults =
+                    test::layoutFaults(harness.view.get()) +
+                    test::focusRingFaults(harness.view.get(), [](const QWidget* control) {
+                        const auto* recorder = qobject_cast<const ShortcutRecorder*>(control);
+                        return recorder && recorder->isRecording();
+                    });
+                QVERIFY2(faults.isEmpty(),
+                         qPrintable(name + QLatin1Char('\n') + faults.join(QLatin1Char('\n'))));
             }
-            // Past the fade and the layout's pass.
-            QTest::qWait(50);
-            const QString name = QStringLiteral("onboarding_%1%2_%3.png")
-                                     .arg(number(Step(step)))
-                                     .arg(state.isEmpty() ? QString() : QLatin1Char('_') + state)
-                                     .arg(dark ? QStringLiteral("dark") : QStringLiteral("light"));
-            QVERIFY(test::render(harness.view.get()).save(test::outputPath(name)));
-        }
     }
 
 private:

@@ -247,6 +247,12 @@ private slots:
             contentOf(proposalOf({}, {}, {"/home/ana/Téléchargements", "/home/ana/Bureau"}), {}, false, 12)
                 .subtitle,
             QString("12 éléments dans Téléchargements"));
+        // A custom action's scope starts with its destination: the folder named holds the files.
+        QCOMPARE(contentOf(proposalOf({moveTo("/home/ana/Téléchargements/a.pdf", "/home/ana/Factures")}, {},
+                                      {"/home/ana/Factures", "/home/ana/Téléchargements"}),
+                           {}, false, 35)
+                     .subtitle,
+                 QString("35 éléments dans Téléchargements"));
 
         // A plan without operations has no group; its skipped files are still listed.
         const PlanPreviewContent empty =

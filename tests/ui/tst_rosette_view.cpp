@@ -765,6 +765,39 @@ private slots:
         QVERIFY(render(f.view).save(outputPath(QStringLiteral("rosette-long-scope.png"))));
     }
 
+    // The rosette's own status sentences, in French and in English, are shown whole (on two lines
+    // when one is too short), beside their button when they have one.
+    void scopeSentencesAreWhole_data()
+    {
+        QTest::addColumn<QString>("sentence");
+        QTest::addColumn<QString>("action");
+        QTest::newRow("unavailable, fr")
+            << QStringLiteral("Choisis « Ranger avec Quorvane » dans le gestionnaire de fichiers")
+            << QStringLiteral("Choisir un dossier…");
+        QTest::newRow("unavailable, en") << QStringLiteral("Choose “Tidy with Quorvane” in the file manager")
+                                         << QStringLiteral("Choose a folder…");
+        QTest::newRow("no selection, fr")
+            << QStringLiteral("Sélectionne des fichiers dans le gestionnaire de fichiers") << QString();
+        QTest::newRow("no selection, en") << QStringLiteral("Select files in the file manager") << QString();
+    }
+
+    void scopeSentencesAreWhole()
+    {
+        QFETCH(QString, sentence);
+        QFETCH(QString, action);
+        Fixture f;
+        for (bool prominent : {false, true}) {
+            f.model.setScope(sentence);
+            f.model.setScopeAction(
+                action.isEmpty() ? std::nullopt : std::optional(RosaceModel::ScopeAction{action, prominent}));
+            const ScopeCapsule* capsule = f.view->scopeCapsule();
+            QVERIFY2(capsule->lines().size() <= 2, qPrintable(capsule->lines().join(QLatin1Char('|'))));
+            QCOMPARE(capsule->lines().join(QLatin1Char(' ')), sentence);
+            const QRectF box = capsule->capsuleRect().translated(capsule->pos());
+            QVERIFY(box.left() >= 0 && box.right() <= RosaceView::panelSize().width());
+        }
+    }
+
     // ---- Sub-ring labels --------------------------------------------------------------------------
 
     // Each label the conversion choices can show is drawn inside its sector, wherever the ring opens

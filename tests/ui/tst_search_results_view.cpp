@@ -131,7 +131,50 @@ private slots:
     void thousandResults();
     void clicks();
     void fieldFollowsEditing();
+    void petalLabelsAreWhole_data();
+    void petalLabelsAreWhole();
 };
+
+void SearchResultsViewTest::petalLabelsAreWhole_data()
+{
+    QTest::addColumn<QStringList>("labels");
+    QTest::newRow("français") << QStringList{u"Par catégorie"_qs,    u"Par date"_qs,  u"À trier"_qs,
+                                             u"Comme d'habitude"_qs, u"Doublons"_qs,  u"Nettoyer"_qs,
+                                             u"Renommer"_qs,         u"Extensions"_qs};
+    QTest::newRow("english") << QStringList{u"By category"_qs, u"By date"_qs,    u"To sort"_qs,
+                                            u"As usual"_qs,    u"Duplicates"_qs, u"Clean up"_qs,
+                                            u"Rename"_qs,      u"Extensions"_qs};
+}
+
+// With eight petals the buttons share the window's width; each label is drawn whole, on two lines
+// when one is too short, never cut.
+void SearchResultsViewTest::petalLabelsAreWhole()
+{
+    QFETCH(QStringList, labels);
+    QList<SearchResultsModel::Action> actions;
+    for (int i = 0; i < labels.size(); ++i) {
+        RosacePetal petal;
+        petal.label = labels.at(i);
+        petal.symbol = u"folder"_qs;
+        petal.isEnabled = true;
+        actions.append({i, petal});
+    }
+    Files files;
+    const FoundFiles found(u"facture"_qs, {files.add(u"a/facture.pdf"_qs, 0)}, u"Fichiers trouvés"_qs, true,
+                           {u"facture"_qs});
+    SearchResultsModel model(found, Filter::all, actions, files.home.path());
+    ExaminedView view(model);
+    view.refreshNow();
+    show(view);
+    for (PlainButton* button : view.actionButtons()) {
+        const QString label = button->accessibleName();
+        const bool icon = SearchResultsView::actionShowsIcon(label, button->width());
+        const QStringList lines = SearchResultsView::actionLabelLines(
+            label, SearchResultsView::actionLabelRoom(button->width(), icon));
+        QVERIFY2(lines.size() <= 2, qPrintable(label));
+        QCOMPARE(lines.join(QLatin1Char(' ')), label);
+    }
+}
 
 void SearchResultsViewTest::results_data()
 {

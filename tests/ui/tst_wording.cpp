@@ -102,8 +102,12 @@ private slots:
         QVERIFY(Translations::install(QStringLiteral("en")));
         QCOMPARE(Translations::running(), QStringLiteral("en"));
         QCOMPARE(Wording::items(2), QStringLiteral("2 items"));
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Look in:"));
         QVERIFY(Translations::install(QStringLiteral("fr")));
         QCOMPARE(Wording::items(2), fr("2 éléments"));
+        // Qt's own dialogs speak the interface's language too.
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Voir dans :"));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Annuler"));
     }
 
     // The names that plans give new files and folders follow the interface's language.

@@ -262,9 +262,11 @@ int main(int argc, char** argv)
                          std::move(changed));
     };
     mainWindow.setGeneralServices(std::move(general));
-    if (emojiChooser.isAvailable()) {
+    {
         ActionFormServices forms;
-        forms.openEmojiChooser = [&emojiChooser] { emojiChooser.open(); };
+        if (emojiChooser.isAvailable())
+            forms.openEmojiChooser = [&emojiChooser] { emojiChooser.open(); };
+        forms.translucency = &translucency;
         mainWindow.setActionFormServices(std::move(forms));
     }
     std::unique_ptr<TrayIcon> tray;

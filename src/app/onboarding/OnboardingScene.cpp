@@ -31,14 +31,9 @@ OnboardingScene::OnboardingScene(Coordinator& coordinator, Services services, QO
     model.makeWindow = [this]() -> QWidget* {
         OnboardingWindow::Sources sources;
         sources.coordinator = &m_coordinator;
-        if (m_services.fileManagerIntegration && m_services.fileManager) {
-            sources.installContextAction = [this] {
-                if (const auto failure = m_services.fileManagerIntegration->install(*m_services.fileManager))
-                    qCWarning(onboardingLog)
-                        << "« Ranger avec Quorvane » n'a pas pu s'installer:" << int(*failure);
-                m_coordinator.refreshFinderExtensionEnabled();
-            };
-        }
+        // The coordinator installs it, says when that failed, and finds the file manager then when
+        // none was known at launch.
+        sources.installContextAction = [this] { m_coordinator.installContextAction(); };
         if (m_services.intelligence)
             sources.intelligence = m_services.intelligence();
         if (platform::LoginItem* loginItem = m_services.loginItem) {

@@ -36,10 +36,12 @@ OnboardingWindow::OnboardingWindow(OnboardingModel& model, Sources sources, QWid
     connect(&m_model, &OnboardingModel::automationChanged, this, &OnboardingWindow::refreshStatus);
     connect(m_destinations, &DestinationsController::rowsChanged, this, &OnboardingWindow::refreshStatus);
     if (Coordinator* coordinator = m_sources.coordinator) {
-        connect(coordinator, &Coordinator::isFinderExtensionEnabledChanged, this, [this] {
-            refreshStatus();
-            followFlow();
-        });
+        for (const auto changed : {&Coordinator::isFinderExtensionEnabledChanged,
+                                   &Coordinator::couldNotInstallContextActionChanged})
+            connect(coordinator, changed, this, [this] {
+                refreshStatus();
+                followFlow();
+            });
         if (ShortcutRoles* roles = coordinator->shortcutRoles()) {
             connect(roles, &ShortcutRoles::shortcutChanged, this, &OnboardingWindow::refreshStatus);
             connect(roles, &ShortcutRoles::shortcutErrorChanged, this, &OnboardingWindow::refreshStatus);
@@ -80,6 +82,7 @@ OnboardingStatus OnboardingWindow::status() const
     status.destinationCount = int(m_destinations->rows().size());
     if (const Coordinator* coordinator = m_sources.coordinator) {
         status.isFinderExtensionEnabled = coordinator->isFinderExtensionEnabled();
+        status.couldNotInstallExtension = coordinator->couldNotInstallContextAction();
         if (const ShortcutRoles* roles = coordinator->shortcutRoles()) {
             status.shortcut = roles->shortcut(ShortcutRole::rosace);
             status.shortcutError = roles->shortcutError(ShortcutRole::rosace);
@@ -161,8 +164,10 @@ void OnboardingWindow::refreshStatus()
 
 void OnboardingWindow::followFlow()
 {
+    // After a failed installation nothing is awaited: the page says so and offers to try again.
     const bool waiting = m_hasAppeared && m_model.flow().current == OnboardingStep::finder &&
-                         m_sources.coordinator && !m_sources.coordinator->isFinderExtensionEnabled();
+                         m_sources.coordinator && !m_sources.coordinator->isFinderExtensionEnabled() &&
+                         !m_sources.coordinator->couldNotInstallContextAction();
     if (waiting && !m_poll.isActive())
         m_poll.start();
     else if (!waiting)

@@ -1,22 +1,26 @@
 #include "ui/actions/ActionForm.h"
 
+#include "platform/desktop/PortalFolderChooser.h"
 #include "ui/actions/IconPicker.h"
 #include "ui/actions/PetalBadge.h"
 #include "ui/actions/TextLabels.h"
 #include "ui/foundation/AccessibilityHidden.h"
 #include "ui/foundation/CapsuleButton.h"
 #include "ui/foundation/PlainButton.h"
+#include "ui/foundation/PopupPlacement.h"
 #include "ui/foundation/Symbols.h"
 #include "ui/foundation/Tokens.h"
 
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
@@ -109,6 +113,25 @@ QLabel* note(const QString& text, QWidget* parent)
 // The desktop's folder dialog, in the form's words.
 std::optional<Path> askForFolder(QWidget* parent, const std::optional<Path>& current)
 {
+    // The desktop's own chooser first; Qt's where no portal answers.
+    {
+        const QString window = QGuiApplication::platformName() == QLatin1String("xcb")
+                                   ? QStringLiteral("x11:%1").arg(parent->window()->winId(), 0, 16)
+                                   : QString();
+        // The form takes nothing while the desktop's chooser stands over it.
+        parent->setEnabled(false);
+        const auto answer = platform::PortalFolderChooser().choose(window, ActionForm::folderPrompt(),
+                                                                   ActionForm::tr("Choisir"), current);
+        parent->setEnabled(true);
+        switch (answer.outcome) {
+        case platform::PortalFolderChooser::Outcome::chosen:
+            return answer.folder;
+        case platform::PortalFolderChooser::Outcome::cancelled:
+            return std::nullopt;
+        case platform::PortalFolderChooser::Outcome::unavailable:
+            break;
+        }
+    }
     QFileDialog dialog(parent, ActionForm::folderPrompt());
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
@@ -184,6 +207,16 @@ ActionForm::ActionForm(const std::optional<CustomAction>& original, const std::o
                                CapsuleButtonStyle{CapsuleButtonStyle::Kind::primary, false}, this);
     connect(m_close, &QAbstractButton::clicked, this, &QDialog::reject);
     connect(m_save, &QAbstractButton::clicked, this, &ActionForm::save);
+    // Return saves from the form whatever control has the focus (a type list would open on it, a
+    // button would press itself); a list already open is a window of its own and keeps its Return.
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this] {
+            if (m_save->isEnabled())
+                save();
+        });
+    }
     buttons->addWidget(m_close);
     buttons->addWidget(m_save);
     column->addLayout(buttons);
@@ -240,6 +273,10 @@ QWidget* ActionForm::buildWhichFiles()
     wordsColumn->addWidget(m_nameWords);
     wordsColumn->addWidget(note(tr("Tous ces mots, sans tenir compte des majuscules."), row));
     layout->addLayout(wordsColumn, 1);
+    // The list and the field stand in line: one height for both, whatever each would take.
+    const int height = std::max(m_type->sizeHint().height(), m_nameWords->sizeHint().height());
+    m_type->setFixedHeight(height);
+    m_nameWords->setFixedHeight(height);
     return row;
 }
 
@@ -430,9 +467,12 @@ void ActionForm::showIconPicker()
         m_openEmojiChooser, m_iconPopup);
     layout->addWidget(m_picker);
     m_iconPopup->adjustSize();
-    // Beside the button, on its trailing side.
-    m_iconPopup->move(
-        m_iconButton->mapToGlobal(QPoint(m_iconButton->width() + 8, -m_iconPopup->height() / 2)));
+    // Beside the button, on its trailing side, inside the screen.
+    const QRect place = PopupPlacement::place(
+        m_iconPopup->size(), QRect(m_iconButton->mapToGlobal(QPoint()), m_iconButton->size()),
+        PopupPlacement::Side::trailing, 8, PopupPlacement::availableArea(m_iconButton));
+    m_iconPopup->resize(place.size());
+    m_iconPopup->move(place.topLeft());
     m_iconPopup->show();
 }
 

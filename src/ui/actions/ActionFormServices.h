@@ -8,12 +8,18 @@
 
 namespace quorvane {
 
+namespace platform {
+class WindowTranslucency;
+}
+
 // What the custom action forms of the editor ask of the desktop, and how they are shown: as a
 // sheet of the editor's window, one at a time per owner, deleted once closed.
 struct ActionFormServices
 {
     ActionForm::FolderChooser chooseFolder; // none: the desktop's folder dialog
     std::function<void()> openEmojiChooser; // none: no emoji chooser button
+    // Whether the desktop blends the popovers' rounded corners; none: it does.
+    platform::WindowTranslucency* translucency = nullptr;
 
     // Opens the form over `owner`'s window; `onClosed` runs once it has closed, saved or not.
     ActionForm* present(QWidget* owner, const std::optional<CustomAction>& original,

@@ -8,6 +8,7 @@
 #include "ui/actions/TextLabels.h"
 #include "ui/foundation/AccessibilityHidden.h"
 #include "ui/foundation/AccessibleElement.h"
+#include "ui/foundation/FocusRing.h"
 #include "ui/foundation/Symbols.h"
 #include "ui/foundation/Tokens.h"
 #include "ui/foundation/Wording.h"
@@ -192,6 +193,7 @@ void ActionTile::presentSettings()
         if (isSelected() && m_selection.set)
             m_selection.set(std::nullopt);
     });
+    m_popover->setTranslucency(m_forms.translucency);
     m_popover->present();
 }
 
@@ -281,6 +283,7 @@ void ActionTile::paintEvent(QPaintEvent*)
         outline.strokeWidth = selectedStroke;
         outline.paint(painter, bounds);
     }
+    FocusRing::paint(painter, this, bounds, cornerRadius);
 }
 
 void ActionTile::enterEvent(QEnterEvent* event)

@@ -59,6 +59,8 @@ ActionsView::ActionsView(const PetalLayout& layout, OnChange onChange,
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The keyboard goes to the tiles and cards; the page itself scrolls to the one it reaches.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
@@ -81,6 +83,10 @@ ActionsView::ActionsView(const PetalLayout& layout, OnChange onChange,
                             "ou ajoute-la. Crée tes propres actions."),
                          bodySize, QFont::Normal, Tokens::textSecondary, page, true));
     column->addLayout(header);
+    m_saveFailure =
+        TextLabels::make(saveFailureText(), smallSize, QFont::Normal, Tokens::textDanger, page, true);
+    m_saveFailure->hide();
+    column->addWidget(m_saveFailure);
 
     auto* columns = new QHBoxLayout;
     columns->setSpacing(24);
@@ -187,10 +193,21 @@ QList<ActionTile*> ActionsView::tiles() const
     return shown;
 }
 
+QString ActionsView::saveFailureText()
+{
+    return tr("Ce changement n'a pas pu être enregistré : ta rosace reste comme avant.");
+}
+
+void ActionsView::setSaveFailed(bool failed)
+{
+    m_saveFailure->setVisible(failed);
+}
+
 void ActionsView::setLayout(const PetalLayout& layout)
 {
     if (layout == m_layout)
         return;
+    m_saveFailure->hide();
     m_layout = layout;
     m_previewDrop->setLayout(m_layout);
     rebuildTiles();

@@ -46,6 +46,11 @@ public:
     const PetalLayout& layout() const { return m_layout; }
     // The host's layout, after an edit made here or elsewhere.
     void setLayout(const PetalLayout& layout);
+    // The host could not store the last change and kept the layout it had: the tab says so until
+    // a new layout arrives.
+    void setSaveFailed(bool failed);
+    QLabel* saveFailureLabel() const { return m_saveFailure; }
+    static QString saveFailureText();
     const std::optional<ActionDraft>& draft() const { return m_draft; }
     // The host's pending draft; a new one opens the form while the view shows.
     void setDraft(const std::optional<ActionDraft>& draft);
@@ -104,6 +109,7 @@ private:
     bool m_hasAppeared = false;
 
     QLabel* m_count = nullptr;
+    QLabel* m_saveFailure = nullptr;
     RosacePreview* m_preview = nullptr;
     PetalDrop* m_previewDrop = nullptr;
     QVBoxLayout* m_list = nullptr;

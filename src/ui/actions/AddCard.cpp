@@ -2,6 +2,7 @@
 
 #include "ui/actions/RoundedCard.h"
 #include "ui/foundation/AccessibleElement.h"
+#include "ui/foundation/FocusRing.h"
 #include "ui/foundation/Tokens.h"
 
 #include <QFontMetricsF>
@@ -119,8 +120,11 @@ void AddCard::paintEvent(QPaintEvent*)
     painter.setFont(detailFont());
     painter.setPen((m_content.isDanger ? Tokens::textDanger : Tokens::textSecondary).resolved(settings));
     const QRectF detail(padding, y, textWidth, 2 * detailMetrics.height());
+    painter.save();
     painter.setClipRect(detail);
     painter.drawText(detail, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_content.detail);
+    painter.restore();
+    FocusRing::paint(painter, this, bounds, cornerRadius);
 }
 
 void AddCard::enterEvent(QEnterEvent* event)

@@ -83,7 +83,9 @@ void AddableItemCard::add()
         if (m_popover)
             return;
         auto* list = new ReplacePetalList(m_item, m_layout, [this](int index) { replace(index); });
-        m_popover = new Popover(list, m_card, Popover::Edge::bottom, [] {});
+        // Closed without a choice (Escape, a click elsewhere): the card asks again at its next click.
+        m_popover = new Popover(list, m_card, Popover::Edge::bottom, [this] { m_popover = nullptr; });
+        m_popover->setTranslucency(m_forms.translucency);
         m_popover->present();
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "ui/actions/RoundedCard.h"
 #include "ui/foundation/AccessibleElement.h"
+#include "ui/foundation/FocusRing.h"
 #include "ui/foundation/Tokens.h"
 #include "ui/foundation/Wording.h"
 #include "ui/rosette/PetalIconView.h"
@@ -81,6 +82,7 @@ void ReplacePetalRow::paintEvent(QPaintEvent*)
     const double width = bounds.width() - x - 8;
     painter.drawText(QRectF(x, 0, width, bounds.height()), Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetricsF(font).elidedText(m_layout.title(m_petal), Qt::ElideRight, width));
+    FocusRing::paint(painter, this, bounds, 8);
 }
 
 void ReplacePetalRow::enterEvent(QEnterEvent* event)

@@ -1,6 +1,7 @@
 #include "ui/foundation/CapsuleButton.h"
 
 #include "platform/desktop/Appearance.h"
+#include "ui/foundation/FocusRing.h"
 #include "ui/foundation/KeyHint.h"
 #include "ui/foundation/Symbols.h"
 #include "ui/foundation/Tokens.h"
@@ -136,15 +137,7 @@ void CapsuleButton::paintEvent(QPaintEvent*)
         KeyHint::paint(painter, QRectF(hintLeft, bounds.top(), bounds.right() - hintLeft, bounds.height()),
                        m_keyHint, foreground, Qt::AlignLeft);
     }
-    // The focus ring shows once the keyboard has moved the focus in this window, as for Qt's own
-    // buttons.
-    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-        QPen ring(Tokens::borderSelected.resolved(settings), 1.5);
-        painter.setPen(ring);
-        painter.setBrush(Qt::NoBrush);
-        const QRectF edge = bounds.adjusted(0.75, 0.75, -0.75, -0.75);
-        painter.drawRoundedRect(edge, edge.height() / 2, edge.height() / 2);
-    }
+    FocusRing::paint(painter, this, bounds, bounds.height() / 2);
 }
 
 } // namespace quorvane

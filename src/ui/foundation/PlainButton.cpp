@@ -1,5 +1,7 @@
 #include "ui/foundation/PlainButton.h"
 
+#include "ui/foundation/FocusRing.h"
+
 #include <QAccessibleWidget>
 #include <QPainter>
 
@@ -80,6 +82,7 @@ void PlainButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     paint(painter, rect());
+    FocusRing::paint(painter, this, QRectF(rect()), focusRadius);
 }
 
 } // namespace quorvane

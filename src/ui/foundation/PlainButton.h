@@ -20,6 +20,7 @@ public:
     QString accessibleValue;
     bool isAccessibleHeader = false;
     bool isSelected = false; // announced as selected
+    double focusRadius = 6;  // corners of the focus ring
 
     QSize sizeHint() const override;
 

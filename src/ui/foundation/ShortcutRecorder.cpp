@@ -4,6 +4,7 @@
 #include "platform/KeyCodes.h"
 #include "platform/desktop/Appearance.h"
 #include "ui/foundation/CardOutline.h"
+#include "ui/foundation/FocusRing.h"
 #include "ui/foundation/Tokens.h"
 
 #include <QApplication>
@@ -253,6 +254,7 @@ void ShortcutRecorder::paintEvent(QPaintEvent*)
                                 cornerRadius - inset);
     } else {
         paintCardOutline(painter, bounds, cornerRadius, platform::Appearance::current().settings());
+        FocusRing::paint(painter, this, bounds, cornerRadius);
     }
     painter.setFont(labelFont());
     painter.setPen((m_isRecording ? Tokens::textAccent : Tokens::textPrimary).color());

@@ -1,6 +1,7 @@
 #include "ui/foundation/ToggleSwitch.h"
 
 #include "platform/desktop/Appearance.h"
+#include "ui/foundation/FocusRing.h"
 #include "ui/foundation/Tokens.h"
 
 #include <QPainter>
@@ -34,11 +35,7 @@ void ToggleSwitch::paintEvent(QPaintEvent*)
     painter.setBrush(Qt::white);
     painter.setPen(QPen(Tokens::shadowSoft.color(), 0.5));
     painter.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
-    if (hasFocus()) {
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(Tokens::borderSelected.color(), 1.5));
-        painter.drawRoundedRect(track, radius, radius);
-    }
+    FocusRing::paint(painter, this, QRectF(rect()), radius);
 }
 
 } // namespace quorvane

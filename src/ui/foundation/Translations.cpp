@@ -3,6 +3,7 @@
 #include "ui/foundation/Wording.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QMutex>
 #include <QTranslator>
@@ -16,6 +17,25 @@ const QString kSource = QStringLiteral("fr");
 QMutex g_mutex;
 QString g_running = kSource;
 QTranslator* g_translator = nullptr;
+QTranslator* g_qtTranslator = nullptr;
+
+// Qt's own sentences (its dialogs, its standard buttons) in `language`, from the translations
+// installed with Qt; the source language needs them too, Qt's being in English.
+void installQtSentences(const QString& language)
+{
+    if (g_qtTranslator) {
+        QCoreApplication::removeTranslator(g_qtTranslator);
+        delete g_qtTranslator;
+        g_qtTranslator = nullptr;
+    }
+    auto* translator = new QTranslator;
+    if (translator->load(QStringLiteral("qtbase_%1").arg(language),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+        QCoreApplication::installTranslator(translator))
+        g_qtTranslator = translator;
+    else
+        delete translator;
+}
 
 QString primaryLanguage(const QString& tag)
 {
@@ -60,6 +80,7 @@ bool Translations::install(const QString& language)
         }
     }
     g_running = installed ? language : kSource;
+    installQtSentences(g_running);
     Wording::useLanguage(g_running);
     return installed;
 }

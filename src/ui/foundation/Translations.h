@@ -20,8 +20,9 @@ public:
     // that the interface has, else the source language.
     static QString choose(const QStringList& preferred);
     // Shows the interface in `language` from now on (one of `available()`): installs its
-    // translation into the application and makes the sentence catalogue format numbers and dates
-    // for it. False, with the source language in force, when the language has no translation.
+    // translation, and Qt's own for its dialogs, into the application and makes the sentence catalogue format
+    // numbers and dates for it. False, with the source language in force, when the language has no
+    // translation.
     static bool install(const QString& language);
     // Installs the language chosen from the user's preferred languages.
     static QString installPreferred();

@@ -72,6 +72,11 @@ FinderPage::FinderPage(OnboardingView& view, QWidget* parent)
     m_waiting->setAccessibleName(waitingText);
     column->addWidget(m_waiting);
 
+    auto* failure = new TokenLabel(failureText(), Tokens::font(12), Tokens::textDanger, this);
+    failure->setWordWrap(true);
+    m_failure = failure;
+    column->addWidget(m_failure);
+
     connect(&view, &OnboardingView::statusChanged, this, &FinderPage::refresh);
     refresh();
 }
@@ -101,6 +106,12 @@ QString FinderPage::automationTitle()
 QString FinderPage::extensionTitle()
 {
     return translated("« Ranger avec Quorvane » dans le clic droit");
+}
+
+QString FinderPage::failureText()
+{
+    return translated("L'installation n'a pas abouti : Quorvane n'a pas pu écrire dans les réglages de "
+                      "ton gestionnaire de fichiers.");
 }
 
 QString FinderPage::extensionDetail()
@@ -134,9 +145,12 @@ void FinderPage::refresh()
     m_extension->setState(granted && !installed, installed);
     m_install->setStyle(
         {granted ? CapsuleButtonStyle::Kind::primary : CapsuleButtonStyle::Kind::secondary, false});
+    const bool failed = !installed && status.couldNotInstallExtension;
+    m_install->setText(failed ? translated("Réessayer") : translated("Installer"));
     m_extension->setControl(installed ? nullptr : m_install);
 
-    m_waiting->setVisible(granted && !installed);
+    m_waiting->setVisible(granted && !installed && !failed);
+    m_failure->setVisible(failed);
 }
 
 } // namespace quorvane

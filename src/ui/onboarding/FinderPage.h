@@ -12,7 +12,8 @@ class PermissionCard;
 
 // The file manager page's content: a card for finding the user's file manager, a card for
 // installing « Ranger avec Quorvane » in its context menu, and between the two, while the action is
-// still missing, a line saying Quorvane waits for it. It follows the view's status and acts through
+// still missing, a line saying Quorvane waits for it, or that its installation failed, the card's
+// button then reading « Réessayer ». It follows the view's status and acts through
 // its actions.
 class FinderPage final : public QWidget
 {
@@ -43,6 +44,9 @@ public:
     PermissionCard* automationCard() const { return m_automation; }
     PermissionCard* extensionCard() const { return m_extension; }
     QWidget* waitingLine() const { return m_waiting; }
+    // Shown in place of the waiting line when the installation failed.
+    QWidget* failureLine() const { return m_failure; }
+    static QString failureText();
 
 private:
     void refresh();
@@ -54,6 +58,7 @@ private:
     PermissionCard* m_extension;
     CapsuleButton* m_install;
     QWidget* m_waiting;
+    QWidget* m_failure;
 };
 
 } // namespace quorvane

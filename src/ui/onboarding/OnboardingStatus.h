@@ -21,10 +21,11 @@ struct OnboardingStatus
     int destinationCount = 0; // usual folders stored; no page shows it
     // Whether « Ranger avec Quorvane » is installed for the user's file manager.
     bool isFinderExtensionEnabled = false;
-    ModelProgress model;  // the embedding model on this computer
-    qint64 modelSize = 0; // its download size, in bytes
-    ModelProgress pack;   // the understanding pack, shown as "Quorvane AI"
-    qint64 packSize = 0;  // its download size, in bytes
+    bool couldNotInstallExtension = false; // the last installation of it failed
+    ModelProgress model;                   // the embedding model on this computer
+    qint64 modelSize = 0;                  // its download size, in bytes
+    ModelProgress pack;                    // the understanding pack, shown as "Quorvane AI"
+    qint64 packSize = 0;                   // its download size, in bytes
     LaunchAtLogin launchAtLogin = LaunchAtLogin::off;
     bool couldNotChangeLaunchAtLogin = false; // the last change of launch at login failed
     platform::Shortcut shortcut;              // the rosette's global key

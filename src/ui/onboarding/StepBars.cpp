@@ -1,5 +1,6 @@
 #include "ui/onboarding/StepBars.h"
 
+#include "ui/foundation/FocusRing.h"
 #include "ui/foundation/Tokens.h"
 
 #include <QAbstractButton>
@@ -35,11 +36,7 @@ protected:
         painter.setBrush((isLit ? Tokens::accent : Tokens::border).color());
         const QRectF capsule(0, (height() - StepBars::barHeight) / 2.0, width(), StepBars::barHeight);
         painter.drawRoundedRect(capsule, capsule.height() / 2, capsule.height() / 2);
-        if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-            painter.setPen(QPen(Tokens::borderSelected.color(), 1.5));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 4, 4);
-        }
+        FocusRing::paint(painter, this, QRectF(rect()), 4);
     }
 
     // Checking follows the flow alone, never a click.

@@ -1,5 +1,6 @@
 #include "ui/onboarding/TextButton.h"
 
+#include "ui/foundation/FocusRing.h"
 #include "ui/foundation/Tokens.h"
 
 #include <QFontMetricsF>
@@ -38,10 +39,7 @@ void TextButton::paintEvent(QPaintEvent*)
     painter.setFont(font());
     painter.setPen(m_color.color());
     painter.drawText(QRectF(0, 0, width() - m_trailing, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
-    if (hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange)) {
-        painter.setPen(QPen(Tokens::borderSelected.color(), 1.5));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75 - m_trailing, -0.75), 4, 4);
-    }
+    FocusRing::paint(painter, this, QRectF(rect()).adjusted(0, 0, -m_trailing, 0), 4);
 }
 
 } // namespace quorvane

@@ -5,6 +5,8 @@
 #include "ui/foundation/Wording.h"
 
 #include <QCoreApplication>
+#include <QSet>
+#include <algorithm>
 #include <functional>
 
 namespace quorvane {
@@ -89,10 +91,19 @@ PlanPreviewContent::PlanPreviewContent(const QString& title, const std::optional
     , canChangeDestination(canChangeDestination)
 {
     // Folder names are shown as they are on the disk: the desktop translates none of them.
+    // The folder named is where the items are: the first folder of the scope that holds a file to
+    // act on (a custom action's scope starts with its destination), else the first one.
     const QString items = Wording::items(itemCount);
-    subtitle = plan.scope.isEmpty() ? items
-                                    : QCoreApplication::translate("PlanPreviewContent", "%1 dans %2")
-                                          .arg(items, lastComponent(plan.scope.first()));
+    QSet<Path> holders;
+    for (const FileOperation& operation : plan.operations)
+        holders.insert(parentPath(operation.source));
+    const auto holder = std::find_if(plan.scope.cbegin(), plan.scope.cend(),
+                                     [&holders](const Path& folder) { return holders.contains(folder); });
+    subtitle =
+        plan.scope.isEmpty()
+            ? items
+            : QCoreApplication::translate("PlanPreviewContent", "%1 dans %2")
+                  .arg(items, lastComponent(holder != plan.scope.cend() ? *holder : plan.scope.first()));
 
     // Group ids compare canonically: the search goes through their composed form.
     QHash<QString, qsizetype> groupIndex;

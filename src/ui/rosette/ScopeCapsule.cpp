@@ -6,6 +6,7 @@
 #include "ui/foundation/Shadow.h"
 #include "ui/foundation/Tokens.h"
 #include "ui/foundation/Wording.h"
+#include "ui/foundation/WrappedLines.h"
 
 #include <QAbstractButton>
 #include <QFontMetricsF>
@@ -186,13 +187,21 @@ void ScopeCapsule::relayout()
     const Form shape = form();
     const QFont font = textFont(shape);
     const QFontMetricsF metrics(font);
-    const double textHeight = std::ceil(metrics.height());
-    // The capsule stays within the widest the rosette allows: a longer text is cut with an ellipsis,
-    // and the button keeps its room.
+    double textHeight = std::ceil(metrics.height());
+    // The capsule stays within the widest the rosette allows: a longer text goes on two lines, then
+    // is cut with an ellipsis, and the button keeps its room.
     const double widest = double(maximumWidth()) - 2 * margin;
     double textWidth = std::ceil(metrics.horizontalAdvance(m_text));
-    const auto fit = [&textWidth, widest](double around) {
-        textWidth = std::max(0.0, std::min(textWidth, widest - around));
+    m_lines = QStringList{m_text};
+    const auto fit = [&, widest](double around) {
+        const double room = std::max(0.0, widest - around);
+        if (textWidth <= room)
+            return;
+        m_lines = WrappedLines::of(m_text, font, room, shape == Form::work ? 1 : 2);
+        textWidth = 0;
+        for (const QString& line : std::as_const(m_lines))
+            textWidth = std::max(textWidth, std::min(room, std::ceil(metrics.horizontalAdvance(line))));
+        textHeight = m_lines.size() * std::ceil(metrics.height());
     };
 
     m_primaryButton->hide();
@@ -315,8 +324,10 @@ void ScopeCapsule::paintEvent(QPaintEvent*)
     }
     painter.setFont(textFont(shape_));
     painter.setPen(Tokens::textPrimary.resolved(settings));
-    const QString shown =
-        QFontMetricsF(painter.font()).elidedText(m_text, Qt::ElideRight, m_textRect.width() + 1);
+    const QString shown = m_lines.size() > 1
+                              ? m_lines.join(QLatin1Char('\n'))
+                              : QFontMetricsF(painter.font())
+                                    .elidedText(m_lines.value(0), Qt::ElideRight, m_textRect.width() + 1);
     painter.drawText(m_textRect.adjusted(0, 0, 1, 0), Qt::AlignLeft | Qt::AlignVCenter, shown);
 }
 

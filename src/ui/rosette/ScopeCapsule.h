@@ -37,6 +37,9 @@ public:
     explicit ScopeCapsule(QWidget* parent = nullptr);
 
     QString text() const { return m_text; }
+    // The text as drawn: one line, or two when one is too short for it; the last one may end with
+    // an ellipsis.
+    const QStringList& lines() const { return m_lines; }
     const std::optional<RosaceModel::ScopeAction>& action() const { return m_action; }
     const std::optional<RosaceModel::Work>& work() const { return m_work; }
     // Shows these values (the model's scope, scope action and work).
@@ -75,6 +78,7 @@ private:
     void updateSpinner();
 
     QString m_text;
+    QStringList m_lines;
     std::optional<RosaceModel::ScopeAction> m_action;
     std::optional<RosaceModel::Work> m_work;
     QSizeF m_capsule;

@@ -8,6 +8,7 @@
 #include "ui/foundation/Tokens.h"
 #include "ui/foundation/WindowDragArea.h"
 #include "ui/foundation/Wording.h"
+#include "ui/foundation/WrappedLines.h"
 #include "ui/rosette/PetalIconView.h"
 #include "ui/search/QueryBox.h"
 #include "ui/search/SearchResultsList.h"
@@ -95,25 +96,42 @@ PlainButton* makeActionButton(const SearchResultsAction& action, QWidget* parent
         painter.drawRoundedRect(QRectF(rect), 8, 8);
         const double iconSize = 12.8;
         const double spacing = 8;
-        const double room = std::max(0.0, rect.width() - 16 - iconSize - spacing);
+        const bool showsIcon = SearchResultsView::actionShowsIcon(petal.label, rect.width());
+        const double room = SearchResultsView::actionLabelRoom(rect.width(), showsIcon);
         const QFont font = fittedLabelFont(petal.label, room);
         const QFontMetricsF metrics(font);
-        const double labelWidth = std::min(room, std::ceil(metrics.horizontalAdvance(petal.label)));
-        const double x = (rect.width() - iconSize - spacing - labelWidth) / 2;
+        const QStringList lines = SearchResultsView::actionLabelLines(petal.label, room);
+        double labelWidth = 0;
+        for (const QString& line : lines)
+            labelWidth = std::max(labelWidth, std::ceil(metrics.horizontalAdvance(line)));
+        labelWidth = std::min(room, labelWidth);
+        const double iconRoom = showsIcon ? iconSize + spacing : 0;
+        const double x = (rect.width() - iconRoom - labelWidth) / 2;
         const QColor symbolColor =
             PetalIconView::symbolColor(petal.color, false, platform::Appearance::current().settings());
-        PetalIconView::paint(painter, QPointF(x + iconSize / 2, rect.height() / 2.0), petal.symbol,
-                             petal.emoji, symbolColor, iconSize);
+        if (showsIcon)
+            PetalIconView::paint(painter, QPointF(x + iconSize / 2, rect.height() / 2.0), petal.symbol,
+                                 petal.emoji, symbolColor, iconSize);
         painter.setFont(font);
         painter.setPen(Tokens::textPrimary.color());
-        const QRectF labelRect(x + iconSize + spacing, 0, labelWidth, rect.height());
-        painter.drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                         metrics.elidedText(petal.label, Qt::ElideRight, labelWidth + 0.5));
+        const QRectF labelRect(x + iconRoom, 0, labelWidth, rect.height());
+        painter.drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter, lines.join(QLatin1Char('\n')));
     };
     return button;
 }
 
 } // namespace
+
+QStringList SearchResultsView::actionLabelLines(const QString& label, double width)
+{
+    // Too long for one line even at the smallest size: two lines (the button's height holds them).
+    return WrappedLines::of(label, fittedLabelFont(label, width), width + 0.5, 2);
+}
+
+bool SearchResultsView::actionShowsIcon(const QString& label, int buttonWidth)
+{
+    return actionLabelLines(label, actionLabelRoom(buttonWidth)).join(QLatin1Char(' ')) == label.simplified();
+}
 
 SearchResultsView::SearchResultsView(SearchResultsModel& model, QWidget* parent)
     : QWidget(parent)

@@ -4,7 +4,9 @@
 #include "ui/search/SearchResultsItem.h"
 
 #include <QList>
+#include <QStringList>
 #include <QWidget>
+#include <algorithm>
 #include <optional>
 
 class QLabel;
@@ -40,6 +42,17 @@ public:
 
     static constexpr int cornerRadius = 16;
     static constexpr int maximumListHeight = 420;
+    // A petal button's label as it is drawn in `width`: one line, else two with whole words.
+    static QStringList actionLabelLines(const QString& label, double width);
+    // Whether a petal button of `buttonWidth` shows its icon: only when the label fits whole beside
+    // it; a narrow button gives its label the icon's room.
+    static bool actionShowsIcon(const QString& label, int buttonWidth);
+    // Room for the label in a petal button of `buttonWidth` (its padding, and its icon when shown,
+    // taken off).
+    static double actionLabelRoom(int buttonWidth, bool showsIcon = true)
+    {
+        return std::max(0.0, buttonWidth - 16 - (showsIcon ? 12.8 + 8 : 0));
+    }
 
     // What the list area shows.
     enum class Content

@@ -2799,6 +2799,10 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
 <context>
     <name>quorvane::ActionsView</name>
     <message>
+        <source>Ce changement n&apos;a pas pu être enregistré : ta rosace reste comme avant.</source>
+        <translation>This change could not be saved: your rosette stays as it was.</translation>
+    </message>
+    <message>
         <source>Actions</source>
         <translation>Actions</translation>
     </message>
@@ -2852,6 +2856,10 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
     <message>
         <source>En attente de l&apos;installation</source>
         <translation>Waiting for the installation</translation>
+    </message>
+    <message>
+        <source>L&apos;installation n&apos;a pas abouti : Quorvane n&apos;a pas pu écrire dans les réglages de ton gestionnaire de fichiers.</source>
+        <translation>The installation did not go through: Quorvane could not write to your file manager&apos;s settings.</translation>
     </message>
     <message>
         <source>Chercher</source>

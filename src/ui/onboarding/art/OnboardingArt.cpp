@@ -42,9 +42,10 @@ QSvgRenderer& backdrop()
     return renderer;
 }
 
-// The file-manager window on the rosette page sits behind the demonstration, up and to the left.
-constexpr QPointF fileManagerBehindDemo{-48, -88};
-constexpr QPointF demoInFront{48, 72};
+// The file-manager window on the rosette page sits behind the demonstration, up and to the left,
+// high enough that the highlighted petal, at the top of the rosette, leaves its files in view.
+constexpr QPointF fileManagerBehindDemo{-56, -168};
+constexpr QPointF demoInFront{48, 88};
 // On the file-manager page the menu opens over the selected files, from the window's right half.
 constexpr QPointF menuFromWindow{148, 72};
 

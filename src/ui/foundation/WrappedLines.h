@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QStringList>
+
+class QFont;
+
+namespace quorvane {
+
+// A text broken into lines of at most `width` in `font`, at word boundaries (a word wider than the
+// width alone is broken inside). Past `maximumLines`, the last line shown ends with an ellipsis.
+struct WrappedLines
+{
+    static QStringList of(const QString& text, const QFont& font, double width, int maximumLines);
+};
+
+} // namespace quorvane
