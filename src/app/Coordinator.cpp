@@ -689,6 +689,11 @@ void Coordinator::receivePaths(const QStringList& paths)
     m_opening->receivePaths(paths);
 }
 
+void Coordinator::refuseSelection(const QString& reason)
+{
+    m_opening->refuse(reason);
+}
+
 // ---- Toasts -----------------------------------------------------------------------------------------
 
 void Coordinator::showToast(const ToastContent& content, bool undoable, std::function<void()> resume)

@@ -3,6 +3,7 @@
 #include "DesktopSession.h"
 
 #include <QDBusConnectionInterface>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -10,6 +11,7 @@
 #include <QSignalSpy>
 #include <QUrl>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 
 using namespace quorvane::test;
@@ -104,6 +106,40 @@ private slots:
 
         QCOMPARE(quitBySigterm(*first), QString());
         QVERIFY2(!first->standardError().contains(kNoTrayNotice), qPrintable(first->standardError()));
+    }
+
+    // Five starts at once over an instance folder left open to others (0755): the folder is closed
+    // to others and its lock decides, so one instance runs and the four others hand over and end.
+    void fiveStartsAtOnceOverAnOpenFolder()
+    {
+        const QString folder =
+            m_session->tree().path(QStringLiteral("runtime")) + QStringLiteral("/quorvane");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                  QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                                  QFile::ExeOther));
+        std::vector<std::unique_ptr<Quorvane>> starts;
+        for (int i = 0; i < 5; ++i)
+            starts.push_back(std::make_unique<Quorvane>(environment(), QStringList{}));
+        const auto ended = [&] {
+            return std::count_if(starts.begin(), starts.end(),
+                                 [](const auto& start) { return !start->isRunning(); });
+        };
+        QVERIFY(QTest::qWaitFor([&] { return ended() == 4; }, kStartTimeoutMs));
+        QTest::qWait(500);
+        QCOMPARE(ended(), 4);
+        for (const auto& start : starts) {
+            QVERIFY2(!start->standardError().contains(QStringLiteral("sans instance unique")),
+                     qPrintable(start->describe()));
+            if (!start->isRunning())
+                QVERIFY2(start->endedCleanly(), qPrintable(start->describe()));
+        }
+        QCOMPARE(QFileInfo(folder).permissions() & (QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup),
+                 QFile::Permissions());
+        for (const auto& start : starts) {
+            if (start->isRunning())
+                QCOMPARE(quitBySigterm(*start), QString());
+        }
     }
 
     // The first ordinary launch opens the first-run window once, at its size and centred; Escape
