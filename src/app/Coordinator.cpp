@@ -691,6 +691,7 @@ void Coordinator::receivePaths(const QStringList& paths)
 
 void Coordinator::refuseSelection(const QString& reason)
 {
+    qCInfo(coordinatorLog) << "Sélection refusée par la ligne de commande :" << reason;
     m_opening->refuse(reason);
 }
 

@@ -7,12 +7,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QUrl>
 #include <QtTest>
 #include <algorithm>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 using namespace quorvane::test;
 
@@ -106,6 +109,38 @@ private slots:
 
         QCOMPARE(quitBySigterm(*first), QString());
         QVERIFY2(!first->standardError().contains(kNoTrayNotice), qPrintable(first->standardError()));
+    }
+
+    // The picked name is not UTF-8 and its replacement-character twin lies beside it: the hand-over
+    // is refused with its reason instead of opening the twin.
+    void aNameThatIsNotUtf8NeverBecomesItsTwin()
+    {
+        QVERIFY(m_session->watcher().registerOn(m_session->bus().connection()));
+        const std::unique_ptr<Quorvane> first = startWithTray();
+        QVERIFY(first);
+        const QString folder = m_session->tree().folder(QStringLiteral("Bad"));
+        m_session->tree().file(QStringLiteral("Bad/facture\uFFFD.pdf"));
+        const QByteArray picked = QFile::encodeName(folder) + "/facture\xFF.pdf";
+        const int fd = ::creat(picked.constData(), 0600);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        QProcess second;
+        second.setProcessEnvironment(environment());
+        // The shell hands the raw byte on, as a file manager does.
+        second.start(QStringLiteral("/bin/sh"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("exec \"$0\" -- \"$1/facture$(printf '\\377').pdf\""),
+                      QStringLiteral(QUORVANE_BINARY), folder});
+        // The bus is served meanwhile: the running instance may call the tray host.
+        QVERIFY(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, kStartTimeoutMs));
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY2(
+            QTest::qWaitFor(
+                [&] { return first->standardError().contains(QStringLiteral("Sélection refusée")); }, 10000),
+            qPrintable(first->standardError()));
+        QVERIFY2(!first->standardError().contains(QStringLiteral("Sélection reçue")),
+                 qPrintable(first->standardError()));
+        QCOMPARE(quitBySigterm(*first), QString());
     }
 
     // Five starts at once over an instance folder left open to others (0755): the folder is closed
