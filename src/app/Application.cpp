@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "app/Coordinator.h"
+#include "app/RosaceOpening.h"
 #include "app/Updates.h"
 #include "app/UsageStatistics.h"
 #include "app/onboarding/OnboardingModel.h"
@@ -69,6 +70,13 @@ void Application::deliver(const InstanceRequest& request)
         // A link that arrives before the start-up sequence starts the coordinator itself.
         m_coordinator.start();
         m_coordinator.receivePaths(request.paths);
+        return;
+    case InstanceRequest::Command::refusePaths:
+        m_hasReceivedLink = true;
+        if (m_onboarding)
+            m_onboarding->setHasReceivedLink(true);
+        m_coordinator.start();
+        m_coordinator.refuseSelection(RosaceOpening::refusalText(request.refusal));
         return;
     }
 }

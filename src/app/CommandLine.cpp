@@ -1,40 +1,79 @@
 #include "app/CommandLine.h"
 
 #include <QDir>
+#include <QStringDecoder>
 
 namespace quorvane {
 
 using platform::InstanceRequest;
 
-CommandLine::Parsed CommandLine::parse(const QStringList& arguments, const QString& currentFolder)
+namespace {
+
+// The text of a name the system holds as bytes; none when the bytes are not UTF-8, which no
+// QString could carry back to the same file.
+std::optional<QString> strictUtf8(const QByteArray& bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+CommandLine::Parsed refused(InstanceRequest::Refusal refusal)
+{
+    InstanceRequest request;
+    request.command = InstanceRequest::Command::refusePaths;
+    request.refusal = refusal;
+    return request;
+}
+
+} // namespace
+
+CommandLine::Parsed CommandLine::parse(const QList<QByteArray>& arguments, const QByteArray& currentFolder)
 {
     InstanceRequest request;
     QStringList paths;
     bool onlyPaths = false;
+    bool unreadable = false;
     int commands = 0;
-    for (const QString& argument : arguments) {
-        if (!onlyPaths && argument == QLatin1String("--")) {
+    const std::optional<QString> folder = strictUtf8(currentFolder);
+    for (const QByteArray& argument : arguments) {
+        if (!onlyPaths && argument == "--") {
             onlyPaths = true;
-        } else if (!onlyPaths && (argument == QLatin1String("--help") || argument == QLatin1String("-h"))) {
+        } else if (!onlyPaths && (argument == "--help" || argument == "-h")) {
             return Help{};
-        } else if (!onlyPaths && argument == QLatin1String("--rosace")) {
+        } else if (!onlyPaths && argument == "--rosace") {
             request.command = InstanceRequest::Command::toggleRosette;
             ++commands;
-        } else if (!onlyPaths && argument == QLatin1String("--chercher")) {
+        } else if (!onlyPaths && argument == "--chercher") {
             request.command = InstanceRequest::Command::toggleSearch;
             ++commands;
-        } else if (!onlyPaths && argument.startsWith(QLatin1Char('-')) && argument.size() > 1) {
-            return Invalid{tr("Option inconnue : %1").arg(argument)};
+        } else if (!onlyPaths && argument.startsWith('-') && argument.size() > 1) {
+            return Invalid{tr("Option inconnue : %1").arg(QString::fromUtf8(argument))};
         } else if (argument.isEmpty()) {
             return Invalid{tr("Un chemin vide n'est pas un fichier.")};
         } else {
-            paths.append(QDir::cleanPath(QDir(currentFolder).absoluteFilePath(argument)));
+            // A relative name needs the current folder's name to be read as well.
+            const std::optional<QString> path = strictUtf8(argument);
+            if (!path || (!argument.startsWith('/') && !folder))
+                unreadable = true;
+            else
+                paths.append(QDir::cleanPath(QDir(folder.value_or(QString())).absoluteFilePath(*path)));
         }
     }
-    if (commands > 1 || (commands == 1 && !paths.isEmpty()))
+    if (commands > 1 || (commands == 1 && (!paths.isEmpty() || unreadable)))
         return Invalid{tr("Une seule demande à la fois : --rosace, --chercher ou des fichiers.")};
+    // The person picked these files in a file manager: the refusal goes to the running instance,
+    // which says why on screen.
+    if (unreadable)
+        return refused(InstanceRequest::Refusal::unreadableName);
     if (paths.size() > InstanceRequest::maxPaths)
-        return Invalid{tr("Trop de fichiers : %1 au plus.").arg(InstanceRequest::maxPaths)};
+        return refused(InstanceRequest::Refusal::tooManyPaths);
+    for (const QString& path : paths) {
+        if (path.toUtf8().size() > InstanceRequest::maxPathBytes)
+            return refused(InstanceRequest::Refusal::pathTooLong);
+    }
     if (!paths.isEmpty()) {
         request.command = InstanceRequest::Command::openPaths;
         request.paths = paths;

@@ -693,6 +693,12 @@ void Coordinator::receivePaths(const QStringList& paths)
     m_opening->receivePaths(paths);
 }
 
+void Coordinator::refuseSelection(const QString& reason)
+{
+    qCInfo(coordinatorLog) << "Sélection refusée par la ligne de commande :" << reason;
+    m_opening->refuse(reason);
+}
+
 // ---- Toasts -----------------------------------------------------------------------------------------
 
 void Coordinator::showToast(const ToastContent& content, bool undoable, std::function<void()> resume)

@@ -303,6 +303,8 @@ public:
     void handle(const QString& link);
     // Files handed over by `quorvane PATH…`: they travel as a selection link.
     void receivePaths(const QStringList& paths);
+    // A selection the command line refused: the reason in a toast.
+    void refuseSelection(const QString& reason);
 
     // ---- Toasts ---------------------------------------------------------------------------------
 

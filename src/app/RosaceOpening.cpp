@@ -12,6 +12,7 @@
 #include "statistics/Statistics.h"
 #include "ui/foundation/Wording.h"
 #include "ui/preview/PlanPreviewModel.h"
+#include "ui/preview/ToastContent.h"
 #include "ui/rosette/RosaceModel.h"
 #include "ui/rosette/RosaceView.h"
 
@@ -340,22 +341,76 @@ void RosaceOpening::handleLink(const QString& link)
     const auto* target = std::get_if<SelectionLink::Target>(&parsed);
     if (!target) {
         qCInfo(openingLog) << "Lien de sélection refusé.";
+        refuse(std::get<SelectionLink::Rejection>(parsed) == SelectionLink::Rejection::tooManyFiles
+                   ? refusalText(platform::InstanceRequest::Refusal::tooManyPaths)
+                   : tr("Quorvane n'a pas pu lire ce qui a été choisi : rien n'a été ouvert."));
         return;
     }
+    const QString home = resolvedPlace(QDir::homePath(), true);
+    const QString user = qEnvironmentVariable("USER");
     FileManagerSelection::Reading reading;
+    int leftOut = 0;
     if (target->kind == SelectionLink::Target::Kind::folder) {
-        if (!isFolderPlace(target->paths.first(), QDir::homePath(), qEnvironmentVariable("USER"))) {
+        const QString folder = resolvedPlace(target->paths.first(), true);
+        if (!isFolderPlace(folder, home, user)) {
             qCInfo(openingLog)
                 << "Dossier hors du dossier personnel et des supports amovibles : lien ignoré.";
+            refuse(tr("Quorvane ne range que ton dossier personnel et les supports amovibles : « %1 » "
+                      "est ailleurs.")
+                       .arg(folder));
             return;
         }
-        reading.folder = target->paths.first();
+        reading.folder = folder;
     } else {
-        reading.files = target->paths;
+        for (const QString& file : target->paths) {
+            const QString place = resolvedPlace(file, false);
+            if (isFolderPlace(place, home, user))
+                reading.files.append(place);
+            else
+                ++leftOut;
+        }
+        if (reading.files.isEmpty()) {
+            qCInfo(openingLog)
+                << "Fichiers hors du dossier personnel et des supports amovibles : lien ignoré.";
+            refuse(tr("Quorvane ne range que ton dossier personnel et les supports amovibles : rien de ce "
+                      "qui a été choisi n'y est."));
+            return;
+        }
     }
     place(true);
     sendOpened(RosaceSource::finder);
     showSelection(reading);
+    if (leftOut > 0)
+        c.showToast(ToastContent::failure(
+            tr("Laissés de côté, hors de ton dossier personnel et des supports amovibles : %1")
+                .arg(leftOut)));
+}
+
+void RosaceOpening::refuse(const QString& reason)
+{
+    Coordinator& c = m_coordinator;
+    if (c.isBusy()) {
+        c.showBusyToast();
+        return;
+    }
+    c.showToast(ToastContent::failure(reason));
+}
+
+QString RosaceOpening::refusalText(platform::InstanceRequest::Refusal refusal)
+{
+    using Refusal = platform::InstanceRequest::Refusal;
+    switch (refusal) {
+    case Refusal::unreadableName:
+        break;
+    case Refusal::tooManyPaths:
+        return tr("Trop d'éléments choisis : %1 au plus. Rien n'a été ouvert.")
+            .arg(platform::InstanceRequest::maxPaths);
+    case Refusal::pathTooLong:
+        return tr("Un chemin choisi est trop long : %1 octets au plus. Rien n'a été ouvert.")
+            .arg(platform::InstanceRequest::maxPathBytes);
+    }
+    return tr("Un nom choisi n'est pas lisible (ce n'est pas de l'UTF-8) : rien n'a été ouvert. Renomme "
+              "ce fichier pour le ranger.");
 }
 
 bool RosaceOpening::isFolderPlace(const QString& folder, const QString& home, const QString& user)
@@ -372,8 +427,25 @@ bool RosaceOpening::isFolderPlace(const QString& folder, const QString& home, co
     return false;
 }
 
+QString RosaceOpening::resolvedPlace(const QString& path, bool isFolder)
+{
+    const QFileInfo info(path);
+    if (isFolder) {
+        const QString resolved = info.canonicalFilePath();
+        return resolved.isEmpty() ? path : resolved;
+    }
+    const QString folder = info.dir().canonicalPath();
+    if (folder.isEmpty())
+        return path;
+    return folder == QLatin1String("/") ? QLatin1Char('/') + info.fileName()
+                                        : folder + QLatin1Char('/') + info.fileName();
+}
+
 void RosaceOpening::receivePaths(const QStringList& paths)
 {
+    // The command line's limits are the link's: a selection the link cannot carry never comes here.
+    static_assert(platform::InstanceRequest::maxPaths == SelectionLink::maximumFileCount);
+    static_assert(platform::InstanceRequest::maxPathBytes == SelectionLink::maximumPathBytes);
     // One folder stands for its contents; anything else is a selection of files.
     std::optional<QString> link;
     if (paths.size() == 1 && QFileInfo(paths.first()).isDir())
@@ -382,6 +454,7 @@ void RosaceOpening::receivePaths(const QStringList& paths)
         link = SelectionLink::url(paths);
     if (!link) {
         qCInfo(openingLog) << "Sélection reçue vide ou trop grande :" << paths.size() << "élément(s)";
+        refuse(refusalText(platform::InstanceRequest::Refusal::tooManyPaths));
         return;
     }
     handleLink(*link);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/FileManagerSelection.h"
+#include "platform/network/InstanceRequest.h"
 #include "statistics/RosaceSource.h"
 #include "ui/rosette/RosaceModel.h"
 
@@ -43,14 +44,24 @@ public:
     void openRosace(const QString& folder);
     void chooseFolderToTidy();
     // A selection link from our context action: busy, the busy toast; a panel of the rosette's
-    // family on screen, a link refused by the parser or a folder outside the allowed places,
-    // nothing; otherwise the rosette opens on it at the pointer.
+    // family on screen, nothing; a link refused by the parser or a folder outside the allowed
+    // places, a toast that says why; otherwise the rosette opens on it at the pointer. Places are
+    // decided on resolved paths (links followed): the folder's own, and for a file its folder's
+    // followed by its name, which is what the plan then acts on. Files outside the allowed places
+    // are left out, and a toast says how many.
     void handleLink(const QString& link);
     // Paths handed over by `quorvane PATH…`: one folder as a folder link, else the files' link.
     void receivePaths(const QStringList& paths);
+    // A selection that cannot be opened: the reason in a toast (the busy toast while busy).
+    void refuse(const QString& reason);
     // Whether a link may open the rosette on this folder: strictly inside the home folder, or under
-    // /media/<user>/, /run/media/<user>/ or /mnt/.
+    // /media/<user>/, /run/media/<user>/ or /mnt/. Compares the text: give resolved paths.
     static bool isFolderPlace(const QString& folder, const QString& home, const QString& user);
+    // The path with its folder resolved (links followed, "." and ".." gone) and its own name kept;
+    // for a folder, the folder resolved. As given when its folder does not exist.
+    static QString resolvedPlace(const QString& path, bool isFolder);
+    // The toast of a selection the command line refused.
+    static QString refusalText(platform::InstanceRequest::Refusal refusal);
     void whenFileManagerActive(const std::function<void()>& prepare, std::function<void()> action);
     // The status line's button and what it does; none removes it.
     void setScopeAction(const std::optional<RosaceModel::ScopeAction>& action, std::function<void()> perform);

@@ -9,7 +9,9 @@ enum class ForbiddenZone
 {
     appBundle,
     gitRepository,
-    package
+    package,
+    systemFiles, // a virtual file system (proc, sysfs, devtmpfs, cgroup and the like)
+    specialFile  // a device node, a FIFO or a socket, or a link to one
 };
 
 } // namespace quorvane

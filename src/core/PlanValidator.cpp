@@ -2,6 +2,7 @@
 
 #include "core/EquivalentNames.h"
 #include "core/Paths.h"
+#include "platform/VirtualFileSystems.h"
 
 #include <QFile>
 #include <QHash>
@@ -18,6 +19,8 @@ struct PlanValidator::State
     QHash<QString, int> destinationCounts;
     QHash<Path, std::optional<ForbiddenZone>> zoneMemo;
     QHash<Path, bool> packageMemo;
+    // Whether the folder lies on a virtual file system, read once per folder.
+    QHash<Path, bool> virtualMemo;
     // The status of the folders above destinations, read once per folder.
     QHash<Path, std::optional<FileStatus>> folderStatusMemo;
     EquivalentNames equivalentNames;
@@ -32,6 +35,23 @@ struct PlanValidator::State
 };
 
 namespace {
+// A device node, a FIFO or a socket: not a file a person keeps.
+bool isSpecial(std::uint32_t mode)
+{
+    const std::uint32_t type = mode & S_IFMT;
+    return type == S_IFCHR || type == S_IFBLK || type == S_IFIFO || type == S_IFSOCK;
+}
+
+// What a link leads to is special too (a link to /dev/zero is no document).
+bool isSpecialFile(const Path& path, const FileStatus& status)
+{
+    if (isSpecial(status.mode))
+        return true;
+    struct stat followed;
+    return status.isSymbolicLink() && ::stat(QFile::encodeName(path).constData(), &followed) == 0 &&
+           isSpecial(followed.st_mode);
+}
+
 // A symbolic link whose stored target does not begin with "/"; an unreadable target counts as absolute.
 bool isRelativeLink(const Path& path, const FileStatus& status)
 {
@@ -116,6 +136,23 @@ std::optional<Violation::Reason> PlanValidator::check(State& state, const FileOp
 
     if (state.sourceCounts.value(source) != 1)
         return Kind::duplicateSource;
+
+    if (isSpecialFile(source, *sourceStatus))
+        return Violation::Reason::forbidden(ForbiddenZone::specialFile);
+    // The folder that holds the entry decides, and for a destination the nearest one that exists.
+    for (const Path& path : checked) {
+        for (const Path& folder : ancestorPaths(path)) {
+            auto known = state.virtualMemo.constFind(folder);
+            if (known == state.virtualMemo.constEnd()) {
+                if (!fileStat(folder))
+                    continue;
+                known = state.virtualMemo.insert(folder, platform::VirtualFileSystems::holds(folder));
+            }
+            if (*known)
+                return Violation::Reason::forbidden(ForbiddenZone::systemFiles);
+            break;
+        }
+    }
 
     for (const Path& path : checked)
         for (const Path& folder : ancestorPaths(path))

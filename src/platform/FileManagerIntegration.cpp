@@ -17,6 +17,23 @@ using FileManager = FileManagerIntegration::FileManager;
 using Failure = FileManagerIntegration::Failure;
 
 const char* frenchName = "Ranger avec Quorvane";
+// What our Nautilus and Caja scripts say of themselves, whatever their file's name.
+const QByteArray scriptMark = "confie la sélection à Quorvane.";
+
+// The scripts folder's files that are ours under another name than `kept` (an older version named
+// its script after the translated action).
+QStringList ourOtherScripts(const QString& folder, const QString& kept)
+{
+    QStringList found;
+    for (const QFileInfo& entry : QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot)) {
+        if (entry.absoluteFilePath() == kept || entry.size() > 4096)
+            continue;
+        QFile file(entry.absoluteFilePath());
+        if (file.open(QIODevice::ReadOnly) && file.read(4096).contains(scriptMark))
+            found.append(entry.absoluteFilePath());
+    }
+    return found;
+}
 
 // One word of a POSIX shell command: single quotes, each inner quote closed, escaped and reopened.
 QString shellQuoted(const QString& word)
@@ -170,10 +187,12 @@ QString FileManagerIntegration::actionName()
 QString FileManagerIntegration::actionPath(FileManager manager) const
 {
     switch (manager) {
+    // The script's name is the menu entry; it stays the same in every interface language, so that
+    // a change of language neither loses nor doubles it.
     case FileManager::nautilus:
-        return m_home + QStringLiteral("/.local/share/nautilus/scripts/") + actionName();
+        return m_home + QStringLiteral("/.local/share/nautilus/scripts/") + QLatin1String(frenchName);
     case FileManager::caja:
-        return m_home + QStringLiteral("/.config/caja/scripts/") + actionName();
+        return m_home + QStringLiteral("/.config/caja/scripts/") + QLatin1String(frenchName);
     case FileManager::dolphin:
         return m_home + QStringLiteral("/.local/share/kio/servicemenus/quorvane-ranger.desktop");
     case FileManager::nemo:
@@ -190,7 +209,11 @@ bool FileManagerIntegration::isInstalled(FileManager manager) const
         const std::optional<ThunarActions> actions = readThunarActions(actionPath(manager));
         return actions && actions->hasOurs;
     }
-    return QFileInfo(actionPath(manager)).isFile();
+    const QString path = actionPath(manager);
+    if (QFileInfo(path).isFile())
+        return true;
+    return (manager == FileManager::nautilus || manager == FileManager::caja) &&
+           !ourOtherScripts(QFileInfo(path).path(), path).isEmpty();
 }
 
 std::optional<Failure> FileManagerIntegration::install(FileManager manager) const
@@ -199,13 +222,22 @@ std::optional<Failure> FileManagerIntegration::install(FileManager manager) cons
     const QString command = execQuoted(m_program) + QStringLiteral(" -- %F");
     switch (manager) {
     case FileManager::nautilus:
-    case FileManager::caja:
-        return writeFile(
-            path,
-            QStringLiteral("#!/bin/sh\n# « %1 » : confie la sélection à Quorvane.\nexec %2 -- \"$@\"\n")
-                .arg(actionName(), shellQuoted(m_program))
-                .toUtf8(),
-            true);
+    case FileManager::caja: {
+        // The file manager runs the script in the shown folder with each selected name as one
+        // argument: "$@" hands them on unchanged.
+        if (const auto failure = writeFile(
+                path,
+                QStringLiteral("#!/bin/sh\n# « %1 » : %2\nexec %3 -- \"$@\"\n")
+                    .arg(QLatin1String(frenchName), QString::fromUtf8(scriptMark), shellQuoted(m_program))
+                    .toUtf8(),
+                true))
+            return failure;
+        for (const QString& older : ourOtherScripts(QFileInfo(path).path(), path)) {
+            if (const auto failure = removeFile(older))
+                return failure;
+        }
+        return std::nullopt;
+    }
     case FileManager::dolphin:
         return writeFile(path,
                          QStringLiteral("[Desktop Entry]\nType=Service\nMimeType=all/all;\n"
@@ -215,9 +247,12 @@ std::optional<Failure> FileManagerIntegration::install(FileManager manager) cons
                              .toUtf8(),
                          true);
     case FileManager::nemo:
+        // Without Quote= Nemo pastes each path into the line and splits it with the shell's rules;
+        // with Quote=double it puts each one between double quotes, its `"` and `\` escaped, which
+        // its split (g_shell_parse_argv) reads back as one word, unchanged.
         return writeFile(path,
                          QStringLiteral("[Nemo Action]\nName=%1\nComment=%1\nIcon-Name=folder\nExec=%2\n"
-                                        "Selection=any\nExtensions=any;\n")
+                                        "Quote=double\nSelection=any\nExtensions=any;\n")
                              .arg(actionName(), entryValue(command))
                              .toUtf8(),
                          false);
@@ -232,6 +267,13 @@ std::optional<Failure> FileManagerIntegration::install(FileManager manager) cons
 
 std::optional<Failure> FileManagerIntegration::remove(FileManager manager) const
 {
+    if (manager == FileManager::nautilus || manager == FileManager::caja) {
+        const QString path = actionPath(manager);
+        for (const QString& older : ourOtherScripts(QFileInfo(path).path(), path)) {
+            if (const auto failure = removeFile(older))
+                return failure;
+        }
+    }
     if (manager != FileManager::thunar)
         return removeFile(actionPath(manager));
     const QString path = actionPath(manager);

@@ -3,14 +3,19 @@
 #include "DesktopSession.h"
 
 #include <QDBusConnectionInterface>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QUrl>
 #include <QtTest>
+#include <algorithm>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 using namespace quorvane::test;
 
@@ -104,6 +109,72 @@ private slots:
 
         QCOMPARE(quitBySigterm(*first), QString());
         QVERIFY2(!first->standardError().contains(kNoTrayNotice), qPrintable(first->standardError()));
+    }
+
+    // The picked name is not UTF-8 and its replacement-character twin lies beside it: the hand-over
+    // is refused with its reason instead of opening the twin.
+    void aNameThatIsNotUtf8NeverBecomesItsTwin()
+    {
+        QVERIFY(m_session->watcher().registerOn(m_session->bus().connection()));
+        const std::unique_ptr<Quorvane> first = startWithTray();
+        QVERIFY(first);
+        const QString folder = m_session->tree().folder(QStringLiteral("Bad"));
+        m_session->tree().file(QStringLiteral("Bad/facture\uFFFD.pdf"));
+        const QByteArray picked = QFile::encodeName(folder) + "/facture\xFF.pdf";
+        const int fd = ::creat(picked.constData(), 0600);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        QProcess second;
+        second.setProcessEnvironment(environment());
+        // The shell hands the raw byte on, as a file manager does.
+        second.start(QStringLiteral("/bin/sh"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("exec \"$0\" -- \"$1/facture$(printf '\\377').pdf\""),
+                      QStringLiteral(QUORVANE_BINARY), folder});
+        // The bus is served meanwhile: the running instance may call the tray host.
+        QVERIFY(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, kStartTimeoutMs));
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY2(
+            QTest::qWaitFor(
+                [&] { return first->standardError().contains(QStringLiteral("Sélection refusée")); }, 10000),
+            qPrintable(first->standardError()));
+        QVERIFY2(!first->standardError().contains(QStringLiteral("Sélection reçue")),
+                 qPrintable(first->standardError()));
+        QCOMPARE(quitBySigterm(*first), QString());
+    }
+
+    // Five starts at once over an instance folder left open to others (0755): the folder is closed
+    // to others and its lock decides, so one instance runs and the four others hand over and end.
+    void fiveStartsAtOnceOverAnOpenFolder()
+    {
+        const QString folder =
+            m_session->tree().path(QStringLiteral("runtime")) + QStringLiteral("/quorvane");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                  QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                                  QFile::ExeOther));
+        std::vector<std::unique_ptr<Quorvane>> starts;
+        for (int i = 0; i < 5; ++i)
+            starts.push_back(std::make_unique<Quorvane>(environment(), QStringList{}));
+        const auto ended = [&] {
+            return std::count_if(starts.begin(), starts.end(),
+                                 [](const auto& start) { return !start->isRunning(); });
+        };
+        QVERIFY(QTest::qWaitFor([&] { return ended() == 4; }, kStartTimeoutMs));
+        QTest::qWait(500);
+        QCOMPARE(ended(), 4);
+        for (const auto& start : starts) {
+            QVERIFY2(!start->standardError().contains(QStringLiteral("sans instance unique")),
+                     qPrintable(start->describe()));
+            if (!start->isRunning())
+                QVERIFY2(start->endedCleanly(), qPrintable(start->describe()));
+        }
+        QCOMPARE(QFileInfo(folder).permissions() & (QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup),
+                 QFile::Permissions());
+        for (const auto& start : starts) {
+            if (start->isRunning())
+                QCOMPARE(quitBySigterm(*start), QString());
+        }
     }
 
     // The first ordinary launch opens the first-run window once, at its size and centred; Escape

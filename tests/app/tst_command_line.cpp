@@ -4,6 +4,7 @@
 #include "app/Coordinator.h"
 #include "app/FloatingPanel.h"
 
+#include <QFileInfo>
 #include <QSettings>
 #include <QtTest>
 
@@ -12,6 +13,18 @@ using platform::InstanceRequest;
 using Command = InstanceRequest::Command;
 
 Q_DECLARE_METATYPE(CommandLine::Parsed)
+
+namespace {
+
+QList<QByteArray> bytes(const QStringList& arguments)
+{
+    QList<QByteArray> encoded;
+    for (const QString& argument : arguments)
+        encoded.append(argument.toUtf8());
+    return encoded;
+}
+
+} // namespace
 
 class TestCommandLine : public QObject
 {
@@ -45,7 +58,7 @@ private slots:
     {
         QFETCH(QStringList, arguments);
         QFETCH(CommandLine::Parsed, expected);
-        QCOMPARE(CommandLine::parse(arguments, "/home/léa/Téléchargements"), expected);
+        QCOMPARE(CommandLine::parse(bytes(arguments), "/home/léa/Téléchargements"), expected);
     }
 
     void refused_data()
@@ -65,16 +78,66 @@ private slots:
     {
         QFETCH(QStringList, arguments);
         QFETCH(QString, message);
-        const CommandLine::Parsed parsed = CommandLine::parse(arguments, "/tmp");
+        const CommandLine::Parsed parsed = CommandLine::parse(bytes(arguments), "/tmp");
         QCOMPARE(parsed, CommandLine::Parsed(CommandLine::Invalid{message}));
+    }
+
+    // Names are bytes: each arrives as the file system holds it, or the selection is refused with
+    // a reason the running instance shows; a name is never turned into another.
+    void hostileNames_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("arguments");
+        QTest::addColumn<QByteArray>("folder");
+        QTest::addColumn<CommandLine::Parsed>("expected");
+        const auto refused = [](InstanceRequest::Refusal refusal) {
+            InstanceRequest request{Command::refusePaths, {}};
+            request.refusal = refusal;
+            return CommandLine::Parsed(request);
+        };
+        const auto opened = [](QStringList paths) {
+            return CommandLine::Parsed(InstanceRequest{Command::openPaths, paths});
+        };
+        QTest::newRow("not UTF-8 beside its replacement-character twin")
+            << QList<QByteArray>{"--", "/h/Bad/facture\xFF.pdf", "/h/Bad/facture\xEF\xBF\xBD.pdf"}
+            << QByteArray("/h") << refused(InstanceRequest::Refusal::unreadableName);
+        QTest::newRow("the twin alone is its own name")
+            << QList<QByteArray>{"--", "Bad/facture\xEF\xBF\xBD.pdf"} << QByteArray("/h")
+            << opened({QString::fromUtf8("/h/Bad/facture\xEF\xBF\xBD.pdf")});
+        QTest::newRow("a relative name in a folder that is not UTF-8")
+            << QList<QByteArray>{"--", "a.txt"} << QByteArray("/h/\xFE")
+            << refused(InstanceRequest::Refusal::unreadableName);
+        QTest::newRow("an absolute name there needs no folder")
+            << QList<QByteArray>{"--", "/h/a.txt"} << QByteArray("/h/\xFE") << opened({"/h/a.txt"});
+        QTest::newRow("shell characters, a newline, a leading dash")
+            << QList<QByteArray>{"--", "l'été \"cité\" $HOME `id`;x\\", "ligne\nnouvelle", "-n"}
+            << QByteArray("/h")
+            << opened({"/h/l'été \"cité\" $HOME `id`;x\\", "/h/ligne\nnouvelle", "/h/-n"});
+        QTest::newRow("a 255-byte name") << QList<QByteArray>{"--", QByteArray(255, 'n')} << QByteArray("/h")
+                                         << opened({"/h/" + QString(255, 'n')});
+        QTest::newRow("a path of 1023 bytes") << QList<QByteArray>{'/' + QByteArray(1022, 'p')}
+                                              << QByteArray("/h") << opened({'/' + QString(1022, 'p')});
+        QTest::newRow("a path of 1100 bytes")
+            << QList<QByteArray>{'/' + QByteArray(1099, 'p')} << QByteArray("/h")
+            << refused(InstanceRequest::Refusal::pathTooLong);
+        QTest::newRow("too many paths")
+            << QList<QByteArray>(InstanceRequest::maxPaths + 1, "f") << QByteArray("/h")
+            << refused(InstanceRequest::Refusal::tooManyPaths);
+    }
+    void hostileNames()
+    {
+        QFETCH(QList<QByteArray>, arguments);
+        QFETCH(QByteArray, folder);
+        QFETCH(CommandLine::Parsed, expected);
+        QCOMPARE(CommandLine::parse(arguments, folder), expected);
     }
 
     void tooManyPaths()
     {
-        const QStringList paths(InstanceRequest::maxPaths + 1, QStringLiteral("f"));
-        QVERIFY(std::holds_alternative<CommandLine::Invalid>(CommandLine::parse(paths, "/tmp")));
         const QStringList most(InstanceRequest::maxPaths, QStringLiteral("f"));
-        QVERIFY(std::holds_alternative<InstanceRequest>(CommandLine::parse(most, "/tmp")));
+        QVERIFY(std::holds_alternative<InstanceRequest>(CommandLine::parse(bytes(most), "/tmp")));
+        // The command line takes what the selection link carries, no more.
+        QCOMPARE(InstanceRequest::maxPaths, 5000);
+        QCOMPARE(InstanceRequest::maxPathBytes, 1023);
     }
 
     void quitWaitsForTheRun()
@@ -107,11 +170,14 @@ private slots:
         Coordinator coordinator(ShellBackends{nullptr, nullptr, &settings, tree.path("journal.sqlite")});
         Application application(coordinator, [] {});
         // Files handed over before the start-up sequence start the coordinator themselves and
-        // open the rosette on them.
-        application.deliver(InstanceRequest{Command::openPaths, {"/tmp/a.pdf", "/tmp/b.jpg"}});
+        // open the rosette on them (files of the home folder: the tree is the home here).
+        const QString home = QFileInfo(tree.path("")).canonicalFilePath();
+        qputenv("HOME", QFile::encodeName(home));
+        application.deliver(InstanceRequest{Command::openPaths, {home + "/a.pdf", home + "/b.jpg"}});
+        qunsetenv("HOME");
         QVERIFY(coordinator.isStarted());
         QVERIFY(application.hasReceivedLink());
-        QCOMPARE(coordinator.selection(), QStringList({"/tmp/a.pdf", "/tmp/b.jpg"}));
+        QCOMPARE(coordinator.selection(), QStringList({home + "/a.pdf", home + "/b.jpg"}));
         QVERIFY(coordinator.rosacePanel()->isVisible());
         application.startUp(false);
         QVERIFY(!application.isDefaultLaunch());

@@ -1,6 +1,7 @@
 #include "CoordinatorShell.h"
 #include "FakeFileManagerSelection.h"
 #include "FakeFileManagerWindows.h"
+#include "app/Application.h"
 #include "app/FloatingPanel.h"
 #include "app/RosaceOpening.h"
 #include "core/SelectionLink.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <chrono>
@@ -20,6 +22,7 @@ using namespace quorvane::test;
 using namespace std::chrono_literals;
 using Failure = platform::FileManagerSelection::Failure;
 using Reading = platform::FileManagerSelection::Reading;
+using platform::InstanceRequest;
 
 Q_DECLARE_METATYPE(Failure)
 
@@ -269,30 +272,85 @@ private slots:
 
     void links_data()
     {
-        QTest::addColumn<QString>("link"); // {tree} stands for the temporary folder
+        QTest::addColumn<QString>("link"); // {tree} stands for the home folder, {outside} for one outside it
         QTest::addColumn<QString>("scope");
+        QTest::addColumn<QStringList>("selection"); // relative to the home folder
+        QTest::addColumn<QString>("toast");
+        const QString elsewhere = RosaceOpening::tr(
+            "Quorvane ne range que ton dossier personnel et les supports amovibles : rien de ce qui a "
+            "été choisi n'y est.");
         QTest::newRow("files")
             << "quorvane://sort?f={tree}/Téléchargements/photo.jpg&f={tree}/Téléchargements/photo.jpg"
-            << Wording::selectedItems(1);
+            << Wording::selectedItems(1) << QStringList{"Téléchargements/photo.jpg"} << "";
         QTest::newRow("folder") << "quorvane://sort?d={tree}/Téléchargements"
-                                << "Dossier Téléchargements, " + Wording::items(2);
+                                << "Dossier Téléchargements, " + Wording::items(2)
+                                << QStringList{"Téléchargements/facture.pdf", "Téléchargements/photo.jpg"}
+                                << "";
         QTest::newRow("malformed") << "quorvane://sort?f=relatif"
-                                   << "";
-        QTest::newRow("folder outside home") << "quorvane://sort?d=/usr/share"
-                                             << "";
+                                   << "" << QStringList{}
+                                   << RosaceOpening::tr(
+                                          "Quorvane n'a pas pu lire ce qui a été choisi : rien n'a été "
+                                          "ouvert.");
+        QTest::newRow("folder outside home")
+            << "quorvane://sort?d=/usr/share"
+            << "" << QStringList{}
+            << RosaceOpening::tr(
+                   "Quorvane ne range que ton dossier personnel et les supports amovibles : « %1 » "
+                   "est ailleurs.")
+                   .arg("/usr/share");
+        // The place is decided on the resolved path: a link in the home leads outside it.
+        QTest::newRow("a link from home to a folder outside")
+            << "quorvane://sort?d={tree}/Lien"
+            << "" << QStringList{}
+            << RosaceOpening::tr(
+                   "Quorvane ne range que ton dossier personnel et les supports amovibles : « %1 » "
+                   "est ailleurs.")
+                   .arg("{outside}");
+        QTest::newRow("files through that link") << "quorvane://sort?f={tree}/Lien/a.txt&f={tree}/Lien/b.txt"
+                                                 << "" << QStringList{} << elsewhere;
+        QTest::newRow("files outside home") << "quorvane://sort?f={outside}/a.txt"
+                                            << "" << QStringList{} << elsewhere;
+        QTest::newRow("some files outside home")
+            << "quorvane://sort?f={outside}/a.txt&f={tree}/Téléchargements/photo.jpg&f={tree}/Lien/b.txt"
+            << Wording::selectedItems(1) << QStringList{"Téléchargements/photo.jpg"}
+            << RosaceOpening::tr(
+                   "Laissés de côté, hors de ton dossier personnel et des supports amovibles : %1")
+                   .arg(2);
+        QTest::newRow("too many files")
+            << "quorvane://sort?" + QStringList(SelectionLink::maximumFileCount + 1, "f={tree}/a").join('&')
+            << "" << QStringList{}
+            << RosaceOpening::refusalText(platform::InstanceRequest::Refusal::tooManyPaths);
     }
     void links()
     {
         QFETCH(QString, link);
         QFETCH(QString, scope);
+        QFETCH(QStringList, selection);
+        QFETCH(QString, toast);
         OpeningShell shell;
+        QTemporaryDir outsideDir;
+        const QString outside = QFileInfo(outsideDir.path()).canonicalFilePath();
+        QVERIFY(QFile(outside + "/a.txt").open(QIODevice::WriteOnly));
+        QVERIFY(QFile(outside + "/b.txt").open(QIODevice::WriteOnly));
+        shell.shell.tree.link("Lien", outside);
         // The links' folders must lie in the home folder: the tree is the home here.
         qputenv("HOME", QFile::encodeName(shell.path("")));
         link.replace("{tree}", QUrl::toPercentEncoding(shell.path(""), "/"));
+        link.replace("{outside}", QUrl::toPercentEncoding(outside, "/"));
         shell->handle(link);
         qunsetenv("HOME");
         QCOMPARE(shell->rosacePanel()->isVisible(), !scope.isEmpty());
         QCOMPARE(shell.rosace().scope(), scope);
+        QStringList expected;
+        for (const QString& file : selection)
+            expected.append(QFileInfo(shell.path("")).canonicalFilePath() + '/' + file);
+        if (!scope.isEmpty())
+            QCOMPARE(shell->selection(), expected);
+        toast.replace("{outside}", outside);
+        if (toast.isEmpty())
+            QVERIFY(!shell.toast());
+        else
+            QVERIFY(shell.toast() && shell.toast()->content() == ToastContent::failure(toast));
     }
 
     void linksWhileBusyOrOverAPanel()
@@ -320,6 +378,20 @@ private slots:
         qunsetenv("HOME");
         QCOMPARE(shell->selection(),
                  QStringList({shell.path("Téléchargements/facture.pdf"), shell.path("Vide")}));
+    }
+
+    // A selection the command line refused reaches the person as a toast.
+    void refusedSelection()
+    {
+        OpeningShell shell;
+        InstanceRequest request{InstanceRequest::Command::refusePaths, {}};
+        request.refusal = InstanceRequest::Refusal::unreadableName;
+        Application application(*shell.shell.coordinator, [] {});
+        application.deliver(request);
+        QVERIFY(!shell->rosacePanel()->isVisible());
+        QVERIFY(shell.toast());
+        QCOMPARE(shell.toast()->content(),
+                 ToastContent::failure(RosaceOpening::refusalText(request.refusal)));
     }
 
     void folderPlaces_data()

@@ -4,6 +4,9 @@
 #include "core/PlanValidator.h"
 
 #include <QtTest>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 using namespace quorvane;
 using test::TempTree;
@@ -49,6 +52,38 @@ private slots:
         tree.link("home/scope/escape", tree.path("home"));
         tree.link("home/scope/repo-link", tree.path("home/scope/repo"));
         tree.folder("home/.git"); // a repository at home never makes a zone
+    }
+
+    // Device nodes, FIFOs, sockets and links to them are no one's documents, and the kernel's own
+    // file systems are no place to tidy, whatever their path: found by what they are.
+    void systemFilesAndPlaces()
+    {
+        const QString place = tree.folder("home/scope/special");
+        const QList<FileOperation> special{
+            FileOperation::move(tree.special(TempTree::Special::namedPipe, "home/scope/special/fifo"),
+                                place + "/Autres/fifo"),
+            FileOperation::move(tree.special(TempTree::Special::socket, "home/scope/special/socket"),
+                                place + "/Autres/socket"),
+            FileOperation::move(tree.special(TempTree::Special::device, "home/scope/special/zero"),
+                                place + "/Autres/zero"),
+            FileOperation::move(s + "/a.txt", place + "/Autres/a.txt")};
+        const Violation::Reason specialFile = Violation::Reason::forbidden(ForbiddenZone::specialFile);
+        QCOMPARE(validate(special), (QList<Violation>{{0, specialFile}, {1, specialFile}, {2, specialFile}}));
+        if (::geteuid() == 0) {
+            const QString node = tree.path("home/scope/special/null");
+            QCOMPARE(::mknod(QFile::encodeName(node).constData(), S_IFCHR | 0600, makedev(1, 3)), 0);
+            QCOMPARE(validate({FileOperation::move(node, place + "/Autres/null")}), one(0, specialFile));
+        }
+
+        const Violation::Reason system = Violation::Reason::forbidden(ForbiddenZone::systemFiles);
+        QCOMPARE(validate({FileOperation::move("/proc/self/status", "/proc/self/Autres/status"),
+                           FileOperation::move("/proc/self/environ", "/proc/self/Autres/environ")},
+                          {"/proc/self"}),
+                 (QList<Violation>{{0, system}, {1, system}}));
+        QCOMPARE(validate({FileOperation::trash("/sys/kernel/mm")}, {"/sys/kernel"}), one(0, system));
+        // A destination below a missing folder of such a place is found by the nearest folder that exists.
+        QCOMPARE(validate({FileOperation::move(s + "/b.txt", "/proc/self/Autres/b.txt")}, {s, "/proc/self"}),
+                 one(0, system));
     }
 
     void wholePlan()

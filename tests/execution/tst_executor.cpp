@@ -565,20 +565,21 @@ private slots:
         QVERIFY(QFile::remove(planned));
         space.tree.special(TempTree::Special(item), "work/" + source);
 
+        // The run's own validation finds the special item where the file was planned: nothing
+        // runs, nothing waits on it.
+        Q_UNUSED(code);
         const test::Watchdog watchdog(std::chrono::seconds(30), "a conversion of a special item");
-        const ExecutionReport report = space.executor->run(plan);
-        QCOMPARE(report.failures, (QList<ExecutionReport::Failure>{{0, FailureReason::other(code)}}));
-        QCOMPARE(space.states(report.runID), (QList<Step::State>{Step::State::failed, Step::State::done}));
+        try {
+            space.executor->run(plan);
+            QFAIL("a plan converting a special item ran");
+        } catch (const PlanRejected& rejected) {
+            const Violation expected{0, Violation::Reason::forbidden(ForbiddenZone::specialFile)};
+            QCOMPARE(rejected.violations, QList<Violation>{expected});
+        }
+        QCOMPARE(space.journal->latestRun(), std::nullopt);
         QVERIFY(temporaries(space.path("work")).isEmpty());
         QVERIFY(!exists(space.path("work/" + destination)));
-        // Another thread can take the journal's lock: the run let it go.
-        std::recursive_mutex& lock = space.journal->lock();
-        QVERIFY(std::async(std::launch::async, [&lock] {
-                    if (!lock.try_lock())
-                        return false;
-                    lock.unlock();
-                    return true;
-                }).get());
+        QVERIFY(exists(other));
     }
 
     void failingJournalInterruptsTheRun()

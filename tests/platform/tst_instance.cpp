@@ -158,9 +158,6 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<std::optional<FolderError>>("error");
         QTest::addColumn<Result>("client");
-        QTest::newRow("open to others") << "0755" << std::optional(FolderError::wrongMode) << Result::refused;
-        QTest::newRow("closed to its owner")
-            << "0500" << std::optional(FolderError::wrongMode) << Result::refused;
         QTest::newRow("another user's")
             << "nobody" << std::optional(FolderError::wrongOwner) << Result::refused;
         QTest::newRow("a file") << "file" << std::optional(FolderError::notAFolder) << Result::refused;
@@ -176,9 +173,7 @@ private slots:
         QFETCH(std::optional<FolderError>, error);
         QFETCH(Result, client);
         const QByteArray path = encodedPath(m_folder);
-        if (kind == "0755" || kind == "0500") {
-            QCOMPARE(::mkdir(path.constData(), kind.toUInt(nullptr, 8)), 0);
-        } else if (kind == "nobody") {
+        if (kind == "nobody") {
             if (::geteuid() != 0)
                 QSKIP("only root can give a folder to another user");
             QCOMPARE(::mkdir(path.constData(), 0700), 0);
@@ -199,6 +194,36 @@ private slots:
         QCOMPARE(std::get<FolderError>(claimed), *error);
         QVERIFY(!QFile::exists(InstanceFolder::lockPath(m_folder)));
         QCOMPARE(InstanceClient::deliver(m_folder, {Command::toggleRosette, {}}, 1s), client);
+    }
+
+    // A folder of the user's own with another mode (left open to others, or closed to its owner)
+    // is closed to others and used: the lock then decides, and five starts at once give one
+    // instance and four hand-overs.
+    void wrongModeRepaired_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("open to others") << "0755";
+        QTest::newRow("open to all") << "0777";
+        QTest::newRow("closed to its owner") << "0500";
+    }
+    void wrongModeRepaired()
+    {
+        QFETCH(QString, mode);
+        const QByteArray path = encodedPath(m_folder);
+        QCOMPARE(::mkdir(path.constData(), 0700), 0);
+        QCOMPARE(::chmod(path.constData(), mode.toUInt(nullptr, 8)), 0);
+        std::vector<std::future<std::variant<InstanceServer::Role, FolderError>>> starts;
+        for (int i = 0; i < 5; ++i)
+            starts.push_back(
+                std::async(std::launch::async, [this] { return InstanceServer::claim(m_folder); }));
+        int primaries = 0;
+        for (auto& start : starts) {
+            const auto role = start.get();
+            QVERIFY(std::holds_alternative<InstanceServer::Role>(role));
+            primaries += std::get<InstanceServer::Role>(role) == InstanceServer::Role::primary;
+        }
+        QCOMPARE(primaries, 1);
+        QCOMPARE(modeOf(m_folder), mode_t(0700));
     }
 
     void delivered_data()
@@ -357,9 +382,18 @@ private slots:
             idle.back()->connectToServer(InstanceFolder::socketPath(m_folder));
             QVERIFY(idle.back()->waitForConnected(1000));
         }
+        // The stalled connections of a peer cannot keep a request out: the oldest makes way, at once.
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("trop de connexions")));
-        QCOMPARE(deliver({Command::toggleSearch, {}}, 2s), Result::refused);
-        for (int i = 0; i < InstanceServer::maxConnections; ++i)
+        QElapsedTimer clock;
+        clock.start();
+        QSignalSpy received(m_server.get(), &InstanceServer::requestReceived);
+        QCOMPARE(deliver({Command::toggleSearch, {}}, 2s), Result::delivered);
+        QVERIFY(clock.elapsed() < 1500);
+        QCOMPARE(received.count(), 1);
+        QTRY_COMPARE(idle.front()->state(), QLocalSocket::UnconnectedState);
+        for (int i = 1; i < InstanceServer::maxConnections; ++i)
+            QVERIFY(idle[i]->state() == QLocalSocket::ConnectedState);
+        for (int i = 1; i < InstanceServer::maxConnections; ++i)
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("message interrompu")));
         idle.clear();
         QTest::qWait(50);

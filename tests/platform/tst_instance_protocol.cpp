@@ -163,6 +163,23 @@ private slots:
         QVERIFY(std::get<InstanceRequest>(decoded) == request);
     }
 
+    // A refusal travels with its reason, and only with a reason that is known.
+    void refusals()
+    {
+        using Refusal = InstanceRequest::Refusal;
+        for (const Refusal refusal : {Refusal::unreadableName, Refusal::tooManyPaths, Refusal::pathTooLong}) {
+            InstanceRequest request{Command::refusePaths, {}};
+            request.refusal = refusal;
+            const auto decoded = InstanceRequest::fromFrames(request.toFrames());
+            QVERIFY(std::holds_alternative<InstanceRequest>(decoded));
+            QVERIFY(std::get<InstanceRequest>(decoded) == request);
+        }
+        for (const QList<QByteArray>& payloads :
+             {QList<QByteArray>{"quorvane 1", "refuser"}, QList<QByteArray>{"quorvane 1", "refuser", "autre"},
+              QList<QByteArray>{"quorvane 1", "refuser", "nom-illisible", "/a"}})
+            QVERIFY(std::holds_alternative<InstanceRequestError>(InstanceRequest::fromFrames(payloads)));
+    }
+
     void refusedRequests_data()
     {
         QTest::addColumn<QList<QByteArray>>("payloads");

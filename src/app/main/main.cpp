@@ -45,7 +45,10 @@
 #include <QTextStream>
 #include <QTimer>
 #include <chrono>
+#include <climits>
 #include <cstdio>
+#include <unistd.h>
+#include <vector>
 
 using namespace quorvane;
 using namespace std::chrono_literals;
@@ -58,12 +61,22 @@ void nameApplication()
     QCoreApplication::setApplicationVersion(QStringLiteral(QUORVANE_VERSION));
 }
 
-QStringList argumentsOf(int argc, char** argv)
+// The arguments as the system holds them: bytes, which a file's name is on Linux.
+QList<QByteArray> argumentsOf(int argc, char** argv)
 {
-    QStringList arguments;
+    QList<QByteArray> arguments;
     for (int i = 1; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
+        arguments.append(QByteArray(argv[i]));
     return arguments;
+}
+
+// Read as bytes too: QDir::currentPath() would change a name that is not UTF-8.
+QByteArray currentFolder()
+{
+    std::vector<char> buffer(PATH_MAX + 1);
+    if (!::getcwd(buffer.data(), buffer.size()))
+        return {};
+    return QByteArray(buffer.data());
 }
 
 // Answers what needs no running instance (the usage, a command line we cannot read) and returns
@@ -74,7 +87,7 @@ int answerAlone(int argc, char** argv)
     nameApplication();
     Translations::installPreferred();
     // Read again now that the messages speak the interface language.
-    const CommandLine::Parsed parsed = CommandLine::parse(argumentsOf(argc, argv), QDir::currentPath());
+    const CommandLine::Parsed parsed = CommandLine::parse(argumentsOf(argc, argv), currentFolder());
     if (std::holds_alternative<CommandLine::Help>(parsed)) {
         QTextStream(stdout) << CommandLine::usage();
         return 0;
@@ -114,7 +127,7 @@ int main(int argc, char** argv)
     if (const auto platformName = platform::forcedQtPlatform(QProcessEnvironment::systemEnvironment()))
         qputenv("QT_QPA_PLATFORM", *platformName);
 
-    const CommandLine::Parsed parsed = CommandLine::parse(argumentsOf(argc, argv), QDir::currentPath());
+    const CommandLine::Parsed parsed = CommandLine::parse(argumentsOf(argc, argv), currentFolder());
     const auto* request = std::get_if<platform::InstanceRequest>(&parsed);
     if (!request)
         return answerAlone(argc, argv);
@@ -139,13 +152,21 @@ int main(int argc, char** argv)
 
     platform::InstanceServer server(folder);
     if (const auto* error = std::get_if<platform::InstanceFolder::Error>(&claim)) {
-        qWarning().noquote() << QStringLiteral("Quorvane démarre sans instance unique : %1")
-                                    .arg(platform::InstanceFolder::describe(*error));
-    } else if (std::get<platform::InstanceServer::Role>(claim) == platform::InstanceServer::Role::secondary) {
-        qWarning().noquote() << QStringLiteral(
-            "Une autre Quorvane tient le verrou sans répondre : celle-ci démarre "
-            "sans instance unique.");
-    } else if (server.listen()) {
+        // Without a safe folder, nothing keeps a second instance from starting beside this one.
+        QTextStream(stderr) << QCoreApplication::translate(
+                                   "main",
+                                   "Quorvane ne peut pas démarrer : le dossier %1 n'est pas sûr (%2).")
+                                   .arg(folder, platform::InstanceFolder::describe(*error))
+                            << '\n';
+        return 1;
+    }
+    if (std::get<platform::InstanceServer::Role>(claim) == platform::InstanceServer::Role::secondary) {
+        QTextStream(stderr) << QCoreApplication::translate(
+                                   "main", "Quorvane est déjà lancée mais n'a pas répondu à la demande.")
+                            << '\n';
+        return 1;
+    }
+    if (server.listen()) {
         qWarning().noquote()
             << QStringLiteral("Le point de contact de Quorvane n'a pas pu s'ouvrir dans %1.").arg(folder);
     }
@@ -238,7 +259,8 @@ int main(int argc, char** argv)
     quorvane.setOnboarding(&onboarding.model());
 
     // The keys are taken before the icon shows, so that all it announces works at once.
-    const bool isDefaultLaunch = request->command != platform::InstanceRequest::Command::openPaths;
+    const bool isDefaultLaunch = request->command != platform::InstanceRequest::Command::openPaths &&
+                                 request->command != platform::InstanceRequest::Command::refusePaths;
     quorvane.startUp(isDefaultLaunch);
     // The emoji chooser that the custom action forms open, where the desktop has one.
     platform::IBusEmojiChooser emojiChooser;

@@ -50,16 +50,30 @@ QString InstanceFolder::socketPath(const QString& folder)
 std::optional<InstanceFolder::Error> InstanceFolder::prepare(const QString& folder)
 {
     const QByteArray path = encoded(folder);
-    // The mask of the process may leave out bits of the mode asked: set it once made.
-    if (::mkdir(path.constData(), 0700) == 0) {
-        if (::chmod(path.constData(), 0700) != 0)
-            return Error::cannotCreate;
-    } else if (errno != EEXIST) {
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+        return Error::cannotCreate;
+    // The folder is opened without following a link, then checked and set through that one
+    // descriptor: what is set is what was checked, even if the path is swapped meanwhile.
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        struct stat status;
+        if (::lstat(path.constData(), &status) == 0)
+            return checkStatus(status);
         return Error::cannotCreate;
     }
     struct stat status;
-    if (::lstat(path.constData(), &status) != 0)
-        return Error::cannotCreate;
+    std::optional<Error> error;
+    if (::fstat(fd, &status) != 0) {
+        error = Error::cannotCreate;
+    } else if (S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() && (status.st_mode & 07777) != 0700) {
+        // Ours but open to others (the mask of the process, or a mode left by hand): closed, then
+        // read again.
+        if (::fchmod(fd, 0700) != 0 || ::fstat(fd, &status) != 0)
+            error = Error::wrongMode;
+    }
+    ::close(fd);
+    if (error)
+        return error;
     return checkStatus(status);
 }
 

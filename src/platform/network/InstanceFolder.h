@@ -28,7 +28,9 @@ public:
     static QString lockPath(const QString& folder);
     static QString socketPath(const QString& folder);
 
-    // Checks the folder, making it first with mode 0700 when it does not exist (its parent must).
+    // Checks the folder, making it first with mode 0700 when it does not exist (its parent must). A
+    // folder of the user's own with another mode is set to 0700; a link, another user's folder or
+    // anything else is refused.
     static std::optional<Error> prepare(const QString& folder);
     // Checks the folder without making it; none when it is missing.
     static std::optional<Error> check(const QString& folder);

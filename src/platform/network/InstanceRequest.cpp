@@ -10,11 +10,18 @@ namespace {
 
 const QByteArray protocolLine = QByteArrayLiteral("quorvane 1");
 
-constexpr std::array<std::pair<InstanceRequest::Command, const char*>, 4> commandWords{{
+constexpr std::array<std::pair<InstanceRequest::Command, const char*>, 5> commandWords{{
     {InstanceRequest::Command::activate, "activer"},
     {InstanceRequest::Command::toggleRosette, "rosace"},
     {InstanceRequest::Command::toggleSearch, "chercher"},
     {InstanceRequest::Command::openPaths, "ouvrir"},
+    {InstanceRequest::Command::refusePaths, "refuser"},
+}};
+
+constexpr std::array<std::pair<InstanceRequest::Refusal, const char*>, 3> refusalWords{{
+    {InstanceRequest::Refusal::unreadableName, "nom-illisible"},
+    {InstanceRequest::Refusal::tooManyPaths, "trop-de-chemins"},
+    {InstanceRequest::Refusal::pathTooLong, "chemin-trop-long"},
 }};
 
 } // namespace
@@ -53,6 +60,12 @@ QList<QByteArray> InstanceRequest::toFrames() const
         if (known == command)
             frames.append(QByteArray(word));
     }
+    if (command == Command::refusePaths) {
+        for (const auto& [known, word] : refusalWords) {
+            if (known == refusal)
+                frames.append(QByteArray(word));
+        }
+    }
     for (const QString& path : paths)
         frames.append(path.toUtf8());
     return frames;
@@ -77,6 +90,15 @@ InstanceRequest::fromFrames(const QList<QByteArray>& payloads)
         return InstanceRequestError::unknownCommand;
 
     const qsizetype pathCount = payloads.size() - 2;
+    if (request.command == Command::refusePaths) {
+        for (const auto& [refusal, word] : refusalWords) {
+            if (pathCount == 1 && payloads[2] == word) {
+                request.refusal = refusal;
+                return request;
+            }
+        }
+        return InstanceRequestError::unknownCommand;
+    }
     if (request.command != Command::openPaths)
         return pathCount == 0 ? std::variant<InstanceRequest, InstanceRequestError>(request)
                               : InstanceRequestError::unexpectedPaths;

@@ -11,11 +11,12 @@ namespace quorvane::platform {
 
 // What a second start of the application asks the instance already running: to come forward
 // (a plain start), to show or hide the rosette (`--rosace`) or search (`--chercher`), or to open a
-// selection of paths (from the file manager's context action).
+// selection of paths (from the file manager's context action), or to tell the person why the
+// selection it was handed cannot be opened (a name that is no UTF-8, too many paths, a path too long).
 //
 // On the wire (see InstanceFrames) a request is the protocol line "quorvane 1", then the command
-// word ("activer", "rosace", "chercher" or "ouvrir"), then, for "ouvrir" only, one frame per path
-// in UTF-8.
+// word ("activer", "rosace", "chercher", "ouvrir" or "refuser"), then, for "ouvrir" only, one frame
+// per path in UTF-8, and for "refuser" only, one frame with the word of the refusal.
 struct InstanceRequest
 {
     enum class Command
@@ -24,15 +25,28 @@ struct InstanceRequest
         toggleRosette,
         toggleSearch,
         openPaths,
+        refusePaths,
+    };
+
+    // Why the command line refused the selection it was given.
+    enum class Refusal
+    {
+        unreadableName, // a name that is not UTF-8: it could only reach us changed into another
+        tooManyPaths,   // more than maxPaths
+        pathTooLong,    // a path longer than maxPathBytes
     };
 
     Command command = Command::activate;
     // Absolute paths, only for openPaths.
     QStringList paths;
+    // Only for refusePaths.
+    Refusal refusal = Refusal::unreadableName;
 
-    static constexpr int maxPaths = 10000;
-    // A path's UTF-8 bytes, without the terminating NUL that PATH_MAX counts.
-    static constexpr qsizetype maxPathBytes = 4095;
+    // The same limits as the selection link that the paths become (SelectionLink), so that what
+    // the command line takes is what the rosette can open.
+    static constexpr int maxPaths = 5000;
+    // A path's UTF-8 bytes.
+    static constexpr qsizetype maxPathBytes = 1023;
     // What a decoder of requests must accept: the protocol line, the command and every path.
     static constexpr int maxFrames = maxPaths + 2;
     static constexpr qsizetype maxEncodedSize = (maxFrames + 1) * 4 + 64 + maxPaths * maxPathBytes;

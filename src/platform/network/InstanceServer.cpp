@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QSet>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -108,7 +109,7 @@ void InstanceServer::accept()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QObject::destroyed, this, [this, socket] { m_reading.erase(socket); });
+        connect(socket, &QObject::destroyed, this, [this, socket] { forget(socket); });
 
         struct ucred peer = {};
         socklen_t size = sizeof peer;
@@ -123,14 +124,15 @@ void InstanceServer::accept()
             socket->abort();
             continue;
         }
-        if (m_reading.size() >= std::size_t(maxConnections)) {
-            logDropped(QStringLiteral("trop de connexions ouvertes"));
-            socket->abort();
-            continue;
-        }
+        // A peer that holds its connections open without sending must not lock the others out: the
+        // one that has waited longest makes way.
+        if (m_reading.size() >= std::size_t(maxConnections))
+            drop(m_arrivals.front(),
+                 QStringLiteral("trop de connexions ouvertes, la plus ancienne est fermée"));
 
         m_reading.emplace(socket,
                           InstanceFrames(InstanceRequest::maxFrames, InstanceRequest::maxEncodedSize));
+        m_arrivals.push_back(socket);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(socket); });
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
             if (m_reading.count(socket))
@@ -166,16 +168,22 @@ void InstanceServer::read(QLocalSocket* socket)
         drop(socket, describe(*error));
         return;
     }
-    m_reading.erase(found);
+    forget(socket);
     socket->write(InstanceFrames::encode({InstanceRequest::acknowledgement()}));
     socket->disconnectFromServer();
     emit requestReceived(std::get<InstanceRequest>(decoded));
 }
 
+void InstanceServer::forget(QLocalSocket* socket)
+{
+    m_reading.erase(socket);
+    m_arrivals.erase(std::remove(m_arrivals.begin(), m_arrivals.end(), socket), m_arrivals.end());
+}
+
 void InstanceServer::drop(QLocalSocket* socket, const QString& reason)
 {
     logDropped(reason);
-    m_reading.erase(socket);
+    forget(socket);
     socket->abort();
     socket->deleteLater();
 }

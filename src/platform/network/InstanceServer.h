@@ -9,6 +9,7 @@
 #include <optional>
 #include <unordered_map>
 #include <variant>
+#include <vector>
 
 class QLocalServer;
 class QLocalSocket;
@@ -19,7 +20,8 @@ namespace quorvane::platform {
 // (InstanceClient) connects to "instance.sock" in the instance folder and sends one request; the
 // server takes it only from a process of the same user (the peer's credentials), within a time
 // limit and the limits of InstanceFrames and InstanceRequest, then answers with an acknowledgement
-// and hangs up. Anything else is dropped with a log line; nothing a peer sends can stop the server.
+// and hangs up. Anything else is dropped with a log line; nothing a peer sends can stop the server,
+// and at most maxConnections wait at once: beyond, the one that has waited longest is closed.
 class InstanceServer final : public QObject
 {
     Q_OBJECT
@@ -67,12 +69,15 @@ private:
     void accept();
     void read(QLocalSocket* socket);
     void drop(QLocalSocket* socket, const QString& reason);
+    void forget(QLocalSocket* socket);
 
     QString m_folder;
     QLocalServer* m_server;
     std::chrono::milliseconds m_requestTimeout = defaultRequestTimeout;
     // The connections still sending their request.
     std::unordered_map<QLocalSocket*, InstanceFrames> m_reading;
+    // The same connections, oldest first: at the limit the oldest is closed for a new one.
+    std::vector<QLocalSocket*> m_arrivals;
 };
 
 } // namespace quorvane::platform

@@ -19,6 +19,10 @@ QString refusal(const Violation::Reason& violation)
             return Wording::tr("Dans un dépôt Git");
         case ForbiddenZone::package:
             return Wording::tr("Dans un paquet");
+        case ForbiddenZone::systemFiles:
+            return Wording::tr("Fichier du système");
+        case ForbiddenZone::specialFile:
+            return Wording::tr("Fichier spécial du système");
         }
         break;
     case Kind::tooManyOperations:

@@ -876,6 +876,14 @@
         <translation>Inside a package</translation>
     </message>
     <message>
+        <source>Fichier du système</source>
+        <translation>A system file</translation>
+    </message>
+    <message>
+        <source>Fichier spécial du système</source>
+        <translation>A special system file</translation>
+    </message>
+    <message>
         <source>Ne peut pas être rangé</source>
         <translation>Cannot be tidied</translation>
     </message>
@@ -1452,10 +1460,6 @@
         <translation>One request at a time: --rosace, --chercher or files.</translation>
     </message>
     <message>
-        <source>Trop de fichiers : %1 au plus.</source>
-        <translation>Too many files: %1 at most.</translation>
-    </message>
-    <message>
         <source>Utilisation : quorvane [--rosace | --chercher | FICHIER…]
 
 Sans argument, Quorvane se lance dans la zone de notification ; déjà lancée, elle le reste.
@@ -1483,6 +1487,10 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
     <message>
         <source>Quorvane est déjà lancée mais n'a pas répondu à la demande.</source>
         <translation>Quorvane is already running but did not answer the request.</translation>
+    </message>
+    <message>
+        <source>Quorvane ne peut pas démarrer : le dossier %1 n'est pas sûr (%2).</source>
+        <translation>Quorvane cannot start: the folder %1 is not safe (%2).</translation>
     </message>
 </context>
 <context>
@@ -1990,6 +1998,34 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
     <message>
         <source>Choisis le dossier à ranger. Rien ne bouge tant que tu n'as pas validé le plan.</source>
         <translation>Choose the folder to tidy. Nothing moves until you confirm the plan.</translation>
+    </message>
+    <message>
+        <source>Quorvane n'a pas pu lire ce qui a été choisi : rien n'a été ouvert.</source>
+        <translation>Quorvane could not read what was chosen: nothing was opened.</translation>
+    </message>
+    <message>
+        <source>Quorvane ne range que ton dossier personnel et les supports amovibles : « %1 » est ailleurs.</source>
+        <translation>Quorvane only tidies your home folder and removable media: “%1” is elsewhere.</translation>
+    </message>
+    <message>
+        <source>Quorvane ne range que ton dossier personnel et les supports amovibles : rien de ce qui a été choisi n'y est.</source>
+        <translation>Quorvane only tidies your home folder and removable media: nothing that was chosen is there.</translation>
+    </message>
+    <message>
+        <source>Laissés de côté, hors de ton dossier personnel et des supports amovibles : %1</source>
+        <translation>Left out, outside your home folder and removable media: %1</translation>
+    </message>
+    <message>
+        <source>Trop d'éléments choisis : %1 au plus. Rien n'a été ouvert.</source>
+        <translation>Too many items chosen: %1 at most. Nothing was opened.</translation>
+    </message>
+    <message>
+        <source>Un chemin choisi est trop long : %1 octets au plus. Rien n'a été ouvert.</source>
+        <translation>A chosen path is too long: %1 bytes at most. Nothing was opened.</translation>
+    </message>
+    <message>
+        <source>Un nom choisi n'est pas lisible (ce n'est pas de l'UTF-8) : rien n'a été ouvert. Renomme ce fichier pour le ranger.</source>
+        <translation>A chosen name cannot be read (it is not UTF-8): nothing was opened. Rename that file to tidy it.</translation>
     </message>
 </context>
 <context>
