@@ -3,8 +3,8 @@
 # test in two builds:
 # - a Debug build with AddressSanitizer and UBSan (build/debug-asan);
 # - the Release build that scripts/run.sh starts (build/release, no sanitizers), where the tests of
-#   the views that animate run under valgrind's memcheck: it sees memory faults inside Qt itself,
-#   which the sanitizers do not instrument.
+#   the views that animate run under valgrind's memcheck (it sees memory faults inside Qt itself,
+#   which the sanitizers do not instrument) and the end-to-end tests start the real programs.
 # Both suites run even when the format check or the first suite fails; the script fails when any does.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -15,7 +15,11 @@ bash "$root/scripts/check-format.sh" || status=1
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 debug="$root/build/debug-asan"
 release="$root/build/release"
-cmake -S "$root" -B "$debug" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVANE_SANITIZE=ON
+# The project's libraries are shared in this build, so that each test program links in a moment, and
+# the debug information is line tables only (-g1): enough for the sanitizers' stack traces, a
+# fraction of the size to write and link.
+cmake -S "$root" -B "$debug" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVANE_SANITIZE=ON -DQUORVANE_SHARED_LIBS=ON \
+    -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
 cmake --build "$debug"
 bash "$root/scripts/configure-release.sh"
 cmake --build "$release"
@@ -28,9 +32,10 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # shortened log still shows it.
 suite() {
     local dir="$1" timeout="$2" log
+    shift 2
     log="$(mktemp)"
     local rc=0
-    (cd "$dir" && ctest --output-on-failure -j "$(nproc)" --timeout "$timeout" --repeat until-pass:2) 2>&1 |
+    (cd "$dir" && ctest --output-on-failure -j "$(nproc)" --timeout "$timeout" --repeat until-pass:2 "$@") 2>&1 |
         tee "$log" || rc=1
     if grep -qE '\*\*\*(Failed|Exception|Timeout)|Failed +[0-9.]+ sec' "$log"; then
         echo "==== $(basename "$dir"): what failed"
@@ -40,5 +45,6 @@ suite() {
     return "$rc"
 }
 suite "$debug" 600 || status=1
-suite "$release" 900 || status=1
+# The Release build keeps the tests labelled "release" (scripts/configure-release.sh).
+suite "$release" 900 -L '^release$' || status=1
 exit "$status"
