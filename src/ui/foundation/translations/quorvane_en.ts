@@ -2619,12 +2619,12 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
         <translation>Every move is shown first.</translation>
     </message>
     <message>
-        <source>Ctrl+Z remet tout en place</source>
-        <translation>Ctrl+Z puts everything back</translation>
+        <source>Chaque rangement se défait</source>
+        <translation>Every tidy can be undone</translation>
     </message>
     <message>
-        <source>Même des jours plus tard.</source>
-        <translation>Even days later.</translation>
+        <source>Ctrl+Z juste après, ou des jours plus tard depuis l'historique.</source>
+        <translation>Ctrl+Z right after, or days later from the history.</translation>
     </message>
     <message>
         <source>Tout reste sur ton ordinateur</source>
@@ -2973,8 +2973,8 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
         <translation>Choose a petal in the rosette</translation>
     </message>
     <message>
-        <source>Valide le plan. Ctrl+Z remet tout en place</source>
-        <translation>Confirm the plan. Ctrl+Z puts everything back</translation>
+        <source>Valide le plan. Ctrl+Z, juste après, remet tout en place</source>
+        <translation>Confirm the plan. Ctrl+Z, right after, puts everything back</translation>
     </message>
     <message>
         <source>La rosace n&apos;a pas pu s&apos;ouvrir : un rangement ou un aperçu est en cours.</source>
@@ -3032,8 +3032,8 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
         <translation>Go back</translation>
     </message>
     <message>
-        <source>Le dernier rangement revient comme avant.</source>
-        <translation>The last tidy is undone.</translation>
+        <source>Juste après un rangement ; plus tard, depuis l'icône ou l'historique.</source>
+        <translation>Right after a tidy; later, from the icon or the history.</translation>
     </message>
 </context>
 <context>
@@ -3162,8 +3162,8 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
         <translation>Install the action: it will show when you right-click</translation>
     </message>
     <message>
-        <source>Ctrl+Z : tout revient comme avant</source>
-        <translation>Ctrl+Z: everything goes back as it was</translation>
+        <source>Ctrl+Z ou l'historique : tout se défait</source>
+        <translation>Ctrl+Z or the history: everything is undone</translation>
     </message>
 </context>
 <context>
