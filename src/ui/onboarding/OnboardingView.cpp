@@ -169,7 +169,7 @@ QList<PageButton> OnboardingView::pageButtons(OnboardingStep step, const Onboard
         case ModelProgress::Kind::missing:
             return {later, {Kind::primary, translated("Télécharger Quorvane AI"), Action::downloadPack}};
         case ModelProgress::Kind::failed:
-            if (status.pack.problem.kind == DownloadProblem::Kind::interrupted)
+            if (status.pack.problem.resumes())
                 return {later, {Kind::primary, translated("Reprendre"), Action::downloadPack}};
             return {later, {Kind::primary, translated("Réessayer"), Action::downloadPack}};
         case ModelProgress::Kind::downloading:

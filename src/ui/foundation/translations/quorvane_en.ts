@@ -856,6 +856,14 @@
         <translation>The file received was damaged: it will be downloaded again.</translation>
     </message>
     <message>
+        <source>Pas de connexion au serveur. Le téléchargement reprendra où il en était.</source>
+        <translation>No connection to the server. The download will resume where it left off.</translation>
+    </message>
+    <message>
+        <source>Le serveur a refusé d'envoyer le fichier. Réessaie plus tard.</source>
+        <translation>The server refused to send the file. Try again later.</translation>
+    </message>
+    <message>
         <source>Non installé · %1. %2</source>
         <translation>Not installed · %1. %2</translation>
     </message>
@@ -1546,27 +1554,27 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
 <context>
     <name>PackMenuItem</name>
     <message>
-        <source>Quorvane AI se télécharge · %1</source>
-        <translation>Quorvane AI is downloading · %1</translation>
+        <source>L'option photos et sons de Quorvane AI se télécharge · %1</source>
+        <translation>Quorvane AI's photos and sounds option is downloading · %1</translation>
     </message>
     <message>
-        <source>Reprendre le téléchargement d'Quorvane AI</source>
-        <translation>Resume the Quorvane AI download</translation>
+        <source>Reprendre le téléchargement de l'option photos et sons de Quorvane AI</source>
+        <translation>Resume downloading Quorvane AI's photos and sounds option</translation>
     </message>
 </context>
 <context>
     <name>ModelMenuItem</name>
     <message>
-        <source>Téléchargement d'Quorvane AI, %1 %</source>
-        <translation>Downloading Quorvane AI, %1%</translation>
+        <source>Téléchargement du modèle de Quorvane AI, %1 %</source>
+        <translation>Downloading Quorvane AI's model, %1%</translation>
     </message>
     <message>
-        <source>Reprendre le téléchargement d'Quorvane AI…</source>
-        <translation>Resume the Quorvane AI download…</translation>
+        <source>Reprendre le téléchargement du modèle de Quorvane AI…</source>
+        <translation>Resume downloading Quorvane AI's model…</translation>
     </message>
     <message>
-        <source>Télécharger Quorvane AI (%1)…</source>
-        <translation>Download Quorvane AI (%1)…</translation>
+        <source>Télécharger le modèle de Quorvane AI (%1)…</source>
+        <translation>Download Quorvane AI's model (%1)…</translation>
     </message>
 </context>
 <context>
