@@ -3,8 +3,10 @@
 #include "app/Coordinator.h"
 #include "app/MainWindowModel.h"
 #include "app/ModelMenuItem.h"
+#include "app/ModelStateProgress.h"
 #include "app/PackMenuItem.h"
 #include "app/ShortcutRoles.h"
+#include "app/UpdatePace.h"
 #include "app/Updates.h"
 #include "intelligence/controller/Intelligence.h"
 #include "ui/foundation/Wording.h"
@@ -59,6 +61,8 @@ AppMenu::AppMenu(Sources sources, QObject* parent)
     : QObject(parent)
     , m_sources(std::move(sources))
     , m_menu(new QMenu)
+    , m_pace(new UpdatePace(
+          std::chrono::milliseconds(250), [this] { refresh(); }, this))
 {
     // Whatever changed while the menu was closed shows when it opens.
     connect(m_menu, &QMenu::aboutToShow, this, [this] {
@@ -75,8 +79,8 @@ AppMenu::AppMenu(Sources sources, QObject* parent)
             connect(roles, &ShortcutRoles::shortcutChanged, this, &AppMenu::refresh);
     }
     if (Intelligence* intelligence = m_sources.intelligence) {
-        connect(intelligence, &Intelligence::modelStateChanged, this, &AppMenu::refresh);
-        connect(intelligence, &Intelligence::packStateChanged, this, &AppMenu::refresh);
+        connect(intelligence, &Intelligence::modelStateChanged, this, &AppMenu::downloadsChanged);
+        connect(intelligence, &Intelligence::packStateChanged, this, &AppMenu::downloadsChanged);
     }
     if (Updates* updates = m_sources.updates)
         connect(updates, &Updates::waitingVersionChanged, this, &AppMenu::refresh);
@@ -113,8 +117,16 @@ AppMenuState AppMenu::state() const
 QList<MenuRow> AppMenu::rows(const AppMenuState& state)
 {
     QList<MenuRow> rows;
-    if (const std::optional<MenuRow> pack = PackMenuItem::row(state.packState, state.packSize))
-        rows << *pack << MenuRow::separator();
+    // A failed download says why under its row.
+    const auto problem = [&rows](const ModelState& state) {
+        if (state.is(ModelState::Kind::failed))
+            rows << MenuRow::label(Wording::downloadProblem(modelProgress(state).problem));
+    };
+    if (const std::optional<MenuRow> pack = PackMenuItem::row(state.packState, state.packSize)) {
+        rows << *pack;
+        problem(state.packState);
+        rows << MenuRow::separator();
+    }
     if (!state.isFinderExtensionEnabled) {
         rows << MenuRow::action(Command::installContextAction,
                                 tr("Activer « Ranger avec Quorvane » dans le gestionnaire de fichiers"))
@@ -137,17 +149,17 @@ QList<MenuRow> AppMenu::rows(const AppMenuState& state)
                               MenuRow::action(Command::tidyDownloads, tr("Téléchargements")),
                               MenuRow::action(Command::tidyDocuments, tr("Documents")), MenuRow::separator(),
                               MenuRow::action(Command::chooseFolder, tr("Autre dossier…"))});
-    if (const std::optional<MenuRow> model = ModelMenuItem::row(state.modelState, state.modelSize))
+    if (const std::optional<MenuRow> model = ModelMenuItem::row(state.modelState, state.modelSize)) {
         rows << *model;
+        problem(state.modelState);
+    }
     rows << MenuRow::separator();
     if (const std::optional<QString> label = lastRunLabel(state.undoableRun))
         rows << MenuRow::label(tr("Dernier rangement : %1").arg(*label));
     rows << MenuRow::action(Command::undo, tr("Annuler le dernier rangement"), state.undoableRun.has_value())
          << MenuRow::separator() << MenuRow::action(Command::openMainWindow, tr("Ouvrir Quorvane…"))
-         << MenuRow::action(Command::openSettings, tr("Réglages…"), true,
-                            QKeySequence(Qt::CTRL | Qt::Key_Comma))
-         << MenuRow::separator()
-         << MenuRow::action(Command::quit, tr("Quitter Quorvane"), true, QKeySequence(Qt::CTRL | Qt::Key_Q));
+         << MenuRow::action(Command::openSettings, tr("Réglages…")) << MenuRow::separator()
+         << MenuRow::action(Command::quit, tr("Quitter Quorvane"));
     return rows;
 }
 
@@ -189,6 +201,21 @@ std::optional<QString> AppMenu::lastRunLabel(const std::optional<UndoableRun>& r
 void AppMenu::refresh()
 {
     apply(rows(state()));
+}
+
+void AppMenu::downloadsChanged()
+{
+    // A download's progress comes many times a second: the rows follow it at most four times a
+    // second; a download that starts, ends or fails shows at once.
+    const Intelligence* intelligence = m_sources.intelligence;
+    const std::pair kinds{intelligence->modelState().kind, intelligence->packState().kind};
+    const bool progressOnly = kinds == m_downloadKinds && (kinds.first == ModelState::Kind::downloading ||
+                                                           kinds.second == ModelState::Kind::downloading);
+    m_downloadKinds = kinds;
+    if (progressOnly)
+        m_pace->request();
+    else
+        m_pace->now();
 }
 
 void AppMenu::apply(const QList<MenuRow>& rows)

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <functional>
 #include <optional>
+#include <utility>
 
 class QAction;
 class QMenu;
@@ -17,6 +18,7 @@ namespace quorvane {
 class Coordinator;
 class Intelligence;
 class Updates;
+class UpdatePace;
 
 // The tray's menu. From top to bottom: the pack's download rows, the offer to install
 // « Ranger avec Quorvane » while it is missing, a waiting update, the folder in front and the file
@@ -62,6 +64,7 @@ public:
     static std::optional<QString> lastRunLabel(const std::optional<UndoableRun>& run);
 
 private:
+    void downloadsChanged();
     void apply(const QList<MenuRow>& rows);
     // A menu's rows, as a list or as a submenu's vector.
     template <typename Rows>
@@ -71,7 +74,11 @@ private:
 
     Sources m_sources;
     QMenu* m_menu;
+    UpdatePace* m_pace;
     QList<MenuRow> m_rows;
+    // The model's and the pack's kinds of state at the last change.
+    std::pair<ModelState::Kind, ModelState::Kind> m_downloadKinds{ModelState::Kind::missing,
+                                                                  ModelState::Kind::missing};
 };
 
 } // namespace quorvane

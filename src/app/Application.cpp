@@ -1,16 +1,13 @@
 #include "app/Application.h"
 
 #include "app/Coordinator.h"
+#include "app/MainWindowModel.h"
 #include "app/RosaceOpening.h"
 #include "app/Updates.h"
 #include "app/UsageStatistics.h"
 #include "app/onboarding/OnboardingModel.h"
 
-#include <QLoggingCategory>
-
 namespace quorvane {
-
-Q_LOGGING_CATEGORY(applicationLog, "quorvane.application")
 
 using platform::InstanceRequest;
 
@@ -51,7 +48,10 @@ void Application::deliver(const InstanceRequest& request)
 {
     switch (request.command) {
     case InstanceRequest::Command::activate:
-        qCInfo(applicationLog) << "Quorvane est déjà lancée.";
+        // A plain start while this one runs (from the applications menu, say): the main window
+        // shows, which is the way in where no tray icon is.
+        if (const std::optional<OpenMainWindow>& open = MainWindowModel::shared().open())
+            open->openWindow();
         return;
     case InstanceRequest::Command::toggleRosette:
         m_coordinator.start();

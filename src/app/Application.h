@@ -34,7 +34,8 @@ public:
     // Just before the process ends: the statistics still held are sent.
     void terminating();
 
-    // A request from a second `quorvane`, or from this process's own command line.
+    // A request from a second `quorvane`, or from this process's own command line; a plain second
+    // `quorvane` opens the main window, or brings it to the front.
     void deliver(const platform::InstanceRequest& request);
 
     // Whether files have been handed over since launch (the onboarding does not open then).

@@ -20,12 +20,15 @@ std::optional<MenuRow> ModelMenuItem::row(const ModelState& modelState, qint64 m
     switch (modelState.kind) {
     case ModelState::Kind::downloading:
         return MenuRow::action(
-            Command::none, tr("Téléchargement d'Quorvane AI, %1 %").arg(percent(modelState.fraction)), false);
+            Command::none,
+            tr("Téléchargement du modèle de Quorvane AI, %1 %").arg(percent(modelState.fraction)), false);
     case ModelState::Kind::failed:
-        return MenuRow::action(Command::downloadModel, tr("Reprendre le téléchargement d'Quorvane AI…"));
-    case ModelState::Kind::missing:
         return MenuRow::action(Command::downloadModel,
-                               tr("Télécharger Quorvane AI (%1)…").arg(Wording::megabytes(modelSize)));
+                               tr("Reprendre le téléchargement du modèle de Quorvane AI…"));
+    case ModelState::Kind::missing:
+        return MenuRow::action(
+            Command::downloadModel,
+            tr("Télécharger le modèle de Quorvane AI (%1)…").arg(Wording::megabytes(modelSize)));
     case ModelState::Kind::verifying:
         return MenuRow::action(Command::none, Wording::verifyingFile(), false);
     case ModelState::Kind::installed:

@@ -15,6 +15,10 @@ ModelProgress modelProgress(const ModelState& state)
             return ModelProgress::failed(DownloadProblem::interrupted());
         case ModelState::Problem::Kind::corrupted:
             return ModelProgress::failed(DownloadProblem::corrupted());
+        case ModelState::Problem::Kind::noConnection:
+            return ModelProgress::failed(DownloadProblem::noConnection());
+        case ModelState::Problem::Kind::refused:
+            return ModelProgress::failed(DownloadProblem::refused());
         }
         break;
     case ModelState::Kind::missing:

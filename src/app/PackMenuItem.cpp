@@ -9,12 +9,13 @@ std::optional<MenuRow> PackMenuItem::row(const ModelState& packState, qint64 pac
     using Command = MenuRow::Command;
     switch (packState.kind) {
     case ModelState::Kind::downloading:
-        return MenuRow::action(
-            Command::none,
-            tr("Quorvane AI se télécharge · %1").arg(Wording::downloadProgress(packSize, packState.fraction)),
-            false);
+        return MenuRow::action(Command::none,
+                               tr("L'option photos et sons de Quorvane AI se télécharge · %1")
+                                   .arg(Wording::downloadProgress(packSize, packState.fraction)),
+                               false);
     case ModelState::Kind::failed:
-        return MenuRow::action(Command::resumePack, tr("Reprendre le téléchargement d'Quorvane AI"));
+        return MenuRow::action(Command::resumePack,
+                               tr("Reprendre le téléchargement de l'option photos et sons de Quorvane AI"));
     case ModelState::Kind::verifying:
         return MenuRow::action(Command::none, Wording::verifyingFile(), false);
     case ModelState::Kind::missing:

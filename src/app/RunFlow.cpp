@@ -87,7 +87,7 @@ void RunFlow::startRun()
 
     m_coordinator.quickLookPanel()->hide();
     m_coordinator.previewPanel()->hide();
-    m_coordinator.setPreview(nullptr);
+    dropPreview();
 
     delete m_progress;
     m_progress = new RunProgress(plan.operations.size(), this);
@@ -123,6 +123,17 @@ void RunFlow::startRun()
     });
 }
 
+void RunFlow::dropPreview()
+{
+    PlanPreviewModel* preview = m_coordinator.preview();
+    if (!preview)
+        return;
+    m_coordinator.setPreview(nullptr);
+    if (QWidget* view = m_coordinator.previewPanel()->content())
+        view->deleteLater();
+    preview->deleteLater();
+}
+
 void RunFlow::stopRun()
 {
     if (const std::optional<Task>& run = m_coordinator.run())
@@ -135,7 +146,7 @@ void RunFlow::closePreview()
         send(m_statistics, StatisticsEvent{StatisticsEvent::PreviewClosed{UsageStatistics::measuredAction(
                                m_coordinator.previewAction(), preview->checkedPlan().operations)}});
     }
-    m_coordinator.setPreview(nullptr);
+    dropPreview();
     m_coordinator.quickLookPanel()->hide();
     m_coordinator.previewPanel()->hide();
     m_coordinator.rosace()->setScope(m_coordinator.selectionLabel());

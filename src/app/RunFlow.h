@@ -87,6 +87,9 @@ public:
     bool holdToast(std::function<void()> show, double seconds);
 
 private:
+    // The preview's model and view go with it, once the event that closed it has been handled
+    // (either may be what called).
+    void dropPreview();
     void showProgressToast();
     void finishRun(const Result& result, const QString& title, const MeasuredAction& measured,
                    const Plan& plan);

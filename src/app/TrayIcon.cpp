@@ -3,6 +3,8 @@
 #include "app/AppMenu.h"
 #include "app/Application.h"
 #include "app/MenuBarIcon.h"
+#include "app/ModelMenuItem.h"
+#include "app/UpdatePace.h"
 #include "intelligence/controller/Intelligence.h"
 #include "platform/desktop/Appearance.h"
 
@@ -37,11 +39,13 @@ TrayIcon::TrayIcon(Application& application, Coordinator* coordinator, Intellige
     , m_menu(new AppMenu({coordinator, intelligence, updates, [&application] { application.requestQuit(); }},
                          this))
     , m_icon(new QSystemTrayIcon(m_applicationIcon, this))
+    , m_pace(new UpdatePace(
+          std::chrono::milliseconds(250), [this] { showPackState(); }, this))
 {
     m_icon->setToolTip(QStringLiteral("Quorvane"));
     m_icon->setContextMenu(m_menu->menu());
     if (m_intelligence)
-        connect(m_intelligence, &Intelligence::packStateChanged, this, &TrayIcon::showPackState);
+        connect(m_intelligence, &Intelligence::packStateChanged, this, &TrayIcon::packStateChanged);
     connect(&platform::Appearance::current(), &platform::Appearance::changed, this, &TrayIcon::showPackState);
     showPackState();
 }
@@ -60,13 +64,30 @@ QString TrayIcon::noTrayNotice()
               "bureau ; pour quitter, lance « pkill -TERM quorvane ».");
 }
 
+void TrayIcon::packStateChanged()
+{
+    // Progress within a download is paced; the start, the end and a failure show at once.
+    const bool downloading = m_intelligence && m_intelligence->packState().is(ModelState::Kind::downloading);
+    if (downloading && m_wasDownloading)
+        m_pace->request();
+    else
+        m_pace->now();
+    m_wasDownloading = downloading;
+}
+
 void TrayIcon::showPackState()
 {
-    const ModelState state = m_intelligence ? m_intelligence->packState() : ModelState::missing();
+    ModelState state = m_intelligence ? m_intelligence->packState() : ModelState::missing();
+    if (state.is(ModelState::Kind::downloading))
+        state = ModelState::downloading(ModelMenuItem::percent(state.fraction) / 100.0);
     const QScreen* screen = QGuiApplication::primaryScreen();
-    m_icon->setIcon(MenuBarIcon::icon(m_applicationIcon, state,
-                                      platform::Appearance::current().settings().isDark(),
-                                      screen ? screen->devicePixelRatio() : 2));
+    const Shown shown{state, platform::Appearance::current().settings().isDark(),
+                      screen ? screen->devicePixelRatio() : 2};
+    if (m_shown == shown)
+        return;
+    m_shown = shown;
+    ++m_iconUpdates;
+    m_icon->setIcon(MenuBarIcon::icon(m_applicationIcon, shown.pack, shown.darkPanel, shown.scale));
 }
 
 } // namespace quorvane

@@ -61,9 +61,9 @@ QStringList permanentRows(const QString& undo, const QStringList& lastRun = {})
            QStringList{undo,
                        QStringLiteral("—"),
                        QStringLiteral("Ouvrir Quorvane…"),
-                       QStringLiteral("Réglages… ⟨Ctrl+,⟩"),
+                       QStringLiteral("Réglages…"),
                        QStringLiteral("—"),
-                       QStringLiteral("Quitter Quorvane ⟨Ctrl+Q⟩")};
+                       QStringLiteral("Quitter Quorvane")};
 }
 
 AppMenuState plainState()
@@ -108,24 +108,31 @@ private slots:
         everything.undoableRun = UndoableRun{7, 12, QStringLiteral("Par catégorie")};
         everything.modelState = ModelState::downloading(0.426);
         QStringList all = {
-            QStringLiteral("(Quorvane AI se télécharge · 42 % · 1,4 sur 3,4\u00a0Go)"),
+            QStringLiteral(
+                "(L'option photos et sons de Quorvane AI se télécharge · 42 % · 1,4 sur 3,4\u00a0Go)"),
             QStringLiteral("—"),
             QStringLiteral("Activer « Ranger avec Quorvane » dans le gestionnaire de fichiers"),
             QStringLiteral("—"),
             QStringLiteral("Installer Quorvane 2.1…"),
             QStringLiteral("—")};
         all += permanentRows(undoOn, {QStringLiteral("(Dernier rangement : Par catégorie, 12 éléments)")});
-        all.insert(all.indexOf(folders) + 1, QStringLiteral("(Téléchargement d'Quorvane AI, 42 %)"));
+        all.insert(all.indexOf(folders) + 1,
+                   QStringLiteral("(Téléchargement du modèle de Quorvane AI, 42 %)"));
         QTest::newRow("every conditional row") << everything << all;
 
         AppMenuState failed = plainState();
         failed.packState = ModelState::failed(ModelState::Problem::interrupted());
         failed.modelState = ModelState::failed(ModelState::Problem::diskFull(10));
         QStringList failedRows =
-            QStringList{QStringLiteral("Reprendre le téléchargement d'Quorvane AI"), QStringLiteral("—")} +
+            QStringList{
+                QStringLiteral("Reprendre le téléchargement de l'option photos et sons de Quorvane AI"),
+                QStringLiteral("(Le téléchargement s'est arrêté. Il reprendra où il en était.)"),
+                QStringLiteral("—")} +
             permanentRows(undoOff);
-        failedRows.insert(failedRows.indexOf(folders) + 1,
-                          QStringLiteral("Reprendre le téléchargement d'Quorvane AI…"));
+        const qsizetype model = failedRows.indexOf(folders) + 1;
+        failedRows.insert(model, QStringLiteral("Reprendre le téléchargement du modèle de Quorvane AI…"));
+        failedRows.insert(
+            model + 1, QStringLiteral("(Il manque 1 Mo sur ton disque. Libère de la place, puis réessaie.)"));
         QTest::newRow("both downloads failed") << failed << failedRows;
 
         AppMenuState verifying = plainState();
@@ -142,7 +149,7 @@ private slots:
         missing.modelState = ModelState::missing();
         QStringList missingRows = permanentRows(undoOff);
         missingRows.insert(missingRows.indexOf(folders) + 1,
-                           QStringLiteral("Télécharger Quorvane AI (310 Mo)…"));
+                           QStringLiteral("Télécharger le modèle de Quorvane AI (310 Mo)…"));
         QTest::newRow("model missing, pack installed") << missing << missingRows;
 
         AppMenuState titled = plainState();
@@ -233,10 +240,16 @@ private slots:
         AppMenu menu({nullptr, &intelligence});
         intelligence.setPackState(ModelState::downloading(0.1));
         QAction* top = menu.menu()->actions().first();
-        QVERIFY(top->text().startsWith(QStringLiteral("Quorvane AI se télécharge · 10 %")));
+        QVERIFY(top->text().startsWith(
+            QStringLiteral("L'option photos et sons de Quorvane AI se télécharge · 10 %")));
+        // Progress a moment later waits its turn, then shows in place, its latest value only.
+        intelligence.setPackState(ModelState::downloading(0.3));
         intelligence.setPackState(ModelState::downloading(0.5));
+        QVERIFY(top->text().startsWith(
+            QStringLiteral("L'option photos et sons de Quorvane AI se télécharge · 10 %")));
+        QTRY_VERIFY(top->text().startsWith(
+            QStringLiteral("L'option photos et sons de Quorvane AI se télécharge · 50 %")));
         QCOMPARE(menu.menu()->actions().first(), top);
-        QVERIFY(top->text().startsWith(QStringLiteral("Quorvane AI se télécharge · 50 %")));
         QVERIFY(!top->isEnabled());
         intelligence.setPackState(ModelState::installed());
         QCOMPARE(menu.menu()->actions().first()->text(), QStringLiteral("Ranger le dossier au premier plan"));

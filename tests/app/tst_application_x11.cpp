@@ -1,12 +1,18 @@
 // The real `quorvane` executable on an X server with a window manager, on a session bus of its own
 // where the test plays the desktop's tray host.
 #include "DesktopSession.h"
+#include "LoopbackHttpServer.h"
 
+#include <QCryptographicHash>
 #include <QDBusConnectionInterface>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
@@ -43,6 +49,44 @@ class ApplicationX11Test : public QObject
     Q_OBJECT
 
     std::unique_ptr<DesktopSession> m_session;
+    LoopbackHttpServer m_server;
+
+    // The catalogue the program reads, of three models, the embedding model served one byte a
+    // second; the folder in the home where its partial file grows.
+    QString serveTheModelSlowly()
+    {
+        QJsonArray entries;
+        for (const auto& [name, fill] : {std::pair{QStringLiteral("embedding.gguf"), 'e'},
+                                         std::pair{QStringLiteral("language.gguf"), 'l'},
+                                         std::pair{QStringLiteral("projector.gguf"), 'p'}}) {
+            const QByteArray body(64 * 1024, fill);
+            LoopbackHttpServer::Route route = LoopbackHttpServer::Route::serving(body);
+            if (fill == 'e')
+                route.bytesPerSecond = 1;
+            m_server.serve(QLatin1Char('/') + name, route);
+            entries.append(QJsonObject{
+                {QStringLiteral("name"), name},
+                {QStringLiteral("source"), m_server.url(QLatin1Char('/') + name).toString()},
+                {QStringLiteral("size"), body.size()},
+                {QStringLiteral("sha256"),
+                 QString::fromLatin1(QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex())}});
+        }
+        const QString catalogue = m_session->tree().path(QStringLiteral("catalogue.json"));
+        QFile file(catalogue);
+        if (!file.open(QIODevice::WriteOnly))
+            return {};
+        file.write(QJsonDocument(entries).toJson());
+        m_session->setVariable(QStringLiteral("QUORVANE_MODEL_CATALOGUE"), catalogue);
+        return m_session->tree().path(QStringLiteral("home/.local/share/Quorvane"));
+    }
+
+    // The size of the model's partial file in `folder`, -1 when there is none.
+    static qint64 partialSize(const QString& folder)
+    {
+        const QStringList partials =
+            QDir(folder).entryList({QStringLiteral("embedding.gguf.*.partial")}, QDir::Files);
+        return partials.isEmpty() ? -1 : QFileInfo(folder + QLatin1Char('/') + partials.first()).size();
+    }
 
     QProcessEnvironment environment() const { return m_session->environment(); }
     std::unique_ptr<Quorvane> startWithTray() { return m_session->startWithTray(); }
@@ -65,7 +109,8 @@ private slots:
     void cleanup() { m_session.reset(); }
 
     // One instance in the tray serves every later start: the rosette opens at the pointer and
-    // closes again, a plain start and files handed over leave it running, and SIGTERM ends it.
+    // closes again, a plain start shows the main window, files handed over leave it running, and
+    // SIGTERM ends it.
     void laterStartsGoToTheRunningInstance()
     {
         QVERIFY(m_session->watcher().registerOn(m_session->bus().connection()));
@@ -97,8 +142,15 @@ private slots:
         QCOMPARE(runSecond({QStringLiteral("--rosace")}), QString());
         QVERIFY(QTest::qWaitFor([] { return visibleWindows(kRosaceTitle).isEmpty(); }, kStartTimeoutMs));
 
+        QVERIFY(visibleWindows(QStringLiteral("Quorvane")).isEmpty());
         QCOMPARE(runSecond({}), QString());
         QVERIFY(first->isRunning());
+        QVERIFY(
+            QTest::qWaitFor([] { return visibleWindows(QStringLiteral("Quorvane")).size() == 1; }, 10000));
+        // Once more: the same window, brought forward, not a second one.
+        QCOMPARE(runSecond({}), QString());
+        QTest::qWait(500);
+        QCOMPARE(visibleWindows(QStringLiteral("Quorvane")).size(), 1);
         QCOMPARE(m_session->watcher().registeredStatusNotifierItems(), items);
 
         QCOMPARE(runSecond({m_session->tree().file(QStringLiteral("Bureau/facture.pdf"))}), QString());
@@ -212,6 +264,71 @@ private slots:
         QCOMPARE(quitBySigterm(*first), QString());
     }
 
+    // Quitting while the model comes one byte a second ends the download and the process at once,
+    // keeps the bytes received for the next start, and leaves the way free for that start.
+    void quittingDuringASlowDownloadEndsAtOnce_data()
+    {
+        QTest::addColumn<bool>("fromTheTray");
+        QTest::newRow("SIGTERM") << false;
+        QTest::newRow("Quitter Quorvane") << true;
+    }
+
+    void quittingDuringASlowDownloadEndsAtOnce()
+    {
+        QFETCH(bool, fromTheTray);
+        const qsizetype asked = m_server.requests().size();
+        const QString models = serveTheModelSlowly();
+        QVERIFY(!models.isEmpty());
+        QVERIFY(m_session->watcher().registerOn(m_session->bus().connection()));
+        std::unique_ptr<Quorvane> first = startWithTray();
+        QVERIFY(first);
+        QString download;
+        for (const QString& row : m_session->openTrayMenu()) {
+            if (row.startsWith(QStringLiteral("Télécharger ")) && row.contains(QStringLiteral("Quorvane AI")))
+                download = row;
+        }
+        QVERIFY2(!download.isEmpty(), qPrintable(m_session->openTrayMenu().join(u" / ")));
+        const QString chosen = m_session->chooseInTrayMenu(download);
+        QVERIFY2(chosen.isEmpty(), qPrintable(chosen));
+        const bool receiving = QTest::qWaitFor([&] { return partialSize(models) >= 2; }, 20000);
+        QVERIFY2(receiving, qPrintable(QStringLiteral("asked %1 time(s) for \"%2\"; %3; %4")
+                                           .arg(m_server.requests().size() - asked)
+                                           .arg(download, QDir(models).entryList(QDir::Files).join(u", "),
+                                                first->describe())));
+
+        QElapsedTimer quitting;
+        quitting.start();
+        if (fromTheTray) {
+            const QString quit = m_session->chooseInTrayMenu(QStringLiteral("Quitter Quorvane"));
+            QVERIFY2(quit.isEmpty(), qPrintable(quit));
+        } else {
+            first->terminate();
+        }
+        // Two seconds are the promise; the margin is for a loaded machine and the sanitizers.
+        QVERIFY2(first->finishes(5000), qPrintable(QStringLiteral("still running %1 ms after the quit: %2")
+                                                       .arg(quitting.elapsed())
+                                                       .arg(first->describe())));
+        qInfo("ended %lld ms after the quit", qint64(quitting.elapsed()));
+        QVERIFY2(first->endedCleanly(), qPrintable(first->describe()));
+        const qint64 kept = partialSize(models);
+        QVERIFY2(kept >= 2, qPrintable(QString::number(kept)));
+
+        // The next start is the instance, and its tray resumes after the bytes kept.
+        first = startWithTray();
+        QVERIFY(first);
+        QString again;
+        for (const QString& row : m_session->openTrayMenu()) {
+            if (row.contains(QStringLiteral("Quorvane AI")) && !row.startsWith(QLatin1Char('(')))
+                again = row;
+        }
+        QVERIFY2(!again.isEmpty(), qPrintable(m_session->openTrayMenu().join(u" / ")));
+        const QString resumed = m_session->chooseInTrayMenu(again);
+        QVERIFY2(resumed.isEmpty(), qPrintable(resumed));
+        QTRY_COMPARE_WITH_TIMEOUT(m_server.requests().size(), asked + 2, 10000);
+        QCOMPARE(m_server.requests().last().range, "bytes=" + QByteArray::number(kept) + "-");
+        QCOMPARE(quitBySigterm(*first), QString());
+    }
+
     // The tray's menu offers "Quitter Quorvane", and choosing it ends the application.
     void trayMenuQuits()
     {
@@ -255,7 +372,7 @@ private slots:
             QStringLiteral("Ranger le dossier au premier plan"),
             QStringLiteral("Chercher des fichiers"),
             QStringLiteral("Ranger un dossier ▸ Bureau | Téléchargements | Documents | — | Autre dossier…"),
-            QStringLiteral("Télécharger Quorvane AI (310 Mo)…"),
+            QStringLiteral("Télécharger le modèle de Quorvane AI (310 Mo)…"),
             QStringLiteral("—"),
             QStringLiteral("(Annuler le dernier rangement)"),
             QStringLiteral("—"),

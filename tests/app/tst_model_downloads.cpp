@@ -1,8 +1,10 @@
 #include "LoopbackHttpServer.h"
 #include "RunShell.h"
 #include "app/AppMenu.h"
+#include "app/Application.h"
 #include "app/FloatingPanel.h"
 #include "app/ModelDownloads.h"
+#include "app/TrayIcon.h"
 #include "intelligence/controller/Intelligence.h"
 #include "ui/preview/ToastView.h"
 
@@ -88,12 +90,14 @@ private slots:
         intelligence->downloadPack();
         QTRY_VERIFY(intelligence->packState().is(ModelState::Kind::failed));
         QAction* resume = menu.menu()->actions().first();
-        QCOMPARE(resume->text(), QStringLiteral("Reprendre le téléchargement d'Quorvane AI"));
+        QCOMPARE(resume->text(),
+                 QStringLiteral("Reprendre le téléchargement de l'option photos et sons de Quorvane AI"));
         free->reset();
         resume->trigger();
         QCOMPARE(intelligence->packState(), ModelState::downloading(0));
         QAction* progress = menu.menu()->actions().first();
-        QVERIFY2(progress->text().startsWith(QStringLiteral("Quorvane AI se télécharge · 0 %")),
+        QVERIFY2(progress->text().startsWith(
+                     QStringLiteral("L'option photos et sons de Quorvane AI se télécharge · 0 %")),
                  qPrintable(progress->text()));
         QVERIFY(!progress->isEnabled());
         QTRY_COMPARE(intelligence->packState(), ModelState::installed());
@@ -109,6 +113,29 @@ private slots:
         QTRY_COMPARE(shell.signalNames().size(), before + 1);
         QCOMPARE(lastReport(), (QMap<QString, QString>{{"model", "embedding"}, {"succeeded", "yes"}}));
         QVERIFY(!shell->toastPanel()->isVisible());
+    }
+
+    // The tray's ring follows the pack by whole percents, at most four times a second: the start of
+    // a download shows at once, a burst of progress once, with its latest value.
+    void theTrayIconFollowsThePackSparingly()
+    {
+        Application application(*shell.coordinator, [] {});
+        TrayIcon tray(application, shell.coordinator.get(), intelligence.get());
+        const int atStart = tray.iconUpdates();
+        intelligence->setPackState(ModelState::downloading(0.1));
+        QCOMPARE(tray.iconUpdates(), atStart + 1);
+        for (int step = 1; step <= 210; ++step)
+            intelligence->setPackState(ModelState::downloading(0.1 + step * 0.0005));
+        QCOMPARE(tray.iconUpdates(), atStart + 1);
+        QTRY_COMPARE(tray.iconUpdates(), atStart + 2);
+        QTest::qWait(400);
+        QCOMPARE(tray.iconUpdates(), atStart + 2);
+        // Within the same percent, nothing is painted.
+        intelligence->setPackState(ModelState::downloading(0.2075));
+        QTest::qWait(400);
+        QCOMPARE(tray.iconUpdates(), atStart + 2);
+        intelligence->setPackState(ModelState::installed());
+        QCOMPARE(tray.iconUpdates(), atStart + 3);
     }
 
     void cleanup() { intelligence.reset(); }

@@ -2,9 +2,11 @@
 #include "app/FloatingPanel.h"
 #include "app/RunFlow.h"
 #include "app/RunSymbol.h"
+#include "core/Proposal.h"
 #include "execution/Executor.h"
 #include "execution/Journal.h"
 #include "ui/foundation/CapsuleButton.h"
+#include "ui/preview/PlanPreviewContent.h"
 #include "ui/preview/PlanPreviewModel.h"
 #include "ui/preview/ProgressToastView.h"
 #include "ui/preview/RunProgress.h"
@@ -373,6 +375,38 @@ private slots:
         QVERIFY(shell->toastPanel()->isVisible());
         shell.clock.advance(1ms);
         QVERIFY(!shell->toastPanel()->isVisible());
+    }
+
+    // The preview's model and view go with the preview, whether it was run or closed.
+    void thePreviewGoesWithItsModel_data()
+    {
+        QTest::addColumn<bool>("run");
+        QTest::newRow("Valider") << true;
+        QTest::newRow("Fermer") << false;
+    }
+
+    void thePreviewGoesWithItsModel()
+    {
+        QFETCH(bool, run);
+        RunShell shell;
+        // Shown as a petal shows it, its view in the panel.
+        const Plan plan = moves(shell, 1);
+        shell->showPreview(PlanPreviewContent(QStringLiteral("Par catégorie"), std::nullopt,
+                                              Proposal{plan, {}, 0}, plan.operations.size(), EmptyMessage{},
+                                              {}, false),
+                           RuleAction::byType());
+        const QPointer<PlanPreviewModel> model = shell->preview();
+        const QPointer<QWidget> view = shell->previewPanel()->content();
+        QVERIFY(model);
+        QVERIFY(view);
+        if (run)
+            shell->startRun();
+        else
+            shell->closePreview();
+        QVERIFY(!shell->preview());
+        QTRY_VERIFY(!model && !view);
+        if (run)
+            QTRY_VERIFY(!shell->run());
     }
 
     void closePreviewGoesBackToTheRosette()

@@ -1,6 +1,7 @@
 #include "platform/network/HttpAnalyticsClient.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,6 +19,8 @@ class CollectingServer : public QObject
 {
 public:
     QList<QJsonObject> bodies;
+    // A server that takes the request and never answers.
+    bool answers = true;
 
     bool listen(quint16 port = 0)
     {
@@ -49,6 +52,8 @@ private:
             return;
         bodies << QJsonDocument::fromJson(buffer.mid(headerEnd + 4, length)).object();
         m_buffers.remove(socket);
+        if (!answers)
+            return;
         socket->write("HTTP/1.1 204 No Content\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
         socket->disconnectFromHost();
     }
@@ -139,6 +144,39 @@ private slots:
         QCOMPARE(typesIn(server.bodies.first()),
                  QStringList({"Quorvane.Error", "Quorvane.Plan.undone", "Quorvane.Search.opened"}));
         QTRY_COMPARE(client.queuedCount(), 0);
+    }
+
+    // At the quit nothing runs the event loop any more: what is held is sent and answered before
+    // the process ends, and a server that does not answer holds it up no longer than the bound.
+    void theQuitWaitsForTheLastBatch_data()
+    {
+        QTest::addColumn<bool>("answers");
+        QTest::newRow("answered") << true;
+        QTest::newRow("never answered") << false;
+    }
+
+    void theQuitWaitsForTheLastBatch()
+    {
+        QFETCH(bool, answers);
+        CollectingServer server;
+        server.answers = answers;
+        QVERIFY(server.listen());
+        HttpAnalyticsClient client;
+        client.initialise(configuration(server.url()));
+        for (int i = 0; i < HttpAnalyticsClient::batchSize + 3; ++i)
+            client.send("Quorvane.Rosace.opened", {{"source", "shortcut"}});
+        QElapsedTimer waited;
+        waited.start();
+        QCOMPARE(client.finishSending(std::chrono::milliseconds(answers ? 10000 : 300)), answers);
+        if (answers) {
+            // The full batch, then the three left.
+            QCOMPARE(server.bodies.size(), 2);
+            QCOMPARE(typesIn(server.bodies.last()).size(), 3);
+            QCOMPARE(client.queuedCount(), 0);
+        } else {
+            QCOMPARE(server.bodies.size(), 1);
+            QVERIFY2(waited.elapsed() < 5000, qPrintable(QString::number(waited.elapsed())));
+        }
     }
 
     void nothingWithoutAnEndpoint()

@@ -263,7 +263,7 @@ private slots:
         QTest::newRow("rosace") << Step::rosace << plain << key << 1 << none;
         QTest::newRow("intelligence") << Step::intelligence << plain << QString() << 0 << none;
         QTest::newRow("first tidy") << Step::firstTidy << plain
-                                    << QStringLiteral("Ctrl+Z : tout revient comme avant") << 0 << none;
+                                    << QStringLiteral("Ctrl+Z ou l'historique : tout se défait") << 0 << none;
         QTest::newRow("ready") << Step::ready << plain << QString() << 0 << none;
     }
 

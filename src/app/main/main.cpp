@@ -237,6 +237,9 @@ int main(int argc, char** argv)
     Application quorvane(
         coordinator, [] { QCoreApplication::quit(); }, &usage);
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &quorvane, &Application::terminating);
+    // The statistics handed over just now go before the process ends, or are given up after 1 s.
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, &analytics,
+                     [&analytics] { analytics.finishSending(1s); });
     QObject::connect(&server, &platform::InstanceServer::requestReceived, &quorvane, &Application::deliver);
     platform::TerminationSignals termination;
     QObject::connect(&termination, &platform::TerminationSignals::terminationRequested, &quorvane,

@@ -83,9 +83,23 @@ Intelligence::~Intelligence()
     m_downloads.waitForDone();
 }
 
+void Intelligence::stopDownloads(std::chrono::milliseconds bound)
+{
+    m_stop.request_stop();
+    if (!m_downloads.waitForDone(int(bound.count())))
+        qWarning("A model download did not end in time for the quit.");
+}
+
 Intelligence& Intelligence::shared()
 {
-    static Intelligence* instance = new Intelligence(Settings::standard(), QCoreApplication::instance());
+    static Intelligence* instance = [] {
+        auto* made = new Intelligence(Settings::standard(), QCoreApplication::instance());
+        // At the destruction that follows (a child of the application's object), events are no
+        // longer delivered: the downloads are stopped while they still are.
+        QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, made,
+                         [made] { made->stopDownloads(); });
+        return made;
+    }();
     return *instance;
 }
 
@@ -155,6 +169,10 @@ ModelState Intelligence::stateAfter(const std::exception_ptr& error, const QList
                 std::max(failure.missing, m_models ? m_models->missingBytes(files) : 0)));
         case Reason::corrupted:
             return ModelState::failed(ModelState::Problem::corrupted());
+        case Reason::noConnection:
+            return ModelState::failed(ModelState::Problem::noConnection());
+        case Reason::refused:
+            return ModelState::failed(ModelState::Problem::refused());
         case Reason::unreachable:
         case Reason::inProgress:
         case Reason::notWritten:

@@ -16,6 +16,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QThreadPool>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -37,7 +38,8 @@ class VectorCache;
 // Lives on the main thread. Downloads run on a thread pool of its own and report back through
 // queued calls, so that the states change only here; a progress report counts only while the state
 // is still downloading with a smaller fraction, so the bar never moves back. There is no cancel: a
-// download runs to its end, unless the controller is destroyed, which stops it. The functions and
+// download runs to its end, unless the application quits or the controller is destroyed, which
+// stop it. The functions and
 // engines it hands out hold copies of what they need and may run on any thread.
 class Intelligence : public QObject
 {
@@ -91,8 +93,15 @@ public:
     // Stops the downloads under way (their partial files stay) and waits for them.
     ~Intelligence() override;
 
-    // The application's controller, made on first use (main thread) with Settings::standard().
+    // The application's controller, made on first use (main thread) with Settings::standard(); its
+    // downloads stop when the application is about to quit.
     static Intelligence& shared();
+
+    // Ends the downloads under way at once, whatever the network does, and waits for their threads
+    // at most `bound`; their partial files stay for the next start. Later downloads stop as soon as
+    // they start. The event loop of the application must still run: a transfer ends on its own
+    // thread, through its events, which an application already destroyed no longer delivers.
+    void stopDownloads(std::chrono::milliseconds bound = std::chrono::milliseconds(1500));
 
     // The application's data folder (QStandardPaths::AppDataLocation), made when missing; none when
     // it cannot be.

@@ -24,9 +24,11 @@ struct ModelState
     {
         enum class Kind
         {
-            diskFull,    // the volume lacks `missing` bytes
-            interrupted, // the transfer stopped, or could not start
-            corrupted    // a file received had the wrong digest
+            diskFull,     // the volume lacks `missing` bytes
+            interrupted,  // the transfer stopped, or could not start
+            corrupted,    // a file received had the wrong digest
+            noConnection, // no source could be reached: no network, no such server, no answer
+            refused       // the server answered, but not with the file
         };
         Kind kind = Kind::interrupted;
         qint64 missing = 0; // diskFull only
@@ -34,6 +36,8 @@ struct ModelState
         static Problem diskFull(qint64 missing) { return {Kind::diskFull, missing}; }
         static Problem interrupted() { return {Kind::interrupted, 0}; }
         static Problem corrupted() { return {Kind::corrupted, 0}; }
+        static Problem noConnection() { return {Kind::noConnection, 0}; }
+        static Problem refused() { return {Kind::refused, 0}; }
 
         friend bool operator==(const Problem&, const Problem&) = default;
     };

@@ -49,6 +49,10 @@ const char* ModelStore::Failure::what() const noexcept
         return "not enough space for the model file";
     case Reason::unreachable:
         return "no source delivered the model file";
+    case Reason::noConnection:
+        return "no source of the model file could be reached";
+    case Reason::refused:
+        return "the source refused the model file";
     case Reason::corrupted:
         return "the model file's digest is wrong";
     case Reason::inProgress:
@@ -155,18 +159,26 @@ void ModelStore::ensure(const ModelFile& file, const Progress& progress, const V
     };
 
     const QString partial = partialPath(file);
-    bool complete = fileSize(partial) == file.size;
+    Attempt last = fileSize(partial) == file.size ? Attempt::complete : Attempt::cut;
     for (const QUrl& source : file.sources) {
-        if (complete)
+        if (last == Attempt::complete)
             break;
         if (stop.stop_requested())
             throw Cancelled();
-        complete = download(source, file, forward, stop);
+        last = download(source, file, forward, stop);
     }
     if (stop.stop_requested())
         throw Cancelled();
-    if (!complete)
+    switch (last) {
+    case Attempt::complete:
+        break;
+    case Attempt::noConnection:
+        throw Failure(Failure::Reason::noConnection);
+    case Attempt::refused:
+        throw Failure(Failure::Reason::refused);
+    case Attempt::cut:
         throw Failure(Failure::Reason::unreachable);
+    }
 
     if (verifying)
         verifying();
@@ -193,8 +205,8 @@ bool ModelStore::removeIfDamaged(const ModelFile& file) const
     return QFile::remove(final);
 }
 
-bool ModelStore::download(const QUrl& source, const ModelFile& file, const Progress& progress,
-                          const std::stop_token& stop) const
+ModelStore::Attempt ModelStore::download(const QUrl& source, const ModelFile& file, const Progress& progress,
+                                         const std::stop_token& stop) const
 {
     const QString partial = partialPath(file);
     qint64 have = fileSize(partial);
@@ -233,7 +245,18 @@ bool ModelStore::download(const QUrl& source, const ModelFile& file, const Progr
             throw Failure::notEnoughSpace(missing);
         throw Failure(Failure::Reason::notWritten);
     }
-    return fileSize(partial) == file.size;
+    if (fileSize(partial) == file.size)
+        return Attempt::complete;
+    switch (receiver.ending()) {
+    case Receiver::Ending::noConnection:
+        return Attempt::noConnection;
+    case Receiver::Ending::refused:
+        return Attempt::refused;
+    case Receiver::Ending::running:
+    case Receiver::Ending::cut:
+        break;
+    }
+    return Attempt::cut;
 }
 
 std::optional<QString> ModelStore::digest(const QString& path)

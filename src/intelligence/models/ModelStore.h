@@ -36,7 +36,9 @@ public:
         enum class Reason
         {
             notEnoughSpace, // the volume lacks `missing` bytes to finish the download
-            unreachable,    // no source delivered the complete file
+            unreachable,    // no source delivered the complete file: the last one stopped midway
+            noConnection,   // no source could be reached (no network, no such server, no answer)
+            refused,        // the last source reached answered, but not with the file
             corrupted,      // the complete file's digest is wrong or unreadable; the partial is gone
             inProgress,     // another download of the same file holds its lock
             notWritten,     // the folder, lock, partial or final file could not be made or written
@@ -118,10 +120,19 @@ public:
 private:
     class Receiver;
 
-    // One attempt from one source into the partial file; true when the partial file then has the
-    // file's exact size. Network failures return false; a partial file that cannot be written throws.
-    bool download(const QUrl& source, const ModelFile& file, const Progress& progress,
-                  const std::stop_token& stop) const;
+    // How one attempt from one source ended.
+    enum class Attempt
+    {
+        complete,     // the partial file has the file's exact size
+        noConnection, // the source could not be reached
+        refused,      // the source answered, but not with the file
+        cut           // the transfer stopped before the end
+    };
+
+    // One attempt from one source into the partial file. Network failures say how the attempt
+    // ended; a partial file that cannot be written throws.
+    Attempt download(const QUrl& source, const ModelFile& file, const Progress& progress,
+                     const std::stop_token& stop) const;
     QString partialPath(const ModelFile& file) const;
     QString lockPath(const ModelFile& file) const;
     static qint64 fileSize(const QString& path);

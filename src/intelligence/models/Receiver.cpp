@@ -94,6 +94,8 @@ void ModelStore::Receiver::decide()
     }
     if (accept)
         m_couldNotWrite = true;
+    else
+        m_answerRefused = true;
     m_decision = Decision::refused;
     // An error status ends the reply by itself, with a short body that is never read; stopping it
     // too would only make the network access report the end twice.
@@ -153,6 +155,14 @@ void ModelStore::Receiver::end()
         return;
     if (m_decision == Decision::pending)
         decide();
+    // An answer with an HTTP status came when the server was reached, whatever became of it.
+    const bool answered = m_reply && m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    if (!answered)
+        m_ending = Ending::noConnection;
+    else if (m_answerRefused)
+        m_ending = Ending::refused;
+    else
+        m_ending = Ending::cut;
     if (m_decision == Decision::accepted && m_reply) {
         // What arrived before the end is kept, also when a network failure ended the transfer: the
         // next attempt resumes after it.

@@ -30,6 +30,16 @@ public:
     // The partial file could not be opened, positioned or written.
     bool couldNotWrite() const { return m_couldNotWrite; }
 
+    // How the transfer ended, for the reason a download that did not complete gives.
+    enum class Ending
+    {
+        running,      // not ended yet
+        noConnection, // no answer came: the source could not be reached
+        refused,      // an answer came that was not the file (an error status, another length)
+        cut           // the file's body came, but not all of it, or more than the file
+    };
+    Ending ending() const { return m_ending; }
+
 private:
     enum class Decision
     {
@@ -54,8 +64,10 @@ private:
     qint64 m_announced = -1;   // the accepted response's Content-Length, -1 when it had none
     qint64 m_bodyReceived = 0; // bytes of the accepted response's body
     bool m_couldNotWrite = false;
+    bool m_answerRefused = false; // the response's headers were not those of the file
     bool m_ended = false;
     Decision m_decision = Decision::pending;
+    Ending m_ending = Ending::running;
     QPointer<QNetworkReply> m_reply;
 };
 

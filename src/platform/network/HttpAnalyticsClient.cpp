@@ -2,6 +2,8 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -115,6 +117,26 @@ void HttpAnalyticsClient::finished(QNetworkReply* reply, const QList<QJsonObject
     emit batchFinished(delivered);
     if (delivered && m_queue.size() >= batchSize)
         flush();
+}
+
+bool HttpAnalyticsClient::finishSending(std::chrono::milliseconds bound)
+{
+    const QDeadlineTimer deadline(bound);
+    flush();
+    bool failed = false;
+    while (m_inFlight && !failed && !deadline.hasExpired()) {
+        QEventLoop wait;
+        QTimer::singleShot(int(deadline.remainingTime()), &wait, &QEventLoop::quit);
+        connect(this, &HttpAnalyticsClient::batchFinished, &wait, [&wait, &failed](bool delivered) {
+            failed = !delivered;
+            wait.quit();
+        });
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+        // A batch of fewer than 20 signals is not sent on by the answer to the one before.
+        if (!failed)
+            flush();
+    }
+    return !m_inFlight && m_queue.isEmpty();
 }
 
 void HttpAnalyticsClient::terminate()

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <chrono>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -34,6 +35,10 @@ public:
     void send(const QString& name, const QMap<QString, QString>& parameters) override;
     void flush() override;
     void terminate() override;
+    // At the quit, where the event loop no longer runs: sends what is held and waits for the
+    // answers, at most `bound`, running the network meanwhile. What is not delivered by then is
+    // lost with the process. Whether everything was delivered.
+    bool finishSending(std::chrono::milliseconds bound);
 
     // The endpoint set when building, empty when none was.
     static QUrl builtInEndpoint();

@@ -4,15 +4,17 @@
 
 namespace quorvane {
 
-// Why the download of a model file failed: the disk lacks `missing` bytes, the transfer stopped, or
-// the file received was damaged.
+// Why the download of a model file failed: the disk lacks `missing` bytes, the transfer stopped, the
+// file received was damaged, no server could be reached, or the server refused the file.
 struct DownloadProblem
 {
     enum class Kind
     {
         diskFull,
         interrupted,
-        corrupted
+        corrupted,
+        noConnection,
+        refused
     };
 
     Kind kind = Kind::interrupted;
@@ -21,6 +23,11 @@ struct DownloadProblem
     static DownloadProblem diskFull(qint64 missing) { return {Kind::diskFull, missing}; }
     static DownloadProblem interrupted() { return {Kind::interrupted, 0}; }
     static DownloadProblem corrupted() { return {Kind::corrupted, 0}; }
+    static DownloadProblem noConnection() { return {Kind::noConnection, 0}; }
+    static DownloadProblem refused() { return {Kind::refused, 0}; }
+    // Whether trying again goes on from the bytes already received (else it starts anew, or needs
+    // something done first).
+    bool resumes() const { return kind == Kind::interrupted || kind == Kind::noConnection; }
 
     friend bool operator==(const DownloadProblem&, const DownloadProblem&) = default;
 };

@@ -247,10 +247,12 @@ public:
     // of a gigabyte above.
     static QString missingSpace(qint64 missingBytes);
     // Why a download failed: the disk lacks `missingBytes`, the transfer stopped, the file was
-    // damaged.
+    // damaged, no server could be reached, the server refused the file.
     static QString downloadDiskFull(qint64 missingBytes);
     static QString downloadInterrupted();
     static QString downloadCorrupted();
+    static QString downloadNoConnection();
+    static QString downloadRefused();
     // The sentence of a failed download, by its reason.
     static QString downloadProblem(const DownloadProblem& problem);
     // The status line of the photos-and-sounds option of `size` bytes, not installed or installed.

@@ -226,6 +226,16 @@ QString Wording::downloadCorrupted()
     return tr("Le fichier reçu était abîmé : il sera téléchargé de nouveau.");
 }
 
+QString Wording::downloadNoConnection()
+{
+    return tr("Pas de connexion au serveur. Le téléchargement reprendra où il en était.");
+}
+
+QString Wording::downloadRefused()
+{
+    return tr("Le serveur a refusé d'envoyer le fichier. Réessaie plus tard.");
+}
+
 QString Wording::downloadProblem(const DownloadProblem& problem)
 {
     switch (problem.kind) {
@@ -235,6 +245,10 @@ QString Wording::downloadProblem(const DownloadProblem& problem)
         return downloadInterrupted();
     case DownloadProblem::Kind::corrupted:
         return downloadCorrupted();
+    case DownloadProblem::Kind::noConnection:
+        return downloadNoConnection();
+    case DownloadProblem::Kind::refused:
+        return downloadRefused();
     }
     return downloadInterrupted();
 }

@@ -314,7 +314,7 @@ std::optional<QString> GeneralView::packButtonTitle(const ModelProgress& pack)
     case ModelProgress::Kind::missing:
         return tr("Télécharger");
     case ModelProgress::Kind::failed:
-        return pack.problem.kind == DownloadProblem::Kind::interrupted ? tr("Reprendre") : tr("Réessayer");
+        return pack.problem.resumes() ? tr("Reprendre") : tr("Réessayer");
     case ModelProgress::Kind::installed:
         return tr("Retirer");
     case ModelProgress::Kind::downloading:

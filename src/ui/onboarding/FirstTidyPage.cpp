@@ -31,7 +31,8 @@ QStringList FirstTidyPage::steps()
 {
     return {QCoreApplication::translate("FirstTidyPage", "Choisis un dossier"),
             QCoreApplication::translate("FirstTidyPage", "Choisis un pétale dans la rosace"),
-            QCoreApplication::translate("FirstTidyPage", "Valide le plan. Ctrl+Z remet tout en place")};
+            QCoreApplication::translate("FirstTidyPage",
+                                        "Valide le plan. Ctrl+Z, juste après, remet tout en place")};
 }
 
 QString FirstTidyPage::busyLine()

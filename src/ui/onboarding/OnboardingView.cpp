@@ -169,7 +169,7 @@ QList<PageButton> OnboardingView::pageButtons(OnboardingStep step, const Onboard
         case ModelProgress::Kind::missing:
             return {later, {Kind::primary, translated("Télécharger Quorvane AI"), Action::downloadPack}};
         case ModelProgress::Kind::failed:
-            if (status.pack.problem.kind == DownloadProblem::Kind::interrupted)
+            if (status.pack.problem.resumes())
                 return {later, {Kind::primary, translated("Reprendre"), Action::downloadPack}};
             return {later, {Kind::primary, translated("Réessayer"), Action::downloadPack}};
         case ModelProgress::Kind::downloading:
@@ -446,7 +446,8 @@ void OnboardingView::followStepBars()
 QList<std::pair<QString, QString>> OnboardingView::welcomePromises()
 {
     return {{translated("Rien ne bouge sans toi"), translated("Chaque déplacement s'affiche avant.")},
-            {translated("Ctrl+Z remet tout en place"), translated("Même des jours plus tard.")},
+            {translated("Chaque rangement se défait"),
+             translated("Ctrl+Z juste après, ou des jours plus tard depuis l'historique.")},
             {translated("Tout reste sur ton ordinateur"), translated("Aucun fichier n'est envoyé.")}};
 }
 

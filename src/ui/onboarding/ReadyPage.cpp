@@ -124,7 +124,7 @@ QList<ReadyPage::Card> ReadyPage::cards(const QString& rosaceKeys, const QString
         {searchKeys, translated("Chercher"),
          translated("Trouve des fichiers en une phrase, puis range-les.")},
         {QStringLiteral("Ctrl+Z"), translated("Revenir en arrière"),
-         translated("Le dernier rangement revient comme avant.")},
+         translated("Juste après un rangement ; plus tard, depuis l'icône ou l'historique.")},
     };
 }
 

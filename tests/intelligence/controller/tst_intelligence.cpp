@@ -180,6 +180,7 @@ private slots:
     void withoutModelFolder();
     void modelDownload();
     void packDownload();
+    void stoppingEndsATrickleAtOnce();
     void failedDownloads_data();
     void failedDownloads();
     void completeOnDiskAfterAll();
@@ -328,7 +329,7 @@ void IntelligenceTest::failedDownloads_data()
     QTest::addColumn<QString>("cause");
     for (bool pack : {false, true}) {
         const char* what = pack ? "pack" : "model";
-        for (const char* cause : {"damaged", "unreachable", "locked elsewhere", "disk full"})
+        for (const char* cause : {"damaged", "missing on the server", "locked elsewhere", "disk full"})
             QTest::addRow("%s, %s", what, cause) << pack << QString::fromLatin1(cause);
     }
 }
@@ -349,11 +350,11 @@ void IntelligenceTest::failedDownloads()
         damaged[1000] = char(damaged[1000] ^ 1);
         fixture.serve(failing, Route::serving(damaged));
         expected = ModelState::failed(Problem::corrupted());
-    } else if (cause == "unreachable") {
+    } else if (cause == "missing on the server") {
         Route gone;
         gone.status = 404;
         fixture.serve(failing, gone);
-        expected = ModelState::failed(Problem::interrupted());
+        expected = ModelState::failed(Problem::refused());
     } else if (cause == "locked elsewhere") {
         QDir().mkpath(fixture.directory());
         lock = ::open(QFile::encodeName(fixture.path(failing) + ".lock").constData(), O_RDWR | O_CREAT, 0644);
@@ -384,6 +385,38 @@ void IntelligenceTest::failedDownloads()
     QTRY_COMPARE(finished, (QList<bool>{false, true}));
     QCOMPARE(state(), ModelState::installed());
     QCOMPARE(readFile(fixture.path(failing)), fixture.bodies[failing]);
+}
+
+// Stopping the downloads ends the model's, which comes one byte a second, at once (a late abort
+// would leave it to its time-out); the bytes received stay for the next start, which resumes.
+void IntelligenceTest::stoppingEndsATrickleAtOnce()
+{
+    Fixture fixture;
+    Route trickle;
+    trickle.bytesPerSecond = 1;
+    fixture.serve(Fixture::embedding, trickle);
+    const auto partialSize = [&fixture] {
+        const QFileInfoList partials = QDir(fixture.directory()).entryInfoList({"*.partial"}, QDir::Files);
+        return partials.isEmpty() ? qint64(-1) : partials.first().size();
+    };
+    {
+        Intelligence intelligence(fixture.settings());
+        intelligence.downloadModel();
+        QTRY_VERIFY_WITH_TIMEOUT(partialSize() >= 2, 10000);
+        QElapsedTimer stopping;
+        stopping.start();
+        intelligence.stopDownloads(std::chrono::seconds(30));
+        QVERIFY2(stopping.elapsed() < 5000, qPrintable(QString::number(stopping.elapsed())));
+        QTRY_COMPARE(intelligence.modelState(), ModelState::failed(Problem::interrupted()));
+    }
+    const qint64 kept = partialSize();
+    QVERIFY(kept >= 2);
+
+    fixture.serve(Fixture::embedding);
+    Intelligence next(fixture.settings());
+    next.downloadModel();
+    QTRY_COMPARE(next.modelState(), ModelState::installed());
+    QCOMPARE(fixture.server.requests().last().range, "bytes=" + QByteArray::number(kept) + "-");
 }
 
 // A download that fails while its files reach the disk by another way (another process finishing

@@ -337,15 +337,22 @@ void TestModelStore::sourcesInOrder_data()
     QTest::addColumn<QStringList>("sources");
     QTest::addColumn<bool>("installs");
     QTest::addColumn<QStringList>("asked");
+    // Why the file could not be had, said by the last source tried.
+    QTest::addColumn<int>("reason");
+    const int none = -1;
     QTest::newRow("first down, second answers")
-        << QStringList{"refused", "/model"} << true << QStringList{"/model"};
+        << QStringList{"refused", "/model"} << true << QStringList{"/model"} << none;
     QTest::newRow("first missing, second answers")
-        << QStringList{"/missing", "/model"} << true << QStringList{"/missing", "/model"};
+        << QStringList{"/missing", "/model"} << true << QStringList{"/missing", "/model"} << none;
     QTest::newRow("first answers, second never asked")
-        << QStringList{"/model", "/missing"} << true << QStringList{"/model"};
-    QTest::newRow("redirected") << QStringList{"/moved"} << true << QStringList{"/moved", "/model"};
-    QTest::newRow("both fail") << QStringList{"refused", "/missing"} << false << QStringList{"/missing"};
-    QTest::newRow("no source") << QStringList{} << false << QStringList{};
+        << QStringList{"/model", "/missing"} << true << QStringList{"/model"} << none;
+    QTest::newRow("redirected") << QStringList{"/moved"} << true << QStringList{"/moved", "/model"} << none;
+    QTest::newRow("down, then missing")
+        << QStringList{"refused", "/missing"} << false << QStringList{"/missing"} << int(Reason::refused);
+    QTest::newRow("missing, then down") << QStringList{"/missing", "refused"} << false
+                                        << QStringList{"/missing"} << int(Reason::noConnection);
+    QTest::newRow("down") << QStringList{"refused"} << false << QStringList{} << int(Reason::noConnection);
+    QTest::newRow("no source") << QStringList{} << false << QStringList{} << int(Reason::unreachable);
 }
 
 void TestModelStore::sourcesInOrder()
@@ -353,6 +360,7 @@ void TestModelStore::sourcesInOrder()
     QFETCH(QStringList, sources);
     QFETCH(bool, installs);
     QFETCH(QStringList, asked);
+    QFETCH(int, reason);
     Fixture fixture;
     fixture.server.serve(QStringLiteral("/model"), Route::serving(fixture.body));
     Route moved;
@@ -366,7 +374,7 @@ void TestModelStore::sourcesInOrder()
         QVERIFY(!outcome.failure);
         QCOMPARE(readFile(store.url(file)), fixture.body);
     } else {
-        QCOMPARE(outcome.failure, ModelStore::Failure(Reason::unreachable));
+        QCOMPARE(outcome.failure, ModelStore::Failure(Reason(reason)));
     }
     QStringList paths;
     for (const LoopbackHttpServer::Request& request : fixture.server.requests())

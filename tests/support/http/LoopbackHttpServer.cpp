@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <memory>
 
 namespace quorvane::test {
@@ -135,6 +136,16 @@ private:
         m_remaining = size - start;
         m_cutAfter = route.cutAfter;
         m_holdAfter = route.holdAfter;
+        m_bytesPerSecond = route.bytesPerSecond;
+        if (m_bytesPerSecond > 0) {
+            auto* tick = new QTimer(this);
+            connect(tick, &QTimer::timeout, this, [this] {
+                m_allowance += m_bytesPerSecond;
+                pump();
+            });
+            tick->start(1000);
+            m_allowance = m_bytesPerSecond;
+        }
         pump();
     }
 
@@ -156,6 +167,8 @@ private:
                 allowed = std::min(allowed, m_cutAfter - m_sent);
             if (m_holdAfter >= 0 && !released())
                 allowed = std::min(allowed, m_holdAfter - m_sent);
+            if (m_bytesPerSecond > 0)
+                allowed = std::min(allowed, m_allowance);
             if (allowed <= 0)
                 break;
             const QByteArray chunk = m_source->read(allowed);
@@ -164,6 +177,8 @@ private:
             m_socket->write(chunk);
             m_sent += chunk.size();
             m_remaining -= chunk.size();
+            if (m_bytesPerSecond > 0)
+                m_allowance -= chunk.size();
         }
         if (m_remaining == 0 || (m_cutAfter >= 0 && m_sent >= m_cutAfter)) {
             m_closing = true;
@@ -190,6 +205,8 @@ private:
     qint64 m_sent = 0;
     qint64 m_cutAfter = -1;
     qint64 m_holdAfter = -1;
+    qint64 m_bytesPerSecond = 0;
+    qint64 m_allowance = 0;
 };
 
 } // namespace

@@ -31,6 +31,8 @@ public:
         qint64 cutAfter = -1;
         // Sending stops after this many bytes of each response's body until release() (-1: never).
         qint64 holdAfter = -1;
+        // The body goes out this many bytes each second, as a very slow link sends it (0: at once).
+        qint64 bytesPerSecond = 0;
         // Answered with this status and no body instead (416 with "Content-Range: bytes */size").
         int status = 0;
         // Sent in place of the true Content-Range of a 206.

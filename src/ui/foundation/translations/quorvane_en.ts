@@ -856,6 +856,14 @@
         <translation>The file received was damaged: it will be downloaded again.</translation>
     </message>
     <message>
+        <source>Pas de connexion au serveur. Le téléchargement reprendra où il en était.</source>
+        <translation>No connection to the server. The download will resume where it left off.</translation>
+    </message>
+    <message>
+        <source>Le serveur a refusé d'envoyer le fichier. Réessaie plus tard.</source>
+        <translation>The server refused to send the file. Try again later.</translation>
+    </message>
+    <message>
         <source>Non installé · %1. %2</source>
         <translation>Not installed · %1. %2</translation>
     </message>
@@ -1562,27 +1570,27 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
 <context>
     <name>PackMenuItem</name>
     <message>
-        <source>Quorvane AI se télécharge · %1</source>
-        <translation>Quorvane AI is downloading · %1</translation>
+        <source>L'option photos et sons de Quorvane AI se télécharge · %1</source>
+        <translation>Quorvane AI's photos and sounds option is downloading · %1</translation>
     </message>
     <message>
-        <source>Reprendre le téléchargement d'Quorvane AI</source>
-        <translation>Resume the Quorvane AI download</translation>
+        <source>Reprendre le téléchargement de l'option photos et sons de Quorvane AI</source>
+        <translation>Resume downloading Quorvane AI's photos and sounds option</translation>
     </message>
 </context>
 <context>
     <name>ModelMenuItem</name>
     <message>
-        <source>Téléchargement d'Quorvane AI, %1 %</source>
-        <translation>Downloading Quorvane AI, %1%</translation>
+        <source>Téléchargement du modèle de Quorvane AI, %1 %</source>
+        <translation>Downloading Quorvane AI's model, %1%</translation>
     </message>
     <message>
-        <source>Reprendre le téléchargement d'Quorvane AI…</source>
-        <translation>Resume the Quorvane AI download…</translation>
+        <source>Reprendre le téléchargement du modèle de Quorvane AI…</source>
+        <translation>Resume downloading Quorvane AI's model…</translation>
     </message>
     <message>
-        <source>Télécharger Quorvane AI (%1)…</source>
-        <translation>Download Quorvane AI (%1)…</translation>
+        <source>Télécharger le modèle de Quorvane AI (%1)…</source>
+        <translation>Download Quorvane AI's model (%1)…</translation>
     </message>
 </context>
 <context>
@@ -2663,12 +2671,12 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
         <translation>Every move is shown first.</translation>
     </message>
     <message>
-        <source>Ctrl+Z remet tout en place</source>
-        <translation>Ctrl+Z puts everything back</translation>
+        <source>Chaque rangement se défait</source>
+        <translation>Every tidy can be undone</translation>
     </message>
     <message>
-        <source>Même des jours plus tard.</source>
-        <translation>Even days later.</translation>
+        <source>Ctrl+Z juste après, ou des jours plus tard depuis l'historique.</source>
+        <translation>Ctrl+Z right after, or days later from the history.</translation>
     </message>
     <message>
         <source>Tout reste sur ton ordinateur</source>
@@ -3025,8 +3033,8 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
         <translation>Choose a petal in the rosette</translation>
     </message>
     <message>
-        <source>Valide le plan. Ctrl+Z remet tout en place</source>
-        <translation>Confirm the plan. Ctrl+Z puts everything back</translation>
+        <source>Valide le plan. Ctrl+Z, juste après, remet tout en place</source>
+        <translation>Confirm the plan. Ctrl+Z, right after, puts everything back</translation>
     </message>
     <message>
         <source>La rosace n&apos;a pas pu s&apos;ouvrir : un rangement ou un aperçu est en cours.</source>
@@ -3084,8 +3092,8 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
         <translation>Go back</translation>
     </message>
     <message>
-        <source>Le dernier rangement revient comme avant.</source>
-        <translation>The last tidy is undone.</translation>
+        <source>Juste après un rangement ; plus tard, depuis l'icône ou l'historique.</source>
+        <translation>Right after a tidy; later, from the icon or the history.</translation>
     </message>
 </context>
 <context>
@@ -3214,8 +3222,8 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
         <translation>Install the action: it will show when you right-click</translation>
     </message>
     <message>
-        <source>Ctrl+Z : tout revient comme avant</source>
-        <translation>Ctrl+Z: everything goes back as it was</translation>
+        <source>Ctrl+Z ou l'historique : tout se défait</source>
+        <translation>Ctrl+Z or the history: everything is undone</translation>
     </message>
 </context>
 <context>

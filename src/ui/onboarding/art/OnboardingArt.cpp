@@ -126,7 +126,7 @@ std::optional<QString> OnboardingArt::caption(OnboardingStep step, const Onboard
     case OnboardingStep::rosace:
         return status.shortcut.displayString();
     case OnboardingStep::firstTidy:
-        return art::text("Ctrl+Z : tout revient comme avant");
+        return art::text("Ctrl+Z ou l'historique : tout se défait");
     case OnboardingStep::intelligence:
     case OnboardingStep::ready:
         break;
