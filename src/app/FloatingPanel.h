@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -25,7 +26,10 @@ class WindowTranslucency;
 //    composing in the field (its keys, Return and Escape included, are the input method's).
 // 3. A key that no widget took: `onKeyDown`.
 // A handler answers true when it consumed the key. The handlers start empty and are set once.
-// Losing the keyboard (another window activated) emits `resignedKey`.
+// Losing the keyboard to another application, or to no window of ours, emits `resignedKey`; the
+// keyboard handed to another window of ours, or on its way to another panel, is not lost. Keys
+// typed while the keyboard is on its way to a panel just shown reach that panel
+// (KeyboardHandOver).
 class FloatingPanel final : public QWidget
 {
     Q_OBJECT
@@ -71,8 +75,11 @@ protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    bool keyboardStaysWithUs() const;
     bool routeKey(QWidget* receiver, QKeyEvent* event);
     bool performEditAction(QKeyEvent* event);
     QSize contentFittingSize() const;
@@ -85,7 +92,8 @@ private:
     KeyHandler m_onKeyDownBeforeField;
     QPointer<QWidget> m_content;
     QPointer<platform::WindowTranslucency> m_translucency;
-    QTimer m_shapeUpdate; // one new outline for a burst of repaints
+    QTimer m_shapeUpdate;       // one new outline for a burst of repaints
+    QElapsedTimer m_shapeBurst; // since the first repaint of the burst
 };
 
 } // namespace quorvane
