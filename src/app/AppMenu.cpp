@@ -12,6 +12,7 @@
 #include "ui/foundation/Wording.h"
 
 #include <QMenu>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QTimer>
 #include <algorithm>
@@ -42,11 +43,16 @@ QString actionText(const QString& text)
     return escaped.replace(QLatin1Char('&'), QLatin1String("&&"));
 }
 
+// The key is written by us after a tab, which a menu drawn by Qt shows in its column of keys and a
+// tray host receives with the text: an action's own shortcut would be written by Qt or by the host,
+// in their words ("Ctrl+Alt+Space") and not in the interface's.
 void showRow(QAction* action, const MenuRow& row)
 {
-    action->setText(actionText(row.text));
+    QString text = actionText(row.text);
+    if (!row.keyText.isEmpty())
+        text += QLatin1Char('\t') + row.keyText;
+    action->setText(text);
     action->setEnabled(row.isEnabled);
-    action->setShortcut(row.key);
 }
 
 void openMainWindow()
@@ -137,13 +143,15 @@ QList<MenuRow> AppMenu::rows(const AppMenuState& state)
                                 tr("Installer Quorvane %1…").arg(*state.waitingVersion))
              << MenuRow::separator();
     }
-    const auto key = [](const std::optional<platform::Shortcut>& shortcut) {
-        return shortcut ? keyEquivalent(*shortcut).value_or(QKeySequence()) : QKeySequence();
+    // A global key shows on its row when the menu can answer it too.
+    const auto keyed = [](Command command, const QString& text,
+                          const std::optional<platform::Shortcut>& shortcut) {
+        const std::optional<QKeySequence> key = shortcut ? keyEquivalent(*shortcut) : std::nullopt;
+        return key ? MenuRow::action(command, text, true, *key, shortcut->displayString())
+                   : MenuRow::action(command, text);
     };
-    rows << MenuRow::action(Command::toggleRosace, tr("Ranger le dossier au premier plan"), true,
-                            key(state.shortcut))
-         << MenuRow::action(Command::toggleSearch, tr("Chercher des fichiers"), true,
-                            key(state.searchShortcut))
+    rows << keyed(Command::toggleRosace, tr("Ranger le dossier au premier plan"), state.shortcut)
+         << keyed(Command::toggleSearch, tr("Chercher des fichiers"), state.searchShortcut)
          << MenuRow::submenu(tr("Ranger un dossier"),
                              {MenuRow::action(Command::tidyDesktop, tr("Bureau")),
                               MenuRow::action(Command::tidyDownloads, tr("Téléchargements")),
@@ -236,6 +244,28 @@ void AppMenu::apply(const QList<MenuRow>& rows)
         build(m_menu, rows);
     }
     m_rows = rows;
+    answerKeys();
+}
+
+void AppMenu::answerKeys()
+{
+    // Shortcuts of the open menu's window, which a tray host never sees, so it shows no key of its own.
+    // One of them may be answering now: it goes once that is done.
+    for (QShortcut* key : std::as_const(m_keys)) {
+        key->setEnabled(false);
+        key->deleteLater();
+    }
+    m_keys.clear();
+    for (const MenuRow& row : std::as_const(m_rows)) {
+        if (row.key.isEmpty() || !row.isEnabled)
+            continue;
+        auto* shortcut = new QShortcut(row.key, m_menu);
+        connect(shortcut, &QShortcut::activated, this, [this, command = row.command] {
+            m_menu->hide();
+            perform(command);
+        });
+        m_keys.append(shortcut);
+    }
 }
 
 template <typename Rows>

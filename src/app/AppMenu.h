@@ -12,6 +12,7 @@
 
 class QAction;
 class QMenu;
+class QShortcut;
 
 namespace quorvane {
 
@@ -66,6 +67,8 @@ public:
 private:
     void downloadsChanged();
     void apply(const QList<MenuRow>& rows);
+    // The keys of the rows on show answer while the menu is open.
+    void answerKeys();
     // A menu's rows, as a list or as a submenu's vector.
     template <typename Rows>
     void build(QMenu* menu, const Rows& rows);
@@ -76,6 +79,7 @@ private:
     QMenu* m_menu;
     UpdatePace* m_pace;
     QList<MenuRow> m_rows;
+    QList<QShortcut*> m_keys;
     // The model's and the pack's kinds of state at the last change.
     std::pair<ModelState::Kind, ModelState::Kind> m_downloadKinds{ModelState::Kind::missing,
                                                                   ModelState::Kind::missing};

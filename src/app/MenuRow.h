@@ -43,19 +43,23 @@ struct MenuRow
     Command command = Command::none;
     QString text;
     bool isEnabled = true;
-    QKeySequence key;          // empty: no key equivalent
+    QKeySequence key;          // what the row answers while the menu is open; empty: no key equivalent
+    QString keyText;           // the key shown at the row's end, written as every other window writes it
     std::vector<MenuRow> rows; // a submenu's (a QList of its own type could not be compared)
 
     static MenuRow action(Command command, const QString& text, bool enabled = true,
-                          const QKeySequence& key = {})
+                          const QKeySequence& key = {}, const QString& keyText = {})
     {
-        return {Kind::action, command, text, enabled, key, {}};
+        return {Kind::action, command, text, enabled, key, keyText, {}};
     }
-    static MenuRow label(const QString& text) { return {Kind::label, Command::none, text, false, {}, {}}; }
+    static MenuRow label(const QString& text)
+    {
+        return {Kind::label, Command::none, text, false, {}, {}, {}};
+    }
     static MenuRow separator() { return {}; }
     static MenuRow submenu(const QString& text, const std::vector<MenuRow>& rows)
     {
-        return {Kind::submenu, Command::none, text, true, {}, rows};
+        return {Kind::submenu, Command::none, text, true, {}, {}, rows};
     }
 
     friend bool operator==(const MenuRow&, const MenuRow&) = default;

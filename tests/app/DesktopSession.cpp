@@ -68,6 +68,9 @@ QStringList describeMenuItems(const QDBusArgument& argument)
             continue;
         }
         QString line = properties.value(QStringLiteral("label")).toString();
+        // A key the host would write in its own words.
+        if (properties.contains(QStringLiteral("shortcut")))
+            line += QStringLiteral(" ⟨host key⟩");
         if (!properties.value(QStringLiteral("enabled"), true).toBool())
             line = QStringLiteral("(%1)").arg(line);
         if (!children.isEmpty())

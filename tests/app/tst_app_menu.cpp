@@ -3,13 +3,17 @@
 #include "CoordinatorShell.h"
 #include "OptionalPrinting.h"
 #include "app/AppMenu.h"
+#include "app/FloatingPanel.h"
 #include "app/MainWindowModel.h"
 #include "app/MenuBarIcon.h"
 #include "intelligence/controller/Intelligence.h"
 #include "platform/FileManagerIntegration.h"
+#include "ui/foundation/Translations.h"
 
 #include <QMenu>
 #include <QPainter>
+#include <QScopeGuard>
+#include <QShortcut>
 #include <QtTest>
 
 using namespace quorvane;
@@ -39,8 +43,8 @@ QStringList describe(const Rows& rows)
         case MenuRow::Kind::action:
         case MenuRow::Kind::label: {
             QString line = row.isEnabled ? row.text : QStringLiteral("(%1)").arg(row.text);
-            if (!row.key.isEmpty())
-                line += QStringLiteral(" ⟨%1⟩").arg(row.key.toString());
+            if (!row.keyText.isEmpty())
+                line += QStringLiteral(" ⟨%1⟩").arg(row.keyText);
             lines << line;
             break;
         }
@@ -55,8 +59,8 @@ const QString folders =
 // The rows every menu has, from the submenu of folders down, with the undo row as given.
 QStringList permanentRows(const QString& undo, const QStringList& lastRun = {})
 {
-    return QStringList{QStringLiteral("Ranger le dossier au premier plan ⟨Ctrl+Alt+Space⟩"),
-                       QStringLiteral("Chercher des fichiers ⟨Ctrl+Alt+Shift+Space⟩"), folders} +
+    return QStringList{QStringLiteral("Ranger le dossier au premier plan ⟨Ctrl+Alt+Espace⟩"),
+                       QStringLiteral("Chercher des fichiers ⟨Ctrl+Alt+Maj+Espace⟩"), folders} +
            QStringList{QStringLiteral("—")} + lastRun +
            QStringList{undo,
                        QStringLiteral("—"),
@@ -203,6 +207,57 @@ private slots:
         QFETCH(Shortcut, shortcut);
         QFETCH(std::optional<QKeySequence>, key);
         QCOMPARE(AppMenu::keyEquivalent(shortcut), key);
+    }
+
+    // The menu writes a global key as the settings and the first-run window do, in the interface's
+    // language, and leaves no key for Qt or a tray host to write in theirs; the key still answers
+    // while the menu is open.
+    void keysInTheInterfaceLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("rosace");
+        QTest::addColumn<QString>("search");
+        QTest::newRow("French") << QStringLiteral("fr") << QStringLiteral("Ctrl+Alt+Espace")
+                                << QStringLiteral("Ctrl+Alt+Maj+Espace");
+        QTest::newRow("English") << QStringLiteral("en") << QStringLiteral("Ctrl+Alt+Space")
+                                 << QStringLiteral("Ctrl+Alt+Shift+Space");
+    }
+
+    void keysInTheInterfaceLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, rosace);
+        QFETCH(QString, search);
+        QVERIFY(Translations::install(language));
+        const auto restore = qScopeGuard([] { Translations::install(QStringLiteral("fr")); });
+        QCOMPARE(Shortcut::defaultRosace().displayString(), rosace);
+
+        CoordinatorShell shell;
+        shell->start();
+        AppMenu menu({shell.coordinator.get()});
+        const QList<QAction*> actions = menu.menu()->actions();
+        const auto keyed = [&](const QString& key) {
+            return std::find_if(actions.cbegin(), actions.cend(), [&](const QAction* action) {
+                return action->text().endsWith(QLatin1Char('\t') + key);
+            });
+        };
+        QVERIFY(keyed(rosace) != actions.cend());
+        QVERIFY(keyed(search) != actions.cend());
+        for (const QAction* action : actions)
+            QVERIFY2(action->shortcut().isEmpty(), qPrintable(action->text()));
+
+        // The keys are the open menu's own shortcuts.
+        QMap<QKeySequence, QShortcut*> keys;
+        for (QShortcut* key : menu.menu()->findChildren<QShortcut*>())
+            keys.insert(key->key(), key);
+        const QKeySequence searchKey(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_Space);
+        QCOMPARE(keys.keys(),
+                 (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Space), searchKey}));
+        menu.menu()->popup(QPoint(10, 10));
+        QTRY_VERIFY(menu.menu()->isVisible());
+        emit keys.value(searchKey)->activated();
+        QVERIFY(!menu.menu()->isVisible());
+        QVERIFY(shell->resultsPanel()->isVisible());
     }
 
     // The offer to install « Ranger avec Quorvane » installs it and goes away; when the action is

@@ -369,8 +369,8 @@ private slots:
         const QString offer =
             QStringLiteral("Activer « Ranger avec Quorvane » dans le gestionnaire de fichiers");
         const QStringList usual{
-            QStringLiteral("Ranger le dossier au premier plan"),
-            QStringLiteral("Chercher des fichiers"),
+            QStringLiteral("Ranger le dossier au premier plan\tCtrl+Alt+Espace"),
+            QStringLiteral("Chercher des fichiers\tCtrl+Alt+Maj+Espace"),
             QStringLiteral("Ranger un dossier ▸ Bureau | Téléchargements | Documents | — | Autre dossier…"),
             QStringLiteral("Télécharger le modèle de Quorvane AI (310 Mo)…"),
             QStringLiteral("—"),

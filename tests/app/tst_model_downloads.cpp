@@ -101,7 +101,8 @@ private slots:
                  qPrintable(progress->text()));
         QVERIFY(!progress->isEnabled());
         QTRY_COMPARE(intelligence->packState(), ModelState::installed());
-        QCOMPARE(menu.menu()->actions().first()->text(), QStringLiteral("Ranger le dossier au premier plan"));
+        QCOMPARE(menu.menu()->actions().first()->text().section(QLatin1Char('\t'), 0, 0),
+                 QStringLiteral("Ranger le dossier au premier plan"));
     }
 
     void modelDownloadIsCounted()

@@ -182,7 +182,11 @@ void ModelStore::ensure(const ModelFile& file, const Progress& progress, const V
 
     if (verifying)
         verifying();
-    const std::optional<QString> digest = ModelStore::digest(partial);
+    const std::optional<QString> digest = ModelStore::digest(partial, stop);
+    // A stop during the check ends it between two reads, the partial file kept whole for the next
+    // start.
+    if (stop.stop_requested())
+        throw Cancelled();
     if (!digest || *digest != file.sha256.toLower()) {
         QFile::remove(partial);
         throw Failure(Failure::Reason::corrupted);
@@ -259,7 +263,7 @@ ModelStore::Attempt ModelStore::download(const QUrl& source, const ModelFile& fi
     return Attempt::cut;
 }
 
-std::optional<QString> ModelStore::digest(const QString& path)
+std::optional<QString> ModelStore::digest(const QString& path, const std::stop_token& stop)
 {
     const platform::FileDescriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
     if (!fd.isValid())
@@ -269,6 +273,8 @@ std::optional<QString> ModelStore::digest(const QString& path)
         return std::nullopt;
     std::unique_ptr<char[]> buffer(new char[digestReadSize]);
     for (;;) {
+        if (stop.stop_requested())
+            return std::nullopt;
         const ssize_t n = ::read(fd.get(), buffer.get(), digestReadSize);
         if (n < 0) {
             if (errno == EINTR)

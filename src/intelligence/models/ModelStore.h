@@ -104,7 +104,8 @@ public:
 
     // Returns once the file is in place, downloading and verifying it first when it is missing.
     // Throws Failure, or Cancelled when `stop` is triggered (before the next source is tried or after
-    // the last one; a running transfer stops at once).
+    // the last one; a running transfer and the digest of the complete file stop at once, the partial
+    // file kept).
     void ensure(const ModelFile& file, const Progress& progress, const Verifying& verifying,
                 std::stop_token stop = {}) const;
 
@@ -114,8 +115,8 @@ public:
     bool removeIfDamaged(const ModelFile& file) const;
 
     // The SHA-256 of a file in lowercase hexadecimal, read 1 MiB at a time; nullopt when it cannot be
-    // read.
-    static std::optional<QString> digest(const QString& path);
+    // read, or when `stop` is triggered (looked at before each read).
+    static std::optional<QString> digest(const QString& path, const std::stop_token& stop = {});
 
 private:
     class Receiver;

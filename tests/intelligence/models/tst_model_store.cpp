@@ -144,6 +144,7 @@ private slots:
     void secondDownloadWhileLocked_data();
     void secondDownloadWhileLocked();
     void cancellationKeepsThePartialFile();
+    void stopDuringTheDigestKeepsThePartialFile();
 };
 
 void TestModelStore::downloadsVerifiesAndInstalls()
@@ -542,6 +543,41 @@ void TestModelStore::cancellationKeepsThePartialFile()
     // The second source was never tried.
     QCOMPARE(fixture.server.requests().size(), 1);
     fixture.server.release();
+}
+
+// A quit while the complete file of the pack (3.4 GB) is being checked ends the check at once: the
+// partial file stays for the next start, neither installed nor removed as damaged.
+void TestModelStore::stopDuringTheDigestKeepsThePartialFile()
+{
+    Fixture fixture;
+    const qint64 size = 3'400'000'000;
+    const ModelFile file{QStringLiteral("pack.gguf"),
+                         {fixture.server.url(QStringLiteral("/pack"))},
+                         size,
+                         QString(64, QLatin1Char('0'))};
+    QVERIFY(QDir().mkpath(fixture.folder()));
+    {
+        // Sparse: no disk is used, but the digest reads every byte.
+        QFile partial(fixture.partial(file));
+        QVERIFY(partial.open(QIODevice::WriteOnly));
+        QVERIFY(partial.resize(size));
+    }
+    const ModelStore store = fixture.store();
+    const test::Watchdog watchdog(std::chrono::seconds(2), "a digest stopped by a quit");
+
+    std::stop_source stop;
+    bool cancelled = false;
+    try {
+        store.ensure(
+            file, {}, [&] { stop.request_stop(); }, stop.get_token());
+    } catch (const ModelStore::Cancelled&) {
+        cancelled = true;
+    } catch (const ModelStore::Failure&) {
+    }
+    QVERIFY(cancelled);
+    QCOMPARE(QFileInfo(fixture.partial(file)).size(), size);
+    QVERIFY(!store.isInstalled(file));
+    QVERIFY(fixture.server.requests().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestModelStore)
