@@ -307,17 +307,17 @@ std::optional<Path> Intelligence::embeddingPath() const
     return m_models->url(m_settings.embedding);
 }
 
-std::optional<Intelligence::PhraseVectors> Intelligence::phraseVectors() const
+std::optional<Intelligence::PhraseVectors> Intelligence::phraseVectors(std::stop_token stop) const
 {
     const std::optional<Path> model = embeddingPath();
     if (!model)
         return std::nullopt;
-    return [client = m_settings.client, model = *model](const QStringList& phrases) {
+    return [client = m_settings.client, model = *model, stop = std::move(stop)](const QStringList& phrases) {
         QStringList queries;
         queries.reserve(phrases.size());
         for (const QString& phrase : phrases)
             queries.append(EmbeddingPrompt::classificationQuery(phrase));
-        return client.textVectors(queries, model);
+        return client.textVectors(queries, model, stop);
     };
 }
 
@@ -391,7 +391,7 @@ std::shared_ptr<DestinationStore> Intelligence::destinationStore() const
     return *m_destinations;
 }
 
-UsualSorting Intelligence::usualSorting() const
+UsualSorting Intelligence::usualSorting(std::stop_token stop) const
 {
     const std::optional<Path> model = embeddingPath();
     if (!model)
@@ -407,9 +407,35 @@ UsualSorting Intelligence::usualSorting() const
     }
     if (destinations.isEmpty())
         throw Unavailable(Unavailable::Reason::noDestination);
-    auto embedder = std::make_shared<const Embedder>(m_settings.client, m_settings.embedding.sha256, *model,
-                                                     packFileURLs());
+    // The embedder's token is stopped by the caller or by the controller's end; it keeps the
+    // callbacks that tie the two to it as long as it lives.
+    struct Stopped
+    {
+        std::stop_source source;
+        std::optional<std::stop_callback<std::function<void()>>> byCaller, byEnd;
+        std::optional<Embedder> embedder;
+    };
+    auto stopped = std::make_shared<Stopped>();
+    const auto stopAll = [source = stopped->source]() mutable { source.request_stop(); };
+    stopped->byCaller.emplace(std::move(stop), stopAll);
+    stopped->byEnd.emplace(m_stop.get_token(), stopAll);
+    stopped->embedder.emplace(m_settings.client, m_settings.embedding.sha256, *model, packFileURLs(),
+                              stopped->source.get_token());
+    std::shared_ptr<const Embedder> embedder(stopped, &*stopped->embedder);
     return UsualSorting(destinations, std::move(embedder), m_cache);
+}
+
+QFuture<std::optional<QHash<Path, UsualSuggestion>>>
+Intelligence::usualSuggestions(UsualSorting sorting, const QList<Path>& files) const
+{
+    return QtConcurrent::run(
+        &m_modelWork, [sorting = std::move(sorting), files]() -> std::optional<QHash<Path, UsualSuggestion>> {
+            try {
+                return sorting.suggestions(files);
+            } catch (...) {
+                return std::nullopt;
+            }
+        });
 }
 
 QString Intelligence::reasonText(const UsualSuggestion& suggestion, const QList<Destination>& destinations)
