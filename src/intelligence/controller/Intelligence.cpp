@@ -275,6 +275,13 @@ void Intelligence::checkDamaged(const ModelFile& file) const
                                   Qt::QueuedConnection);
 }
 
+void Intelligence::checkUnreadable(const AssistantClient::Failure& failure, const Path& model) const
+{
+    if (failure.kind() == AssistantClient::Failure::Kind::failed &&
+        failure.text() == QStringLiteral("model unreadable: ") + model)
+        checkDamaged(m_settings.embedding);
+}
+
 void Intelligence::removePack()
 {
     if (!m_models || m_packState.is(ModelState::Kind::downloading) ||
@@ -355,9 +362,7 @@ QFuture<std::optional<QList<Path>>> Intelligence::rank(const QList<Path>& files,
             const QList<float> queryVector(queries.front().begin(), queries.front().end());
             return SearchRanking::rank(head, vectors, queryVector) + tail;
         } catch (const AssistantClient::Failure& failure) {
-            if (failure.kind() == AssistantClient::Failure::Kind::failed &&
-                failure.text() == QStringLiteral("model unreadable: ") + model)
-                checkDamaged(m_settings.embedding);
+            checkUnreadable(failure, model);
             return std::nullopt;
         } catch (...) {
             return std::nullopt;
@@ -428,14 +433,18 @@ UsualSorting Intelligence::usualSorting(std::stop_token stop) const
 QFuture<std::optional<QHash<Path, UsualSuggestion>>>
 Intelligence::usualSuggestions(UsualSorting sorting, const QList<Path>& files) const
 {
-    return QtConcurrent::run(
-        &m_modelWork, [sorting = std::move(sorting), files]() -> std::optional<QHash<Path, UsualSuggestion>> {
-            try {
-                return sorting.suggestions(files);
-            } catch (...) {
-                return std::nullopt;
-            }
-        });
+    const auto work = [this, sorting = std::move(sorting), files,
+                       model = embeddingPath()]() -> std::optional<QHash<Path, UsualSuggestion>> {
+        try {
+            return sorting.suggestions(files);
+        } catch (const AssistantClient::Failure& failure) {
+            if (model)
+                checkUnreadable(failure, *model);
+        } catch (...) {
+        }
+        return std::nullopt;
+    };
+    return QtConcurrent::run(&m_modelWork, work);
 }
 
 QString Intelligence::reasonText(const UsualSuggestion& suggestion, const QList<Destination>& destinations)

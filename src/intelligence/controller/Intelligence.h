@@ -156,6 +156,7 @@ public:
     UsualSorting usualSorting(std::stop_token stop = {}) const;
     // The sorting's suggestions for the files (UsualSorting::suggestions), on the controller's own
     // pool of model work; none when the service or the cache fails or the sorting's token stops it.
+    // An embedding model the service cannot load is checked against its digest (checkDamaged).
     QFuture<std::optional<QHash<Path, UsualSuggestion>>> usualSuggestions(UsualSorting sorting,
                                                                           const QList<Path>& files) const;
     // The store of the user's usual folders, opened once at first use; none when it cannot be.
@@ -187,6 +188,8 @@ private:
     // digest differs: a file damaged on the disk), it is removed and the state follows, so the
     // normal download offers it again. Runs on the pool of model work.
     void checkDamaged(const ModelFile& file) const;
+    // checkDamaged for the embedding model when the service said it cannot load it.
+    void checkUnreadable(const AssistantClient::Failure& failure, const Path& model) const;
 
     Settings m_settings;
     ModelState m_modelState;

@@ -188,6 +188,7 @@ private slots:
     void engines();
     void supersededWorkStops_data();
     void supersededWorkStops();
+    void damagedModelOfferedAgain_data();
     void damagedModelOfferedAgain();
     void usualSortingUnavailable();
     void reasonText_data();
@@ -630,8 +631,16 @@ void IntelligenceTest::supersededWorkStops()
 // A model file cut short under its final name (a power cut before it reached the disk) counts as
 // installed until the service fails to load it; then its digest gives it away: it is removed, the
 // model is missing, and the normal download brings it back.
+void IntelligenceTest::damagedModelOfferedAgain_data()
+{
+    QTest::addColumn<bool>("sorting");
+    QTest::newRow("ranking") << false;
+    QTest::newRow("usual sorting") << true;
+}
+
 void IntelligenceTest::damagedModelOfferedAgain()
 {
+    QFETCH(bool, sorting);
     Fixture fixture;
     QDir().mkpath(fixture.directory());
     const QByteArray& whole = fixture.bodies[Fixture::embedding];
@@ -639,7 +648,12 @@ void IntelligenceTest::damagedModelOfferedAgain()
     Intelligence intelligence(fixture.settings());
     QCOMPARE(intelligence.modelState(), ModelState::installed());
     const QList<Path> files{fixture.tree.file("docs/a.txt", "a"), fixture.tree.file("docs/b.txt", "b")};
-    QCOMPARE(intelligence.rank(files, "facture").result(), std::nullopt);
+    if (sorting) {
+        intelligence.destinationStore()->add(fixture.tree.folder("Factures"));
+        QCOMPARE(intelligence.usualSuggestions(intelligence.usualSorting(), files).result(), std::nullopt);
+    } else {
+        QCOMPARE(intelligence.rank(files, "facture").result(), std::nullopt);
+    }
     QTRY_COMPARE(intelligence.modelState(), ModelState::missing());
     QVERIFY(!QFile::exists(fixture.path(Fixture::embedding)));
     fixture.serve(Fixture::embedding);
