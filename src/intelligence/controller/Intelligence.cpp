@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -376,7 +377,22 @@ ContentNamer Intelligence::contentNamer() const
     const QStringList languages = m_settings.localizations ? m_settings.localizations() : QStringList();
     const QString language = languages.isEmpty() || languages.constFirst().isEmpty() ? QStringLiteral("fr")
                                                                                      : languages.constFirst();
-    return ContentNamer(packFileURLs(), m_settings.client, language, m_settings.systemModel);
+    // A pack file the service cannot load is checked on the pool of model work (its digest takes a
+    // while), from the controller's thread, which the namer's may outlive.
+    const auto unreadable = [controller = QPointer<const Intelligence>(this)](const Path& packFile) {
+        if (!controller)
+            return;
+        QMetaObject::invokeMethod(const_cast<Intelligence*>(controller.data()), [controller, packFile] {
+            if (!controller)
+                return;
+            for (const ModelFile& file : controller->m_settings.pack) {
+                if (controller->m_models && controller->m_models->url(file) == packFile)
+                    controller->m_modelWork.start(
+                        [self = controller.data(), file] { self->checkDamaged(file); });
+            }
+        });
+    };
+    return ContentNamer(packFileURLs(), m_settings.client, language, m_settings.systemModel, unreadable);
 }
 
 std::shared_ptr<DestinationStore> Intelligence::destinationStore() const

@@ -148,7 +148,8 @@ public:
     // against its digest (checkDamaged).
     QFuture<std::optional<QList<Path>>> rank(const QList<Path>& files, const QString& query,
                                              std::stop_token stop = {}) const;
-    // The namer of the renaming by content, with the pack when it is installed.
+    // The namer of the renaming by content, with the pack when it is installed. A pack file the
+    // service cannot load is checked against its digest (checkDamaged).
     ContentNamer contentNamer() const;
     // The usual-folder engine over the user's destinations; throws Unavailable. Its calls to the
     // service end at once, throwing AssistantClient::Cancelled, once `stop` is triggered or the

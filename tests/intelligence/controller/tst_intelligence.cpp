@@ -190,6 +190,7 @@ private slots:
     void supersededWorkStops();
     void damagedModelOfferedAgain_data();
     void damagedModelOfferedAgain();
+    void damagedPackOfferedAgain();
     void usualSortingUnavailable();
     void reasonText_data();
     void reasonText();
@@ -660,6 +661,24 @@ void IntelligenceTest::damagedModelOfferedAgain()
     intelligence.downloadModel();
     QTRY_COMPARE_WITH_TIMEOUT(intelligence.modelState(), ModelState::installed(), 20000);
     QCOMPARE(ModelStore::digest(fixture.path(Fixture::embedding)), fixture.file(Fixture::embedding).sha256);
+}
+
+// A language model of the pack cut short under its final name is found out by a name asked of it:
+// it is removed and the pack is missing, so that its download is offered again.
+void IntelligenceTest::damagedPackOfferedAgain()
+{
+    Fixture fixture;
+    QDir().mkpath(fixture.directory());
+    const QByteArray& whole = fixture.bodies[Fixture::language];
+    fixture.tree.file("Quorvane/" + fixture.names[Fixture::language], whole.first(whole.size() / 2));
+    fixture.place(Fixture::projector);
+    Intelligence intelligence(fixture.settings());
+    QCOMPARE(intelligence.packState(), ModelState::installed());
+    QCOMPARE(intelligence.contentNamer().name(fixture.tree.file("docs/a.txt", "Facture de janvier")),
+             std::nullopt);
+    QTRY_COMPARE(intelligence.packState(), ModelState::missing());
+    QVERIFY(!QFile::exists(fixture.path(Fixture::language)));
+    QVERIFY(QFile::exists(fixture.path(Fixture::projector)));
 }
 
 void IntelligenceTest::usualSortingUnavailable()
