@@ -19,7 +19,6 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QPointer>
-#include <QThreadPool>
 
 namespace quorvane {
 
@@ -137,10 +136,11 @@ void UsualFlow::useUsualDestinations()
     outcome.generation = c.analysisGeneration();
     c.setUsualAnalysis(outcome.task);
     // The engine is made here, from a few file tests and one read of the store; only the
-    // suggestions, which ask the embedding service, go to a worker thread.
+    // suggestions, which ask the embedding service, go to the controller's pool of model work, and
+    // a newer request that cancels the task stops them there, service included.
     std::optional<UsualSorting> sorting;
     try {
-        sorting = c.intelligence().usualSorting();
+        sorting = c.intelligence().usualSorting(outcome.task.token());
     } catch (const Intelligence::Unavailable& unavailable) {
         switch (unavailable.reason) {
         case Intelligence::Unavailable::Reason::modelMissing:
@@ -158,16 +158,17 @@ void UsualFlow::useUsualDestinations()
         m_relay->post([this, outcome] { publish(outcome); });
         return;
     }
-    QThreadPool::globalInstance()->start(
-        [relay = m_relay, sorting = std::move(*sorting), files = c.selection(), outcome, this]() mutable {
+    const UsualSorting kept = *sorting;
+    c.intelligence()
+        .usualSuggestions(std::move(*sorting), c.selection())
+        .then([relay = m_relay, sorting = kept, outcome,
+               this](const std::optional<QHash<Path, UsualSuggestion>>& suggestions) mutable {
             if (outcome.task.isCancelled())
                 return;
-            try {
-                QHash<Path, UsualSuggestion> suggestions = sorting.suggestions(files);
-                outcome.usual = Usual{std::move(sorting), std::move(suggestions), {}};
-            } catch (const std::exception&) {
+            if (suggestions)
+                outcome.usual = Usual{std::move(sorting), *suggestions, {}};
+            else
                 outcome.failure = Outcome::Failure::other;
-            }
             relay->post([this, outcome = std::move(outcome)] { publish(outcome); });
         });
 }

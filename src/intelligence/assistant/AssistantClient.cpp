@@ -7,6 +7,8 @@
 #include "intelligence/assistant/AssistantRequest.h"
 #include "intelligence/assistant/EmbeddingPrompt.h"
 
+#include <QMimeDatabase>
+#include <QMimeType>
 #include <QtEndian>
 #include <algorithm>
 #include <cerrno>
@@ -193,8 +195,32 @@ AssistantClient::AssistantClient(Connect connect, Timeout timeout)
 {
 }
 
-AssistantReply AssistantClient::ask(const AssistantRequest& request, qsizetype count,
-                                    const std::stop_token& stop) const
+std::chrono::milliseconds AssistantClient::timeLimit(const AssistantRequest& request) const
+{
+    using Kind = AssistantRequest::Kind;
+    milliseconds limit = m_timeout.base;
+    if (request.kind == Kind::vectorsForTexts)
+        return limit + m_timeout.text * request.items.size();
+    const bool withPack = !request.pack.isEmpty();
+    const QMimeDatabase types;
+    for (const QString& file : request.items) {
+        const QMimeType type = types.mimeTypeForFile(file);
+        if (type.name().startsWith(QLatin1String("image/")))
+            limit += m_timeout.page + (withPack ? m_timeout.media : milliseconds(0));
+        else if (type.name().startsWith(QLatin1String("audio/")) ||
+                 type.name().startsWith(QLatin1String("video/")))
+            limit += withPack ? m_timeout.media : m_timeout.text;
+        else if (type.inherits(QStringLiteral("application/pdf")))
+            limit += m_timeout.page * pdfPages;
+        else
+            limit += m_timeout.text;
+    }
+    if (request.kind == Kind::nameForFile)
+        limit += m_timeout.media;
+    return limit;
+}
+
+AssistantReply AssistantClient::ask(const AssistantRequest& request, const std::stop_token& stop) const
 {
     if (stop.stop_requested())
         throw Cancelled();
@@ -209,7 +235,7 @@ AssistantReply AssistantClient::ask(const AssistantRequest& request, qsizetype c
     if (flags < 0 || ::fcntl(socket.get(), F_SETFL, flags | O_NONBLOCK) != 0)
         throw Failure::unavailable();
 
-    const microseconds deadline = bootTime() + m_timeout.base + m_timeout.perItem * count;
+    const microseconds deadline = bootTime() + timeLimit(request);
     const platform::FileDescriptor wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (!wake.isValid())
         throw Failure::unavailable();
@@ -244,8 +270,7 @@ AssistantReply AssistantClient::ask(const AssistantRequest& request, qsizetype c
 FileVectors AssistantClient::attemptFiles(const QList<Path>& files, const Path& model,
                                           const QList<Path>& pack, const std::stop_token& stop) const
 {
-    const AssistantReply reply =
-        ask(AssistantRequest::vectorsForFiles(files, model, pack), files.size(), stop);
+    const AssistantReply reply = ask(AssistantRequest::vectorsForFiles(files, model, pack), stop);
     throwServiceError(reply);
     FileVectors result;
     result.vectors = unpackVectors(reply.vectors.value_or(QByteArray()), reply.dimensions);
@@ -259,7 +284,7 @@ FileVectors AssistantClient::attemptFiles(const QList<Path>& files, const Path& 
 QList<QList<float>> AssistantClient::attemptTexts(const QStringList& texts, const Path& model,
                                                   const std::stop_token& stop) const
 {
-    const AssistantReply reply = ask(AssistantRequest::vectorsForTexts(texts, model), texts.size(), stop);
+    const AssistantReply reply = ask(AssistantRequest::vectorsForTexts(texts, model), stop);
     throwServiceError(reply);
     QList<QList<float>> vectors = unpackVectors(reply.vectors.value_or(QByteArray()), reply.dimensions);
     if (vectors.size() != texts.size())
@@ -318,11 +343,11 @@ std::optional<QString> AssistantClient::name(const Path& file, const QList<Path>
     const AssistantRequest request = AssistantRequest::nameForFile(file, pack, language);
     AssistantReply reply;
     try {
-        reply = ask(request, 1, stop);
+        reply = ask(request, stop);
     } catch (const Failure& failure) {
         if (failure.kind() != Kind::unavailable)
             throw;
-        reply = ask(request, 1, stop);
+        reply = ask(request, stop);
     }
     throwServiceError(reply);
     return reply.name;

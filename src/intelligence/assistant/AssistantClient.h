@@ -21,14 +21,14 @@ struct AssistantRequest;
 
 // The only way to the assistant service, the separate program that runs the models: vectors for
 // files, vectors for texts and a proposed name for a file. Every exchange opens a connection of its
-// own, sends one request, waits for one reply within a time limit that grows with the number of
-// items, and closes. An exchange ends on whichever comes first: the reply, the connection breaking,
-// the time limit or the caller's stop request. A broken connection leads to one more attempt, or
-// to splitting a batch of files, and in the end to embedding a single file by its name alone.
-// When the time limit passes, the service that took the request is ended (by its process id, known
-// from the connection): it is stuck or busy with work it cannot stop, and the next request starts a
-// fresh one instead of waiting behind it. A caller that stops or gives up closes its connection,
-// which stops the service's work on its request.
+// own, sends one request, waits for one reply within a time limit that follows the work its items
+// ask for (Timeout), and closes. An exchange ends on whichever comes first: the reply, the connection
+// breaking, the time limit or the caller's stop request. A broken connection leads to one more attempt, or to
+// splitting a batch of files, and in the end to embedding a single file by its name alone. When the time
+// limit passes, the service that took the request is ended (by its process id, known from the connection): it
+// is stuck or busy with work it cannot stop, and the next request starts a fresh one instead of waiting
+// behind it. A caller that stops or gives up closes its connection, which stops the service's work on its
+// request.
 //
 // The operations block the calling thread (call them from a background task) and end at once when
 // the stop token is triggered, throwing Cancelled. A copy is a client of its own; copies may run at
@@ -36,11 +36,20 @@ struct AssistantRequest;
 class AssistantClient
 {
 public:
+    // The time a request is given: `base`, plus for each item the time of what the service does
+    // with it. A text, or a file whose text is read (a document, a sound without the pack), takes
+    // `text`; a page to recognise takes `page` (a picture, or each of the first pages of a PDF, which
+    // may be a scan); a picture or sound that the pack's model looks at or listens to takes `media`
+    // more (a picture is also recognised). A name takes its file's time and `media` for the answer.
     struct Timeout
     {
         std::chrono::milliseconds base{30'000};
-        std::chrono::milliseconds perItem{2'000};
+        std::chrono::milliseconds text{2'000};
+        std::chrono::milliseconds page{20'000};
+        std::chrono::milliseconds media{60'000};
     };
+    // The pages of a PDF that may have to be recognised (the text extraction reads the first five).
+    static constexpr int pdfPages = 5;
 
     class Failure : public std::exception
     {
@@ -109,9 +118,11 @@ public:
     static QList<QList<float>> unpackVectors(const QByteArray& block, qint64 dimensions);
 
     const Timeout& timeout() const { return m_timeout; }
+    // The time limit of the request, from its items (Timeout).
+    std::chrono::milliseconds timeLimit(const AssistantRequest& request) const;
 
 private:
-    AssistantReply ask(const AssistantRequest& request, qsizetype count, const std::stop_token& stop) const;
+    AssistantReply ask(const AssistantRequest& request, const std::stop_token& stop) const;
     FileVectors attemptFiles(const QList<Path>& files, const Path& model, const QList<Path>& pack,
                              const std::stop_token& stop) const;
     QList<QList<float>> attemptTexts(const QStringList& texts, const Path& model,

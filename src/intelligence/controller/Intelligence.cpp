@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -275,6 +276,13 @@ void Intelligence::checkDamaged(const ModelFile& file) const
                                   Qt::QueuedConnection);
 }
 
+void Intelligence::checkUnreadable(const AssistantClient::Failure& failure, const Path& model) const
+{
+    if (failure.kind() == AssistantClient::Failure::Kind::failed &&
+        failure.text() == QStringLiteral("model unreadable: ") + model)
+        checkDamaged(m_settings.embedding);
+}
+
 void Intelligence::removePack()
 {
     if (!m_models || m_packState.is(ModelState::Kind::downloading) ||
@@ -307,17 +315,17 @@ std::optional<Path> Intelligence::embeddingPath() const
     return m_models->url(m_settings.embedding);
 }
 
-std::optional<Intelligence::PhraseVectors> Intelligence::phraseVectors() const
+std::optional<Intelligence::PhraseVectors> Intelligence::phraseVectors(std::stop_token stop) const
 {
     const std::optional<Path> model = embeddingPath();
     if (!model)
         return std::nullopt;
-    return [client = m_settings.client, model = *model](const QStringList& phrases) {
+    return [client = m_settings.client, model = *model, stop = std::move(stop)](const QStringList& phrases) {
         QStringList queries;
         queries.reserve(phrases.size());
         for (const QString& phrase : phrases)
             queries.append(EmbeddingPrompt::classificationQuery(phrase));
-        return client.textVectors(queries, model);
+        return client.textVectors(queries, model, stop);
     };
 }
 
@@ -355,9 +363,7 @@ QFuture<std::optional<QList<Path>>> Intelligence::rank(const QList<Path>& files,
             const QList<float> queryVector(queries.front().begin(), queries.front().end());
             return SearchRanking::rank(head, vectors, queryVector) + tail;
         } catch (const AssistantClient::Failure& failure) {
-            if (failure.kind() == AssistantClient::Failure::Kind::failed &&
-                failure.text() == QStringLiteral("model unreadable: ") + model)
-                checkDamaged(m_settings.embedding);
+            checkUnreadable(failure, model);
             return std::nullopt;
         } catch (...) {
             return std::nullopt;
@@ -371,7 +377,22 @@ ContentNamer Intelligence::contentNamer() const
     const QStringList languages = m_settings.localizations ? m_settings.localizations() : QStringList();
     const QString language = languages.isEmpty() || languages.constFirst().isEmpty() ? QStringLiteral("fr")
                                                                                      : languages.constFirst();
-    return ContentNamer(packFileURLs(), m_settings.client, language, m_settings.systemModel);
+    // A pack file the service cannot load is checked on the pool of model work (its digest takes a
+    // while), from the controller's thread, which the namer's may outlive.
+    const auto unreadable = [controller = QPointer<const Intelligence>(this)](const Path& packFile) {
+        if (!controller)
+            return;
+        QMetaObject::invokeMethod(const_cast<Intelligence*>(controller.data()), [controller, packFile] {
+            if (!controller)
+                return;
+            for (const ModelFile& file : controller->m_settings.pack) {
+                if (controller->m_models && controller->m_models->url(file) == packFile)
+                    controller->m_modelWork.start(
+                        [self = controller.data(), file] { self->checkDamaged(file); });
+            }
+        });
+    };
+    return ContentNamer(packFileURLs(), m_settings.client, language, m_settings.systemModel, unreadable);
 }
 
 std::shared_ptr<DestinationStore> Intelligence::destinationStore() const
@@ -391,7 +412,7 @@ std::shared_ptr<DestinationStore> Intelligence::destinationStore() const
     return *m_destinations;
 }
 
-UsualSorting Intelligence::usualSorting() const
+UsualSorting Intelligence::usualSorting(std::stop_token stop) const
 {
     const std::optional<Path> model = embeddingPath();
     if (!model)
@@ -407,9 +428,39 @@ UsualSorting Intelligence::usualSorting() const
     }
     if (destinations.isEmpty())
         throw Unavailable(Unavailable::Reason::noDestination);
-    auto embedder = std::make_shared<const Embedder>(m_settings.client, m_settings.embedding.sha256, *model,
-                                                     packFileURLs());
+    // The embedder's token is stopped by the caller or by the controller's end; it keeps the
+    // callbacks that tie the two to it as long as it lives.
+    struct Stopped
+    {
+        std::stop_source source;
+        std::optional<std::stop_callback<std::function<void()>>> byCaller, byEnd;
+        std::optional<Embedder> embedder;
+    };
+    auto stopped = std::make_shared<Stopped>();
+    const auto stopAll = [source = stopped->source]() mutable { source.request_stop(); };
+    stopped->byCaller.emplace(std::move(stop), stopAll);
+    stopped->byEnd.emplace(m_stop.get_token(), stopAll);
+    stopped->embedder.emplace(m_settings.client, m_settings.embedding.sha256, *model, packFileURLs(),
+                              stopped->source.get_token());
+    std::shared_ptr<const Embedder> embedder(stopped, &*stopped->embedder);
     return UsualSorting(destinations, std::move(embedder), m_cache);
+}
+
+QFuture<std::optional<QHash<Path, UsualSuggestion>>>
+Intelligence::usualSuggestions(UsualSorting sorting, const QList<Path>& files) const
+{
+    const auto work = [this, sorting = std::move(sorting), files,
+                       model = embeddingPath()]() -> std::optional<QHash<Path, UsualSuggestion>> {
+        try {
+            return sorting.suggestions(files);
+        } catch (const AssistantClient::Failure& failure) {
+            if (model)
+                checkUnreadable(failure, *model);
+        } catch (...) {
+        }
+        return std::nullopt;
+    };
+    return QtConcurrent::run(&m_modelWork, work);
 }
 
 QString Intelligence::reasonText(const UsualSuggestion& suggestion, const QList<Destination>& destinations)

@@ -11,6 +11,7 @@
 #include "platform/SystemLanguageModel.h"
 
 #include <QFuture>
+#include <QHash>
 #include <QList>
 #include <QMutex>
 #include <QObject>
@@ -137,8 +138,9 @@ public:
     QList<Path> packFileURLs() const;
     bool isPackInstalled() const;
 
-    // The embedding of the command matcher's phrases; none without the embedding model.
-    std::optional<PhraseVectors> phraseVectors() const;
+    // The embedding of the command matcher's phrases; none without the embedding model. Its calls
+    // end at once, throwing AssistantClient::Cancelled, once `stop` is triggered.
+    std::optional<PhraseVectors> phraseVectors(std::stop_token stop = {}) const;
     // The search results reordered by meaning (at most the first SearchRanking::limit of them, the
     // others kept behind in their order), on the controller's own pool of model work; none without
     // the model, when the service fails, or once the stop token is triggered, which ends the work
@@ -146,10 +148,18 @@ public:
     // against its digest (checkDamaged).
     QFuture<std::optional<QList<Path>>> rank(const QList<Path>& files, const QString& query,
                                              std::stop_token stop = {}) const;
-    // The namer of the renaming by content, with the pack when it is installed.
+    // The namer of the renaming by content, with the pack when it is installed. A pack file the
+    // service cannot load is checked against its digest (checkDamaged).
     ContentNamer contentNamer() const;
-    // The usual-folder engine over the user's destinations; throws Unavailable.
-    UsualSorting usualSorting() const;
+    // The usual-folder engine over the user's destinations; throws Unavailable. Its calls to the
+    // service end at once, throwing AssistantClient::Cancelled, once `stop` is triggered or the
+    // controller ends.
+    UsualSorting usualSorting(std::stop_token stop = {}) const;
+    // The sorting's suggestions for the files (UsualSorting::suggestions), on the controller's own
+    // pool of model work; none when the service or the cache fails or the sorting's token stops it.
+    // An embedding model the service cannot load is checked against its digest (checkDamaged).
+    QFuture<std::optional<QHash<Path, UsualSuggestion>>> usualSuggestions(UsualSorting sorting,
+                                                                          const QList<Path>& files) const;
     // The store of the user's usual folders, opened once at first use; none when it cannot be.
     std::shared_ptr<DestinationStore> destinationStore() const;
 
@@ -179,6 +189,8 @@ private:
     // digest differs: a file damaged on the disk), it is removed and the state follows, so the
     // normal download offers it again. Runs on the pool of model work.
     void checkDamaged(const ModelFile& file) const;
+    // checkDamaged for the embedding model when the service said it cannot load it.
+    void checkUnreadable(const AssistantClient::Failure& failure, const Path& model) const;
 
     Settings m_settings;
     ModelState m_modelState;
@@ -189,8 +201,9 @@ private:
     mutable std::optional<std::shared_ptr<DestinationStore>> m_destinations;
     std::stop_source m_stop;
     QThreadPool m_downloads;
-    // The work on the models (the ranking of search results), kept off the global pool, which the
-    // matcher, the history and the renaming share; the controller's end stops it.
+    // The work on the models (the ranking of search results, the usual sorting), kept off the
+    // global pool, which the matcher, the history and the renaming share; the controller's end
+    // stops it.
     mutable QThreadPool m_modelWork;
 };
 

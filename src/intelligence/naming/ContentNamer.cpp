@@ -28,12 +28,14 @@ QString frenchNameOf(const QString& language)
 } // namespace
 
 ContentNamer::ContentNamer(QList<Path> pack, AssistantClient client, QString language,
-                           std::shared_ptr<const platform::SystemLanguageModel> systemModel)
+                           std::shared_ptr<const platform::SystemLanguageModel> systemModel,
+                           Unreadable unreadable)
     : m_extractor(TextExtractor::Recognition::accurate, 1000)
     , m_pack(std::move(pack))
     , m_client(std::move(client))
     , m_language(std::move(language))
     , m_systemModel(systemModel ? std::move(systemModel) : platform::SystemLanguageModel::standard())
+    , m_unreadable(std::move(unreadable))
 {
 }
 
@@ -53,6 +55,15 @@ std::optional<QString> ContentNamer::name(const Path& file) const
         // The service alone names the file: when it fails, the system model is not tried.
         try {
             return m_client.name(file, m_pack, m_language);
+        } catch (const AssistantClient::Failure& failure) {
+            if (m_unreadable && failure.kind() == AssistantClient::Failure::Kind::failed) {
+                for (const Path& packFile : m_pack) {
+                    if (failure.text() == QStringLiteral("model unreadable: ") + packFile ||
+                        failure.text() == QStringLiteral("projector unreadable: ") + packFile)
+                        m_unreadable(packFile);
+                }
+            }
+            return std::nullopt;
         } catch (...) {
             return std::nullopt;
         }

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -26,9 +27,12 @@ public:
     // The pack files (empty when the pack is not installed), the client of the assistant service and
     // the language of the names wanted ("fr", "en-GB"...). The extractor recognises text at the
     // accurate level and keeps at most 1000 characters.
+    // `unreadable` hears of each pack file the service said it could not load.
+    using Unreadable = std::function<void(const Path& packFile)>;
     ContentNamer(QList<Path> pack, AssistantClient client, QString language,
                  std::shared_ptr<const platform::SystemLanguageModel> systemModel =
-                     platform::SystemLanguageModel::standard());
+                     platform::SystemLanguageModel::standard(),
+                 Unreadable unreadable = {});
 
     const TextExtractor& extractor() const { return m_extractor; }
     const QList<Path>& pack() const { return m_pack; }
@@ -61,6 +65,7 @@ private:
     AssistantClient m_client;
     QString m_language;
     std::shared_ptr<const platform::SystemLanguageModel> m_systemModel;
+    Unreadable m_unreadable;
 };
 
 } // namespace quorvane

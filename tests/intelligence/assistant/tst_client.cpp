@@ -17,6 +17,7 @@ using Kind = AssistantRequest::Kind;
 using Rows = QList<QList<float>>;
 
 Q_DECLARE_METATYPE(AssistantReply)
+Q_DECLARE_METATYPE(AssistantRequest)
 Q_DECLARE_METATYPE(std::optional<Failure>)
 
 namespace {
@@ -226,7 +227,8 @@ private slots:
         QCOMPARE(requestSizes(), (QList<qsizetype>{4, 2}));
     }
 
-    // The time limit is base + perItem × count; a time-out is final: no split, no name fallback.
+    // The time limit follows the items (a text each for these files, timeLimits below); a time-out
+    // is final: no split, no name fallback.
     void timeOut()
     {
         fake->then(FakeAssistant::hangUp());
@@ -250,6 +252,40 @@ private slots:
                  qPrintable(QString::number(clock.elapsed())));
         QTRY_COMPARE(fake->hungUp(), 2);
         QCOMPARE(fake->connections(), 3);
+    }
+
+    // Each item adds the time of what the service does with it: a text, the pages of a PDF that may
+    // be a scan, a picture recognised and, with the pack, looked at; a sound listened to with the
+    // pack only; a name adds the model's answer.
+    void timeLimits_data()
+    {
+        QTest::addColumn<AssistantRequest>("request");
+        QTest::addColumn<int>("limit");
+        const QStringList pack{"/p/lm.gguf", "/p/proj.gguf"};
+        QTest::newRow("texts") << AssistantRequest::vectorsForTexts({"a", "b", "c"}, model) << 1003;
+        QTest::newRow("documents") << AssistantRequest::vectorsForFiles({"/h/a.txt", "/h/b.odt"}, model, {})
+                                   << 1002;
+        QTest::newRow("pdf") << AssistantRequest::vectorsForFiles({"/h/scan.pdf"}, model, {})
+                             << 1000 + 20 * AssistantClient::pdfPages;
+        QTest::newRow("picture") << AssistantRequest::vectorsForFiles({"/h/photo.jpg"}, model, {}) << 1020;
+        QTest::newRow("picture, pack")
+            << AssistantRequest::vectorsForFiles({"/h/photo.jpg"}, model, pack) << 1320;
+        QTest::newRow("sound") << AssistantRequest::vectorsForFiles({"/h/voix.mp3"}, model, {}) << 1001;
+        QTest::newRow("sound, pack") << AssistantRequest::vectorsForFiles({"/h/voix.mp3"}, model, pack)
+                                     << 1300;
+        QTest::newRow("mixed, pack") << AssistantRequest::vectorsForFiles(
+                                            {"/h/a.txt", "/h/photo.jpg", "/h/film.mp4", "/h/scan.pdf"}, model,
+                                            pack)
+                                     << 1000 + 1 + 320 + 300 + 20 * AssistantClient::pdfPages;
+        QTest::newRow("name of a text") << AssistantRequest::nameForFile("/h/a.txt", pack, "fr") << 1301;
+        QTest::newRow("name of a picture")
+            << AssistantRequest::nameForFile("/h/photo.jpg", pack, "fr") << 1620;
+    }
+    void timeLimits()
+    {
+        QFETCH(AssistantRequest, request);
+        QFETCH(int, limit);
+        QCOMPARE(client({1000ms, 1ms, 20ms, 300ms}).timeLimit(request), std::chrono::milliseconds(limit));
     }
 
     void cancellation()
@@ -333,15 +369,17 @@ private slots:
         fake = std::make_unique<FakeAssistant>(tree.path("assistant.sock"));
     }
 
-    // Nobody else may stand in for the service: a folder that others can enter is refused.
+    // Nobody else may stand in for the service: a folder of the user's own that others can enter is
+    // closed to them before it is used.
     void folderMustBeClosed()
     {
         const QString folder = tree.folder("open");
         QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
         FakeAssistant there(AssistantEndpoint::socketPath(folder));
-        QVERIFY(!AssistantEndpoint::connect(folder, "/bin/false", {}).isValid());
-        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0700) == 0);
         QVERIFY(AssistantEndpoint::connect(folder, "/bin/false", {}).isValid());
+        struct stat status = {};
+        QVERIFY(::stat(QFile::encodeName(folder).constData(), &status) == 0);
+        QCOMPARE(status.st_mode & 0777, 0700u);
     }
 };
 

@@ -186,8 +186,11 @@ private slots:
     void completeOnDiskAfterAll();
     void refreshAndRemove();
     void engines();
-    void supersededRankingStops();
+    void supersededWorkStops_data();
+    void supersededWorkStops();
+    void damagedModelOfferedAgain_data();
     void damagedModelOfferedAgain();
+    void damagedPackOfferedAgain();
     void usualSortingUnavailable();
     void reasonText_data();
     void reasonText();
@@ -556,45 +559,89 @@ void IntelligenceTest::engines()
     QCOMPARE(Intelligence(unreachable).rank(files.sliced(100), "facture").result(), std::nullopt);
 }
 
-// A ranking whose search was superseded stops at once, though the service has not answered and
-// its time limit is far off; it runs on the controller's pool, never on the global one.
-void IntelligenceTest::supersededRankingStops()
+namespace {
+
+// A client whose service takes each request and never answers; `peer` is the service's end.
+AssistantClient silentClient(int& peer)
 {
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+        return AssistantClient([](std::stop_token) { return platform::FileDescriptor(); }, {});
+    peer = ends[1];
+    const auto silent = std::make_shared<platform::FileDescriptor>(ends[1]);
+    return AssistantClient([fd = ends[0], silent](std::stop_token) { return platform::FileDescriptor(fd); },
+                           AssistantClient::Timeout{});
+}
+
+// Waits until a request reached the silent service.
+bool requestSent(int peer)
+{
+    return QTest::qWaitFor([peer] {
+        char byte;
+        return ::recv(peer, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 1;
+    });
+}
+
+} // namespace
+
+// A ranking or a usual sorting whose search or selection was superseded stops at once, though the
+// service has not answered and its time limit is far off; both run on the controller's pool, never
+// on the global one.
+void IntelligenceTest::supersededWorkStops_data()
+{
+    QTest::addColumn<bool>("sorting");
+    QTest::newRow("ranking") << false;
+    QTest::newRow("usual sorting") << true;
+}
+
+void IntelligenceTest::supersededWorkStops()
+{
+    QFETCH(bool, sorting);
     Fixture fixture;
     QDir().mkpath(fixture.directory());
     TinyModels::writeEmbedding(fixture.path(Fixture::embedding));
     Intelligence::Settings settings = fixture.settings();
-    // A service that takes the request and never answers.
-    int ends[2];
-    QCOMPARE(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends), 0);
-    const auto silent = std::make_shared<platform::FileDescriptor>(ends[1]);
-    settings.client =
-        AssistantClient([fd = ends[0], silent](std::stop_token) { return platform::FileDescriptor(fd); },
-                        AssistantClient::Timeout{});
+    int peer = -1;
+    settings.client = silentClient(peer);
     Intelligence intelligence(settings);
     QList<Path> files;
     for (int i = 0; i < 3; ++i)
         files.append(fixture.tree.file(QString("docs/%1.txt").arg(i), "facture"));
     std::stop_source stop;
-    QFuture<std::optional<QList<Path>>> ranking = intelligence.rank(files, "facture", stop.get_token());
-    QVERIFY(QTest::qWaitFor([&] {
-        char byte;
-        return ::recv(ends[1], &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 1; // the request was sent
-    }));
+    QFuture<std::optional<QList<Path>>> ranking;
+    QFuture<std::optional<QHash<Path, UsualSuggestion>>> suggestions;
+    if (sorting) {
+        intelligence.destinationStore()->add(fixture.tree.folder("Factures"));
+        suggestions = intelligence.usualSuggestions(intelligence.usualSorting(stop.get_token()), files);
+    } else {
+        ranking = intelligence.rank(files, "facture", stop.get_token());
+    }
+    QVERIFY(requestSent(peer));
     QCOMPARE(QThreadPool::globalInstance()->activeThreadCount(), 0);
     QElapsedTimer timer;
     timer.start();
     stop.request_stop();
-    ranking.waitForFinished();
+    if (sorting) {
+        QCOMPARE(suggestions.result(), std::nullopt);
+    } else {
+        QCOMPARE(ranking.result(), std::nullopt);
+    }
     QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
-    QCOMPARE(ranking.result(), std::nullopt);
 }
 
 // A model file cut short under its final name (a power cut before it reached the disk) counts as
 // installed until the service fails to load it; then its digest gives it away: it is removed, the
 // model is missing, and the normal download brings it back.
+void IntelligenceTest::damagedModelOfferedAgain_data()
+{
+    QTest::addColumn<bool>("sorting");
+    QTest::newRow("ranking") << false;
+    QTest::newRow("usual sorting") << true;
+}
+
 void IntelligenceTest::damagedModelOfferedAgain()
 {
+    QFETCH(bool, sorting);
     Fixture fixture;
     QDir().mkpath(fixture.directory());
     const QByteArray& whole = fixture.bodies[Fixture::embedding];
@@ -602,13 +649,36 @@ void IntelligenceTest::damagedModelOfferedAgain()
     Intelligence intelligence(fixture.settings());
     QCOMPARE(intelligence.modelState(), ModelState::installed());
     const QList<Path> files{fixture.tree.file("docs/a.txt", "a"), fixture.tree.file("docs/b.txt", "b")};
-    QCOMPARE(intelligence.rank(files, "facture").result(), std::nullopt);
+    if (sorting) {
+        intelligence.destinationStore()->add(fixture.tree.folder("Factures"));
+        QCOMPARE(intelligence.usualSuggestions(intelligence.usualSorting(), files).result(), std::nullopt);
+    } else {
+        QCOMPARE(intelligence.rank(files, "facture").result(), std::nullopt);
+    }
     QTRY_COMPARE(intelligence.modelState(), ModelState::missing());
     QVERIFY(!QFile::exists(fixture.path(Fixture::embedding)));
     fixture.serve(Fixture::embedding);
     intelligence.downloadModel();
     QTRY_COMPARE_WITH_TIMEOUT(intelligence.modelState(), ModelState::installed(), 20000);
     QCOMPARE(ModelStore::digest(fixture.path(Fixture::embedding)), fixture.file(Fixture::embedding).sha256);
+}
+
+// A language model of the pack cut short under its final name is found out by a name asked of it:
+// it is removed and the pack is missing, so that its download is offered again.
+void IntelligenceTest::damagedPackOfferedAgain()
+{
+    Fixture fixture;
+    QDir().mkpath(fixture.directory());
+    const QByteArray& whole = fixture.bodies[Fixture::language];
+    fixture.tree.file("Quorvane/" + fixture.names[Fixture::language], whole.first(whole.size() / 2));
+    fixture.place(Fixture::projector);
+    Intelligence intelligence(fixture.settings());
+    QCOMPARE(intelligence.packState(), ModelState::installed());
+    QCOMPARE(intelligence.contentNamer().name(fixture.tree.file("docs/a.txt", "Facture de janvier")),
+             std::nullopt);
+    QTRY_COMPARE(intelligence.packState(), ModelState::missing());
+    QVERIFY(!QFile::exists(fixture.path(Fixture::language)));
+    QVERIFY(QFile::exists(fixture.path(Fixture::projector)));
 }
 
 void IntelligenceTest::usualSortingUnavailable()
