@@ -287,29 +287,26 @@ struct LlamaEngine::State
                              (media == Media::sound && mtmd_support_audio(projector.get())));
     }
 
-    // The conversation in the model's own chat format: the instructions, then the user's message,
-    // through the template the model carries. llama.cpp recognises a template by its content among
-    // the formats it knows; a model without one, or with one it does not recognise, gets no prompt
-    // at all (unknownChatTemplate()): a guessed format makes an instructed model answer beside the
-    // point, with nothing to tell the name proposed from a good one.
+    // The conversation in the model's own chat format: the instructions, then the user's message.
     QByteArray prompt(const QString& instructions, const QString& message) const
     {
         const QByteArray system = instructions.toUtf8(), user = message.toUtf8();
         const char* tmpl = llama_model_chat_template(language.get(), nullptr);
-        if (!tmpl)
-            throw EngineError(unknownChatTemplate());
-        const llama_chat_message messages[] = {{"system", system.constData()}, {"user", user.constData()}};
-        std::vector<char> buffer(std::size_t(system.size() + user.size()) * 2 + 512);
-        int32_t length =
-            llama_chat_apply_template(tmpl, messages, 2, true, buffer.data(), int32_t(buffer.size()));
-        if (length > int32_t(buffer.size())) {
-            buffer.resize(std::size_t(length));
-            length =
+        if (tmpl) {
+            const llama_chat_message messages[] = {{"system", system.constData()},
+                                                   {"user", user.constData()}};
+            std::vector<char> buffer(std::size_t(system.size() + user.size()) * 2 + 512);
+            int32_t length =
                 llama_chat_apply_template(tmpl, messages, 2, true, buffer.data(), int32_t(buffer.size()));
+            if (length > int32_t(buffer.size())) {
+                buffer.resize(std::size_t(length));
+                length =
+                    llama_chat_apply_template(tmpl, messages, 2, true, buffer.data(), int32_t(buffer.size()));
+            }
+            if (length > 0)
+                return QByteArray(buffer.data(), length);
         }
-        if (length <= 0)
-            throw EngineError(unknownChatTemplate());
-        return QByteArray(buffer.data(), length);
+        return system + "\n\n" + user + "\n\n";
     }
 
     // Feeds the prompt, with the image or sound at the media marker when there is one.

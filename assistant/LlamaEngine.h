@@ -45,9 +45,6 @@ public:
 
     // The error text of a call stopped by its token.
     static QString cancelled() { return QStringLiteral("cancelled"); }
-    // The error text of a name asked of an understanding model that carries no chat template, or
-    // one that llama.cpp does not recognise: its prompt cannot be written in the model's format.
-    static QString unknownChatTemplate() { return QStringLiteral("unknown chat template"); }
 
     // One vector per text, L2-normalised, in order.
     Vectors textVectors(const QString& model, const QStringList& texts, std::stop_token stop = {});

@@ -249,33 +249,6 @@ private slots:
         QVERIFY(seen && seen->startsWith("rapport"));
     }
 
-    // The prompt is written in the model's own chat format: a model whose template llama.cpp does
-    // not recognise, or that carries none, gets no guessed one, and the name fails with that reason,
-    // for a text as for a picture; the service goes on answering.
-    void namesNeedTheModelsTemplate_data()
-    {
-        QTest::addColumn<QString>("chatTemplate");
-        QTest::newRow("turn format") << TinyModels::turnTemplate();
-        QTest::newRow("none") << QString();
-    }
-    void namesNeedTheModelsTemplate()
-    {
-        QFETCH(QString, chatTemplate);
-        const QString model = tree.path(QStringLiteral("language-%1.gguf").arg(QTest::currentDataTag()));
-        TinyModels::writeLanguage(model, chatTemplate);
-        const QString note = tree.file("docs/note.txt", "Facture d'électricité de janvier, 84 euros.");
-        for (const QList<Path>& pack : {QList<Path>{model}, QList<Path>{model, projector}}) {
-            const Path file = pack.size() == 1 ? note : photo;
-            try {
-                const std::optional<QString> name = client().name(file, pack, "fr");
-                QFAIL(qPrintable("a name without the model's template: " + name.value_or("none")));
-            } catch (const Failure& failure) {
-                QCOMPARE(failure, Failure::failed(LlamaEngine::unknownChatTemplate()));
-            }
-        }
-        QVERIFY(client().name(note, {language}, "fr"));
-    }
-
     // With the projector, the understanding model describes a picture, which then has a text.
     void picturesDescribed()
     {
