@@ -1,10 +1,8 @@
 #include "app/FloatingPanel.h"
 
 #include "app/EditAction.h"
-#include "app/KeyboardHandOver.h"
 #include "app/PanelGeometry.h"
 #include "platform/WindowTranslucency.h"
-#include "platform/x11/X11PanelWindow.h"
 
 #include <QApplication>
 #include <QBitmap>
@@ -17,7 +15,6 @@
 #include <QScreen>
 #include <QTextEdit>
 #include <QTimer>
-#include <QWindow>
 #include <chrono>
 #include <cmath>
 
@@ -27,8 +24,6 @@ namespace {
 
 // How long a panel's content takes to reach its shape once shown (the rosette's entrance).
 constexpr std::chrono::milliseconds entranceDuration{300};
-// How long repaints in a row may put off the outline that follows them.
-constexpr std::chrono::milliseconds longestShapeWait{100};
 
 bool isTextField(const QWidget* widget)
 {
@@ -108,10 +103,8 @@ void FloatingPanel::present(bool activate)
 {
     show();
     raise();
-    if (m_takesKeyboard && activate) {
+    if (m_takesKeyboard && activate)
         activateWindow();
-        KeyboardHandOver::instance().expect(this);
-    }
     updateShape();
     if (m_translucency)
         QTimer::singleShot(entranceDuration, this, &FloatingPanel::updateShape);
@@ -211,52 +204,15 @@ QWidget* FloatingPanel::firstEditableTextField(QWidget* root)
     return nullptr;
 }
 
-bool FloatingPanel::keyboardStaysWithUs() const
-{
-    // Handed to another window of ours (a panel, a menu, the main window), or on its way to a
-    // panel shown meanwhile: nothing was lost.
-    const QWindow* focus = QGuiApplication::focusWindow();
-    if (focus && focus != windowHandle() && focus->isVisible())
-        return true;
-    const QWidget* awaited = KeyboardHandOver::instance().awaited();
-    return awaited && awaited != this;
-}
-
-void FloatingPanel::showEvent(QShowEvent* event)
-{
-    // Before the window is mapped: the desktop reads these as it maps it.
-    platform::X11PanelWindow::prepareToShow(winId(), m_takesKeyboard
-                                                         ? platform::X11PanelWindow::Kind::utility
-                                                         : platform::X11PanelWindow::Kind::notification);
-    QWidget::showEvent(event);
-}
-
-void FloatingPanel::hideEvent(QHideEvent* event)
-{
-    KeyboardHandOver::instance().end(this);
-    QWidget::hideEvent(event);
-}
-
 bool FloatingPanel::event(QEvent* event)
 {
-    if (event->type() == QEvent::WindowActivate)
-        KeyboardHandOver::instance().end(this);
-    // Only a keyboard gone to another application, or to nothing of ours, is lost; the decision
-    // is taken on the window that received it, which Qt knows by now.
-    if (event->type() == QEvent::WindowDeactivate && m_takesKeyboard && !keyboardStaysWithUs())
+    if (event->type() == QEvent::WindowDeactivate && m_takesKeyboard)
         emit resignedKey();
     const bool handled = QWidget::event(event);
     // Whatever the content painted (a status line that came, a petal moved out, a ring opened)
     // may change its outline: the cut follows once the painting settles.
-    // A burst is cut short after a while: a spinner that turns as long as a reading lasts repaints
-    // without a pause, and waiting for the pause left a rosette that opened with its entrance cut to
-    // the single pixel of its first, still transparent, frame.
-    if (event->type() == QEvent::UpdateRequest && m_translucency && !m_translucency->isAvailable()) {
-        if (!m_shapeUpdate.isActive())
-            m_shapeBurst.start();
-        if (!m_shapeUpdate.isActive() || m_shapeBurst.elapsed() < longestShapeWait.count())
-            m_shapeUpdate.start();
-    }
+    if (event->type() == QEvent::UpdateRequest && m_translucency && !m_translucency->isAvailable())
+        m_shapeUpdate.start();
     return handled;
 }
 
@@ -272,10 +228,9 @@ bool FloatingPanel::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     // A key travels from the focused widget up to the panel; it is routed once, where it starts.
-    // (A key handed on from another of our windows starts at the panel's own focus widget.)
     QWidget* firstReceiver = QApplication::focusWidget();
     if (!firstReceiver || firstReceiver->window() != this)
-        firstReceiver = focusWidget() ? focusWidget() : this;
+        firstReceiver = this;
     if (widget != firstReceiver)
         return false;
     return routeKey(widget, static_cast<QKeyEvent*>(event));

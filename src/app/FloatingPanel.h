@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -26,10 +25,7 @@ class WindowTranslucency;
 //    composing in the field (its keys, Return and Escape included, are the input method's).
 // 3. A key that no widget took: `onKeyDown`.
 // A handler answers true when it consumed the key. The handlers start empty and are set once.
-// Losing the keyboard to another application, or to no window of ours, emits `resignedKey`; the
-// keyboard handed to another window of ours, or on its way to another panel, is not lost. Keys
-// typed while the keyboard is on its way to a panel just shown reach that panel
-// (KeyboardHandOver).
+// Losing the keyboard (another window activated) emits `resignedKey`.
 class FloatingPanel final : public QWidget
 {
     Q_OBJECT
@@ -75,11 +71,8 @@ protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
-    bool keyboardStaysWithUs() const;
     bool routeKey(QWidget* receiver, QKeyEvent* event);
     bool performEditAction(QKeyEvent* event);
     QSize contentFittingSize() const;
@@ -92,8 +85,7 @@ private:
     KeyHandler m_onKeyDownBeforeField;
     QPointer<QWidget> m_content;
     QPointer<platform::WindowTranslucency> m_translucency;
-    QTimer m_shapeUpdate;       // one new outline for a burst of repaints
-    QElapsedTimer m_shapeBurst; // since the first repaint of the burst
+    QTimer m_shapeUpdate; // one new outline for a burst of repaints
 };
 
 } // namespace quorvane

@@ -2,7 +2,6 @@
 
 #include "app/Coordinator.h"
 #include "app/FloatingPanel.h"
-#include "app/KeyboardHandOver.h"
 #include "app/SilentAnnouncer.h"
 #include "ui/preview/PlanPreviewKeys.h"
 #include "ui/preview/PlanPreviewModel.h"
@@ -106,24 +105,19 @@ void RosaceKeys::previewResigned()
     Coordinator& c = m_coordinator;
     if (!c.preview())
         return;
+    const QWindow* focus = QGuiApplication::focusWindow();
     // A menu of the preview (a file's folders) has the keyboard while it is open, and may still be
     // the focus window when the preview hears of it.
-    const QWindow* focus = QGuiApplication::focusWindow();
     if (QApplication::activePopupWidget() || (focus && focus->type() == Qt::Popup))
         return;
-    // The keyboard went to no window of ours: where another application has it, the watcher says
-    // so; without a watcher the preview goes at once.
-    if (!c.watchesActiveWindows())
+    const bool oneOfOurs = focus && focus->isVisible() && focus != c.previewPanel()->windowHandle();
+    if (oneOfOurs || !c.watchesActiveWindows())
         previewLostKey();
 }
 
 void RosaceKeys::otherApplicationActivated()
 {
     Coordinator& c = m_coordinator;
-    // The desktop may activate the window that had the keyboard before while it is on its way to
-    // the preview: that is no loss.
-    if (KeyboardHandOver::instance().awaited() == c.previewPanel())
-        return;
     if (c.preview() && !c.previewPanel()->isActiveWindow())
         previewLostKey();
 }

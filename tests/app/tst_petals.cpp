@@ -805,21 +805,8 @@ private slots:
         QVERIFY(shell->preview());
         QVERIFY(shell->previewPanel()->isVisible());
 
-        // The desktop activating the window that had the keyboard before, while the keyboard is
-        // still on its way to the preview: no loss, the preview stays.
-        QVERIFY(!shell->previewPanel()->isActiveWindow());
-        emit activeWindows.otherApplicationActivated();
-        QVERIFY(shell->preview());
-
-        // Another application became active once the preview had had the keyboard (a window of
-        // the test's own stands for the one the desktop focused): the preview closes, the rosette
-        // stays hidden and the analysis stops.
-        QTRY_VERIFY(shell->previewPanel()->isActiveWindow());
-        QWidget elsewhere;
-        elsewhere.show();
-        elsewhere.activateWindow();
-        QTRY_VERIFY(!shell->previewPanel()->isActiveWindow());
-        QVERIFY(shell->preview());
+        // Another application became active: the preview closes, the rosette stays hidden and the
+        // analysis stops.
         shell->analyseOutcomes(shell.desk);
         const Task analysis = *shell->analysis();
         emit activeWindows.otherApplicationActivated();

@@ -146,13 +146,10 @@ bool X11GlobalKeys::nativeEventFilter(const QByteArray& eventType, void* message
         if (m_down.contains(key->detail))
             return true;
         m_down.insert(key->detail);
-        // Out of the X event handling: the action may open windows or release this very key. Qt
-        // still reads the key's time (the key itself goes nowhere: no window of ours is the root),
-        // so that a window the key opens asks for the focus as of the key, as a pager would, and
-        // the window manager does not refuse it as older than the window the user typed in.
+        // Out of the X event handling: the action may open windows or release this very key.
         QMetaObject::invokeMethod(
             this, [this, id = grab.key()] { emit activated(id); }, Qt::QueuedConnection);
-        return false;
+        return true;
     }
     return false;
 }
