@@ -765,6 +765,14 @@ void Coordinator::refreshFinderExtensionEnabled()
         setFinderExtensionEnabled(m_backends.fileManagerIntegration->isInstalled(*m_backends.fileManager));
 }
 
+void Coordinator::fileManagerFound(platform::FileManagerIntegration::FileManager manager)
+{
+    if (m_backends.fileManager)
+        return;
+    m_backends.fileManager = manager;
+    refreshFinderExtensionEnabled();
+}
+
 void Coordinator::installContextAction()
 {
     if (!m_backends.fileManagerIntegration)

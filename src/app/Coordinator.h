@@ -116,6 +116,9 @@ public:
     bool couldNotInstallContextAction() const { return m_couldNotInstallContextAction; }
     void setFinderExtensionEnabled(bool enabled);
     void refreshFinderExtensionEnabled();
+    // The file manager the desktop names once its answer comes after the start; the one known
+    // already stays.
+    void fileManagerFound(platform::FileManagerIntegration::FileManager manager);
     // The tray's offer: installs the context action for the user's file manager, then reads again
     // whether it is there (a failure is logged, and the offer stays).
     void installContextAction();

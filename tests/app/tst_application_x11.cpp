@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QDBusConnectionInterface>
+#include <QDBusVirtualObject>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -40,6 +41,14 @@ public:
     QStringList shown;
 public slots:
     void ShowFolders(const QStringList& uris, const QString&) { shown.append(uris); }
+};
+
+// A desktop service that takes every call and never answers one.
+class SilentService final : public QDBusVirtualObject
+{
+public:
+    bool handleMessage(const QDBusMessage&, const QDBusConnection&) override { return true; }
+    QString introspect(const QString&) const override { return {}; }
 };
 
 } // namespace
@@ -420,6 +429,48 @@ private slots:
             qWarning("the rosette on Téléchargements was not drawn within 12 s: the picture shows the bare "
                      "desktop");
         QCOMPARE(quitBySigterm(*first), QString());
+    }
+
+    // Desktop services slow to answer hold nothing at start: with a portal that never answers and
+    // the lookup of the folders' application still running, the tray icon shows and the rosette
+    // asked for meanwhile opens; the lookup's answer is still taken when it comes.
+    void silentServicesDoNotHoldTheStart()
+    {
+        SilentService portal;
+        QDBusConnection bus = m_session->bus().connection();
+        QVERIFY(bus.registerVirtualObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal));
+        QVERIFY(bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
+        const QString asked = m_session->tree().path(QStringLiteral("lookup-asked"));
+        const QString trayShown = m_session->tree().path(QStringLiteral("tray-shown"));
+        const QString answered = m_session->tree().path(QStringLiteral("lookup-answered"));
+        // The application that opens folders, told only once the tray icon has shown.
+        const QString xdgMime = m_session->tree().file(
+            QStringLiteral("bin/xdg-mime"),
+            QStringLiteral("#!/bin/sh\ntouch '%1'\nwhile [ ! -e '%2' ]; do sleep 0.05; done\n"
+                           "touch '%3'\necho org.gnome.Nautilus.desktop\n")
+                .arg(asked, trayShown, answered)
+                .toUtf8());
+        QVERIFY(QFile::setPermissions(xdgMime, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        QVERIFY(m_session->watcher().registerOn(bus));
+
+        QSignalSpy registered(&m_session->watcher(), &StatusNotifierWatcher::StatusNotifierItemRegistered);
+        Quorvane first(environment(), {});
+        QVERIFY2(QTest::qWaitFor([&] { return QFile::exists(asked) || !first.isRunning(); }, kStartTimeoutMs),
+                 qPrintable(first.describe()));
+        QVERIFY(runTool(QStringLiteral("xdotool"),
+                        {QStringLiteral("mousemove"), QStringLiteral("400"), QStringLiteral("300")}));
+        QCOMPARE(runSecond({QStringLiteral("--rosace")}), QString());
+        QVERIFY(QTest::qWaitFor([] { return !visibleWindows(kRosaceTitle).isEmpty(); }, kStartTimeoutMs));
+        QVERIFY2(
+            QTest::qWaitFor([&] { return !registered.isEmpty() || !first.isRunning(); }, kStartTimeoutMs) &&
+                !registered.isEmpty(),
+            qPrintable(first.describe()));
+        // The lookup was still under way when the icon showed: it answers only now.
+        QVERIFY(!QFile::exists(answered));
+        QVERIFY(QFile(trayShown).open(QIODevice::WriteOnly));
+        QVERIFY2(QTest::qWaitFor([&] { return QFile::exists(answered); }, 10000),
+                 "the lookup of the folders' application was given up before the tray icon showed");
+        QCOMPARE(quitBySigterm(first), QString());
     }
 
     // A desktop without a tray: the application runs all the same, serves later starts, and says

@@ -18,6 +18,7 @@
 #include "platform/AutostartLoginItem.h"
 #include "platform/BackendChoice.h"
 #include "platform/FileManagerIntegration.h"
+#include "platform/FolderHandlerQuery.h"
 #include "platform/FolderWalkIndex.h"
 #include "platform/NamesAndTextIndex.h"
 #include "platform/QtPlatformChoice.h"
@@ -47,6 +48,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <future>
 #include <unistd.h>
 #include <vector>
 
@@ -148,6 +150,12 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     nameApplication();
     QApplication::setQuitOnLastWindowClosed(false);
+    // The desktop's services are asked on a thread of their own while the rest gets ready.
+    std::future<platform::SessionInfo> probing =
+        std::async(std::launch::async, [qtPlatform = QGuiApplication::platformName(),
+                                        hasTray = QSystemTrayIcon::isSystemTrayAvailable()] {
+            return platform::SessionProbe::probe(qtPlatform, hasTray);
+        });
     Translations::installPreferred();
 
     platform::InstanceServer server(folder);
@@ -171,10 +179,6 @@ int main(int argc, char** argv)
             << QStringLiteral("Le point de contact de Quorvane n'a pas pu s'ouvrir dans %1.").arg(folder);
     }
 
-    const platform::SessionInfo session = platform::SessionProbe::probe(
-        QGuiApplication::platformName(), QSystemTrayIcon::isSystemTrayAvailable());
-    const platform::BackendChoice backends = platform::BackendChoice::choose(session);
-
     platform::AlertAnnouncer announcer;
     platform::NetworkConnectivity connectivity;
     QSettings settings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quorvane"),
@@ -189,6 +193,8 @@ int main(int argc, char** argv)
     // Off X11 windows are always blended; the X11 answer says so itself off the xcb platform.
     platform::X11WindowTranslucency translucency;
     shellBackends.translucency = &translucency;
+    const platform::SessionInfo session = probing.get();
+    const platform::BackendChoice backends = platform::BackendChoice::choose(session);
     const GlobalKeyBackends globalKeys(backends.hotKeys);
     globalKeys.fill(shellBackends);
     std::unique_ptr<platform::FileManager1Selection> fileManagerSelection;
@@ -218,11 +224,8 @@ int main(int argc, char** argv)
     const platform::FileManagerIntegration contextAction(QDir::homePath(),
                                                          QCoreApplication::applicationFilePath());
     shellBackends.fileManagerIntegration = &contextAction;
-    // The desktop names its file manager; only an unknown one makes us ask which opens folders.
+    // The desktop names its file manager; an unknown one is looked up below, without waiting.
     shellBackends.fileManager = platform::FileManagerIntegration::detect(session.currentDesktop, {});
-    if (!shellBackends.fileManager)
-        shellBackends.fileManager =
-            platform::FileManagerIntegration::detect({}, platform::FileManagerIntegration::folderHandler());
 
     platform::HttpAnalyticsClient analytics;
     Statistics statistics(analytics);
@@ -231,6 +234,17 @@ int main(int argc, char** argv)
     shellBackends.intelligence = &Intelligence::shared();
 
     Coordinator coordinator(shellBackends);
+    // Where the desktop does not say, the application that opens folders tells the file manager once
+    // it answers (the context action asks itself when installed before that).
+    platform::FolderHandlerQuery folderHandler;
+    if (!shellBackends.fileManager) {
+        QObject::connect(&folderHandler, &platform::FolderHandlerQuery::answered, &coordinator,
+                         [&coordinator](const QString& handler) {
+                             if (const auto manager = platform::FileManagerIntegration::detect({}, handler))
+                                 coordinator.fileManagerFound(*manager);
+                         });
+        folderHandler.start(10s);
+    }
     // Names proposed from contents are in the interface's language.
     Intelligence::shared().setLocalizations([] { return QStringList{Translations::running()}; });
     ModelDownloads::connect(Intelligence::shared(), coordinator, &statistics);

@@ -1,7 +1,6 @@
 #include "platform/desktop/SessionProbe.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
 #include <QDBusVariant>
@@ -56,15 +55,20 @@ bool SessionProbe::hasFileIndex()
 bool SessionProbe::answersOrCanStart(const QString& name)
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !bus.interface())
+    if (!bus.isConnected())
         return false;
-    if (bus.interface()->isServiceRegistered(name).value())
+    const auto askTheBus = [](const QString& method) {
+        return QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                              QStringLiteral("/org/freedesktop/DBus"),
+                                              QStringLiteral("org.freedesktop.DBus"), method);
+    };
+    QDBusMessage hasOwner = askTheBus(QStringLiteral("NameHasOwner"));
+    hasOwner << name;
+    const QDBusReply<bool> owned = bus.call(hasOwner, QDBus::Block, probeTimeoutMs);
+    if (owned.isValid() && owned.value())
         return true;
     const QDBusReply<QStringList> activatable =
-        bus.call(QDBusMessage::createMethodCall(
-                     QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                     QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListActivatableNames")),
-                 QDBus::Block, probeTimeoutMs);
+        bus.call(askTheBus(QStringLiteral("ListActivatableNames")), QDBus::Block, probeTimeoutMs);
     return activatable.isValid() && activatable.value().contains(name);
 }
 

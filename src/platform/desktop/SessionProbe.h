@@ -7,8 +7,9 @@
 namespace quorvane::platform {
 
 // Reads what the session offers: its variables, and the desktop services that answer on the
-// session bus. Asks each service once with a short time-out, so a silent bus slows the start by a
-// fraction of a second at most. Main thread, before the backends are chosen.
+// session bus. Asks each service once with a short time-out, so a silent bus costs a fraction of a
+// second at most. Blocks meanwhile: the start runs it on a thread of its own while the rest gets
+// ready.
 class SessionProbe
 {
 public:
