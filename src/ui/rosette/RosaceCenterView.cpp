@@ -3,12 +3,12 @@
 #include "ui/foundation/Shadow.h"
 #include "ui/foundation/Symbols.h"
 #include "ui/foundation/Tokens.h"
+#include "ui/foundation/WrappedLines.h"
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextLayout>
 #include <cmath>
 
 namespace quorvane {
@@ -21,23 +21,6 @@ constexpr double secondSize = 10;
 constexpr double spacing = 2;
 constexpr double searchSymbolSize = 19.2;
 constexpr double searchWordSize = 12;
-
-// The lines a text breaks into at that font and width (words first, anywhere when a word is wider).
-QStringList brokenLines(const QString& text, const QFont& font, double width)
-{
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    QStringList lines;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
-    }
-    layout.endLayout();
-    return lines;
-}
 
 QPainterPath disc(const QPointF& centre)
 {
@@ -96,12 +79,12 @@ RosaceCenterView::Text RosaceCenterView::fitted(const QString& text, double size
     for (int step = 0; step <= 20; ++step) {
         const double scale = 1.0 - (1.0 - minimumScale) * step / 20;
         result.size = size * scale;
-        result.lines = brokenLines(text, result.font(), width);
+        result.lines = WrappedLines::of(text, result.font(), width);
         if (result.lines.size() <= maximumLines)
             return result;
     }
     // Still too long at the smallest size: the last line shown ends with an ellipsis.
-    QStringList lines = brokenLines(text, result.font(), width);
+    QStringList lines = WrappedLines::of(text, result.font(), width);
     const QFontMetricsF metrics(result.font());
     QString rest = lines.mid(maximumLines - 1).join(QLatin1Char(' '));
     lines = lines.mid(0, maximumLines - 1);
