@@ -262,8 +262,6 @@ int main(int argc, char** argv)
     OnboardingScene::Services onboardingServices;
     onboardingServices.settings = &settings;
     onboardingServices.statistics = &statistics;
-    onboardingServices.fileManagerIntegration = &contextAction;
-    onboardingServices.fileManager = shellBackends.fileManager;
     onboardingServices.currentDesktop = session.currentDesktop;
     onboardingServices.intelligence = [] { return &Intelligence::shared(); };
     platform::AutostartLoginItem loginItem(platform::AutostartLoginItem::userConfigFolder(),

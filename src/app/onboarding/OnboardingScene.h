@@ -31,9 +31,6 @@ public:
     {
         QSettings* settings = nullptr;
         Statistics* statistics = nullptr;
-        // The context action « Ranger avec Quorvane » and the file manager it is installed for.
-        const platform::FileManagerIntegration* fileManagerIntegration = nullptr;
-        std::optional<platform::FileManagerIntegration::FileManager> fileManager;
         // The desktop's name (XDG_CURRENT_DESKTOP), for looking for the file manager again.
         QString currentDesktop;
         // The on-device models' controller, asked for once a window opens; none: no models.
