@@ -18,6 +18,11 @@ function(quorvane_library target)
     endif()
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+    if(QUORVANE_UNITY_BUILD)
+        # The folder's sources compiled a batch at a time: the Qt and standard headers are read, and
+        # their inline code emitted, once per batch rather than once per file.
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+    endif()
 endfunction()
 
 # _quorvane_moc(<target> <sources>...): moc for a test or benchmark program without Qt's automatic

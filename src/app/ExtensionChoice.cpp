@@ -6,7 +6,7 @@ namespace quorvane {
 
 namespace {
 
-QString tr(const char* text)
+QString choiceText(const char* text)
 {
     return QCoreApplication::translate("ExtensionChoice", text);
 }
@@ -14,7 +14,7 @@ QString tr(const char* text)
 // "En <label>", one pattern so that a language can move or change its fixed part.
 QString inFormat(const QString& label)
 {
-    return tr("En %1").arg(label);
+    return choiceText("En %1").arg(label);
 }
 
 ExtensionChoice inFormatChoice(const QString& label, const QString& detail, RuleAction action)
@@ -32,41 +32,48 @@ QList<ExtensionChoice> extensionChoices(ConversionFamily family)
     switch (family) {
     case ConversionFamily::images:
         return {
-            inFormatChoice(tr("JPG"), tr("Une copie en JPG"), RuleAction::convert(Image::toJPEG)),
-            inFormatChoice(tr("PNG"), tr("Une copie en PNG"), RuleAction::convert(Image::toPNG)),
-            inFormatChoice(tr("HEIC"), tr("Une copie en HEIC, plus légère"),
+            inFormatChoice(choiceText("JPG"), choiceText("Une copie en JPG"),
+                           RuleAction::convert(Image::toJPEG)),
+            inFormatChoice(choiceText("PNG"), choiceText("Une copie en PNG"),
+                           RuleAction::convert(Image::toPNG)),
+            inFormatChoice(choiceText("HEIC"), choiceText("Une copie en HEIC, plus légère"),
                            RuleAction::convert(Image::toHEIC)),
-            inFormatChoice(tr("PDF"), tr("Une copie en PDF"), RuleAction::convert(Image::toPDF)),
-            ExtensionChoice{tr("Compresser"), tr("Une copie plus légère, en JPG"),
-                            RuleAction::convert(Image::reduce), tr("Compresser")},
+            inFormatChoice(choiceText("PDF"), choiceText("Une copie en PDF"),
+                           RuleAction::convert(Image::toPDF)),
+            ExtensionChoice{choiceText("Compresser"), choiceText("Une copie plus légère, en JPG"),
+                            RuleAction::convert(Image::reduce), choiceText("Compresser")},
         };
     case ConversionFamily::documents:
         return {
-            inFormatChoice(tr("DOCX"), tr("Une copie Word"), RuleAction::convertDocument(Format::docx)),
-            inFormatChoice(tr("ODT"), tr("Une copie OpenDocument"), RuleAction::convertDocument(Format::odt)),
-            inFormatChoice(tr("RTF"), tr("Une copie en texte enrichi"),
+            inFormatChoice(choiceText("DOCX"), choiceText("Une copie Word"),
+                           RuleAction::convertDocument(Format::docx)),
+            inFormatChoice(choiceText("ODT"), choiceText("Une copie OpenDocument"),
+                           RuleAction::convertDocument(Format::odt)),
+            inFormatChoice(choiceText("RTF"), choiceText("Une copie en texte enrichi"),
                            RuleAction::convertDocument(Format::rtf)),
-            inFormatChoice(tr("TXT"), tr("Le texte seul"), RuleAction::convertDocument(Format::txt)),
-            inFormatChoice(tr("HTML"), tr("Une page web"), RuleAction::convertDocument(Format::html)),
+            inFormatChoice(choiceText("TXT"), choiceText("Le texte seul"),
+                           RuleAction::convertDocument(Format::txt)),
+            inFormatChoice(choiceText("HTML"), choiceText("Une page web"),
+                           RuleAction::convertDocument(Format::html)),
         };
     case ConversionFamily::pdfs:
-        return {ExtensionChoice{tr("Images"), tr("Une image par page"), RuleAction::pdfToImages(),
-                                tr("En images")}};
+        return {ExtensionChoice{choiceText("Images"), choiceText("Une image par page"),
+                                RuleAction::pdfToImages(), choiceText("En images")}};
     case ConversionFamily::videos:
         return {
-            ExtensionChoice{tr("MP4"), tr("Une copie que tout lit"), RuleAction::convertVideo(Video::toMP4),
-                            tr("En MP4")},
+            ExtensionChoice{choiceText("MP4"), choiceText("Une copie que tout lit"),
+                            RuleAction::convertVideo(Video::toMP4), choiceText("En MP4")},
             // QuickTime's container, which video editors on Linux read too.
-            ExtensionChoice{tr("MOV"), tr("Une copie QuickTime, pour le montage"),
-                            RuleAction::convertVideo(Video::toMOV), tr("En MOV")},
-            ExtensionChoice{tr("Compresser"), tr("Une copie plus légère, en 720p"),
-                            RuleAction::convertVideo(Video::reduce), tr("Compresser")},
-            ExtensionChoice{tr("Son"), tr("La bande son seule, en M4A"),
-                            RuleAction::convertVideo(Video::audio), tr("Le son seul")},
+            ExtensionChoice{choiceText("MOV"), choiceText("Une copie QuickTime, pour le montage"),
+                            RuleAction::convertVideo(Video::toMOV), choiceText("En MOV")},
+            ExtensionChoice{choiceText("Compresser"), choiceText("Une copie plus légère, en 720p"),
+                            RuleAction::convertVideo(Video::reduce), choiceText("Compresser")},
+            ExtensionChoice{choiceText("Son"), choiceText("La bande son seule, en M4A"),
+                            RuleAction::convertVideo(Video::audio), choiceText("Le son seul")},
         };
     case ConversionFamily::spreadsheets:
-        return {ExtensionChoice{tr("CSV"), tr("Une copie en CSV, une par feuille"),
-                                RuleAction::spreadsheetToCSV(), tr("En CSV")}};
+        return {ExtensionChoice{choiceText("CSV"), choiceText("Une copie en CSV, une par feuille"),
+                                RuleAction::spreadsheetToCSV(), choiceText("En CSV")}};
     }
     return extensionChoices(ConversionFamily::images);
 }

@@ -15,7 +15,7 @@ namespace quorvane {
 
 namespace {
 
-std::optional<struct stat> linkStatus(const QByteArray& path)
+std::optional<struct stat> comparedLinkStatus(const QByteArray& path)
 {
     struct stat st
     {
@@ -95,8 +95,8 @@ bool sameBytes(const QByteArray& first, const QByteArray& second)
 // With `partly`, a folder of `first` may lack entries of its counterpart.
 bool sameItems(const QByteArray& first, const QByteArray& second, bool partly, int depth)
 {
-    const auto a = linkStatus(first);
-    const auto b = linkStatus(second);
+    const auto a = comparedLinkStatus(first);
+    const auto b = comparedLinkStatus(second);
     if (!a || !b || (a->st_mode & S_IFMT) != (b->st_mode & S_IFMT) || depth > 256)
         return false;
     switch (a->st_mode & S_IFMT) {
@@ -148,7 +148,7 @@ std::optional<QList<QByteArray>> folderEntries(const Path& folder)
 
 std::optional<ItemIdentity> itemIdentity(const QByteArray& encodedPath)
 {
-    const auto st = linkStatus(encodedPath);
+    const auto st = comparedLinkStatus(encodedPath);
     if (!st)
         return std::nullopt;
     return ItemIdentity{st->st_dev, st->st_ino};

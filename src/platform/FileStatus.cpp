@@ -14,9 +14,9 @@
 namespace quorvane::platform {
 
 namespace {
-std::atomic<const FileStatusReader*> installedReader{nullptr};
+std::atomic<const FileStatusReader*> installedStatusReader{nullptr};
 
-const LinuxFileStatusReader& linuxReader()
+const LinuxFileStatusReader& linuxStatusReader()
 {
     static const LinuxFileStatusReader reader;
     return reader;
@@ -36,13 +36,13 @@ QDateTime FileStatus::modificationDate() const
 
 const FileStatusReader& FileStatusReader::current()
 {
-    const FileStatusReader* reader = installedReader.load();
-    return reader ? *reader : linuxReader();
+    const FileStatusReader* reader = installedStatusReader.load();
+    return reader ? *reader : linuxStatusReader();
 }
 
 void FileStatusReader::install(const FileStatusReader* reader)
 {
-    installedReader.store(reader);
+    installedStatusReader.store(reader);
 }
 
 std::vector<std::optional<FileStatus>> FileStatusReader::statuses(const QStringList& paths) const

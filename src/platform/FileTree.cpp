@@ -19,14 +19,14 @@ namespace quorvane::platform {
 
 namespace {
 
-std::error_code errnoCode(int value)
+std::error_code treeErrorCode(int value)
 {
     return {value, std::generic_category()};
 }
 
 std::error_code lastError()
 {
-    return errnoCode(errno);
+    return treeErrorCode(errno);
 }
 
 // A directory stream over an open folder; takes over the descriptor.
@@ -232,7 +232,7 @@ std::error_code copyAt(int fromFolder, const char* fromName, int toFolder, const
         return {};
     }
 
-    return errnoCode(EOPNOTSUPP);
+    return treeErrorCode(EOPNOTSUPP);
 }
 
 // With `reclaiming`, a folder on the way that its owner cannot list or change gets the owner's read,
@@ -243,14 +243,14 @@ std::error_code removeAt(int folder, const char* name, bool reclaiming)
         return {};
     const int unlinkError = errno;
     if (unlinkError != EISDIR && unlinkError != EPERM)
-        return errnoCode(unlinkError);
+        return treeErrorCode(unlinkError);
     constexpr int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
     int fd = ::openat(folder, name, flags);
     if (fd < 0 && errno == EACCES && reclaiming &&
         ::fchmodat(folder, name, S_IRWXU, AT_SYMLINK_NOFOLLOW) == 0)
         fd = ::openat(folder, name, flags);
     if (fd < 0)
-        return errnoCode(errno == ENOTDIR ? unlinkError : errno);
+        return treeErrorCode(errno == ENOTDIR ? unlinkError : errno);
     if (reclaiming) {
         struct stat st
         {
@@ -316,7 +316,7 @@ std::error_code exclusiveRenameAt(int fromFolder, const QByteArray& fromName, in
         return {};
     const int error = errno;
     if (error != EINVAL && error != ENOSYS)
-        return errnoCode(error);
+        return treeErrorCode(error);
     // EINVAL also answers a folder moved into itself; either way a folder cannot take the link path.
     struct stat st
     {
@@ -324,7 +324,7 @@ std::error_code exclusiveRenameAt(int fromFolder, const QByteArray& fromName, in
     if (::fstatat(fromFolder, fromName.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return lastError();
     if (S_ISDIR(st.st_mode))
-        return errnoCode(EINVAL);
+        return treeErrorCode(EINVAL);
     return renameByLinkAt(fromFolder, fromName, toFolder, toName);
 }
 
@@ -342,14 +342,14 @@ std::error_code renameByLinkAt(int fromFolder, const QByteArray& fromName, int t
     if (::fstatat(fromFolder, fromName.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return lastError();
     if (S_ISDIR(st.st_mode))
-        return errnoCode(EISDIR);
+        return treeErrorCode(EISDIR);
     // linkat without AT_SYMLINK_FOLLOW links a symbolic link itself.
     if (::linkat(fromFolder, fromName.constData(), toFolder, toName.constData(), 0) != 0)
         return lastError();
     if (::unlinkat(fromFolder, fromName.constData(), 0) != 0) {
         const int error = errno;
         ::unlinkat(toFolder, toName.constData(), 0);
-        return errnoCode(error);
+        return treeErrorCode(error);
     }
     return {};
 }

@@ -95,7 +95,7 @@ std::optional<Layout> layoutOf(const QByteArray& file)
 }
 
 // The image written by Qt's writer, the metadata written in.
-std::optional<QByteArray> encodeWithQt(const QImage& image, const ImageMetadata& metadata)
+std::optional<QByteArray> encodePngWithQt(const QImage& image, const ImageMetadata& metadata)
 {
     QByteArray data;
     QBuffer buffer(&data);
@@ -488,14 +488,14 @@ std::optional<QByteArrayList> encodePngPieces(const QImage& image, const ImageMe
     if (image.isNull())
         return std::nullopt;
     const auto byQt = [&]() -> std::optional<QByteArrayList> {
-        const auto whole = encodeWithQt(image, metadata);
+        const auto whole = encodePngWithQt(image, metadata);
         return whole ? std::optional(QByteArrayList{*whole}) : std::nullopt;
     };
     if (image.format() <= QImage::Format_Indexed8)
         return byQt();
     // What Qt's writer makes of one pixel of the image: its header and the chunks around the
     // pixels.
-    const auto small = encodeWithQt(image.copy(0, 0, 1, 1), metadata);
+    const auto small = encodePngWithQt(image.copy(0, 0, 1, 1), metadata);
     if (!small)
         return std::nullopt;
     const auto layout = layoutOf(*small);

@@ -8,7 +8,7 @@ namespace quorvane {
 
 namespace {
 
-using Kind = AssistantRequest::Kind;
+using RequestKind = AssistantRequest::Kind;
 
 template <typename T, typename Convert>
 QCborValue optional(const std::optional<T>& value, Convert convert)
@@ -91,24 +91,24 @@ QByteArray AssistantReply::packVectors(const QList<QList<float>>& rows)
     return block;
 }
 
-QByteArray AssistantReply::encode(Kind kind) const
+QByteArray AssistantReply::encode(RequestKind kind) const
 {
     QCborArray array;
     switch (kind) {
-    case Kind::vectorsForFiles:
+    case RequestKind::vectorsForFiles:
         array = {optional(vectors, bytes), dimensions, optional(nameOnly, integers), optional(error, text)};
         break;
-    case Kind::nameForFile:
+    case RequestKind::nameForFile:
         array = {optional(name, text), optional(error, text)};
         break;
-    case Kind::vectorsForTexts:
+    case RequestKind::vectorsForTexts:
         array = {optional(vectors, bytes), dimensions, optional(error, text)};
         break;
     }
     return QCborValue(array).toCbor();
 }
 
-std::optional<AssistantReply> AssistantReply::decode(Kind kind, const QByteArray& bytes)
+std::optional<AssistantReply> AssistantReply::decode(RequestKind kind, const QByteArray& bytes)
 {
     QCborParserError parsing;
     const QCborValue value = QCborValue::fromCbor(bytes, &parsing);
@@ -118,21 +118,21 @@ std::optional<AssistantReply> AssistantReply::decode(Kind kind, const QByteArray
     AssistantReply reply;
     bool fits = false;
     switch (kind) {
-    case Kind::vectorsForFiles:
+    case RequestKind::vectorsForFiles:
         fits = array.size() == 4 && read(array.at(0), reply.vectors) && array.at(1).isInteger() &&
                read(array.at(2), reply.nameOnly) && read(array.at(3), reply.error);
         break;
-    case Kind::nameForFile:
+    case RequestKind::nameForFile:
         fits = array.size() == 2 && read(array.at(0), reply.name) && read(array.at(1), reply.error);
         break;
-    case Kind::vectorsForTexts:
+    case RequestKind::vectorsForTexts:
         fits = array.size() == 3 && read(array.at(0), reply.vectors) && array.at(1).isInteger() &&
                read(array.at(2), reply.error);
         break;
     }
     if (!fits)
         return std::nullopt;
-    if (kind != Kind::nameForFile)
+    if (kind != RequestKind::nameForFile)
         reply.dimensions = array.at(1).toInteger();
     return reply;
 }

@@ -9,7 +9,7 @@ namespace quorvane {
 
 namespace {
 
-constexpr qint64 partLimit = 2'000'000;
+constexpr qint64 officeXMLTextPartLimit = 2'000'000;
 constexpr int partCount = 50;
 
 struct OfficeParts
@@ -53,7 +53,7 @@ QString officeXMLText(const Path& file, qsizetype budget)
     for (qsizetype i = 0; i < order.size() && i < partCount; ++i) {
         if (count >= budget)
             continue;
-        const QByteArray bytes = archive.contents(*qualifying.at(order.at(i)), partLimit);
+        const QByteArray bytes = archive.contents(*qualifying.at(order.at(i)), officeXMLTextPartLimit);
         TextCollector collector(parts->tag, budget - count);
         parseQualifiedXml(bytes, collector);
         text.append(collector.text());

@@ -7,7 +7,7 @@ namespace quorvane {
 
 namespace {
 
-constexpr qint64 partLimit = 2'000'000;
+constexpr qint64 openDocumentTextPartLimit = 2'000'000;
 
 // Character data inside paragraphs and headings, outside the elements that hold no running text.
 class ParagraphCollector final : public QualifiedXmlHandler
@@ -68,7 +68,7 @@ QString openDocumentText(const Path& file)
         if (entry.name != u"content.xml")
             continue;
         ParagraphCollector collector;
-        parseQualifiedXml(archive.contents(entry, partLimit), collector);
+        parseQualifiedXml(archive.contents(entry, openDocumentTextPartLimit), collector);
         return collector.text();
     }
     return {};

@@ -13,8 +13,8 @@ namespace quorvane::platform {
 
 namespace {
 
-const QString service = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString path = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString portalFolderChooserService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString portalFolderChooserPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString interface = QStringLiteral("org.freedesktop.portal.FileChooser");
 const QString requestInterface = QStringLiteral("org.freedesktop.portal.Request");
 
@@ -32,17 +32,18 @@ PortalFolderChooser::Answer PortalFolderChooser::choose(const QString& parentWin
 {
     if (!m_bus.isConnected())
         return {};
-    // The answer comes on a request object whose path the token fixes; listened to before asking.
+    // The answer comes on a request object whose portalFolderChooserPath the token fixes; listened to before
+    // asking.
     const QString token = QStringLiteral("quorvane_folder%1").arg(++m_requests);
     const QString sender = m_bus.baseService().mid(1).replace(QLatin1Char('.'), QLatin1Char('_'));
-    QString request = QStringLiteral("%1/request/%2/%3").arg(path, sender, token);
+    QString request = QStringLiteral("%1/request/%2/%3").arg(portalFolderChooserPath, sender, token);
     const auto listen = [this](const QString& at, bool on) {
         if (on)
-            m_bus.connect(service, at, requestInterface, QStringLiteral("Response"), this,
+            m_bus.connect(portalFolderChooserService, at, requestInterface, QStringLiteral("Response"), this,
                           SLOT(responded(uint, QVariantMap)));
         else
-            m_bus.disconnect(service, at, requestInterface, QStringLiteral("Response"), this,
-                             SLOT(responded(uint, QVariantMap)));
+            m_bus.disconnect(portalFolderChooserService, at, requestInterface, QStringLiteral("Response"),
+                             this, SLOT(responded(uint, QVariantMap)));
     };
     listen(request, true);
     QVariantMap options{{QStringLiteral("handle_token"), token},
@@ -50,12 +51,13 @@ PortalFolderChooser::Answer PortalFolderChooser::choose(const QString& parentWin
                         {QStringLiteral("modal"), true},
                         {QStringLiteral("accept_label"), acceptLabel}};
     if (current) {
-        // A path as bytes ending with a zero, as the portal reads it.
+        // A portalFolderChooserPath as bytes ending with a zero, as the portal reads it.
         QByteArray bytes = QFile::encodeName(*current);
         bytes.append('\0');
         options.insert(QStringLiteral("current_folder"), bytes);
     }
-    QDBusMessage call = QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("OpenFile"));
+    QDBusMessage call = QDBusMessage::createMethodCall(portalFolderChooserService, portalFolderChooserPath,
+                                                       interface, QStringLiteral("OpenFile"));
     call << parentWindow << title << options;
 
     m_answer.reset();

@@ -13,10 +13,10 @@ namespace quorvane::platform {
 
 namespace {
 
-const QString service = QStringLiteral("org.freedesktop.portal.Desktop");
-const QString path = QStringLiteral("/org/freedesktop/portal/desktop");
-const QString interface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
-const QString requestInterface = QStringLiteral("org.freedesktop.portal.Request");
+const QString portalGlobalKeysService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString portalGlobalKeysPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString portalGlobalKeysInterface = QStringLiteral("org.freedesktop.portal.GlobalShortcuts");
+const QString portalGlobalKeysRequestInterface = QStringLiteral("org.freedesktop.portal.Request");
 const QString idPrefix = QStringLiteral("quorvane-");
 
 // One shortcut of BindShortcuts: its id and its properties (a(sa{sv})).
@@ -84,15 +84,19 @@ PortalGlobalKeys::PortalGlobalKeys(QDBusConnection bus, QObject* parent)
     qRegisterMetaType<QDBusObjectPath>();
     qDBusRegisterMetaType<PortalShortcut>();
     qDBusRegisterMetaType<QList<PortalShortcut>>();
-    m_bus.connect(service, path, interface, QStringLiteral("Activated"), this,
-                  SLOT(shortcutActivated(QDBusObjectPath, QString)));
-    // The answer comes on a request object whose path the token fixes; listened to before asking.
+    m_bus.connect(portalGlobalKeysService, portalGlobalKeysPath, portalGlobalKeysInterface,
+                  QStringLiteral("Activated"), this, SLOT(shortcutActivated(QDBusObjectPath, QString)));
+    // The answer comes on a request object whose portalGlobalKeysPath the token fixes; listened to before
+    // asking.
     const QString sender = m_bus.baseService().mid(1).replace(QLatin1Char('.'), QLatin1Char('_'));
     const QString token = QStringLiteral("quorvane_session");
-    m_bus.connect(service, QStringLiteral("%1/request/%2/%3").arg(path, sender, token), requestInterface,
-                  QStringLiteral("Response"), this, SLOT(sessionCreated(uint, QVariantMap)));
+    m_bus.connect(portalGlobalKeysService,
+                  QStringLiteral("%1/request/%2/%3").arg(portalGlobalKeysPath, sender, token),
+                  portalGlobalKeysRequestInterface, QStringLiteral("Response"), this,
+                  SLOT(sessionCreated(uint, QVariantMap)));
     QDBusMessage call =
-        QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("CreateSession"));
+        QDBusMessage::createMethodCall(portalGlobalKeysService, portalGlobalKeysPath,
+                                       portalGlobalKeysInterface, QStringLiteral("CreateSession"));
     call << QVariantMap{{QStringLiteral("handle_token"), token},
                         {QStringLiteral("session_handle_token"), QStringLiteral("quorvane")}};
     m_bus.asyncCall(call);
@@ -165,7 +169,8 @@ void PortalGlobalKeys::bind()
         shortcuts.append({idPrefix + QString::number(wanted.key()), properties});
     }
     QDBusMessage call =
-        QDBusMessage::createMethodCall(service, path, interface, QStringLiteral("BindShortcuts"));
+        QDBusMessage::createMethodCall(portalGlobalKeysService, portalGlobalKeysPath,
+                                       portalGlobalKeysInterface, QStringLiteral("BindShortcuts"));
     call << QVariant::fromValue(QDBusObjectPath(m_session)) << QVariant::fromValue(shortcuts) << QString()
          << QVariantMap{
                 {QStringLiteral("handle_token"), QStringLiteral("quorvane_bind%1").arg(++m_requests)}};

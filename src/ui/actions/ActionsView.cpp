@@ -26,8 +26,8 @@ namespace quorvane {
 
 namespace {
 
-constexpr double smallSize = 11;
-constexpr double bodySize = 13;
+constexpr double actionsViewSmallSize = 11;
+constexpr double actionsViewBodySize = 13;
 
 void clearLayout(QLayout* layout)
 {
@@ -81,10 +81,10 @@ ActionsView::ActionsView(const PetalLayout& layout, OnChange onChange,
     header->addWidget(
         TextLabels::make(tr("Compose ta rosace, de 2 à 8 pétales. Glisse une action sur un pétale, "
                             "ou ajoute-la. Crée tes propres actions."),
-                         bodySize, QFont::Normal, Tokens::textSecondary, page, true));
+                         actionsViewBodySize, QFont::Normal, Tokens::textSecondary, page, true));
     column->addLayout(header);
-    m_saveFailure =
-        TextLabels::make(saveFailureText(), smallSize, QFont::Normal, Tokens::textDanger, page, true);
+    m_saveFailure = TextLabels::make(saveFailureText(), actionsViewSmallSize, QFont::Normal,
+                                     Tokens::textDanger, page, true);
     m_saveFailure->hide();
     column->addWidget(m_saveFailure);
 
@@ -98,7 +98,7 @@ ActionsView::ActionsView(const PetalLayout& layout, OnChange onChange,
     auto* leftColumn = new QVBoxLayout(left);
     leftColumn->setContentsMargins(0, 0, 0, 0);
     leftColumn->setSpacing(12);
-    m_count = TextLabels::make(QString(), bodySize, QFont::Medium, Tokens::textPrimary, left);
+    m_count = TextLabels::make(QString(), actionsViewBodySize, QFont::Medium, Tokens::textPrimary, left);
     TextLabels::markAsHeading(m_count);
     leftColumn->addWidget(m_count);
     m_preview = new RosacePreview(m_layout, std::nullopt, std::nullopt, false, true, left);
@@ -113,7 +113,7 @@ ActionsView::ActionsView(const PetalLayout& layout, OnChange onChange,
     leftColumn->addWidget(
         TextLabels::make(tr("Clique sur une ligne pour régler son pétale : sa place, son icône, sa "
                             "couleur. Glisse-la pour l'échanger avec une autre."),
-                         smallSize, QFont::Normal, Tokens::textSecondary, left, true));
+                         actionsViewSmallSize, QFont::Normal, Tokens::textSecondary, left, true));
     leftColumn->addStretch(1);
     columns->addWidget(left, 0, Qt::AlignTop);
 
@@ -124,10 +124,12 @@ ActionsView::ActionsView(const PetalLayout& layout, OnChange onChange,
     rightColumn->setSpacing(12);
     auto* addHeader = new QVBoxLayout;
     addHeader->setSpacing(2);
-    QLabel* toAdd = TextLabels::make(tr("À ajouter"), bodySize, QFont::Medium, Tokens::textPrimary, right);
+    QLabel* toAdd =
+        TextLabels::make(tr("À ajouter"), actionsViewBodySize, QFont::Medium, Tokens::textPrimary, right);
     TextLabels::markAsHeading(toAdd);
     addHeader->addWidget(toAdd);
-    m_addSentence = TextLabels::make(QString(), smallSize, QFont::Normal, Tokens::textSecondary, right, true);
+    m_addSentence =
+        TextLabels::make(QString(), actionsViewSmallSize, QFont::Normal, Tokens::textSecondary, right, true);
     addHeader->addWidget(m_addSentence);
     rightColumn->addLayout(addHeader);
     m_grid = new QGridLayout;

@@ -26,7 +26,7 @@ namespace {
 
 constexpr double symbolSize = 16;
 constexpr double cellRadius = 6;
-constexpr double smallSize = 11;
+constexpr double iconPickerSmallSize = 11;
 constexpr double segmentHeight = 24;
 constexpr double ringWidth = 1.5;
 
@@ -68,7 +68,8 @@ IconPicker::IconPicker(const QString& title, const PetalIcon& current, const Pet
     column->setSpacing(12);
     if (isEmbedded) {
         column->setContentsMargins(0, 0, 0, 0);
-        m_heading = TextLabels::make(tr("Icône"), smallSize, QFont::Medium, Tokens::textSecondary, this);
+        m_heading =
+            TextLabels::make(tr("Icône"), iconPickerSmallSize, QFont::Medium, Tokens::textSecondary, this);
     } else {
         column->setContentsMargins(int(padding), int(padding), int(padding), int(padding));
         setFixedWidth(int(panelWidth));
@@ -87,14 +88,16 @@ IconPicker::IconPicker(const QString& title, const PetalIcon& current, const Pet
     if (m_color)
         column->addWidget(buildColorRow());
 
-    m_defaultButton = TextLabels::button(tr("Icône par défaut"), smallSize, Tokens::textAccent, this);
+    m_defaultButton =
+        TextLabels::button(tr("Icône par défaut"), iconPickerSmallSize, Tokens::textAccent, this);
     m_defaultButton->action = [this] {
         if (m_onPick)
             m_onPick(std::nullopt);
     };
     column->addWidget(m_defaultButton, 0, Qt::AlignLeft);
-    column->addWidget(TextLabels::make(tr("Les icônes viennent de Lucide, livrées avec Quorvane."), smallSize,
-                                       QFont::Normal, Tokens::textSecondary, this, true));
+    column->addWidget(TextLabels::make(tr("Les icônes viennent de Lucide, livrées avec Quorvane."),
+                                       iconPickerSmallSize, QFont::Normal, Tokens::textSecondary, this,
+                                       true));
     refreshMarks();
     connect(&platform::Appearance::current(), &platform::Appearance::changed, this, [this] { update(); });
 }
@@ -208,16 +211,16 @@ void IconPicker::showSymbols()
     };
     if (query.isEmpty()) {
         for (const PetalSymbols::Section& section : PetalSymbols::sections()) {
-            m_resultsLayout->addWidget(
-                TextLabels::make(section.title, smallSize, QFont::Medium, Tokens::textSecondary, m_results));
+            m_resultsLayout->addWidget(TextLabels::make(section.title, iconPickerSmallSize, QFont::Medium,
+                                                        Tokens::textSecondary, m_results));
             m_shownTitles.append(section.title);
             m_resultsLayout->addWidget(grid(names(section.symbols), m_results));
         }
     } else if (const auto found = PetalSymbols::search(query); !found.isEmpty()) {
         m_resultsLayout->addWidget(grid(names(found), m_results));
     } else {
-        m_noResult = TextLabels::make(tr("Aucune icône pour « %1 ».").arg(query), smallSize, QFont::Normal,
-                                      Tokens::textSecondary, m_results, true);
+        m_noResult = TextLabels::make(tr("Aucune icône pour « %1 ».").arg(query), iconPickerSmallSize,
+                                      QFont::Normal, Tokens::textSecondary, m_results, true);
         m_resultsLayout->addWidget(m_noResult);
     }
     m_resultsLayout->addStretch(1);
@@ -272,8 +275,8 @@ QWidget* IconPicker::buildEmojiPage()
     connect(m_emojiField, &QLineEdit::textChanged, this, &IconPicker::applyEmojiRule);
 
     if (m_openEmojiChooser) {
-        m_chooserButton =
-            TextLabels::button(tr("Ouvrir la palette d'emoji"), smallSize, Tokens::textAccent, page);
+        m_chooserButton = TextLabels::button(tr("Ouvrir la palette d'emoji"), iconPickerSmallSize,
+                                             Tokens::textAccent, page);
         m_chooserButton->action = [this] {
             m_emojiField->setFocus(Qt::OtherFocusReason);
             // Once the field has the focus, so that the chosen emoji lands in it.
@@ -282,7 +285,8 @@ QWidget* IconPicker::buildEmojiPage()
         column->addWidget(m_chooserButton, 0, Qt::AlignLeft);
     }
     column->addWidget(TextLabels::make(tr("Le pétale garde le nom de l'action pour le lecteur d'écran."),
-                                       smallSize, QFont::Normal, Tokens::textSecondary, page, true));
+                                       iconPickerSmallSize, QFont::Normal, Tokens::textSecondary, page,
+                                       true));
     column->addStretch(1);
     return page;
 }
@@ -305,7 +309,8 @@ QWidget* IconPicker::buildColorRow()
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    column->addWidget(TextLabels::make(tr("Couleur"), smallSize, QFont::Medium, Tokens::textSecondary, box));
+    column->addWidget(
+        TextLabels::make(tr("Couleur"), iconPickerSmallSize, QFont::Medium, Tokens::textSecondary, box));
     auto* row = new QHBoxLayout;
     row->setSpacing(4);
     QList<std::optional<PetalColor>> choices{std::nullopt};

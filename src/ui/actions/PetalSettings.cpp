@@ -18,7 +18,7 @@ namespace quorvane {
 
 namespace {
 
-constexpr double smallSize = 11;
+constexpr double petalSettingsSmallSize = 11;
 constexpr double placeRadius = 6;
 
 // A 1-px line in the border colour across the panel.
@@ -67,7 +67,8 @@ PetalSettings::PetalSettings(const PetalItem& item, const PetalLayout& layout, C
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
     m_title = TextLabels::make(QString(), 13, QFont::Medium, Tokens::textPrimary, this);
-    m_detail = TextLabels::make(QString(), smallSize, QFont::Normal, Tokens::textSecondary, this);
+    m_detail =
+        TextLabels::make(QString(), petalSettingsSmallSize, QFont::Normal, Tokens::textSecondary, this);
     texts->addWidget(m_title);
     texts->addWidget(m_detail);
     header->addLayout(texts, 1);
@@ -78,12 +79,12 @@ PetalSettings::PetalSettings(const PetalItem& item, const PetalLayout& layout, C
     auto* place = new QVBoxLayout(m_placeSection);
     place->setContentsMargins(0, 0, 0, 0);
     place->setSpacing(8);
-    place->addWidget(TextLabels::make(tr("Place dans la rosace"), smallSize, QFont::Medium,
+    place->addWidget(TextLabels::make(tr("Place dans la rosace"), petalSettingsSmallSize, QFont::Medium,
                                       Tokens::textSecondary, m_placeSection));
     m_placeRow = new QHBoxLayout;
     m_placeRow->setSpacing(int(placeSpacing));
     place->addLayout(m_placeRow);
-    place->addWidget(TextLabels::make(tr("Un autre numéro échange les deux pétales."), smallSize,
+    place->addWidget(TextLabels::make(tr("Un autre numéro échange les deux pétales."), petalSettingsSmallSize,
                                       QFont::Normal, Tokens::textSecondary, m_placeSection, true));
     column->addWidget(m_placeSection);
 
@@ -228,7 +229,7 @@ void PetalSettings::rebuildPlaces()
                                      : Tokens::surfaceRaised.resolved(settings));
             painter.setPen(current ? QPen(Qt::NoPen) : QPen(Tokens::border.resolved(settings), 1));
             painter.drawRoundedRect(r, placeRadius, placeRadius);
-            painter.setFont(Tokens::font(smallSize, QFont::Medium));
+            painter.setFont(Tokens::font(petalSettingsSmallSize, QFont::Medium));
             painter.setPen(current ? Tokens::textOnAccent.resolved(settings)
                                    : Tokens::textSecondary.resolved(settings));
             painter.drawText(rect, Qt::AlignCenter, number);

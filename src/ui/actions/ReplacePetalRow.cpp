@@ -18,7 +18,7 @@ namespace {
 
 constexpr double numberWidth = 16;
 constexpr double petalIconSize = 16;
-constexpr double spacing = 8;
+constexpr double rowSpacing = 8;
 
 } // namespace
 
@@ -71,11 +71,11 @@ void ReplacePetalRow::paintEvent(QPaintEvent*)
     painter.setPen(Tokens::textSecondary.resolved(settings));
     painter.drawText(QRectF(x, 0, numberWidth, bounds.height()), Qt::AlignCenter,
                      Wording::locale().toString(m_number));
-    x += numberWidth + spacing;
+    x += numberWidth + rowSpacing;
     const RosacePetal look = RosacePetal::fromItem(m_petal, m_layout, true);
     PetalIconView::paint(painter, QPointF(x + petalIconSize / 2, bounds.center().y()), look.symbol,
                          look.emoji, PetalIconView::symbolColor(look.color, false, settings), petalIconSize);
-    x += petalIconSize + spacing;
+    x += petalIconSize + rowSpacing;
     const QFont font = Tokens::font(13, QFont::Normal);
     painter.setFont(font);
     painter.setPen(Tokens::textPrimary.resolved(settings));

@@ -20,7 +20,7 @@ namespace quorvane {
 
 namespace {
 
-constexpr double titleSize = 13;
+constexpr double previewTitleSize = 13;
 constexpr double secondSize = 10;
 constexpr double textPadding = 12;
 
@@ -241,7 +241,7 @@ void RosacePreview::paintCentre(QPainter& painter) const
     const PetalItem& item = m_layout.items.at(*m_target);
     const double width = RosaceCenterView::diameter - 2 * textPadding;
     QList<std::pair<RosaceCenterView::Text, QColor>> texts{
-        {RosaceCenterView::fitted(m_layout.title(item), titleSize, QFont::Medium, width), primary}};
+        {RosaceCenterView::fitted(m_layout.title(item), previewTitleSize, QFont::Medium, width), primary}};
     if (const QString second = secondLine(item); !second.isEmpty())
         texts.append({RosaceCenterView::fitted(second, secondSize, QFont::Medium, width),
                       Tokens::textSecondary.resolved(settings)});

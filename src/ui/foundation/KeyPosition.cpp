@@ -8,13 +8,13 @@ namespace quorvane::KeyPosition {
 namespace {
 
 // The keys of each row of a US keyboard and the XKB keycode of the row's first key.
-struct Row
+struct KeyRow
 {
     quint32 firstKeycode;
     const char* keys;
 };
 
-constexpr Row kRows[] = {
+constexpr KeyRow kKeyRows[] = {
     {10, "1234567890"},
     {24, "QWERTYUIOP"},
     {38, "ASDFGHJKL"},
@@ -31,7 +31,7 @@ bool eventsCarryKeycodes()
 
 std::optional<int> usKeyAt(quint32 keycode)
 {
-    for (const Row& row : kRows) {
+    for (const KeyRow& row : kKeyRows) {
         const quint32 length = quint32(qstrlen(row.keys));
         if (keycode >= row.firstKeycode && keycode < row.firstKeycode + length)
             // Qt's codes of Latin letters and digits are their ASCII codes.

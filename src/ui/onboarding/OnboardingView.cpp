@@ -31,7 +31,7 @@ namespace quorvane {
 
 namespace {
 
-QString translated(const char* text)
+QString onboardingViewTranslated(const char* text)
 {
     return QCoreApplication::translate("OnboardingView", text);
 }
@@ -153,25 +153,27 @@ QList<PageButton> OnboardingView::pageButtons(OnboardingStep step, const Onboard
 {
     using Kind = PageButton::Kind;
     using Action = PageButton::Action;
-    const PageButton later{Kind::later, translated("Plus tard"), Action::advance};
-    const PageButton next{Kind::advance, translated("Continuer"), Action::advance};
+    const PageButton later{Kind::later, onboardingViewTranslated("Plus tard"), Action::advance};
+    const PageButton next{Kind::advance, onboardingViewTranslated("Continuer"), Action::advance};
     switch (step) {
     case OnboardingStep::welcome:
-        return {{Kind::advance, translated("Commencer"), Action::advance}};
+        return {{Kind::advance, onboardingViewTranslated("Commencer"), Action::advance}};
     case OnboardingStep::finder:
         if (status.automation == AutomationAccess::granted && status.isFinderExtensionEnabled)
             return {next};
         return {later, next};
     case OnboardingStep::rosace:
-        return {{Kind::secondary, translated("Rejouer"), Action::replayDemo}, next};
+        return {{Kind::secondary, onboardingViewTranslated("Rejouer"), Action::replayDemo}, next};
     case OnboardingStep::intelligence:
         switch (status.pack.kind) {
         case ModelProgress::Kind::missing:
-            return {later, {Kind::primary, translated("Télécharger Quorvane AI"), Action::downloadPack}};
+            return {
+                later,
+                {Kind::primary, onboardingViewTranslated("Télécharger Quorvane AI"), Action::downloadPack}};
         case ModelProgress::Kind::failed:
             if (status.pack.problem.resumes())
-                return {later, {Kind::primary, translated("Reprendre"), Action::downloadPack}};
-            return {later, {Kind::primary, translated("Réessayer"), Action::downloadPack}};
+                return {later, {Kind::primary, onboardingViewTranslated("Reprendre"), Action::downloadPack}};
+            return {later, {Kind::primary, onboardingViewTranslated("Réessayer"), Action::downloadPack}};
         case ModelProgress::Kind::downloading:
         case ModelProgress::Kind::verifying:
         case ModelProgress::Kind::installed:
@@ -180,8 +182,10 @@ QList<PageButton> OnboardingView::pageButtons(OnboardingStep step, const Onboard
         return {next};
     case OnboardingStep::firstTidy:
         if (folderChoice == FolderChoice::opened)
-            return {{Kind::secondary, translated("Choisir un autre dossier"), Action::chooseFolder}, next};
-        return {later, {Kind::primary, translated("Choisir un dossier"), Action::chooseFolder}};
+            return {
+                {Kind::secondary, onboardingViewTranslated("Choisir un autre dossier"), Action::chooseFolder},
+                next};
+        return {later, {Kind::primary, onboardingViewTranslated("Choisir un dossier"), Action::chooseFolder}};
     case OnboardingStep::ready:
         return {};
     }
@@ -192,19 +196,20 @@ std::optional<QString> OnboardingView::subtitle(OnboardingStep step)
 {
     switch (step) {
     case OnboardingStep::finder:
-        return translated(
+        return onboardingViewTranslated(
             "Deux réglages, une seule fois. Quorvane ne lit que les fichiers que tu lui confies.");
     case OnboardingStep::rosace:
-        return translated(
+        return onboardingViewTranslated(
             "Sélectionne des fichiers dans le gestionnaire de fichiers, puis ouvre la rosace et "
             "choisis un pétale. Le plan s'affiche : tu valides, ou tu fermes.");
     case OnboardingStep::intelligence:
-        return translated(
+        return onboardingViewTranslated(
             "Ranger marche déjà, sans rien télécharger. Quorvane AI, notre moteur d'IA, va plus "
             "loin : il lit tes fichiers pour les nommer. Tout reste sur ton ordinateur.");
     case OnboardingStep::firstTidy:
-        return translated("Choisis un dossier en bazar, comme tes Téléchargements. Tu vois d'abord le plan : "
-                          "rien ne bouge tant que tu n'as pas validé.");
+        return onboardingViewTranslated(
+            "Choisis un dossier en bazar, comme tes Téléchargements. Tu vois d'abord le plan : "
+            "rien ne bouge tant que tu n'as pas validé.");
     case OnboardingStep::welcome:
     case OnboardingStep::ready:
         break;
@@ -358,10 +363,10 @@ QWidget* OnboardingView::buildPageColumn(QWidget* parent)
     heading->setSpacing(12);
     const bool welcome = m_flow.current == OnboardingStep::welcome;
     auto* titleLabel =
-        new TokenLabel(welcome ? translated("Chaque fichier,") : title(m_flow.current),
+        new TokenLabel(welcome ? onboardingViewTranslated("Chaque fichier,") : title(m_flow.current),
                        Tokens::font(welcome ? 36 : 28, QFont::DemiBold), Tokens::textPrimary, column);
     if (welcome)
-        titleLabel->setSecondLine(translated("à sa place."), Tokens::textAccent);
+        titleLabel->setSecondLine(onboardingViewTranslated("à sa place."), Tokens::textAccent);
     titleLabel->setWordWrap(true);
     titleLabel->setFocusPolicy(Qt::TabFocus);
     titleLabel->setHeading(true);
@@ -396,8 +401,8 @@ QWidget* OnboardingView::buildPageColumn(QWidget* parent)
     buttons->setSpacing(12);
     m_back = nullptr;
     if (!m_flow.isFirst()) {
-        auto* back =
-            new CapsuleButton(translated("Retour"), {CapsuleButtonStyle::Kind::discreet, false}, m_buttonRow);
+        auto* back = new CapsuleButton(onboardingViewTranslated("Retour"),
+                                       {CapsuleButtonStyle::Kind::discreet, false}, m_buttonRow);
         back->setSymbol(QStringLiteral("arrow.left"));
         connect(back, &QAbstractButton::clicked, this,
                 [this] { updateFlow([](OnboardingFlow& flow) { flow.back(); }); });
@@ -445,15 +450,17 @@ void OnboardingView::followStepBars()
 
 QList<std::pair<QString, QString>> OnboardingView::welcomePromises()
 {
-    return {{translated("Rien ne bouge sans toi"), translated("Chaque déplacement s'affiche avant.")},
-            {translated("Chaque rangement se défait"),
-             translated("Ctrl+Z juste après, ou des jours plus tard depuis l'historique.")},
-            {translated("Tout reste sur ton ordinateur"), translated("Aucun fichier n'est envoyé.")}};
+    return {{onboardingViewTranslated("Rien ne bouge sans toi"),
+             onboardingViewTranslated("Chaque déplacement s'affiche avant.")},
+            {onboardingViewTranslated("Chaque rangement se défait"),
+             onboardingViewTranslated("Ctrl+Z juste après, ou des jours plus tard depuis l'historique.")},
+            {onboardingViewTranslated("Tout reste sur ton ordinateur"),
+             onboardingViewTranslated("Aucun fichier n'est envoyé.")}};
 }
 
 QString OnboardingView::welcomeSummary()
 {
-    return translated(
+    return onboardingViewTranslated(
         "Quorvane range une sélection de fichiers en un geste\u00a0: par type, par date, par le sens.");
 }
 

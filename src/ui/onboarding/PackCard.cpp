@@ -19,7 +19,7 @@ namespace quorvane {
 
 namespace {
 
-QString translated(const char* text)
+QString packCardTranslated(const char* text)
 {
     return QCoreApplication::translate("PackCard", text);
 }
@@ -36,7 +36,7 @@ public:
     explicit RecommendedPill(QWidget* parent)
         : QWidget(parent)
     {
-        setAccessibleName(translated("Recommandé"));
+        setAccessibleName(packCardTranslated("Recommandé"));
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         connect(&platform::Appearance::current(), &platform::Appearance::changed, this,
                 qOverload<>(&QWidget::update));
@@ -70,7 +70,7 @@ PackCard::PackCard(const ModelProgress& pack, qint64 size, QWidget* parent)
     , m_pack(pack)
     , m_size(size)
 {
-    setAccessibleName(translated("Quorvane AI"));
+    setAccessibleName(packCardTranslated("Quorvane AI"));
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(16, 16, 16, 16);
     stack->setSpacing(12);
@@ -82,7 +82,7 @@ PackCard::PackCard(const ModelProgress& pack, qint64 size, QWidget* parent)
     header->addStretch(1);
     m_recommended = new RecommendedPill(this);
     header->addWidget(m_recommended);
-    m_installed = new Done(translated("Installé"), this);
+    m_installed = new Done(packCardTranslated("Installé"), this);
     header->addWidget(m_installed);
     stack->addLayout(header);
 
@@ -173,14 +173,14 @@ std::optional<QString> PackCard::statusLine(const ModelProgress& pack)
 
 QString PackCard::title(qint64 size)
 {
-    return translated("Quorvane AI · %1").arg(Wording::gigabytes(size));
+    return packCardTranslated("Quorvane AI · %1").arg(Wording::gigabytes(size));
 }
 
 QStringList PackCard::features()
 {
-    return {translated("Nomme tes photos d'après ce qu'elles montrent"),
-            translated("Comprend les sons et les vidéos dans plus de 35 langues"),
-            translated("Renomme tes fichiers d'après leur contenu")};
+    return {packCardTranslated("Nomme tes photos d'après ce qu'elles montrent"),
+            packCardTranslated("Comprend les sons et les vidéos dans plus de 35 langues"),
+            packCardTranslated("Renomme tes fichiers d'après leur contenu")};
 }
 
 QWidget* PackCard::badgeWidget() const

@@ -20,7 +20,7 @@ namespace quorvane {
 
 namespace {
 
-QString translated(const char* text)
+QString readyPageTranslated(const char* text)
 {
     return QCoreApplication::translate("ReadyPage", text);
 }
@@ -55,7 +55,7 @@ ReadyPage::ReadyPage(OnboardingView& view, QWidget* parent)
     column->addSpacing(8);
 
     auto* subtitle = new TokenLabel(
-        translated("Quorvane t'attend dans la zone de notification. Voici tes quatre raccourcis."),
+        readyPageTranslated("Quorvane t'attend dans la zone de notification. Voici tes quatre raccourcis."),
         Tokens::font(15), Tokens::textSecondary, this);
     subtitle->wrapWithLineSpacing(4);
     subtitle->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -76,10 +76,10 @@ ReadyPage::ReadyPage(OnboardingView& view, QWidget* parent)
     auto* launch = new QHBoxLayout;
     launch->setSpacing(12);
     launch->addStretch(1);
-    const QString launchLabel = translated("Lancer Quorvane au démarrage");
+    const QString launchLabel = readyPageTranslated("Lancer Quorvane au démarrage");
     launch->addWidget(new TokenLabel(launchLabel, Tokens::font(13), Tokens::textPrimary, this), 0,
                       Qt::AlignVCenter);
-    m_approval = new CapsuleButton(translated("Ouvrir les Paramètres"),
+    m_approval = new CapsuleButton(readyPageTranslated("Ouvrir les Paramètres"),
                                    {CapsuleButtonStyle::Kind::secondary, false}, this);
     connect(m_approval, &QAbstractButton::clicked, this,
             [this] { m_view.actions().openLoginItemsSettings(); });
@@ -105,8 +105,8 @@ ReadyPage::ReadyPage(OnboardingView& view, QWidget* parent)
     m_badge = new PackBadge(status.pack, true, true, this);
     column->addWidget(m_badge, 0, Qt::AlignHCenter);
     column->addSpacing(12);
-    m_start =
-        new CapsuleButton(translated("Commencer à ranger"), {CapsuleButtonStyle::Kind::primary, false}, this);
+    m_start = new CapsuleButton(readyPageTranslated("Commencer à ranger"),
+                                {CapsuleButtonStyle::Kind::primary, false}, this);
     connect(m_start, &QAbstractButton::clicked, this, [this] { m_view.actions().close(); });
     column->addWidget(m_start, 0, Qt::AlignHCenter);
 
@@ -117,14 +117,14 @@ ReadyPage::ReadyPage(OnboardingView& view, QWidget* parent)
 QList<ReadyPage::Card> ReadyPage::cards(const QString& rosaceKeys, const QString& searchKeys)
 {
     return {
-        {rosaceKeys, translated("Ouvrir la rosace"),
-         translated("Sur le dossier ouvert dans le gestionnaire de fichiers.")},
-        {translated("Clic droit"), translated("Ranger avec Quorvane"),
-         translated("Dans le menu du gestionnaire de fichiers.")},
-        {searchKeys, translated("Chercher"),
-         translated("Trouve des fichiers en une phrase, puis range-les.")},
-        {QStringLiteral("Ctrl+Z"), translated("Revenir en arrière"),
-         translated("Juste après un rangement ; plus tard, depuis l'icône ou l'historique.")},
+        {rosaceKeys, readyPageTranslated("Ouvrir la rosace"),
+         readyPageTranslated("Sur le dossier ouvert dans le gestionnaire de fichiers.")},
+        {readyPageTranslated("Clic droit"), readyPageTranslated("Ranger avec Quorvane"),
+         readyPageTranslated("Dans le menu du gestionnaire de fichiers.")},
+        {searchKeys, readyPageTranslated("Chercher"),
+         readyPageTranslated("Trouve des fichiers en une phrase, puis range-les.")},
+        {QStringLiteral("Ctrl+Z"), readyPageTranslated("Revenir en arrière"),
+         readyPageTranslated("Juste après un rangement ; plus tard, depuis l'icône ou l'historique.")},
     };
 }
 

@@ -16,7 +16,7 @@ namespace quorvane {
 
 namespace {
 
-QString translated(const char* text)
+QString rosacePageTranslated(const char* text)
 {
     return QCoreApplication::translate("RosacePage", text);
 }
@@ -33,13 +33,14 @@ RosacePage::RosacePage(OnboardingView& view, QWidget* parent)
     m_error = new TokenLabel(QString(), Tokens::font(12), Tokens::textDanger, this);
     m_error->setWordWrap(true);
     column->addWidget(m_error);
-    m_contextRow = new Way(translated("« Ranger avec Quorvane »"),
-                           translated("Dans le menu du gestionnaire de fichiers."), false,
-                           new KeyCap(translated("Clic droit")), this);
-    m_contextRow->setAccessibleName(translated("« Ranger avec Quorvane » : clic droit, dans le menu du "
-                                               "gestionnaire de fichiers."));
+    m_contextRow = new Way(rosacePageTranslated("« Ranger avec Quorvane »"),
+                           rosacePageTranslated("Dans le menu du gestionnaire de fichiers."), false,
+                           new KeyCap(rosacePageTranslated("Clic droit")), this);
+    m_contextRow->setAccessibleName(
+        rosacePageTranslated("« Ranger avec Quorvane » : clic droit, dans le menu du "
+                             "gestionnaire de fichiers."));
     column->addWidget(m_contextRow);
-    m_change = new TextButton(translated("Changer le raccourci"), Tokens::font(13, QFont::Medium),
+    m_change = new TextButton(rosacePageTranslated("Changer le raccourci"), Tokens::font(13, QFont::Medium),
                               Tokens::textAccent, 0, this);
     connect(m_change, &QAbstractButton::clicked, this, &RosacePage::startShortcutChange);
     column->addWidget(m_change, 0, Qt::AlignLeft);
@@ -64,8 +65,8 @@ std::optional<QString> RosacePage::errorLine(const std::optional<platform::Short
 QString RosacePage::shortcutDetail(bool isRecording, const platform::Shortcut& shortcut)
 {
     if (isRecording)
-        return translated("Échap pour garder %1.").arg(shortcut.displayString());
-    return translated("Partout, même sans la souris.");
+        return rosacePageTranslated("Échap pour garder %1.").arg(shortcut.displayString());
+    return rosacePageTranslated("Partout, même sans la souris.");
 }
 
 void RosacePage::startShortcutChange()
@@ -104,8 +105,8 @@ void RosacePage::buildShortcutRow()
         m_recorder = nullptr;
         keys = new KeyCap(shortcut.displayString());
     }
-    auto* row =
-        new Way(translated("Le raccourci"), shortcutDetail(recording, shortcut), recording, keys, this);
+    auto* row = new Way(rosacePageTranslated("Le raccourci"), shortcutDetail(recording, shortcut), recording,
+                        keys, this);
     auto* column = static_cast<QVBoxLayout*>(layout());
     // The keyboard stays on the row's business: the recorder when it listens, the change button
     // after it.
@@ -132,12 +133,13 @@ void RosacePage::refresh()
     const bool recording = m_view.isRecordingShortcut() && m_shownRecording;
     m_shortcutRow->setDetail(shortcutDetail(recording, status.shortcut));
     if (recording) {
-        m_shortcutRow->setAccessibleName(translated("Le raccourci"));
+        m_shortcutRow->setAccessibleName(rosacePageTranslated("Le raccourci"));
         if (m_recorder)
             m_recorder->setShortcut(status.shortcut);
     } else {
-        m_shortcutRow->setAccessibleName(translated("Le raccourci : %1. Partout, même sans la souris.")
-                                             .arg(status.shortcut.spokenDescription()));
+        m_shortcutRow->setAccessibleName(
+            rosacePageTranslated("Le raccourci : %1. Partout, même sans la souris.")
+                .arg(status.shortcut.spokenDescription()));
         if (auto* cap = qobject_cast<KeyCap*>(m_shortcutRow->keys()))
             cap->setKeys(status.shortcut.displayString());
     }

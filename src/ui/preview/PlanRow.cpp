@@ -14,7 +14,7 @@ namespace quorvane {
 
 namespace {
 
-constexpr double spacing = 8;
+constexpr double planRowSpacing = 8;
 constexpr double arrowSize = 9.6;
 
 // The row button's label: check box, name, arrow and new name, a spacer and the trailing note.
@@ -38,7 +38,7 @@ protected:
         CheckboxMark::paint(painter, QPointF(0, (h - CheckboxMark::side) / 2),
                             m_checked ? CheckState::checked : CheckState::unchecked,
                             platform::Appearance::current().settings());
-        double x = CheckboxMark::side + spacing;
+        double x = CheckboxMark::side + planRowSpacing;
 
         // The note keeps its full width; the names share what is left.
         const QFont noteFont = Tokens::font(11);
@@ -53,7 +53,7 @@ protected:
                 noteWidth = PreviewGlyphs::textWidth(note, noteFont);
         }
         const double noteX = width() - noteWidth;
-        const double namesEnd = noteWidth > 0 ? noteX - 2 * spacing : width() - spacing;
+        const double namesEnd = noteWidth > 0 ? noteX - 2 * planRowSpacing : width() - planRowSpacing;
 
         const QFont nameFont = Tokens::font(13);
         const QFont newNameFont = Tokens::font(13, QFont::Medium);
@@ -64,7 +64,7 @@ protected:
                                 nameFont, Tokens::textPrimary);
         } else {
             const double newNameWidth = PreviewGlyphs::textWidth(*m_row.newName, newNameFont);
-            available = std::max(0.0, available - 2 * spacing - arrowSize);
+            available = std::max(0.0, available - 2 * planRowSpacing - arrowSize);
             double shownName = nameWidth;
             double shownNew = newNameWidth;
             if (nameWidth + newNameWidth > available) {
@@ -79,10 +79,10 @@ protected:
             }
             PreviewGlyphs::text(painter, QRectF(x, 0, shownName, h), m_row.name, nameFont,
                                 Tokens::textPrimary);
-            x += shownName + spacing;
+            x += shownName + planRowSpacing;
             PreviewGlyphs::symbol(painter, QRectF(x, 0, arrowSize, h), QStringLiteral("arrow.right"),
                                   arrowSize, Tokens::iconSecondary);
-            x += arrowSize + spacing;
+            x += arrowSize + planRowSpacing;
             PreviewGlyphs::text(painter, QRectF(x, 0, shownNew, h), *m_row.newName, newNameFont,
                                 Tokens::textPrimary);
         }

@@ -14,7 +14,7 @@ namespace {
 
 constexpr double menuWidth = 232;
 constexpr double menuPadding = 6;
-constexpr double fontSize = 12;
+constexpr double contextMenuCardFontSize = 12;
 constexpr double itemHeight = 26;
 constexpr double actionHeight = 30;
 constexpr double dividerHeight = 9;
@@ -102,7 +102,7 @@ double ContextMenuCard::contentHeight() const
 
 void ContextMenuCard::paintContent(QPainter& painter, const QRectF& content) const
 {
-    const QFont font = Tokens::font(fontSize);
+    const QFont font = Tokens::font(contextMenuCardFontSize);
     double y = content.top();
     for (const Line& line : lines()) {
         const QRectF rect(content.left(), y, content.width(), heightOf(line));
@@ -137,9 +137,10 @@ void ContextMenuCard::paintContent(QPainter& painter, const QRectF& content) con
             painter.translate(inside.left(), inside.center().y() - iconColumn / 2);
             AppSymbol::paint(painter, true, iconColumn);
             painter.restore();
-            art::paintLine(painter, textRect, platform::FileManagerIntegration::actionName(),
-                           Tokens::font(fontSize, m_isInstalled ? QFont::DemiBold : QFont::Normal),
-                           m_isInstalled ? Tokens::textPrimary.color() : Tokens::textSecondary.color());
+            art::paintLine(
+                painter, textRect, platform::FileManagerIntegration::actionName(),
+                Tokens::font(contextMenuCardFontSize, m_isInstalled ? QFont::DemiBold : QFont::Normal),
+                m_isInstalled ? Tokens::textPrimary.color() : Tokens::textSecondary.color());
             break;
         }
         }

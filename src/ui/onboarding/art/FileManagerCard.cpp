@@ -12,7 +12,7 @@ namespace quorvane {
 namespace {
 
 constexpr double windowWidth = 256;
-constexpr double fontSize = 12;
+constexpr double fileManagerCardFontSize = 12;
 constexpr double titleInsetX = 16;
 constexpr double titleInsetY = 12;
 constexpr double listInset = 8;
@@ -24,12 +24,14 @@ constexpr double symbolSpacing = 8;
 
 double titleHeight()
 {
-    return std::ceil(art::lineHeight(Tokens::font(fontSize, QFont::DemiBold))) + 2 * titleInsetY;
+    return std::ceil(art::lineHeight(Tokens::font(fileManagerCardFontSize, QFont::DemiBold))) +
+           2 * titleInsetY;
 }
 
 double rowHeight()
 {
-    return std::ceil(std::max(art::lineHeight(Tokens::font(fontSize)), art::symbolSide(fontSize))) +
+    return std::ceil(std::max(art::lineHeight(Tokens::font(fileManagerCardFontSize)),
+                              art::symbolSide(fileManagerCardFontSize))) +
            2 * rowInsetY;
 }
 
@@ -67,14 +69,14 @@ double FileManagerCard::contentHeight() const
 
 void FileManagerCard::paintContent(QPainter& painter, const QRectF& content) const
 {
-    const QFont titleFont = Tokens::font(fontSize, QFont::DemiBold);
+    const QFont titleFont = Tokens::font(fileManagerCardFontSize, QFont::DemiBold);
     art::paintLine(
         painter,
         QRectF(content.left() + titleInsetX, content.top(), content.width() - 2 * titleInsetX, titleHeight()),
         art::text("Téléchargements"), titleFont, Tokens::textPrimary.color());
     art::paintSeparator(painter, content.left(), content.top() + titleHeight(), content.width());
 
-    const QFont nameFont = Tokens::font(fontSize);
+    const QFont nameFont = Tokens::font(fileManagerCardFontSize);
     for (int i = 0; i < rows().size(); ++i) {
         const Row& row = rows()[i];
         const QRectF rect = rowRect(i).translated(content.topLeft());
@@ -85,8 +87,8 @@ void FileManagerCard::paintContent(QPainter& painter, const QRectF& content) con
         }
         const QColor ink = row.selected ? Tokens::textOnAccent.color() : Tokens::textPrimary.color();
         const QRectF inside = rect.adjusted(rowInsetX, rowInsetY, -rowInsetX, -rowInsetY);
-        art::paintSymbol(painter, inside, row.symbol, fontSize, ink);
-        const double textLeft = inside.left() + art::symbolSide(fontSize) + symbolSpacing;
+        art::paintSymbol(painter, inside, row.symbol, fileManagerCardFontSize, ink);
+        const double textLeft = inside.left() + art::symbolSide(fileManagerCardFontSize) + symbolSpacing;
         art::paintLine(painter, QRectF(textLeft, inside.top(), inside.right() - textLeft, inside.height()),
                        row.name, nameFont, ink);
     }

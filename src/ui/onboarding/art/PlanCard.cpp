@@ -15,8 +15,8 @@ namespace {
 constexpr double planWidth = 340;
 constexpr double sectionInsetX = 16;
 constexpr double sectionInsetY = 12;
-constexpr double rowSpacing = 10;
-constexpr double symbolSpacing = 12;
+constexpr double planCardRowSpacing = 10;
+constexpr double planCardSymbolSpacing = 12;
 constexpr double barInset = 12;
 constexpr double buttonSpacing = 8;
 constexpr double closeInsetX = 12;
@@ -27,14 +27,14 @@ double headerHeight()
 {
     return std::ceil(art::lineHeight(Tokens::font(12, QFont::Medium))) + 2 * sectionInsetY;
 }
-double rowHeight()
+double planCardRowHeight()
 {
     return std::ceil(std::max(art::lineHeight(Tokens::font(13)), art::symbolSide(12)));
 }
 double listHeight()
 {
     const auto count = double(PlanCard::rows().size());
-    return count * rowHeight() + (count - 1) * rowSpacing + 2 * sectionInsetY;
+    return count * planCardRowHeight() + (count - 1) * planCardRowSpacing + 2 * sectionInsetY;
 }
 double barHeight()
 {
@@ -92,16 +92,16 @@ void PlanCard::paintContent(QPainter& painter, const QRectF& content) const
     const QFont rowFont = Tokens::font(13);
     for (const Row& row : rows()) {
         const QRectF line(content.left() + sectionInsetX, y, content.width() - 2 * sectionInsetX,
-                          rowHeight());
+                          planCardRowHeight());
         art::paintSymbol(painter, line, QStringLiteral("folder"), 12, Tokens::iconSecondary.color());
-        const double textLeft = line.left() + art::symbolSide(12) + symbolSpacing;
+        const double textLeft = line.left() + art::symbolSide(12) + planCardSymbolSpacing;
         const QRectF text(textLeft, line.top(), line.right() - textLeft, line.height());
         art::paintLine(painter, text, art::text(row.destination), rowFont, Tokens::textPrimary.color());
         art::paintLine(painter, text, Wording::number(row.count), rowFont, Tokens::textSecondary.color(),
                        Qt::AlignRight | Qt::AlignVCenter);
-        y += rowHeight() + rowSpacing;
+        y += planCardRowHeight() + planCardRowSpacing;
     }
-    y += sectionInsetY - rowSpacing;
+    y += sectionInsetY - planCardRowSpacing;
     art::paintSeparator(painter, content.left(), y, content.width());
 
     const QRectF run = runButtonRect().translated(content.topLeft());

@@ -12,10 +12,10 @@ namespace {
 
 constexpr double renameWidth = 360;
 constexpr double renamePadding = 16;
-constexpr double spacing = 12;
+constexpr double renameCardSpacing = 12;
 constexpr double pairSpacing = 4;
 constexpr double symbolColumn = 16;
-constexpr double symbolSpacing = 8;
+constexpr double renameCardSymbolSpacing = 8;
 
 QFont headingFont()
 {
@@ -64,7 +64,8 @@ double RenameCard::contentHeight() const
 {
     const auto count = double(pairs().size());
     const double pair = beforeHeight() + pairSpacing + afterHeight();
-    return std::ceil(art::lineHeight(headingFont())) + spacing + 1 + count * (spacing + pair);
+    return std::ceil(art::lineHeight(headingFont())) + renameCardSpacing + 1 +
+           count * (renameCardSpacing + pair);
 }
 
 void RenameCard::paintContent(QPainter& painter, const QRectF& content) const
@@ -73,14 +74,14 @@ void RenameCard::paintContent(QPainter& painter, const QRectF& content) const
     const double headingHeight = std::ceil(art::lineHeight(headingFont()));
     art::paintLine(painter, QRectF(content.left(), y, content.width(), headingHeight),
                    art::text("Renommer · d'après le contenu"), headingFont(), Tokens::textSecondary.color());
-    y += headingHeight + spacing;
+    y += headingHeight + renameCardSpacing;
     art::paintSeparator(painter, content.left(), y, content.width());
     y += 1;
 
-    const double textLeft = content.left() + symbolColumn + symbolSpacing;
+    const double textLeft = content.left() + symbolColumn + renameCardSymbolSpacing;
     const double textWidth = content.right() - textLeft;
     for (const Pair& pair : pairs()) {
-        y += spacing;
+        y += renameCardSpacing;
         const QRectF symbolBefore(content.left(), y, symbolColumn, beforeHeight());
         art::paintSymbol(painter, symbolBefore, pair.symbol, 12, Tokens::iconSecondary.color(),
                          Symbols::Weight::regular, true);

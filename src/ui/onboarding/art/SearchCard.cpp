@@ -12,12 +12,12 @@ namespace {
 
 constexpr double searchWidth = 320;
 constexpr double searchPadding = 16;
-constexpr double spacing = 12;
+constexpr double searchSpacing = 12;
 constexpr double fieldInsetX = 12;
 constexpr double fieldInsetY = 8;
 constexpr double fieldRadius = 8;
 constexpr double fieldBorder = 1.5;
-constexpr double symbolSpacing = 8;
+constexpr double searchSymbolSpacing = 8;
 constexpr double foundSpacing = 6;
 
 double labelHeight()
@@ -53,14 +53,14 @@ const QList<SearchCard::Found>& SearchCard::found()
 
 QRectF SearchCard::fieldRect() const
 {
-    return {searchPadding, searchPadding + labelHeight() + spacing, searchWidth - 2 * searchPadding,
+    return {searchPadding, searchPadding + labelHeight() + searchSpacing, searchWidth - 2 * searchPadding,
             fieldHeight()};
 }
 
 double SearchCard::contentHeight() const
 {
     const auto count = double(found().size());
-    return labelHeight() + spacing + fieldHeight() + spacing + lineHeight12() +
+    return labelHeight() + searchSpacing + fieldHeight() + searchSpacing + lineHeight12() +
            count * (foundSpacing + lineHeight12());
 }
 
@@ -79,14 +79,14 @@ void SearchCard::paintContent(QPainter& painter, const QRectF& content) const
     const QRectF query = field.adjusted(fieldInsetX, fieldInsetY, -fieldInsetX, -fieldInsetY);
     art::paintSymbol(painter, query, QStringLiteral("magnifyingglass"), 12, Tokens::iconAccent.color(),
                      Symbols::Weight::semibold);
-    const double queryLeft = query.left() + art::symbolSide(12) + symbolSpacing;
+    const double queryLeft = query.left() + art::symbolSide(12) + searchSymbolSpacing;
     art::paintLine(painter, QRectF(queryLeft, query.top(), query.right() - queryLeft, query.height()),
                    art::text("factures de l'an dernier"), Tokens::font(13), Tokens::textPrimary.color());
 
-    double y = field.bottom() + spacing;
+    double y = field.bottom() + searchSpacing;
     const QRectF result(content.left(), y, content.width(), lineHeight12());
     art::paintSymbol(painter, result, QStringLiteral("doc"), 12, Tokens::iconSecondary.color());
-    const double textLeft = result.left() + art::symbolSide(12) + symbolSpacing;
+    const double textLeft = result.left() + art::symbolSide(12) + searchSymbolSpacing;
     const QRectF resultText(textLeft, y, result.right() - textLeft, result.height());
     art::paintLine(painter, resultText, art::text("Fichiers trouvés · 7"), Tokens::font(12),
                    Tokens::textPrimary.color());
