@@ -100,6 +100,8 @@ void SearchWindowFlow::showResults(const FoundFiles& found, SearchResultsModel::
     auto* model = new SearchResultsModel(found, filter, actions, QDir::homePath());
     const platform::FileIndex* index = c.backends().fileIndex;
     model->setSearchesText(index && index->searchesText());
+    if (index)
+        model->setFoldersWithoutText(index->foldersWithoutText(c.searchScopes()));
     connect(model, &SearchResultsModel::openRequested, this, [this](const QList<Path>& files) {
         hideSearch();
         m_coordinator.actOnFiles(files);

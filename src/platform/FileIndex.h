@@ -20,6 +20,12 @@ public:
 
     // Whether filesWithText can find anything: without it, words are sought in names only.
     virtual bool searchesText() const = 0;
+    // Of the scope folders, those whose text this index does not read throughout, where words are
+    // sought in names only: every scope when it reads no text.
+    virtual QStringList foldersWithoutText(const QStringList& scopes) const
+    {
+        return searchesText() ? QStringList() : scopes;
+    }
 
     // The absolute paths of the files under the scope folders (the folders' own contents, at any
     // depth). Folders may be listed as well; what lies in a folder whose name starts with a dot may

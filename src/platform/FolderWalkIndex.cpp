@@ -2,66 +2,170 @@
 
 #include <QFile>
 #include <QSet>
+#include <algorithm>
 #include <climits>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
+#include <mutex>
 #include <string_view>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace quorvane::platform {
 
 namespace {
 
-// Whether the folder open at fd holds one of the files that mark a virtual environment or a cache.
-bool isMarkedAsTooling(int fd)
+// The names that mark a folder as a virtual environment or a cache.
+bool isToolingMarker(std::string_view name)
 {
-    for (const char* marker : {"pyvenv.cfg", "conda-meta", "CACHEDIR.TAG"})
-        if (::faccessat(fd, marker, F_OK, AT_SYMLINK_NOFOLLOW) == 0)
-            return true;
-    return false;
+    return name == "pyvenv.cfg" || name == "conda-meta" || name == "CACHEDIR.TAG";
 }
 
-// Lists the folder open at fd (which it closes) into paths, below the given path prefix.
-template <typename NameTest>
-void walk(int fd, const QByteArray& prefix, QStringList& paths, const FolderWalkIndex::FolderRule& skips,
-          const NameTest& keeps, const std::stop_token& stop)
+// One folder read: its path, and the files of it that were kept.
+struct FolderFiles
 {
-    DIR* folder = ::fdopendir(fd);
-    if (!folder) {
+    QByteArray path;
+    QStringList files;
+};
+
+// The folders still to read, shared by the threads of one walk. Each thread takes a folder, reads it
+// whole with getdents64 (the kernel's entries and their types, no stat unless the file system leaves
+// the type out), keeps its files and hands its subfolders back; the walk ends when no folder is left
+// and no thread is reading one.
+class Walk
+{
+public:
+    using NameTest = std::function<bool(const char* name)>;
+
+    Walk(const FolderWalkIndex::FolderRule& skips, const NameTest& keeps, const std::stop_token& stop)
+        : m_skips(skips)
+        , m_keeps(keeps)
+        , m_stop(stop)
+    {
+    }
+
+    // A scope folder, which may be a symbolic link to a folder.
+    void add(QByteArray path) { m_pending.push_back({std::move(path), true}); }
+
+    // Reads folders until none is left; run by every thread of the walk.
+    void work()
+    {
+        const std::unique_ptr<char[]> buffer(new char[bufferSize]);
+        std::vector<FolderFiles> read;
+        std::vector<QByteArray> subfolders;
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_ready.wait(lock, [this] { return !m_pending.empty() || m_reading == 0; });
+            if (m_pending.empty())
+                break;
+            Pending next = std::move(m_pending.front());
+            m_pending.pop_front();
+            ++m_reading;
+            lock.unlock();
+            FolderFiles folder{std::move(next.path), {}};
+            subfolders.clear();
+            readFolder(folder, next.isScope, subfolders, buffer.get());
+            if (!folder.files.isEmpty())
+                read.push_back(std::move(folder));
+            lock.lock();
+            --m_reading;
+            for (QByteArray& subfolder : subfolders)
+                m_pending.push_back({std::move(subfolder), false});
+            if (m_stop.stop_requested())
+                m_pending.clear();
+            // New folders for the others, or the end of the walk.
+            if (!subfolders.empty() || (m_pending.empty() && m_reading == 0))
+                m_ready.notify_all();
+        }
+        for (FolderFiles& folder : read)
+            m_read.push_back(std::move(folder));
+    }
+
+    // The files kept, folder by folder in the order of their paths, whatever thread read them.
+    QStringList files()
+    {
+        std::sort(m_read.begin(), m_read.end(),
+                  [](const FolderFiles& a, const FolderFiles& b) { return a.path < b.path; });
+        QStringList paths;
+        qsizetype count = 0;
+        for (const FolderFiles& folder : m_read)
+            count += folder.files.size();
+        paths.reserve(count);
+        for (FolderFiles& folder : m_read)
+            paths.append(std::move(folder.files));
+        return paths;
+    }
+
+private:
+    // As much as glibc's readdir asks at a time: a folder of a few hundred files in one call.
+    static constexpr std::size_t bufferSize = 32 * 1024;
+
+    void readFolder(FolderFiles& folder, bool isScope, std::vector<QByteArray>& subfolders,
+                    char* buffer) const
+    {
+        // Below the scopes only folders are entered, never links to them.
+        const int fd = ::open(folder.path.isEmpty() ? "/" : folder.path.constData(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC | (isScope ? 0 : O_NOFOLLOW));
+        if (fd < 0)
+            return;
+        const QByteArray prefix = folder.path + '/';
+        for (;;) {
+            const ssize_t size = ::getdents64(fd, buffer, bufferSize);
+            if (size <= 0)
+                break;
+            for (ssize_t offset = 0; offset < size;) {
+                const auto* entry = reinterpret_cast<const dirent64*>(buffer + offset);
+                offset += entry->d_reclen;
+                const char* name = entry->d_name;
+                if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+                    continue;
+                if (isToolingMarker(name)) {
+                    // A virtual environment or a cache: nothing in it is listed, not even what
+                    // was read before the marker.
+                    folder.files.clear();
+                    subfolders.clear();
+                    ::close(fd);
+                    return;
+                }
+                unsigned char type = entry->d_type;
+                if (type == DT_UNKNOWN) {
+                    struct stat status;
+                    if (::fstatat(fd, name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+                        continue;
+                    type = S_ISDIR(status.st_mode) ? DT_DIR : DT_REG;
+                }
+                if (type != DT_DIR) {
+                    if (!m_keeps || m_keeps(name))
+                        folder.files.append(QFile::decodeName(prefix + name));
+                } else if (name[0] != '.' && !(m_skips && m_skips(QFile::decodeName(name)))) {
+                    subfolders.push_back(prefix + name);
+                }
+            }
+            if (m_stop.stop_requested())
+                break;
+        }
         ::close(fd);
-        return;
     }
-    while (const dirent* entry = ::readdir(folder)) {
-        if (stop.stop_requested())
-            break;
-        const char* name = entry->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
-            continue;
-        unsigned char type = entry->d_type;
-        if (type == DT_UNKNOWN) {
-            struct stat status;
-            if (::fstatat(::dirfd(folder), name, &status, AT_SYMLINK_NOFOLLOW) != 0)
-                continue;
-            type = S_ISDIR(status.st_mode) ? DT_DIR : DT_REG;
-        }
-        if (type != DT_DIR) {
-            if (!keeps || keeps(name))
-                paths.append(QFile::decodeName(prefix + '/' + name));
-            continue;
-        }
-        if (name[0] == '.' || (skips && skips(QFile::decodeName(name))))
-            continue;
-        const int child = ::openat(::dirfd(folder), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (child < 0)
-            continue;
-        if (isMarkedAsTooling(child))
-            ::close(child);
-        else
-            walk(child, prefix + '/' + name, paths, skips, keeps, stop);
-    }
-    ::closedir(folder);
-}
+
+    const FolderWalkIndex::FolderRule& m_skips;
+    const NameTest& m_keeps;
+    const std::stop_token& m_stop;
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    struct Pending
+    {
+        QByteArray path;
+        bool isScope;
+    };
+    std::deque<Pending> m_pending;
+    int m_reading = 0;
+    std::vector<FolderFiles> m_read;
+};
 
 } // namespace
 
@@ -114,7 +218,6 @@ QStringList FolderWalkIndex::filesNamed(const QStringList& words,
 QStringList FolderWalkIndex::walkScopes(const QStringList& scopes, const NameTest& keeps,
                                         const std::stop_token& stop) const
 {
-    QStringList paths;
     QStringList sorted;
     for (QString scope : scopes) {
         while (scope.size() > 1 && scope.endsWith(QLatin1Char('/')))
@@ -123,6 +226,7 @@ QStringList FolderWalkIndex::walkScopes(const QStringList& scopes, const NameTes
     }
     // Folders before what lies in them, so that a scope inside another is seen as such.
     sorted.sort();
+    Walk walk(m_skipsFolder, keeps, stop);
     QSet<QString> seen;
     for (const QString& scope : std::as_const(sorted)) {
         // A scope inside another one already walked is not walked twice.
@@ -135,11 +239,18 @@ QStringList FolderWalkIndex::walkScopes(const QStringList& scopes, const NameTes
             continue;
         seen.insert(scope);
         const QByteArray encoded = QFile::encodeName(scope);
-        const int fd = ::open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd >= 0)
-            walk(fd, encoded == "/" ? QByteArray() : encoded, paths, m_skipsFolder, keeps, stop);
+        walk.add(encoded == "/" ? QByteArray() : encoded);
     }
-    return paths;
+    // A few threads read folders side by side: most of a walk is waiting on the kernel for each
+    // folder's entries, and the scopes' folders are independent.
+    const unsigned helpers = std::clamp(std::thread::hardware_concurrency(), 1u, maximumThreads) - 1;
+    std::vector<std::jthread> threads;
+    threads.reserve(helpers);
+    for (unsigned i = 0; i < helpers; ++i)
+        threads.emplace_back([&walk] { walk.work(); });
+    walk.work();
+    threads.clear();
+    return walk.files();
 }
 
 } // namespace quorvane::platform

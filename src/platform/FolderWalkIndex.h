@@ -11,10 +11,14 @@ namespace quorvane::platform {
 // no text search. Symbolic links are listed, never followed; folders that cannot be read are passed
 // over. Folders no person searches are never entered: those whose name starts with a dot (version
 // control, settings, caches), those the caller's rule names, virtual environments (a "pyvenv.cfg"
-// or "conda-meta" inside) and caches that say so (a "CACHEDIR.TAG" inside).
+// or "conda-meta" inside) and caches that say so (a "CACHEDIR.TAG" inside). A few threads read
+// the folders side by side; the files come folder by folder, in the order of the folders' paths.
 class FolderWalkIndex final : public FileIndex
 {
 public:
+    // The most threads one walk reads folders with, the caller's included.
+    static constexpr unsigned maximumThreads = 4;
+
     // Says whether a folder of that name is passed over; none: only the rules above.
     using FolderRule = std::function<bool(QStringView name)>;
 

@@ -18,6 +18,10 @@ public:
     }
 
     bool searchesText() const override { return m_text && m_text->searchesText(); }
+    QStringList foldersWithoutText(const QStringList& scopes) const override
+    {
+        return m_text ? m_text->foldersWithoutText(scopes) : scopes;
+    }
     QStringList files(const QStringList& scopes, std::stop_token stop) const override
     {
         return m_names->files(scopes, std::move(stop));

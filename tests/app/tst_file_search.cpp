@@ -141,6 +141,37 @@ private slots:
         QCOMPARE(index.files({tree.path("Documents")}, {}), QStringList{kept});
     }
 
+    // Folders read side by side still give every file once, in the same order from one walk to the
+    // next, whichever scopes hold which and whatever the names' case and accents.
+    void theWalkListsADeepTreeOnce()
+    {
+        TempTree tree;
+        QStringList expected;
+        QStringList named;
+        for (const char* top : {"Bureau", "Documents", "Téléchargements"})
+            for (int i = 0; i < 12; ++i)
+                for (int j = 0; j < 3; ++j) {
+                    const QString folder = QString("%1/dossier-%2/sous-%3").arg(top).arg(i).arg(j);
+                    expected << tree.file(folder + "/notes.txt") << tree.file(folder + "/FACTURE.pdf")
+                             << tree.file(folder + "/Été-facture.odt");
+                    named << expected.sliced(expected.size() - 2);
+                }
+        expected.sort();
+        named.sort();
+        const QStringList scopes{tree.path("Documents"), tree.path("Bureau"),
+                                 tree.path("Documents/dossier-3"), tree.path("Téléchargements")};
+        const platform::FolderWalkIndex index(SearchRequest::isSkippedFolder);
+        const QStringList listed = index.files(scopes, {});
+        QStringList sorted = listed;
+        sorted.sort();
+        QCOMPARE(sorted, expected);
+        QCOMPARE(index.files(scopes, {}), listed);
+
+        QStringList found = FileSearch::listing(index, {"facture"}, scopes, {});
+        found.sort();
+        QCOMPARE(found, named);
+    }
+
     void emptyRequestAnswersAtOnce()
     {
         ScriptedIndex index;

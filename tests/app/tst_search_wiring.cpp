@@ -49,9 +49,17 @@ public:
     {
         return {};
     }
+    QStringList foldersWithoutText(const QStringList& scopes) const override
+    {
+        askedWithoutText = scopes;
+        return withoutText;
+    }
 
     mutable std::atomic<int> walks{0};
     mutable QStringList lastScopes;
+    // What the index says of the scopes' text, and the scopes it was asked about last.
+    QStringList withoutText;
+    mutable QStringList askedWithoutText;
 
 private:
     platform::FolderWalkIndex m_walk;
@@ -671,6 +679,7 @@ private slots:
         layout.items = {PetalItem::action(PetalAction::byType), PetalItem::action(PetalAction::extensions),
                         PetalItem::custom(id)};
         s->setLayout(layout);
+        s.index.withoutText = {s.path("Téléchargements")};
         s.showRosace();
         s->openBar(QString());
         s->bar()->setText("fac");
@@ -681,6 +690,9 @@ private slots:
         SearchResultsModel* results = s->results();
         QVERIFY(results);
         QVERIFY(!results->isEditing());
+        // The window names the searched folders whose text the index does not read.
+        QCOMPARE(s.index.askedWithoutText, s->searchScopes());
+        QCOMPARE(results->foldersWithoutText(), s.index.withoutText);
         QCOMPARE(results->found().files(), s.invoices());
         QCOMPARE(s->resultsPanel()->pos(),
                  SearchPlacement::centredBelowTop(s->resultsPanel()->size(), s.available()));

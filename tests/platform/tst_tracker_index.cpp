@@ -1,5 +1,6 @@
 #include "platform/FileIndexError.h"
 #include "platform/tracker/TrackerFileIndex.h"
+#include "platform/tracker/TrackerMinerSettings.h"
 
 #include <QtTest>
 // GLib's headers name a field after Qt's signals keyword.
@@ -71,6 +72,12 @@ QStringList sorted(QStringList list)
 QStringList sorted(const QSet<QString>& set)
 {
     return sorted(QStringList(set.cbegin(), set.cend()));
+}
+
+bool writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
 } // namespace
@@ -167,6 +174,41 @@ private slots:
         std::stop_source stop;
         stop.request_stop();
         QCOMPARE(index.files({"/corpus"}, stop.get_token()), QStringList{});
+    }
+
+    // What the miner indexes, read from its settings as it reads them (the user's folders by their
+    // special names, the home folder, variables): a scope's text counts as read only at or below a
+    // folder indexed with its subfolders.
+    void theMinerSettingsSayWhichScopesHaveTheirTextRead()
+    {
+        QTemporaryDir config;
+        QVERIFY(QDir().mkpath(config.filePath("glib-2.0/settings")));
+        QVERIFY(writeFile(config.filePath("user-dirs.dirs"), "XDG_DESKTOP_DIR=\"$HOME\"\n"
+                                                             "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n"
+                                                             "XDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\n"));
+        QVERIFY(writeFile(config.filePath("glib-2.0/settings/keyfile"),
+                          "[org/freedesktop/tracker/miner/files]\n"
+                          "index-recursive-directories=['&DOCUMENTS', '&DESKTOP', '~/Archives/', "
+                          "'${QUORVANE_TEST_SHARE}/photos', 'relatif', '&DOCUMENTS']\n"
+                          "index-single-directories=['$HOME', '&DOWNLOAD']\n"));
+        // Read once per process by GLib: no earlier test reads the settings or the user's folders.
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+        qputenv("GSETTINGS_BACKEND", "keyfile");
+        qputenv("QUORVANE_TEST_SHARE", "/srv/partage");
+        const QString home = QDir::homePath();
+
+        const std::optional<TrackerMinerSettings> settings = TrackerMinerSettings::read();
+        QVERIFY(settings);
+        QCOMPARE(settings->recursiveFolders,
+                 (QStringList{home + "/Documents", home + "/Archives", "/srv/partage/photos"}));
+        QCOMPARE(settings->singleFolders, (QStringList{home, home + "/Téléchargements"}));
+
+        const QStringList scopes{home + "/Documents",     home + "/Téléchargements", home + "/Archives/2024/",
+                                 home + "/Archives 2023", home + "/Bureau",          "/srv/partage/photos"};
+        QCOMPARE(TrackerFileIndex().foldersWithoutText(scopes),
+                 (QStringList{home + "/Téléchargements", home + "/Archives 2023", home + "/Bureau"}));
+        // A store of the caller's is no miner: the miner's settings say nothing of it.
+        QCOMPARE(TrackerFileIndex(m_store.connection()).foldersWithoutText(scopes), QStringList());
     }
 
     void anUnreachableIndexSaysSo()

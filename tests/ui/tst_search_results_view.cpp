@@ -4,6 +4,7 @@
 #include "core/Paths.h"
 #include "ui/foundation/CapsuleButton.h"
 #include "ui/foundation/PlainButton.h"
+#include "ui/foundation/Translations.h"
 #include "ui/foundation/Wording.h"
 #include "ui/search/QueryBox.h"
 #include "ui/search/SearchResultsList.h"
@@ -216,6 +217,24 @@ void SearchResultsViewTest::results()
              u"Chercher dans le nom des fichiers : sans Tracker, leur texte n'est pas lu"_qs);
     model.setSearchesText(true);
     view.refreshNow();
+    QCOMPARE(view.chips()[2]->text(), u"Dans le texte · 1"_qs);
+    // With the text of some searched folders left unread, both name those folders.
+    model.setFoldersWithoutText({files.home.path() + u"/Téléchargements"_qs, u"/srv/Archives/"_qs});
+    view.refreshNow();
+    QCOMPARE(view.chips()[2]->text(), u"Dans le texte · 1 (pas dans Téléchargements et Archives)"_qs);
+    QCOMPARE(view.queryBox()->field()->placeholderText(),
+             u"Chercher dans le nom ou le texte (le nom seulement dans Téléchargements et Archives)"_qs);
+    QVERIFY(Translations::install(u"en"_qs));
+    Wording::useLanguage(u"en"_qs);
+    QCOMPARE(SearchResultsView::chipLabel(ActGroup::inText, 1, true, model.foldersWithoutText()),
+             u"In the text · 1 (not in Téléchargements and Archives)"_qs);
+    QCOMPARE(SearchResultsView::fieldPrompt(true, model.foldersWithoutText()),
+             u"Search names or text (names only in Téléchargements and Archives)"_qs);
+    QVERIFY(Translations::install(u"fr"_qs));
+    Wording::useLanguage(u"fr"_qs);
+    model.setFoldersWithoutText({});
+    view.refreshNow();
+    QCOMPARE(view.queryBox()->field()->placeholderText(), u"Chercher dans le nom ou le texte"_qs);
     QCOMPARE(view.titleLabel()->text(), Wording::whatToDo(3));
     QCOMPARE(view.counterLabel()->text(), u"sur 4 trouvés"_qs);
     QVERIFY(view.actionButtons()[0]->isEnabled());

@@ -35,7 +35,6 @@ FileSearch::FileSearch(const platform::FileIndex* index, QObject* parent)
     , m_index(index)
 {
     m_gathering.setMaxThreadCount(1);
-    m_refining.setMaxThreadCount(1);
     m_text.setMaxThreadCount(1);
 }
 
@@ -43,7 +42,6 @@ FileSearch::~FileSearch()
 {
     cancel();
     m_gathering.waitForDone();
-    m_refining.waitForDone();
     m_text.waitForDone();
 }
 
@@ -90,13 +88,18 @@ void FileSearch::search(const SearchRequest& request, const QStringList& scopes,
                 qCInfo(searchLog) << "the file index did not answer in time: names only this time";
             text->stop.request_stop();
         }
-        paths = match(paths, request.words, inText);
+        // Refined on the same thread: a hand-over to another would cost a wait for a processor
+        // on a busy machine, and a newer search waits for this one only until its next file.
+        const QStringList files = refine(match(paths, request.words, inText), request.filter,
+                                         QDateTime::currentDateTimeUtc(), stop);
+        if (stop.stop_requested())
+            return;
         QMetaObject::invokeMethod(
             self,
             [=] {
-                // A newer search or a cancel came while the candidates were on their way.
+                // A newer search or a cancel came while the files were on their way.
                 if (self && self->m_generation == generation)
-                    self->startRefining(paths, request.filter, completion);
+                    completion(files);
             },
             Qt::QueuedConnection);
     });
@@ -121,24 +124,6 @@ std::shared_ptr<FileSearch::PendingText> FileSearch::askText(const SearchRequest
         return text;
     qCInfo(searchLog) << "the file index still works on an earlier question: names only this time";
     return nullptr;
-}
-
-void FileSearch::startRefining(const QStringList& paths, const FileFilter& filter, Completion completion)
-{
-    const std::stop_token stop = m_stop.get_token();
-    QPointer<FileSearch> self(this);
-    m_refining.start([=] {
-        const QStringList files = refine(paths, filter, QDateTime::currentDateTimeUtc(), stop);
-        if (stop.stop_requested())
-            return;
-        QMetaObject::invokeMethod(
-            self,
-            [=] {
-                if (self && !stop.stop_requested())
-                    completion(files);
-            },
-            Qt::QueuedConnection);
-    });
 }
 
 FileSearch::TextMatches FileSearch::textMatches(const platform::FileIndex& index, const QStringList& words,

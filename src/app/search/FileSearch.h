@@ -77,7 +77,6 @@ public:
 
 private:
     static QStringList withoutRepeats(QStringList files);
-    void startRefining(const QStringList& paths, const FileFilter& filter, Completion completion);
     // The text matches asked on m_text while the caller lists the files; none when the index is still
     // busy with an earlier search's question, or does not answer within the limit.
     struct PendingText;
@@ -87,9 +86,8 @@ private:
     const platform::FileIndex* m_index;
     qint64 m_generation = 0;
     std::stop_source m_stop{std::nostopstate};
-    // One gathering at a time; one refinement at a time (a cancelled one ends at its next file).
+    // One gathering and refinement at a time (a cancelled one ends at its next file).
     QThreadPool m_gathering;
-    QThreadPool m_refining;
     // One question about text at a time: one that hangs holds this thread alone.
     QThreadPool m_text;
     std::chrono::milliseconds m_textTimeLimit = defaultTextTimeLimit;

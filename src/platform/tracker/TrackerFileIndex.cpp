@@ -1,6 +1,7 @@
 #include "platform/tracker/TrackerFileIndex.h"
 
 #include "platform/FileIndexError.h"
+#include "platform/tracker/TrackerMinerSettings.h"
 
 #include <QFile>
 // GLib's headers name a field after Qt's signals keyword.
@@ -111,11 +112,13 @@ std::unique_ptr<TrackerFileIndex> TrackerFileIndex::connectToMiner()
     TrackerSparqlConnection* connection = connectToTheMiner(nullptr);
     auto index = std::make_unique<TrackerFileIndex>(connection);
     g_object_unref(connection);
+    index->m_miner = true;
     return index;
 }
 
 TrackerFileIndex::TrackerFileIndex()
     : m_lazy(true)
+    , m_miner(true)
 {
 }
 
@@ -128,6 +131,14 @@ TrackerFileIndex::~TrackerFileIndex()
 {
     if (m_connection)
         g_object_unref(m_connection);
+}
+
+QStringList TrackerFileIndex::foldersWithoutText(const QStringList& scopes) const
+{
+    if (!m_miner)
+        return {};
+    const std::optional<TrackerMinerSettings> settings = TrackerMinerSettings::read();
+    return settings ? settings->foldersWithoutText(scopes) : QStringList();
 }
 
 TrackerSparqlConnection* TrackerFileIndex::connection(GCancellable* cancellable) const

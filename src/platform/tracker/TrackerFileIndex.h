@@ -32,6 +32,9 @@ public:
     TrackerFileIndex& operator=(const TrackerFileIndex&) = delete;
 
     bool searchesText() const override { return true; }
+    // Over the file miner, the scopes outside the folders its settings index with their subfolders
+    // (read anew each time); none over a caller's connection, or when the settings cannot be read.
+    QStringList foldersWithoutText(const QStringList& scopes) const override;
     QStringList files(const QStringList& scopes, std::stop_token stop) const override;
     QSet<QString> filesWithText(const QString& word, const QStringList& scopes,
                                 std::stop_token stop) const override;
@@ -50,6 +53,8 @@ private:
     void forget(TrackerSparqlConnection* failed) const;
 
     const bool m_lazy = false;
+    // Whether the connection is to the file miner, whose settings say what it indexes.
+    bool m_miner = false;
     mutable std::mutex m_mutex;
     mutable TrackerSparqlConnection* m_connection = nullptr;
 };

@@ -84,6 +84,14 @@ void SearchResultsModel::setSearchesText(bool searchesText)
     emit searchesTextChanged();
 }
 
+void SearchResultsModel::setFoldersWithoutText(const QStringList& folders)
+{
+    if (folders == m_foldersWithoutText)
+        return;
+    m_foldersWithoutText = folders;
+    emit foldersWithoutTextChanged();
+}
+
 void SearchResultsModel::setFilter(Filter filter)
 {
     if (filter == m_filter)

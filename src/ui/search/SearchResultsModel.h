@@ -35,6 +35,8 @@ class SearchResultsModel : public QObject
     Q_PROPERTY(bool isEditing READ isEditing WRITE setEditing NOTIFY isEditingChanged)
     Q_PROPERTY(bool isSearching READ isSearching WRITE setSearching NOTIFY isSearchingChanged)
     Q_PROPERTY(bool searchesText READ searchesText WRITE setSearchesText NOTIFY searchesTextChanged)
+    Q_PROPERTY(QStringList foldersWithoutText READ foldersWithoutText WRITE setFoldersWithoutText NOTIFY
+                   foldersWithoutTextChanged)
 public:
     using Folder = SearchResultsFolder;
     using Item = SearchResultsItem;
@@ -68,6 +70,10 @@ public:
     // Whether searches also read the files' text (through an index); true unless the owner says not.
     bool searchesText() const { return m_searchesText; }
     void setSearchesText(bool searchesText);
+    // While the text is searched, the searched folders whose text is not read (names only there);
+    // none unless the owner says so.
+    const QStringList& foldersWithoutText() const { return m_foldersWithoutText; }
+    void setFoldersWithoutText(const QStringList& folders);
     const QList<Action>& actions() const { return m_actions; }
     Filter filter() const { return m_filter; }
     // Another filter drops a focus it hides, then asks for a new layout.
@@ -153,6 +159,7 @@ signals:
     void isEditingChanged();
     void isSearchingChanged();
     void searchesTextChanged();
+    void foldersWithoutTextChanged();
     void filterChanged();
     void checkedChanged();
     void collapsedChanged();
@@ -181,6 +188,7 @@ private:
     bool m_editing = false;
     bool m_searching = false;
     bool m_searchesText = true;
+    QStringList m_foldersWithoutText;
     QList<Action> m_actions;
     Filter m_filter = Filter::all;
     QSet<Path> m_checked;

@@ -1,5 +1,6 @@
 #include "ui/search/SearchResultsView.h"
 
+#include "core/Paths.h"
 #include "ui/foundation/AccessibleElement.h"
 #include "ui/foundation/CapsuleButton.h"
 #include "ui/foundation/Hairline.h"
@@ -27,6 +28,15 @@
 namespace quorvane {
 
 namespace {
+
+// "Téléchargements et Archives": the folders' own names, listed as the language lists words.
+QString folderNames(const QStringList& folders)
+{
+    QStringList names;
+    for (const QString& folder : folders)
+        names.append(lastComponent(folder));
+    return Wording::locale().createSeparatedList(names);
+}
 
 QLabel* textLabel(const QFont& font, QWidget* parent)
 {
@@ -153,7 +163,7 @@ SearchResultsView::SearchResultsView(SearchResultsModel& model, QWidget* parent)
     QLineEdit* field = m_queryBox->field();
     field->setAccessibleName(fieldName());
     field->setAccessibleDescription(fieldHint());
-    field->setPlaceholderText(fieldPrompt(model.searchesText()));
+    field->setPlaceholderText(fieldPrompt(model.searchesText(), model.foldersWithoutText()));
     field->setText(model.query());
     field->installEventFilter(this);
     connect(field, &QLineEdit::textEdited, this, [this](const QString& text) { m_model.setQuery(text); });
@@ -236,7 +246,8 @@ SearchResultsView::SearchResultsView(SearchResultsModel& model, QWidget* parent)
     for (auto signal : {&SearchResultsModel::foundChanged, &SearchResultsModel::filterChanged,
                         &SearchResultsModel::checkedChanged, &SearchResultsModel::collapsedChanged,
                         &SearchResultsModel::focusChanged, &SearchResultsModel::isSearchingChanged,
-                        &SearchResultsModel::searchesTextChanged, &SearchResultsModel::layoutChanged})
+                        &SearchResultsModel::searchesTextChanged,
+                        &SearchResultsModel::foldersWithoutTextChanged, &SearchResultsModel::layoutChanged})
         connect(&model, signal, this, &SearchResultsView::scheduleRefresh);
     connect(&model, &SearchResultsModel::queryChanged, this, [this] {
         if (m_queryBox->field()->text() != m_model.query())
@@ -256,10 +267,14 @@ SearchResultsView::~SearchResultsView() = default;
 
 // ---- Sentences ----------------------------------------------------------------------------------
 
-QString SearchResultsView::chipLabel(ActGroup filter, qint64 count, bool searchesText)
+QString SearchResultsView::chipLabel(ActGroup filter, qint64 count, bool searchesText,
+                                     const QStringList& foldersWithoutText)
 {
     if (filter == ActGroup::inText && !searchesText)
         return tr("Texte non lu sans Tracker");
+    if (filter == ActGroup::inText && !foldersWithoutText.isEmpty())
+        return tr("Dans le texte · %1 (pas dans %2)")
+            .arg(Wording::number(count), folderNames(foldersWithoutText));
     switch (filter) {
     case ActGroup::all:
         return tr("Tout · %1").arg(Wording::number(count));
@@ -276,10 +291,13 @@ QString SearchResultsView::fieldName()
     return tr("Recherche");
 }
 
-QString SearchResultsView::fieldPrompt(bool searchesText)
+QString SearchResultsView::fieldPrompt(bool searchesText, const QStringList& foldersWithoutText)
 {
     if (!searchesText)
         return tr("Chercher dans le nom des fichiers : sans Tracker, leur texte n'est pas lu");
+    if (!foldersWithoutText.isEmpty())
+        return tr("Chercher dans le nom ou le texte (le nom seulement dans %1)")
+            .arg(folderNames(foldersWithoutText));
     return tr("Chercher dans le nom ou le texte");
 }
 
@@ -358,7 +376,7 @@ void SearchResultsView::refresh()
     const Content shown = content(m_model);
     const bool hasFiles = shown == Content::results;
     m_queryBox->setSpinning(m_model.isSearching());
-    const QString prompt = fieldPrompt(m_model.searchesText());
+    const QString prompt = fieldPrompt(m_model.searchesText(), m_model.foldersWithoutText());
     if (m_queryBox->field()->placeholderText() != prompt)
         m_queryBox->field()->setPlaceholderText(prompt);
 
@@ -366,7 +384,8 @@ void SearchResultsView::refresh()
     for (int i = 0; i < m_chips.size(); ++i) {
         const ActGroup filter = SearchResultsModel::allFilters[i];
         PlainButton* chip = m_chips[i];
-        const QString label = chipLabel(filter, m_model.count(filter), m_model.searchesText());
+        const QString label =
+            chipLabel(filter, m_model.count(filter), m_model.searchesText(), m_model.foldersWithoutText());
         if (chip->text() != label) {
             chip->setText(label);
             chip->setAccessibleName(label);

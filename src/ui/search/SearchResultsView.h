@@ -66,11 +66,13 @@ public:
     // ---- Sentences --------------------------------------------------------------------------
 
     // "Tout · 12", "Dans le nom · 3", "Dans le texte · 0"; without text search the last one says
-    // that the text is not read.
-    static QString chipLabel(ActGroup filter, qint64 count, bool searchesText = true);
+    // that the text is not read, and with the text of some folders (paths) unread, names them.
+    static QString chipLabel(ActGroup filter, qint64 count, bool searchesText = true,
+                             const QStringList& foldersWithoutText = {});
     static QString fieldName();
-    // What the field searches: the names and the text, or the names alone.
-    static QString fieldPrompt(bool searchesText = true);
+    // What the field searches: the names and the text, the names alone, or the names alone in the
+    // folders (paths) whose text is not read.
+    static QString fieldPrompt(bool searchesText = true, const QStringList& foldersWithoutText = {});
     static QString fieldHint();
     static QString folderCheckLabel(const QString& title);
     // The title, ", " and the folder's item count.

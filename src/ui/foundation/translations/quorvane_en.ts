@@ -1374,6 +1374,10 @@
         <translation>Text not read without Tracker</translation>
     </message>
     <message>
+        <source>Dans le texte · %1 (pas dans %2)</source>
+        <translation>In the text · %1 (not in %2)</translation>
+    </message>
+    <message>
         <source>Recherche</source>
         <translation>Search</translation>
     </message>
@@ -1384,6 +1388,10 @@
     <message>
         <source>Chercher dans le nom des fichiers : sans Tracker, leur texte n'est pas lu</source>
         <translation>Search file names: without Tracker, their text is not read</translation>
+    </message>
+    <message>
+        <source>Chercher dans le nom ou le texte (le nom seulement dans %1)</source>
+        <translation>Search names or text (names only in %1)</translation>
     </message>
     <message>
         <source>Retour, flèche bas ou Tab pour revenir à la liste, Échap pour fermer</source>
