@@ -1,3 +1,4 @@
+#include "ChatTemplate.h"
 #include "FileText.h"
 #include "LlamaEngine.h"
 #include "MediaInput.h"
@@ -247,6 +248,70 @@ private slots:
         // A picture is seen through the projector.
         const std::optional<QString> seen = client().name(photo, {language, projector}, "fr");
         QVERIFY(seen && seen->startsWith("rapport"));
+    }
+
+    // The prompt is written in the model's own chat format, from the template it carries, whether
+    // libllama recognises it or not; a template that asks for no system turn gets the instructions in
+    // the user's turn. A model without a template, or whose template does not render, gets no
+    // guessed prompt: the name fails saying why, for a text as for a picture, and the service goes
+    // on answering.
+    void chatTemplates_data()
+    {
+        QTest::addColumn<QString>("chatTemplate");
+        QTest::addColumn<QString>("error"); // the start of the failure's text, empty for a name
+        const QString noSystem =
+            QStringLiteral(
+                "{% if messages[0]['role'] == 'system' %}{{ raise_exception('System role not supported') }}"
+                "{% endif %}") +
+            TinyModels::turnTemplate();
+        QTest::newRow("recognised") << TinyModels::chatml() << QString();
+        QTest::newRow("turn format") << TinyModels::turnTemplate() << QString();
+        QTest::newRow("no system turn") << noSystem << QString();
+        QTest::newRow("raises") << QStringLiteral("{{ raise_exception('not for you') }}")
+                                << ChatTemplate::unrenderable() + ": ";
+        QTest::newRow("not Jinja") << QStringLiteral("{% for message in %}{{ message }}")
+                                   << ChatTemplate::unrenderable() + ": ";
+        QTest::newRow("none") << QString() << LlamaEngine::noChatTemplate();
+    }
+    void chatTemplates()
+    {
+        QFETCH(QString, chatTemplate);
+        QFETCH(QString, error);
+        const QString model =
+            tree.path(QStringLiteral("language-%1.gguf")
+                          .arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-')));
+        TinyModels::writeLanguage(model, chatTemplate);
+        const QString note = tree.file("docs/note.txt", "Facture d'électricité de janvier, 84 euros.");
+        for (const QList<Path>& pack : {QList<Path>{model}, QList<Path>{model, projector}}) {
+            const Path file = pack.size() == 1 ? note : photo;
+            try {
+                const std::optional<QString> name = client().name(file, pack, "fr");
+                QVERIFY2(error.isEmpty(),
+                         qPrintable("a name without the model's format: " + name.value_or("none")));
+                QVERIFY(name && name->startsWith("rapport"));
+            } catch (const Failure& failure) {
+                QVERIFY2(failure.kind() == Failure::Kind::failed && !error.isEmpty() &&
+                             failure.text().startsWith(error),
+                         failure.what());
+            }
+        }
+        QVERIFY(client().name(note, {language}, "fr"));
+    }
+
+    // What the engine feeds the model for a template libllama does not know: the template's own text,
+    // with the model's tokens, the start of the model's turn at the end.
+    void chatTemplateRendered()
+    {
+        const ChatTemplate::Tokens tokens{"<s>", "</s>"};
+        QCOMPARE(
+            ChatTemplate::render(TinyModels::turnTemplate().toUtf8(), tokens, "Tu nommes.", " Une note. "),
+            QByteArray("<s><|turn>system\nTu nommes.<turn|>\n<|turn>user\nUne note.<turn|>\n"
+                       "<|turn>model\n"));
+        const QByteArray userOnly = "{% for message in messages %}{% if message.role != 'user' %}"
+                                    "{{ raise_exception('only users') }}{% endif %}[{{ message.content }}]"
+                                    "{% endfor %}{{ eos_token }}";
+        QCOMPARE(ChatTemplate::render(userOnly, tokens, "Tu nommes.", "Une note."),
+                 QByteArray("[Tu nommes.\n\nUne note.]</s>"));
     }
 
     // With the projector, the understanding model describes a picture, which then has a text.
