@@ -7,6 +7,7 @@
 #include "intelligence/assistant/AssistantClient.h"
 #include "intelligence/assistant/AssistantEndpoint.h"
 #include "intelligence/assistant/EmbeddingPrompt.h"
+#include "intelligence/assistant/ProcessorSupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -481,6 +482,23 @@ private slots:
         QCOMPARE(AssistantEndpoint::program(), installed);
         QCOMPARE(client().textVectors({"a"}, embedding).size(), 1);
         QCOMPARE(QFileInfo(QStringLiteral("/proc/%1/exe").arg(servicePid())).symLinkTarget(), installed);
+    }
+
+    // On a processor without the instruction sets the models' computation is built for, the service
+    // runs none of it: every request gets a failure naming those missing, and the service stays up
+    // to answer the next.
+    void processorWithoutInstructions()
+    {
+        qputenv(ProcessorSupport::testVariable(), "avx2, FMA");
+        const auto restore = qScopeGuard([] { qunsetenv(ProcessorSupport::testVariable()); });
+        QCOMPARE(ProcessorSupport::missingInstructions(), (QStringList{"AVX2", "FMA"}));
+        const AssistantClient unsupported(AssistantEndpoint::connector(tree.path("old-processor")), {});
+        const Failure expected = Failure::unsupportedProcessor({"AVX2", "FMA"});
+        QCOMPARE(expected.text(), QStringLiteral("AVX2, FMA"));
+        const QString note = tree.file("docs/note.txt", "Facture d'électricité de janvier, 84 euros.");
+        QCOMPARE(failureOf([&] { unsupported.textVectors({"a", "b"}, embedding); }), expected);
+        QCOMPARE(failureOf([&] { unsupported.fileVectors({note, photo}, embedding, {}); }), expected);
+        QCOMPARE(failureOf([&] { unsupported.name(note, {language}, "fr"); }), expected);
     }
 
     // Idle for its idle time, the service ends; the next request starts it again.
