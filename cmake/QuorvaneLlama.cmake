@@ -77,6 +77,10 @@ ExternalProject_Add(llama_cpp
     BUILD_BYPRODUCTS ${_llama_libraries}
     USES_TERMINAL_BUILD ON)
 
+# The part of ggml built for the instruction sets the service checks for (ProcessorSupport) before
+# it runs any of it: a test sees that none of it runs before main().
+set(QUORVANE_GGML_CPU_LIBRARY "${_llama_build}/ggml/src/${CMAKE_STATIC_LIBRARY_PREFIX}ggml-cpu${CMAKE_STATIC_LIBRARY_SUFFIX}")
+
 # llama.cpp's Jinja engine, which renders any chat template a model carries (libllama formats only
 # the templates it recognises), built alone rather than with llama.cpp's whole common library.
 set(_jinja_library "${_llama_build}-jinja/${CMAKE_STATIC_LIBRARY_PREFIX}llama-jinja${CMAKE_STATIC_LIBRARY_SUFFIX}")
