@@ -25,15 +25,18 @@ bool isOurPeer(QLocalSocket* socket)
            peer.uid == ::geteuid();
 }
 
-// The engine's answer to a request, in its wire form.
-QByteArray reply(LlamaEngine& engine, const AssistantRequest& request, const std::stop_token& stop)
+// The engine's answer to a request, in its wire form; the refusal without an engine.
+QByteArray reply(LlamaEngine* engine, const QString& refusal, const AssistantRequest& request,
+                 const std::stop_token& stop)
 {
+    if (!engine)
+        return AssistantFrames::encode(AssistantReply::failure(refusal).encode(request.kind));
     AssistantReply reply;
     try {
         switch (request.kind) {
         case Kind::vectorsForFiles: {
             const LlamaEngine::Vectors vectors =
-                engine.fileVectors(request.model, request.pack, request.items, stop);
+                engine->fileVectors(request.model, request.pack, request.items, stop);
             reply.vectors = AssistantReply::packVectors(vectors.rows);
             reply.dimensions = vectors.dimensions;
             reply.nameOnly = QList<qint64>(vectors.nameOnly.begin(), vectors.nameOnly.end());
@@ -41,10 +44,10 @@ QByteArray reply(LlamaEngine& engine, const AssistantRequest& request, const std
             break;
         }
         case Kind::nameForFile:
-            reply.name = engine.name(request.pack, request.items.value(0), request.language, stop);
+            reply.name = engine->name(request.pack, request.items.value(0), request.language, stop);
             break;
         case Kind::vectorsForTexts: {
-            const LlamaEngine::Vectors vectors = engine.textVectors(request.model, request.items, stop);
+            const LlamaEngine::Vectors vectors = engine->textVectors(request.model, request.items, stop);
             reply.vectors = AssistantReply::packVectors(vectors.rows);
             reply.dimensions = vectors.dimensions;
             break;
@@ -61,11 +64,12 @@ QByteArray reply(LlamaEngine& engine, const AssistantRequest& request, const std
 } // namespace
 
 AssistantServer::AssistantServer(std::unique_ptr<LlamaEngine> engine, std::chrono::milliseconds idleTime,
-                                 QObject* parent)
+                                 QObject* parent, QString refusal)
     : QObject(parent)
     , m_server(new QLocalServer(this))
     , m_engineHost(new QObject)
     , m_engine(std::move(engine))
+    , m_refusal(std::move(refusal))
 {
     m_engineHost->moveToThread(&m_worker);
     connect(&m_worker, &QThread::finished, m_engineHost, &QObject::deleteLater);
@@ -152,7 +156,7 @@ void AssistantServer::read(QLocalSocket* socket)
             for (;;)
                 QThread::sleep(1);
         }
-        const QByteArray bytes = reply(*m_engine, request, stop.get_token());
+        const QByteArray bytes = reply(m_engine.get(), m_refusal, request, stop.get_token());
         QMetaObject::invokeMethod(this, [this, guarded, bytes] {
             --m_working;
             if (guarded) {

@@ -31,8 +31,10 @@ class AssistantServer final : public QObject
 public:
     static constexpr qsizetype maxRequest = 64 * 1024 * 1024;
 
+    // `engine` is none where the models cannot run (ProcessorSupport): every request is then
+    // answered with the error `refusal`.
     AssistantServer(std::unique_ptr<LlamaEngine> engine, std::chrono::milliseconds idleTime,
-                    QObject* parent = nullptr);
+                    QObject* parent = nullptr, QString refusal = {});
     ~AssistantServer() override;
 
     // Listens at the path (a stale socket file there is removed first).
@@ -62,6 +64,7 @@ private:
     // The stop of each request in work, by the connection it came on.
     std::unordered_map<QLocalSocket*, std::stop_source> m_inWork;
     QString m_stallFile;
+    QString m_refusal;
     int m_working = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "LlamaEngine.h"
 
+#include "ChatTemplate.h"
 #include "EngineError.h"
 #include "MediaInput.h"
 #include "core/Paths.h"
@@ -287,26 +288,39 @@ struct LlamaEngine::State
                              (media == Media::sound && mtmd_support_audio(projector.get())));
     }
 
-    // The conversation in the model's own chat format: the instructions, then the user's message.
+    // The conversation in the model's own chat format: the instructions, then the user's message,
+    // through the template the model carries. libllama formats the templates it recognises among the
+    // formats it knows; any other is rendered as the Jinja text it is (ChatTemplate). A model without
+    // a template, or whose template does not render, gets no prompt (a guessed format makes an
+    // instructed model answer beside the point) but an EngineError saying why.
     QByteArray prompt(const QString& instructions, const QString& message) const
     {
+        const char* source = llama_model_chat_template(language.get(), nullptr);
+        if (!source)
+            throw EngineError(noChatTemplate());
         const QByteArray system = instructions.toUtf8(), user = message.toUtf8();
-        const char* tmpl = llama_model_chat_template(language.get(), nullptr);
-        if (tmpl) {
-            const llama_chat_message messages[] = {{"system", system.constData()},
-                                                   {"user", user.constData()}};
-            std::vector<char> buffer(std::size_t(system.size() + user.size()) * 2 + 512);
-            int32_t length =
-                llama_chat_apply_template(tmpl, messages, 2, true, buffer.data(), int32_t(buffer.size()));
-            if (length > int32_t(buffer.size())) {
-                buffer.resize(std::size_t(length));
-                length =
-                    llama_chat_apply_template(tmpl, messages, 2, true, buffer.data(), int32_t(buffer.size()));
-            }
-            if (length > 0)
-                return QByteArray(buffer.data(), length);
+        const llama_chat_message messages[] = {{"system", system.constData()}, {"user", user.constData()}};
+        std::vector<char> buffer(std::size_t(system.size() + user.size()) * 2 + 512);
+        int32_t length =
+            llama_chat_apply_template(source, messages, 2, true, buffer.data(), int32_t(buffer.size()));
+        if (length > int32_t(buffer.size())) {
+            buffer.resize(std::size_t(length));
+            length =
+                llama_chat_apply_template(source, messages, 2, true, buffer.data(), int32_t(buffer.size()));
         }
-        return system + "\n\n" + user + "\n\n";
+        if (length > 0)
+            return QByteArray(buffer.data(), length);
+        const llama_vocab* vocab = llama_model_get_vocab(language.get());
+        const auto tokenText = [vocab](llama_token token) {
+            return token == LLAMA_TOKEN_NULL ? QByteArray() : QByteArray(llama_vocab_get_text(vocab, token));
+        };
+        const ChatTemplate::Tokens tokens{tokenText(llama_vocab_bos(vocab)),
+                                          tokenText(llama_vocab_eos(vocab))};
+        QByteArray rendered = ChatTemplate::render(source, tokens, instructions, message);
+        // Templates write the beginning-of-text token themselves; the tokenizer adds it already.
+        if (llama_vocab_get_add_bos(vocab) && !tokens.bos.isEmpty() && rendered.startsWith(tokens.bos))
+            rendered.remove(0, tokens.bos.size());
+        return rendered;
     }
 
     // Feeds the prompt, with the image or sound at the media marker when there is one.

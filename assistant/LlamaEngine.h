@@ -45,6 +45,10 @@ public:
 
     // The error text of a call stopped by its token.
     static QString cancelled() { return QStringLiteral("cancelled"); }
+    // The error text of a name asked of an understanding model that carries no chat template: its
+    // prompt cannot be written in the model's format. A template that does not render fails with
+    // ChatTemplate::unrenderable() and the reason.
+    static QString noChatTemplate() { return QStringLiteral("no chat template"); }
 
     // One vector per text, L2-normalised, in order.
     Vectors textVectors(const QString& model, const QStringList& texts, std::stop_token stop = {});

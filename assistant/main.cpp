@@ -4,6 +4,8 @@
 #include "AssistantServer.h"
 #include "LlamaEngine.h"
 #include "intelligence/assistant/AssistantEndpoint.h"
+#include "intelligence/assistant/AssistantReply.h"
+#include "intelligence/assistant/ProcessorSupport.h"
 #include "platform/network/InstanceFolder.h"
 
 #include <QCommandLineParser>
@@ -51,6 +53,9 @@ int defaultThreads()
 
 int main(int argc, char** argv)
 {
+    // Asked before any of the models' code runs: on a processor without the instruction sets it is
+    // built for, the service stays up to answer every request with those it lacks.
+    const QStringList missingInstructions = ProcessorSupport::missingInstructions();
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quorvane-assistant"));
     QCommandLineParser parser;
@@ -89,7 +94,14 @@ int main(int argc, char** argv)
         idleText = qEnvironmentVariable("QUORVANE_ASSISTANT_IDLE_SECONDS");
     const int idleSeconds = std::max(1, idleText.toInt());
 
-    AssistantServer server(std::make_unique<LlamaEngine>(threads), std::chrono::seconds(idleSeconds));
+    std::unique_ptr<LlamaEngine> engine;
+    if (missingInstructions.isEmpty())
+        engine = std::make_unique<LlamaEngine>(threads);
+    else
+        std::fprintf(stderr, "quorvane-assistant: this processor lacks %s, which the models need\n",
+                     qPrintable(missingInstructions.join(QStringLiteral(", "))));
+    AssistantServer server(std::move(engine), std::chrono::seconds(idleSeconds), nullptr,
+                           AssistantReply::unsupportedProcessor(missingInstructions));
     server.setStallFile(qEnvironmentVariable("QUORVANE_ASSISTANT_STALL_FILE"));
     QObject::connect(&server, &AssistantServer::idle, &application, [&] {
         server.close();

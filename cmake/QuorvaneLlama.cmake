@@ -44,18 +44,20 @@ set(_launcher "")
 if(CCACHE_PROGRAM)
     set(_launcher -DCMAKE_C_COMPILER_LAUNCHER=${CCACHE_PROGRAM} -DCMAKE_CXX_COMPILER_LAUNCHER=${CCACHE_PROGRAM})
 endif()
+set(_common_arguments
+    -DCMAKE_BUILD_TYPE=Release
+    "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG"
+    "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG"
+    -DCMAKE_C_COMPILER=${CMAKE_C_COMPILER}
+    -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}
+    ${_launcher}
+    -DCMAKE_POSITION_INDEPENDENT_CODE=ON)
 ExternalProject_Add(llama_cpp
     SOURCE_DIR "${QUORVANE_LLAMA_SOURCE}"
     BINARY_DIR "${_llama_build}"
     CMAKE_GENERATOR "${CMAKE_GENERATOR}"
     CMAKE_ARGS
-        -DCMAKE_BUILD_TYPE=Release
-        "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG"
-        "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG"
-        -DCMAKE_C_COMPILER=${CMAKE_C_COMPILER}
-        -DCMAKE_CXX_COMPILER=${CMAKE_CXX_COMPILER}
-        ${_launcher}
-        -DCMAKE_POSITION_INDEPENDENT_CODE=ON
+        ${_common_arguments}
         -DBUILD_SHARED_LIBS=OFF
         -DLLAMA_BUILD_COMMON=OFF
         -DLLAMA_BUILD_TESTS=OFF
@@ -75,11 +77,31 @@ ExternalProject_Add(llama_cpp
     BUILD_BYPRODUCTS ${_llama_libraries}
     USES_TERMINAL_BUILD ON)
 
-# What a program that runs models links: the headers of llama.h, mtmd.h and gguf.h, the libraries.
+# The part of ggml built for the instruction sets the service checks for (ProcessorSupport) before
+# it runs any of it: a test sees that none of it runs before main().
+set(QUORVANE_GGML_CPU_LIBRARY "${_llama_build}/ggml/src/${CMAKE_STATIC_LIBRARY_PREFIX}ggml-cpu${CMAKE_STATIC_LIBRARY_SUFFIX}")
+
+# llama.cpp's Jinja engine, which renders any chat template a model carries (libllama formats only
+# the templates it recognises), built alone rather than with llama.cpp's whole common library.
+set(_jinja_library "${_llama_build}-jinja/${CMAKE_STATIC_LIBRARY_PREFIX}llama-jinja${CMAKE_STATIC_LIBRARY_SUFFIX}")
+ExternalProject_Add(llama_jinja
+    SOURCE_DIR "${CMAKE_CURRENT_LIST_DIR}/llama-jinja"
+    BINARY_DIR "${_llama_build}-jinja"
+    CMAKE_GENERATOR "${CMAKE_GENERATOR}"
+    CMAKE_ARGS ${_common_arguments} "-DLLAMA_SOURCE=${QUORVANE_LLAMA_SOURCE}"
+    INSTALL_COMMAND ""
+    BUILD_BYPRODUCTS "${_jinja_library}"
+    USES_TERMINAL_BUILD ON)
+# Its headers are included as "jinja/runtime.h", from this folder, given only to the file that renders:
+# llama.cpp's common folder holds headers whose names are common ("json.h", "log.h").
+set(QUORVANE_LLAMA_JINJA_INCLUDE "${QUORVANE_LLAMA_SOURCE}/common")
+
+# What a program that runs models links: the headers of llama.h, mtmd.h and gguf.h, the libraries
+# (the Jinja engine's among them).
 add_library(quorvane_llama INTERFACE)
-add_dependencies(quorvane_llama llama_cpp)
+add_dependencies(quorvane_llama llama_cpp llama_jinja)
 target_include_directories(quorvane_llama SYSTEM INTERFACE
     "${QUORVANE_LLAMA_SOURCE}/include" "${QUORVANE_LLAMA_SOURCE}/ggml/include"
     "${QUORVANE_LLAMA_SOURCE}/tools/mtmd")
 target_link_libraries(quorvane_llama INTERFACE
-    "$<LINK_GROUP:RESCAN,${_llama_libraries}>" Threads::Threads ${CMAKE_DL_LIBS} m)
+    "$<LINK_GROUP:RESCAN,${_jinja_library};${_llama_libraries}>" Threads::Threads ${CMAKE_DL_LIBS} m)

@@ -2,6 +2,7 @@
 
 #include "ui/foundation/ModelProgress.h"
 
+#include <QStringList>
 #include <QUrl>
 #include <functional>
 
@@ -36,6 +37,8 @@ struct GeneralServices
     std::function<void()> removePack;
     // Calls `changed` in `context` whenever the option's state moves; none: it never does.
     std::function<void(QObject* context, std::function<void()> changed)> watchPack;
+    // The instruction sets this processor lacks for the models to run; none: it lacks none.
+    std::function<QStringList()> missingInstructions;
     // The interface language of this process; none: the one installed.
     QString runningLanguage;
 };

@@ -117,6 +117,8 @@ GeneralView::Inputs GeneralTab::inputs() const
     in.couldNotChange = m_controller->couldNotChange();
     in.pack = m_services.packState ? m_services.packState() : ModelProgress::missing();
     in.packSize = m_services.packSize ? m_services.packSize() : 0;
+    if (m_services.missingInstructions)
+        in.missingInstructions = m_services.missingInstructions();
     in.shortcut = m_services.shortcuts->shortcut(ShortcutRole::rosace);
     in.shortcutError = m_services.shortcuts->shortcutError(ShortcutRole::rosace);
     in.searchShortcut = m_services.shortcuts->shortcut(ShortcutRole::search);

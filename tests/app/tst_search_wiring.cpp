@@ -150,7 +150,7 @@ struct SearchShell
             backends.phraseVectors = [this]() -> std::optional<PhraseVectors> {
                 if (!hasModel)
                     return std::nullopt;
-                return PhraseVectors([](const QStringList& phrases) {
+                return PhraseVectors([](const QStringList& phrases, std::stop_token) {
                     return QList<QList<float>>(phrases.size(), QList<float>{1.0F, 0.0F});
                 });
             };

@@ -166,13 +166,30 @@ void TinyModels::writeEmbedding(const QString& path)
     w.write(path);
 }
 
-void TinyModels::writeLanguage(const QString& path)
+QString TinyModels::chatml()
+{
+    return QStringLiteral(
+        "{% for message in messages %}{{'<|im_start|>' + message['role'] + '\\n' + "
+        "message['content'] + '<|im_end|>' + '\\n'}}{% endfor %}{% if add_generation_prompt "
+        "%}{{ '<|im_start|>assistant\\n' }}{% endif %}");
+}
+
+QString TinyModels::turnTemplate()
+{
+    return QStringLiteral("{{ bos_token }}{% for message in messages %}{{ '<|turn>' + message['role'] + "
+                          "'\\n' + message['content'] | trim + '<turn|>\\n' }}{% endfor %}{% if "
+                          "add_generation_prompt %}{{ '<|turn>model\\n' }}{% endif %}");
+}
+
+void TinyModels::writeLanguage(const QString& path, const QString& chatTemplate)
 {
     const std::string arch = "llama";
     const int64_t embd = 64, head = 32, heads = 2, ff = 128, layers = 2;
     Writer w;
     w.str("general.architecture", arch);
     w.str("general.name", "quorvane tiny language");
+    if (!chatTemplate.isEmpty())
+        w.str("tokenizer.chat_template", chatTemplate.toStdString());
     w.u32(arch + ".context_length", 2048);
     w.u32(arch + ".embedding_length", embd);
     w.u32(arch + ".block_count", layers);

@@ -14,8 +14,13 @@ struct TinyModels
     static constexpr int dimensions = 32;
     static void writeEmbedding(const QString& path);
     // A language model of the "llama" architecture whose next token is always "▁rapport" (its output
-    // weights are zero, so greedy sampling takes the first token of the vocabulary).
-    static void writeLanguage(const QString& path);
+    // weights are zero, so greedy sampling takes the first token of the vocabulary). It carries the
+    // chat template given (a Jinja text, as real models do), none when it is empty.
+    static void writeLanguage(const QString& path, const QString& chatTemplate = chatml());
+    // A template libllama recognises (ChatML), and one in the turn format of the Gemma 4 models,
+    // which it does not.
+    static QString chatml();
+    static QString turnTemplate();
     // A multimodal projector of the "mlp" type for that language model: 32 × 32 pixel images seen
     // as 16 patches by a one-layer vision encoder, projected to the language model's 64 dimensions.
     static void writeProjector(const QString& path);

@@ -1,3 +1,4 @@
+#include "ChatTemplate.h"
 #include "FileText.h"
 #include "LlamaEngine.h"
 #include "MediaInput.h"
@@ -6,6 +7,7 @@
 #include "intelligence/assistant/AssistantClient.h"
 #include "intelligence/assistant/AssistantEndpoint.h"
 #include "intelligence/assistant/EmbeddingPrompt.h"
+#include "intelligence/assistant/ProcessorSupport.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -249,6 +251,70 @@ private slots:
         QVERIFY(seen && seen->startsWith("rapport"));
     }
 
+    // The prompt is written in the model's own chat format, from the template it carries, whether
+    // libllama recognises it or not; a template that asks for no system turn gets the instructions in
+    // the user's turn. A model without a template, or whose template does not render, gets no
+    // guessed prompt: the name fails saying why, for a text as for a picture, and the service goes
+    // on answering.
+    void chatTemplates_data()
+    {
+        QTest::addColumn<QString>("chatTemplate");
+        QTest::addColumn<QString>("error"); // the start of the failure's text, empty for a name
+        const QString noSystem =
+            QStringLiteral(
+                "{% if messages[0]['role'] == 'system' %}{{ raise_exception('System role not supported') }}"
+                "{% endif %}") +
+            TinyModels::turnTemplate();
+        QTest::newRow("recognised") << TinyModels::chatml() << QString();
+        QTest::newRow("turn format") << TinyModels::turnTemplate() << QString();
+        QTest::newRow("no system turn") << noSystem << QString();
+        QTest::newRow("raises") << QStringLiteral("{{ raise_exception('not for you') }}")
+                                << ChatTemplate::unrenderable() + ": ";
+        QTest::newRow("not Jinja") << QStringLiteral("{% for message in %}{{ message }}")
+                                   << ChatTemplate::unrenderable() + ": ";
+        QTest::newRow("none") << QString() << LlamaEngine::noChatTemplate();
+    }
+    void chatTemplates()
+    {
+        QFETCH(QString, chatTemplate);
+        QFETCH(QString, error);
+        const QString model =
+            tree.path(QStringLiteral("language-%1.gguf")
+                          .arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-')));
+        TinyModels::writeLanguage(model, chatTemplate);
+        const QString note = tree.file("docs/note.txt", "Facture d'électricité de janvier, 84 euros.");
+        for (const QList<Path>& pack : {QList<Path>{model}, QList<Path>{model, projector}}) {
+            const Path file = pack.size() == 1 ? note : photo;
+            try {
+                const std::optional<QString> name = client().name(file, pack, "fr");
+                QVERIFY2(error.isEmpty(),
+                         qPrintable("a name without the model's format: " + name.value_or("none")));
+                QVERIFY(name && name->startsWith("rapport"));
+            } catch (const Failure& failure) {
+                QVERIFY2(failure.kind() == Failure::Kind::failed && !error.isEmpty() &&
+                             failure.text().startsWith(error),
+                         failure.what());
+            }
+        }
+        QVERIFY(client().name(note, {language}, "fr"));
+    }
+
+    // What the engine feeds the model for a template libllama does not know: the template's own text,
+    // with the model's tokens, the start of the model's turn at the end.
+    void chatTemplateRendered()
+    {
+        const ChatTemplate::Tokens tokens{"<s>", "</s>"};
+        QCOMPARE(
+            ChatTemplate::render(TinyModels::turnTemplate().toUtf8(), tokens, "Tu nommes.", " Une note. "),
+            QByteArray("<s><|turn>system\nTu nommes.<turn|>\n<|turn>user\nUne note.<turn|>\n"
+                       "<|turn>model\n"));
+        const QByteArray userOnly = "{% for message in messages %}{% if message.role != 'user' %}"
+                                    "{{ raise_exception('only users') }}{% endif %}[{{ message.content }}]"
+                                    "{% endfor %}{{ eos_token }}";
+        QCOMPARE(ChatTemplate::render(userOnly, tokens, "Tu nommes.", "Une note."),
+                 QByteArray("[Tu nommes.\n\nUne note.]</s>"));
+    }
+
     // With the projector, the understanding model describes a picture, which then has a text.
     void picturesDescribed()
     {
@@ -416,6 +482,23 @@ private slots:
         QCOMPARE(AssistantEndpoint::program(), installed);
         QCOMPARE(client().textVectors({"a"}, embedding).size(), 1);
         QCOMPARE(QFileInfo(QStringLiteral("/proc/%1/exe").arg(servicePid())).symLinkTarget(), installed);
+    }
+
+    // On a processor without the instruction sets the models' computation is built for, the service
+    // runs none of it: every request gets a failure naming those missing, and the service stays up
+    // to answer the next.
+    void processorWithoutInstructions()
+    {
+        qputenv(ProcessorSupport::testVariable(), "avx2, FMA");
+        const auto restore = qScopeGuard([] { qunsetenv(ProcessorSupport::testVariable()); });
+        QCOMPARE(ProcessorSupport::missingInstructions(), (QStringList{"AVX2", "FMA"}));
+        const AssistantClient unsupported(AssistantEndpoint::connector(tree.path("old-processor")), {});
+        const Failure expected = Failure::unsupportedProcessor({"AVX2", "FMA"});
+        QCOMPARE(expected.text(), QStringLiteral("AVX2, FMA"));
+        const QString note = tree.file("docs/note.txt", "Facture d'électricité de janvier, 84 euros.");
+        QCOMPARE(failureOf([&] { unsupported.textVectors({"a", "b"}, embedding); }), expected);
+        QCOMPARE(failureOf([&] { unsupported.fileVectors({note, photo}, embedding, {}); }), expected);
+        QCOMPARE(failureOf([&] { unsupported.name(note, {language}, "fr"); }), expected);
     }
 
     // Idle for its idle time, the service ends; the next request starts it again.

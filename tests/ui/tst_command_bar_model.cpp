@@ -32,7 +32,7 @@ public:
 
     PhraseVectors function() const
     {
-        return [vectors = m_vectors](const QStringList& phrases) {
+        return [vectors = m_vectors](const QStringList& phrases, std::stop_token) {
             QList<QList<float>> result;
             for (const QString& phrase : phrases)
                 result.append(vectors.value(phrase, axis(9)));

@@ -331,8 +331,9 @@ void CommandBarViewTest::pointer()
 
 void CommandBarViewTest::analysingDimsTheRows()
 {
-    Bar bar(
-        [](const QStringList& phrases) { return QList<QList<float>>(phrases.size(), QList<float>{1.f}); });
+    Bar bar([](const QStringList& phrases, std::stop_token) {
+        return QList<QList<float>>(phrases.size(), QList<float>{1.f});
+    });
     bar.model.setText(u"doublons"_qs);
     QCOMPARE(bar.view.actionRows().first()->opacity(), 1.0);
     bar.model.setText(u"quelque chose d'autre"_qs);

@@ -106,7 +106,7 @@ public:
 
     PhraseVectors function()
     {
-        return [this](const QStringList& phrases) { return embed(phrases); };
+        return [this](const QStringList& phrases, std::stop_token) { return embed(phrases); };
     }
 
     QList<QStringList> calls() const
@@ -619,7 +619,7 @@ void CommandMatcherTest::matcherGoneWhileTheModelWorks()
     QSemaphore started;
     QSemaphore release;
     FakeEmbedder model;
-    const PhraseVectors slow = [&](const QStringList& phrases) {
+    const PhraseVectors slow = [&](const QStringList& phrases, std::stop_token) {
         started.release();
         release.acquire();
         return model.embed(phrases);

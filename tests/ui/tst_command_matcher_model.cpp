@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <csignal>
 #include <memory>
 
 using namespace quorvane;
@@ -56,6 +57,8 @@ class CommandMatcherModelTest : public QObject
             AssistantClient::Timeout{});
     }
 
+    QString stallFile() const { return tree.path("stall"); }
+
     std::unique_ptr<CommandMatcher> matcher(double threshold)
     {
         return std::make_unique<CommandMatcher>(intelligence->phraseVectors(), "en-GB", threshold,
@@ -92,6 +95,7 @@ private slots:
     {
         qputenv("QUORVANE_ASSISTANT_THREADS", "1");
         qputenv("QUORVANE_ASSISTANT_IDLE_SECONDS", "1");
+        qputenv("QUORVANE_ASSISTANT_STALL_FILE", QFile::encodeName(stallFile()));
         model = tree.path("Quorvane/embeddinggemma.gguf");
         tree.folder("Quorvane");
         TinyModels::writeEmbedding(model);
@@ -182,6 +186,32 @@ private slots:
         clock.advance(CommandMatcher::defaultPause());
         QCOMPARE(waitFor(future), CommandMatcher::lexicalFallback(
                                       CommandMatcher::normalizedText("xylophone bleu"), everyAction));
+    }
+
+    // A text typed further supersedes the answer under way (it is cancelled): the embedding of the
+    // earlier text stops at once, and its thread with it, though the service has not answered and
+    // the time limit is far off.
+    void supersededTextStops()
+    {
+        const std::unique_ptr<CommandMatcher> m = matcher(CommandMatcher::defaultThreshold);
+        waitFor(*m->examplesTask());
+        QVERIFY(QFile(stallFile()).open(QIODevice::WriteOnly));
+        QFuture<CommandAnswer> answer = m->answerAsync("xylophone bleu", everyAction);
+        clock.advance(CommandMatcher::defaultPause());
+        // Once the request reached the service, which hangs on it for good, the service goes at the end.
+        QVERIFY(QTest::qWaitFor([&] { return !QFile::exists(stallFile()); }, 20'000));
+        const auto end = qScopeGuard([this] {
+            QFile lock(AssistantEndpoint::lockPath(tree.path("run")));
+            if (lock.open(QIODevice::ReadOnly))
+                ::kill(pid_t(lock.readAll().trimmed().toLongLong()), SIGKILL);
+        });
+        QCOMPARE(QThreadPool::globalInstance()->activeThreadCount(), 1);
+        answer.cancel();
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(
+            QTest::qWaitFor([] { return QThreadPool::globalInstance()->activeThreadCount() == 0; }, 1000));
+        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
     }
 
     void cleanupTestCase() { intelligence.reset(); }

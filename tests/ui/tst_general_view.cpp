@@ -94,6 +94,39 @@ private slots:
         QTest::newRow("verifying") << ModelProgress::verifying() << "";
     }
 
+    // On a processor the models cannot run on, the row says which instruction sets it lacks, and
+    // offers no download; a pack already there can still be removed.
+    void packRowOnUnsupportedProcessor_data()
+    {
+        QTest::addColumn<ModelProgress>("pack");
+        QTest::addColumn<QString>("button"); // empty: none
+        QTest::newRow("missing") << ModelProgress::missing() << "";
+        QTest::newRow("interrupted") << ModelProgress::failed(DownloadProblem::interrupted()) << "";
+        QTest::newRow("installed") << ModelProgress::installed() << "Retirer";
+    }
+    void packRowOnUnsupportedProcessor()
+    {
+        QFETCH(ModelProgress, pack);
+        QFETCH(QString, button);
+        Calls calls;
+        GeneralView::Inputs in = inputs();
+        in.pack = pack;
+        in.missingInstructions = {"AVX2", "FMA"};
+        GeneralView view(in, calls.actions(), false);
+        QVERIFY(view.packRow()->isError());
+        QCOMPARE(view.packRow()->description(),
+                 "Ton processeur n'a pas AVX2, FMA, dont les modèles de Quorvane AI ont besoin : ils ne "
+                 "peuvent pas fonctionner sur cet ordinateur.");
+        QCOMPARE(view.packButton()->isVisibleTo(&view), !button.isEmpty());
+        if (!button.isEmpty())
+            QCOMPARE(view.packButton()->text(), button);
+        // A processor that has them all: the row is the usual one again.
+        in.missingInstructions.clear();
+        view.setInputs(in);
+        QVERIFY(!view.packRow()->isError());
+        QVERIFY(view.packButton()->isVisibleTo(&view));
+    }
+
     void packRow()
     {
         QFETCH(ModelProgress, pack);

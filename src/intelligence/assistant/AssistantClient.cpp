@@ -161,8 +161,11 @@ QByteArray receive(int fd, const Waiter& waiter)
 // The reply's error text, if any, as the failure it stands for.
 void throwServiceError(const AssistantReply& reply)
 {
-    if (reply.error)
-        throw Failure::failed(*reply.error);
+    if (!reply.error)
+        return;
+    if (const std::optional<QStringList> missing = AssistantReply::missingInstructions(*reply.error))
+        throw Failure::unsupportedProcessor(*missing);
+    throw Failure::failed(*reply.error);
 }
 
 } // namespace
@@ -180,6 +183,9 @@ AssistantClient::Failure::Failure(Kind kind, const QString& text)
         break;
     case Kind::timedOut:
         m_what = "assistant timed out";
+        break;
+    case Kind::unsupportedProcessor:
+        m_what = "assistant unsupported on this processor, which lacks " + text.toUtf8();
         break;
     }
 }

@@ -59,16 +59,24 @@ public:
             failed,      // the service answered with an error text, or with a reply that does not fit
             unavailable, // no connection, or it broke before the whole reply came
             timedOut,    // no reply within the time limit
+            // the service cannot run the models on this processor, which lacks the instruction
+            // sets the text names (ProcessorSupport), separated by ", "
+            unsupportedProcessor,
         };
 
         static Failure failed(const QString& text) { return Failure(Kind::failed, text); }
         static Failure unavailable() { return Failure(Kind::unavailable, {}); }
         static Failure timedOut() { return Failure(Kind::timedOut, {}); }
+        static Failure unsupportedProcessor(const QStringList& missing)
+        {
+            return Failure(Kind::unsupportedProcessor, missing.join(QStringLiteral(", ")));
+        }
         // The text of `failed` when a reply does not fit its request.
         static QString unexpectedReply() { return QStringLiteral("unexpectedReply"); }
 
         Kind kind() const { return m_kind; }
-        // The service's error text, or unexpectedReply(); empty for the other kinds.
+        // The service's error text, or unexpectedReply(), or the instruction sets missing; empty for
+        // the other kinds.
         const QString& text() const { return m_text; }
         const char* what() const noexcept override { return m_what.constData(); }
 

@@ -71,7 +71,21 @@ bool read(const QCborValue& value, std::optional<QList<qint64>>& into)
     return true;
 }
 
+const QString unsupportedProcessorPrefix = QStringLiteral("unsupported processor, lacking: ");
+
 } // namespace
+
+QString AssistantReply::unsupportedProcessor(const QStringList& missing)
+{
+    return unsupportedProcessorPrefix + missing.join(QLatin1Char(' '));
+}
+
+std::optional<QStringList> AssistantReply::missingInstructions(const QString& error)
+{
+    if (!error.startsWith(unsupportedProcessorPrefix))
+        return std::nullopt;
+    return error.sliced(unsupportedProcessorPrefix.size()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
 
 AssistantReply AssistantReply::failure(const QString& error)
 {

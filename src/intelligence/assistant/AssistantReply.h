@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace quorvane {
@@ -26,6 +27,11 @@ struct AssistantReply
     bool operator==(const AssistantReply&) const = default;
 
     static AssistantReply failure(const QString& error);
+    // The error text of a service that cannot run the models on this processor, which lacks the
+    // instruction sets named (ProcessorSupport), and the names read back from such a text (none for
+    // any other text).
+    static QString unsupportedProcessor(const QStringList& missing);
+    static std::optional<QStringList> missingInstructions(const QString& error);
     // The block of the rows, each of `dimensions` floats.
     static QByteArray packVectors(const QList<QList<float>>& rows);
 

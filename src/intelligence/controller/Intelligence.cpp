@@ -320,12 +320,17 @@ std::optional<Intelligence::PhraseVectors> Intelligence::phraseVectors(std::stop
     const std::optional<Path> model = embeddingPath();
     if (!model)
         return std::nullopt;
-    return [client = m_settings.client, model = *model, stop = std::move(stop)](const QStringList& phrases) {
+    return [client = m_settings.client, model = *model, stop = std::move(stop),
+            end = m_stop.get_token()](const QStringList& phrases, std::stop_token call) {
         QStringList queries;
         queries.reserve(phrases.size());
         for (const QString& phrase : phrases)
             queries.append(EmbeddingPrompt::classificationQuery(phrase));
-        return client.textVectors(queries, model, stop);
+        std::stop_source stopped;
+        const std::stop_callback byCall(call, [&stopped] { stopped.request_stop(); });
+        const std::stop_callback byCaller(stop, [&stopped] { stopped.request_stop(); });
+        const std::stop_callback byEnd(end, [&stopped] { stopped.request_stop(); });
+        return client.textVectors(queries, model, stopped.get_token());
     };
 }
 

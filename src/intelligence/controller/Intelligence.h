@@ -68,8 +68,10 @@ public:
     };
 
     // One vector per phrase, in order, each phrase embedded as a classification query; blocks, may
-    // run on any thread, and throws what the assistant's client throws.
-    using PhraseVectors = std::function<QList<QList<float>>(const QStringList& phrases)>;
+    // run on any thread, and throws what the assistant's client throws: Cancelled once the stop token
+    // is triggered.
+    using PhraseVectors =
+        std::function<QList<QList<float>>(const QStringList& phrases, std::stop_token stop)>;
 
     // What the controller is made of. `standard()` is the application's: the model folder in the
     // application's data folder, the catalogue's files, the default client of the assistant service.
@@ -138,8 +140,9 @@ public:
     QList<Path> packFileURLs() const;
     bool isPackInstalled() const;
 
-    // The embedding of the command matcher's phrases; none without the embedding model. Its calls
-    // end at once, throwing AssistantClient::Cancelled, once `stop` is triggered.
+    // The embedding of the command matcher's phrases; none without the embedding model. A call ends
+    // at once, throwing AssistantClient::Cancelled, once its own token, `stop` or the controller's
+    // end is triggered.
     std::optional<PhraseVectors> phraseVectors(std::stop_token stop = {}) const;
     // The search results reordered by meaning (at most the first SearchRanking::limit of them, the
     // others kept behind in their order), on the controller's own pool of model work; none without

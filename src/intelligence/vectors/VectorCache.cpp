@@ -257,8 +257,11 @@ VectorMatrix VectorCache::vectors(const QList<Path>& files, const QString& model
             throw AssistantClient::Failure::unavailable();
         take(answer, 0);
     } catch (const AssistantClient::Failure& failure) {
-        // An error the service answered (a model it cannot load) would come again for each file.
-        if (missing.size() == 1 || failure.kind() == AssistantClient::Failure::Kind::failed)
+        // An error the service answered (a model it cannot load, a processor it cannot run on)
+        // would come again for each file.
+        using Kind = AssistantClient::Failure::Kind;
+        if (missing.size() == 1 || failure.kind() == Kind::failed ||
+            failure.kind() == Kind::unsupportedProcessor)
             throw;
         // The batch failed (a time limit, the service gone): the files go one at a time, each kept
         // as soon as it comes, so that what was done survives the file that fails, and a later call

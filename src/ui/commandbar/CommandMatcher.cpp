@@ -165,6 +165,11 @@ CommandMatcher::CommandMatcher(std::optional<PhraseVectors> vectors, const QStri
 {
 }
 
+CommandMatcher::~CommandMatcher()
+{
+    m_end.request_stop();
+}
+
 std::optional<CommandAnswer> CommandMatcher::answer(const QString& text,
                                                     const QList<PetalAction>& among) const
 {
@@ -189,12 +194,18 @@ QFuture<CommandAnswer> CommandMatcher::answerAsync(const QString& text, const QL
         promise->addResult(answer);
         promise->finish();
     };
-    m_clock.singleShot(m_pause, this, [this, give, promise, text, normalized, among] {
+    // A cancelled answer stops the embedding of its text.
+    const std::stop_source stop;
+    auto* cancelled = new QFutureWatcher<CommandAnswer>(this);
+    connect(cancelled, &QFutureWatcherBase::canceled, this, [stop]() mutable { stop.request_stop(); });
+    connect(cancelled, &QFutureWatcherBase::finished, cancelled, &QObject::deleteLater);
+    cancelled->setFuture(promise->future());
+    m_clock.singleShot(m_pause, this, [this, give, promise, text, normalized, among, stop] {
         if (promise->isCanceled()) {
             give(lexicalFallback(normalized, among));
             return;
         }
-        whenFinished(scores(text), this,
+        whenFinished(scores(text, stop.get_token()), this,
                      [threshold = m_threshold, give, normalized, among](QFuture<Scores> done) {
                          QList<PetalAction> ranked;
                          Scores scores;
@@ -242,8 +253,8 @@ std::optional<QFuture<QList<ExampleVector>>> CommandMatcher::examplesTask()
     }
     auto promise = startedPromise<Examples>();
     m_examples = promise->future();
-    fulfilInPool(promise, [vectors = *m_vectors, actions, phrases] {
-        const QList<QList<float>> found = vectors(phrases);
+    fulfilInPool(promise, [vectors = *m_vectors, actions, phrases, end = m_end.get_token()] {
+        const QList<QList<float>> found = vectors(phrases, end);
         if (found.size() != phrases.size())
             throw MissingVectors();
         Examples examples;
@@ -256,7 +267,7 @@ std::optional<QFuture<QList<ExampleVector>>> CommandMatcher::examplesTask()
     return m_examples;
 }
 
-QFuture<CommandMatcher::Scores> CommandMatcher::scores(const QString& text)
+QFuture<CommandMatcher::Scores> CommandMatcher::scores(const QString& text, std::stop_token stop)
 {
     std::optional<QFuture<Examples>> task = examplesTask();
     if (!task)
@@ -264,7 +275,7 @@ QFuture<CommandMatcher::Scores> CommandMatcher::scores(const QString& text)
 
     auto promise = startedPromise<Scores>();
     const quint64 generation = m_examplesGeneration;
-    whenFinished(*task, this, [this, promise, generation, text](QFuture<Examples> done) {
+    whenFinished(*task, this, [this, promise, generation, text, stop](QFuture<Examples> done) {
         Examples examples;
         try {
             examples = resultOf(done);
@@ -275,8 +286,11 @@ QFuture<CommandMatcher::Scores> CommandMatcher::scores(const QString& text)
             promise->finish();
             return;
         }
-        fulfilInPool(promise, [vectors = *m_vectors, examples, text] {
-            const QList<QList<float>> found = vectors({text});
+        fulfilInPool(promise, [vectors = *m_vectors, examples, text, stop, end = m_end.get_token()] {
+            std::stop_source stopped;
+            const std::stop_callback byAnswer(stop, [&stopped] { stopped.request_stop(); });
+            const std::stop_callback byEnd(end, [&stopped] { stopped.request_stop(); });
+            const QList<QList<float>> found = vectors({text}, stopped.get_token());
             if (found.isEmpty())
                 throw MissingVectors();
             const QList<float> query = normalized(found.first());

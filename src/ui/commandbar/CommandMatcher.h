@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QStringList>
 #include <optional>
+#include <stop_token>
 
 namespace quorvane {
 
@@ -23,7 +24,9 @@ namespace quorvane {
 //
 // A matcher lives on the thread that creates it (the main thread), where its answers are given and
 // its one piece of state, the example vectors, is kept; the embedding runs on the global thread
-// pool. It is replaced, not changed, when the model comes or goes: `usesModel` is fixed.
+// pool, and stops at once (the service's work with it) when the answer that asked for it is
+// cancelled, as a text typed further supersedes it, or when the matcher ends. It is replaced, not
+// changed, when the model comes or goes: `usesModel` is fixed.
 class CommandMatcher : public QObject
 {
     Q_OBJECT
@@ -42,6 +45,8 @@ public:
     // which must outlive the matcher. Starts no work.
     CommandMatcher(std::optional<PhraseVectors> vectors, const QString& language, double threshold,
                    platform::Clock::Duration pause, platform::Clock& clock, QObject* parent = nullptr);
+    // Stops the embedding under way.
+    ~CommandMatcher() override;
 
     bool usesModel() const { return m_vectors.has_value(); }
     const QString& language() const { return m_language; }
@@ -53,8 +58,8 @@ public:
     std::optional<CommandAnswer> answer(const QString& text, const QList<PetalAction>& among) const;
     // The whole answer, the model included when there is one. It never fails. Without the model it
     // is ready at once; with it, it first waits for the pause, and a request cancelled by then
-    // (QFuture::cancel) ends with the lexical fallback without asking the model. Every failure of the
-    // model ends with the lexical fallback too.
+    // (QFuture::cancel) ends with the lexical fallback without asking the model; cancelled later, it
+    // stops the embedding of its text. Every failure of the model ends with the lexical fallback too.
     QFuture<CommandAnswer> answerAsync(const QString& text, const QList<PetalAction>& among);
 
     // Starts embedding the example phrases when that has not started yet.
@@ -65,8 +70,9 @@ public:
     std::optional<QFuture<QList<ExampleVector>>> examplesTask();
     // For each action, the best cosine similarity between the text and one of its example phrases.
     // Fails with MissingVectors or the embedding's own error; a failed example task is forgotten, so
-    // that the next request starts a new one.
-    QFuture<Scores> scores(const QString& text);
+    // that the next request starts a new one. The embedding of the text stops once `stop` is
+    // triggered.
+    QFuture<Scores> scores(const QString& text, std::stop_token stop = {});
 
     // The text's words: its pieces between characters that are neither letters nor numbers.
     static QStringList normalizedWords(const QString& text);
@@ -91,6 +97,7 @@ private:
     platform::Clock& m_clock;
     std::optional<QFuture<QList<ExampleVector>>> m_examples;
     quint64 m_examplesGeneration = 0; // tells the cached task from an earlier one
+    std::stop_source m_end;           // the matcher's end, which stops its embedding
 };
 
 } // namespace quorvane

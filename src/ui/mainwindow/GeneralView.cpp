@@ -308,6 +308,13 @@ QString GeneralView::removalMessage(qint64 packSize)
         .arg(Wording::gigabytes(packSize));
 }
 
+QString GeneralView::unsupportedProcessorText(const QStringList& missingInstructions)
+{
+    return tr("Ton processeur n'a pas %1, dont les modèles de Quorvane AI ont besoin : ils ne peuvent pas "
+              "fonctionner sur cet ordinateur.")
+        .arg(missingInstructions.join(QStringLiteral(", ")));
+}
+
 std::optional<QString> GeneralView::packButtonTitle(const ModelProgress& pack)
 {
     switch (pack.kind) {
@@ -379,8 +386,14 @@ void GeneralView::refresh()
     m_launchSwitch->setChecked(m_inputs.launchAtLogin != LaunchAtLogin::off);
     m_launchSwitch->setAccessibleDescription(m_launchRow->description());
 
-    m_packRow->setDescription(Wording::packStatus(m_inputs.pack, m_inputs.packSize), false);
-    const std::optional<QString> packTitle = packButtonTitle(m_inputs.pack);
+    const bool unsupported = !m_inputs.missingInstructions.isEmpty();
+    m_packRow->setDescription(unsupported ? unsupportedProcessorText(m_inputs.missingInstructions)
+                                          : Wording::packStatus(m_inputs.pack, m_inputs.packSize),
+                              unsupported);
+    // A pack already there can still be removed.
+    const std::optional<QString> packTitle =
+        unsupported && m_inputs.pack.kind != ModelProgress::Kind::installed ? std::nullopt
+                                                                            : packButtonTitle(m_inputs.pack);
     m_packButton->setVisible(packTitle.has_value());
     if (packTitle) {
         m_packButton->setText(*packTitle);

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QScrollArea>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -41,6 +42,9 @@ public:
         bool couldNotChange = false;
         ModelProgress pack;
         qint64 packSize = 0;
+        // The instruction sets this processor lacks for the models to run (by their usual names):
+        // when there are some, the pack row says so, and offers no download.
+        QStringList missingInstructions;
         platform::Shortcut shortcut;
         std::optional<QString> shortcutError;
         platform::Shortcut searchShortcut;
@@ -111,6 +115,7 @@ public:
     // The sentences the view writes itself.
     static QString updatesText(const QString& version, bool offersUpdateCheck);
     static QString removalMessage(qint64 packSize);
+    static QString unsupportedProcessorText(const QStringList& missingInstructions);
     // The pack row's button for a state; none while it downloads or is verified.
     static std::optional<QString> packButtonTitle(const ModelProgress& pack);
 

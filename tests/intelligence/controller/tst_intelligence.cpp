@@ -516,7 +516,7 @@ void IntelligenceTest::engines()
     // Phrases are embedded as classification queries.
     const std::optional<Intelligence::PhraseVectors> phrases = intelligence.phraseVectors();
     QVERIFY(phrases);
-    QCOMPARE((*phrases)({"range mes photos", "trie par date"}),
+    QCOMPARE((*phrases)({"range mes photos", "trie par date"}, {}),
              client.textVectors({EmbeddingPrompt::classificationQuery("range mes photos"),
                                  EmbeddingPrompt::classificationQuery("trie par date")},
                                 model));

@@ -1921,6 +1921,10 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
         <translation>The %1 go back to your disk. You can download it again here.</translation>
     </message>
     <message>
+        <source>Ton processeur n'a pas %1, dont les modèles de Quorvane AI ont besoin : ils ne peuvent pas fonctionner sur cet ordinateur.</source>
+        <translation>Your processor lacks %1, which Quorvane AI's models need: they cannot run on this computer.</translation>
+    </message>
+    <message>
         <source>Langue</source>
         <translation>Language</translation>
     </message>
