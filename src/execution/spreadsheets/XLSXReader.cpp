@@ -74,17 +74,17 @@ std::optional<double> parseNumber(QByteArrayView text)
 // relationship attributes (r:id); elements without a namespace are taken as SpreadsheetML too.
 bool inSpreadsheetNamespace(QByteArrayView uri)
 {
-    return uri.isEmpty() || uri == "http://schemas.openxmlformats.org/spreadsheetml/2006/main" ||
-           uri == "http://purl.oclc.org/ooxml/spreadsheetml/main";
+    return uri.isEmpty() || equals(uri, "http://schemas.openxmlformats.org/spreadsheetml/2006/main") ||
+           equals(uri, "http://purl.oclc.org/ooxml/spreadsheetml/main");
 }
 bool inPackageRelationshipsNamespace(QByteArrayView uri)
 {
-    return uri.isEmpty() || uri == "http://schemas.openxmlformats.org/package/2006/relationships";
+    return uri.isEmpty() || equals(uri, "http://schemas.openxmlformats.org/package/2006/relationships");
 }
 bool inRelationshipsNamespace(QByteArrayView uri)
 {
-    return uri == "http://schemas.openxmlformats.org/officeDocument/2006/relationships" ||
-           uri == "http://purl.oclc.org/ooxml/officeDocument/relationships";
+    return equals(uri, "http://schemas.openxmlformats.org/officeDocument/2006/relationships") ||
+           equals(uri, "http://purl.oclc.org/ooxml/officeDocument/relationships");
 }
 
 // Whether the element is the SpreadsheetML element of that local name.
