@@ -4,6 +4,7 @@
 #include "execution/spreadsheets/NumberFormat.h"
 #include "execution/spreadsheets/XmlEvents.h"
 #include "execution/spreadsheets/ZipArchive.h"
+#include "platform/HugePages.h"
 
 #include <QHash>
 #include <atomic>
@@ -925,6 +926,8 @@ SheetCells sheetCells(const ZipArchive& archive, const QString& part, std::atomi
         const qint64 expected = std::clamp<qint64>(entry.uncompressedSize, 0, maximumPartSize);
         cells.cells.reserve(size_t(std::min<qint64>(expected / 20, maximumCells)));
         cells.values.reserve(size_t(expected / 8));
+        platform::preferHugePages(cells.cells.data(), cells.cells.capacity() * sizeof(Cell));
+        platform::preferHugePages(cells.values.data(), cells.values.capacity());
         return cells;
     };
     SheetCells cells = prepared();
