@@ -921,11 +921,11 @@ SheetCells sheetCells(const ZipArchive& archive, const QString& part, std::atomi
     const auto prepared = [&] {
         SheetCells cells(&workbookParsed, stop);
         // Room for the cells of a sheet written as spreadsheet programs write them (never fewer than
-        // 20 bytes of XML a cell), so that the arrays are not copied as they grow. Pages of the room
-        // left unused are never touched.
+        // 20 bytes of XML a cell) and for all its values (never more bytes than the part's), so that
+        // the arrays are not copied as they grow. Pages of the room left unused are never touched.
         const qint64 expected = std::clamp<qint64>(entry.uncompressedSize, 0, maximumPartSize);
         cells.cells.reserve(size_t(std::min<qint64>(expected / 20, maximumCells)));
-        cells.values.reserve(size_t(expected / 8));
+        cells.values.reserve(size_t(expected));
         platform::preferHugePages(cells.cells.data(), cells.cells.capacity() * sizeof(Cell));
         platform::preferHugePages(cells.values.data(), cells.values.capacity());
         return cells;
