@@ -44,6 +44,34 @@ qint64 floorDivide(qint64 a, qint64 b)
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
+// The number (not negative) in decimal after the text, zeros in front up to `width` digits: a
+// workbook's dates are written by the hundred thousand, where formatting through printf costs far more.
+void appendNumber(QString& text, qint64 number, int width)
+{
+    char digits[20];
+    int count = 0;
+    do {
+        digits[count++] = char('0' + number % 10);
+        number /= 10;
+    } while (number > 0 && count < int(sizeof digits));
+    for (int i = count; i < width; ++i)
+        text += QLatin1Char('0');
+    while (count > 0)
+        text += QLatin1Char(digits[--count]);
+}
+
+// hh:mm, then :ss unless second is below zero.
+void appendClock(QString& text, int hour, int minute, int second)
+{
+    appendNumber(text, hour, 2);
+    text += QLatin1Char(':');
+    appendNumber(text, minute, 2);
+    if (second >= 0) {
+        text += QLatin1Char(':');
+        appendNumber(text, second, 2);
+    }
+}
+
 bool isRunOf(QStringView text, QChar letter)
 {
     if (text.isEmpty())
@@ -215,37 +243,49 @@ std::optional<QString> NumberFormat::text(double serial, bool uses1904) const
         }
         if (date.year < 0 || date.year > 9999)
             return std::nullopt;
-        QString text = QString::asprintf("%04d-%02u-%02u", int(date.year), date.month, date.day);
-        if (serial != std::trunc(serial)) {
-            text += QString::asprintf(" %02d:%02d", hour, minute);
-            if (showsSeconds)
-                text += QString::asprintf(":%02d", second);
-        }
+        QString text;
+        text.reserve(19);
+        appendNumber(text, date.year, 4);
+        text += QLatin1Char('-');
+        appendNumber(text, date.month, 2);
+        text += QLatin1Char('-');
+        appendNumber(text, date.day, 2);
+        if (serial != std::trunc(serial))
+            appendClock(text.append(QLatin1Char(' ')), hour, minute, showsSeconds ? second : -1);
         return text;
     }
-    case Kind::timeOfDay:
-        return showsSeconds ? QString::asprintf("%02d:%02d:%02d", hour, minute, second)
-                            : QString::asprintf("%02d:%02d", hour, minute);
+    case Kind::timeOfDay: {
+        QString text;
+        appendClock(text, hour, minute, showsSeconds ? second : -1);
+        return text;
+    }
     default:
         break;
     }
 
-    const char* sign = totalSeconds < 0 ? "-" : "";
+    // The elapsed time in its largest unit, then the smaller ones on two digits each.
     const qint64 magnitude = totalSeconds < 0 ? -totalSeconds : totalSeconds;
+    QString text = totalSeconds < 0 ? QStringLiteral("-") : QString();
     switch (kind) {
     case Kind::elapsedHours:
-        return showsSeconds
-                   ? QString::asprintf("%s%lld:%02d:%02d", sign, magnitude / 3600, int(magnitude / 60 % 60),
-                                       int(magnitude % 60))
-                   : QString::asprintf("%s%lld:%02d", sign, magnitude / 3600, int(magnitude / 60 % 60));
+        appendNumber(text, magnitude / 3600, 1);
+        text += QLatin1Char(':');
+        appendNumber(text, magnitude / 60 % 60, 2);
+        break;
     case Kind::elapsedMinutes:
-        return showsSeconds ? QString::asprintf("%s%lld:%02d", sign, magnitude / 60, int(magnitude % 60))
-                            : QString::asprintf("%s%lld", sign, magnitude / 60);
+        appendNumber(text, magnitude / 60, 1);
+        break;
     case Kind::elapsedSeconds:
-        return QString::asprintf("%s%lld", sign, magnitude);
+        appendNumber(text, magnitude, 1);
+        return text;
     default:
         return std::nullopt;
     }
+    if (showsSeconds) {
+        text += QLatin1Char(':');
+        appendNumber(text, magnitude % 60, 2);
+    }
+    return text;
 }
 
 } // namespace quorvane

@@ -4,6 +4,7 @@
 #include "execution/spreadsheets/NumberFormat.h"
 #include "execution/spreadsheets/XmlEvents.h"
 #include "execution/spreadsheets/ZipArchive.h"
+#include "platform/HugePages.h"
 
 #include <QHash>
 #include <atomic>
@@ -74,17 +75,17 @@ std::optional<double> parseNumber(QByteArrayView text)
 // relationship attributes (r:id); elements without a namespace are taken as SpreadsheetML too.
 bool inSpreadsheetNamespace(QByteArrayView uri)
 {
-    return uri.isEmpty() || uri == "http://schemas.openxmlformats.org/spreadsheetml/2006/main" ||
-           uri == "http://purl.oclc.org/ooxml/spreadsheetml/main";
+    return uri.isEmpty() || equals(uri, "http://schemas.openxmlformats.org/spreadsheetml/2006/main") ||
+           equals(uri, "http://purl.oclc.org/ooxml/spreadsheetml/main");
 }
 bool inPackageRelationshipsNamespace(QByteArrayView uri)
 {
-    return uri.isEmpty() || uri == "http://schemas.openxmlformats.org/package/2006/relationships";
+    return uri.isEmpty() || equals(uri, "http://schemas.openxmlformats.org/package/2006/relationships");
 }
 bool inRelationshipsNamespace(QByteArrayView uri)
 {
-    return uri == "http://schemas.openxmlformats.org/officeDocument/2006/relationships" ||
-           uri == "http://purl.oclc.org/ooxml/officeDocument/relationships";
+    return equals(uri, "http://schemas.openxmlformats.org/officeDocument/2006/relationships") ||
+           equals(uri, "http://purl.oclc.org/ooxml/officeDocument/relationships");
 }
 
 // Whether the element is the SpreadsheetML element of that local name.
@@ -920,11 +921,13 @@ SheetCells sheetCells(const ZipArchive& archive, const QString& part, std::atomi
     const auto prepared = [&] {
         SheetCells cells(&workbookParsed, stop);
         // Room for the cells of a sheet written as spreadsheet programs write them (never fewer than
-        // 20 bytes of XML a cell), so that the arrays are not copied as they grow. Pages of the room
-        // left unused are never touched.
+        // 20 bytes of XML a cell) and for all its values (never more bytes than the part's), so that
+        // the arrays are not copied as they grow. Pages of the room left unused are never touched.
         const qint64 expected = std::clamp<qint64>(entry.uncompressedSize, 0, maximumPartSize);
         cells.cells.reserve(size_t(std::min<qint64>(expected / 20, maximumCells)));
-        cells.values.reserve(size_t(expected / 8));
+        cells.values.reserve(size_t(expected));
+        platform::preferHugePages(cells.cells.data(), cells.cells.capacity() * sizeof(Cell));
+        platform::preferHugePages(cells.values.data(), cells.values.capacity());
         return cells;
     };
     SheetCells cells = prepared();

@@ -4,6 +4,7 @@
 #include <QIODevice>
 #include <QXmlStreamReader>
 #include <array>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <stdexcept>
@@ -145,17 +146,46 @@ constexpr std::array<uchar, 256> byteClasses = [] {
     return table;
 }();
 
+// The bytes a name is made of (ASCII only: the scanner leaves other names to the parser of record),
+// in a table, since every tag's name is scanned byte by byte: 1 may start a name, 2 only continue one.
+constexpr std::array<uchar, 256> nameBytes = [] {
+    std::array<uchar, 256> table{};
+    for (int c = 'a'; c <= 'z'; ++c)
+        table[c] = 1;
+    for (int c = 'A'; c <= 'Z'; ++c)
+        table[c] = 1;
+    table['_'] = 1;
+    table[':'] = 1;
+    for (int c = '0'; c <= '9'; ++c)
+        table[c] = 2;
+    table['-'] = 2;
+    table['.'] = 2;
+    return table;
+}();
+
 bool isNameStart(uchar c)
 {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+    return nameBytes[c] == 1;
 }
 bool isNameChar(uchar c)
 {
-    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    return nameBytes[c] != 0;
 }
 bool isSpace(uchar c)
 {
     return c == ' ' || c == '\t' || c == '\n';
+}
+
+// Byte equality inline: the scanner compares names at every tag and attribute, where the library's
+// out-of-line comparison costs more than the bytes compared.
+bool sameBytes(QByteArrayView a, QByteArrayView b)
+{
+    return a.size() == b.size() && (a.isEmpty() || std::memcmp(a.data(), b.data(), size_t(a.size())) == 0);
+}
+// Whether the attribute name starts with "xmlns" (a namespace declaration, or a name such as xmlnsx).
+bool startsWithXmlns(QByteArrayView name)
+{
+    return name.size() >= 5 && std::memcmp(name.data(), "xmlns", 5) == 0;
 }
 
 // The namespaces that the prefixes xml and xmlns stand for; no declaration may bind another prefix, or
@@ -507,7 +537,7 @@ private:
                     return false;
                 const QByteArrayView closing(nameStart, m_p - nameStart);
                 skipSpaces();
-                if (atEnd() || *m_p != '>' || m_open.empty() || openName(m_open.back()) != closing)
+                if (atEnd() || *m_p != '>' || m_open.empty() || !sameBytes(openName(m_open.back()), closing))
                     return false;
                 ++m_p;
                 const OpenElement element = m_open.back();
@@ -591,7 +621,7 @@ private:
     std::optional<QByteArrayView> lookUp(QByteArrayView prefix) const
     {
         for (auto binding = m_bindings.rbegin(); binding != m_bindings.rend(); ++binding) {
-            if (QByteArrayView(binding->prefix) == prefix)
+            if (sameBytes(QByteArrayView(binding->prefix), prefix))
                 return QByteArrayView(binding->uri);
         }
         return std::nullopt;
@@ -708,7 +738,7 @@ private:
             }
             ++m_p;
             for (const RawAttribute& earlier : m_raw) {
-                if (earlier.name == attributeName)
+                if (sameBytes(earlier.name, attributeName))
                     return false;
             }
             m_raw.push_back({attributeName, value});
@@ -724,7 +754,7 @@ private:
         const size_t depth = m_open.size() + 1;
         bool defaultDeclared = false;
         for (const RawAttribute& attribute : m_raw) {
-            if (!attribute.name.startsWith("xmlns"))
+            if (!startsWithXmlns(attribute.name))
                 continue;
             QByteArrayView prefix;
             if (attribute.name.size() > 5) {
@@ -747,16 +777,15 @@ private:
             return false;
         m_attributes.clear();
         for (const RawAttribute& attribute : m_raw) {
-            if (attribute.name.startsWith("xmlns") &&
-                (attribute.name.size() == 5 || attribute.name[5] == ':'))
+            if (startsWithXmlns(attribute.name) && (attribute.name.size() == 5 || attribute.name[5] == ':'))
                 continue;
             XmlName resolved;
             if (!resolve(attribute.name, {}, resolved))
                 return false;
             if (!resolved.namespaceUri.isEmpty()) {
                 for (const XmlAttribute& earlier : m_attributes) {
-                    if (earlier.name.localName == resolved.localName &&
-                        earlier.name.namespaceUri == resolved.namespaceUri)
+                    if (sameBytes(earlier.name.localName, resolved.localName) &&
+                        sameBytes(earlier.name.namespaceUri, resolved.namespaceUri))
                         return false;
                 }
             }
@@ -768,18 +797,20 @@ private:
     // A qualified name as namespace and local name; a name without a prefix gets the given namespace.
     bool resolve(QByteArrayView qualified, QByteArrayView unprefixed, XmlName& resolved) const
     {
-        const qsizetype colon = qualified.indexOf(':');
-        if (colon < 0) {
+        const void* found =
+            qualified.isEmpty() ? nullptr : std::memchr(qualified.data(), ':', size_t(qualified.size()));
+        if (!found) {
             resolved = {unprefixed, qualified};
             return true;
         }
+        const qsizetype colon = static_cast<const char*>(found) - qualified.data();
         const QByteArrayView prefix = qualified.first(colon);
         resolved.localName = qualified.sliced(colon + 1);
-        if (prefix == "xml") {
+        if (equals(prefix, "xml")) {
             resolved.namespaceUri = xmlNamespace; // bound without a declaration: xml:space
             return true;
         }
-        if (prefix == "xmlns")
+        if (equals(prefix, "xmlns"))
             return false;
         const std::optional<QByteArrayView> uri = lookUp(prefix);
         if (!uri)

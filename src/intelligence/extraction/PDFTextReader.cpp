@@ -1,9 +1,8 @@
 #include "intelligence/extraction/PDFTextReader.h"
 
-#include "core/TextRules.h"
 #include "intelligence/extraction/TextExtractor.h"
 #include "intelligence/extraction/TextRecognizer.h"
-#include "platform/RegularFile.h"
+#include "intelligence/pdftext/PDFTextLayer.h"
 
 #include <algorithm>
 #include <memory>
@@ -13,48 +12,33 @@ namespace quorvane {
 
 namespace {
 
-constexpr int pagesRead = 5;
-// A text layer shorter than this is taken for a scan's stray marks.
-constexpr qsizetype textLayerMinimum = 20;
 constexpr double largestSide = 4000;
 
 } // namespace
 
 QString PDFTextReader::text(const Path& file, const TextExtractor& extractor)
 {
-    // Poppler reads the file this descriptor holds: never a pipe or a device put in its place.
-    const auto opened = platform::RegularFile::open(file);
-    if (!opened.isOpen())
-        return {};
-    const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(opened.procPath());
-    if (!document || document->isLocked())
-        return {};
-    // One engine for the pages that need it, loaded with the first.
+    // The text layers through poppler's core; the pages without one (scans) are rendered through
+    // poppler-qt6, the document opened once for the first of them, and recognised by one engine.
+    std::unique_ptr<Poppler::Document> rendered;
     std::unique_ptr<TextRecognizer> recognizer;
-    QString text;
-    const int count = std::min(document->numPages(), pagesRead);
-    for (int index = 0; index < count; ++index) {
-        if (text::characterCount(text) >= extractor.budget() || extractor.stop().stop_requested())
-            continue;
-        const std::unique_ptr<Poppler::Page> page = document->page(index);
-        if (!page)
-            continue;
-        const QString layer = page->text(QRectF());
-        if (text::characterCount(layer) >= textLayerMinimum) {
-            text += layer + QLatin1Char('\n');
-            continue;
-        }
-        const auto image = pageImage(*page);
+    const auto recognise = [&](const QString& document, int index) -> std::optional<QString> {
+        if (!rendered)
+            rendered = Poppler::Document::load(document);
+        if (!rendered || rendered->isLocked())
+            return std::nullopt;
+        const std::unique_ptr<Poppler::Page> page = rendered->page(index);
+        const auto image = page ? pageImage(*page) : std::nullopt;
         if (!image)
-            continue;
+            return std::nullopt;
         if (!recognizer) {
             recognizer = std::make_unique<TextRecognizer>(
                 extractor.recognition(),
                 TextExtractor::recognitionLanguages(TextRecognizer::installedLanguages()));
         }
-        text += recognizer->text(*image, extractor.stop()) + QLatin1Char('\n');
-    }
-    return text;
+        return recognizer->text(*image, extractor.stop());
+    };
+    return PDFTextLayer::text(file, extractor.budget(), extractor.stop(), recognise);
 }
 
 std::optional<QImage> PDFTextReader::pageImage(const Poppler::Page& page)

@@ -8,11 +8,8 @@
 #include <cmath>
 #include <leptonica/allheaders.h>
 #include <omp.h>
-#include <sched.h>
-#include <stdlib.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
-#include <thread>
 
 namespace quorvane {
 
@@ -71,34 +68,34 @@ Pix* grayPicture(const QImage& image)
     return picture;
 }
 
-// The widest of the engine's parallel loops asks for four threads.
-constexpr int engineThreads = 4;
-
-// The processors this process may use that the rest of the machine leaves idle (less the load of the
-// last minute), within the runtime's thread limit; at least one.
-int idleProcessors()
+// The engine's parallel loops wait for one another by spinning: a page read on four threads takes
+// about three times the processor time of one thread for the same wall time, and minutes instead of
+// seconds on a busy machine. So while it reads a page every parallel region runs on the calling
+// thread alone (no thread of the runtime's pool is started); pages of several files are read at once
+// on threads of their own. The runtime keeps these settings per thread: other libraries' parallel
+// loops on other threads, and on this one afterwards, keep theirs.
+class CallingThreadOnly
 {
-    cpu_set_t allowed;
-    int processors = ::sched_getaffinity(0, sizeof allowed, &allowed) == 0
-                         ? CPU_COUNT(&allowed)
-                         : int(std::thread::hardware_concurrency());
-    double load = 0;
-    if (::getloadavg(&load, 1) == 1)
-        processors -= int(std::lround(load));
-    return std::clamp(processors, 1, std::max(1, omp_get_thread_limit()));
-}
+public:
+    CallingThreadOnly()
+        : m_dynamic(omp_get_dynamic())
+        , m_levels(omp_get_max_active_levels())
+    {
+        omp_set_dynamic(0);
+        omp_set_max_active_levels(0);
+    }
+    ~CallingThreadOnly()
+    {
+        omp_set_dynamic(m_dynamic);
+        omp_set_max_active_levels(m_levels);
+    }
+    CallingThreadOnly(const CallingThreadOnly&) = delete;
+    CallingThreadOnly& operator=(const CallingThreadOnly&) = delete;
 
-// The engine's threads wait by spinning: on a busy machine four of them make a page take minutes
-// instead of seconds. So the threads are chosen once for the page, from the idle processors: none
-// besides this one on a busy machine, all the engine asks for on an idle one, and between the two the
-// runtime's own adjustment (which asks the system for its load at every one of the engine's many
-// loops: two system calls each, hundreds of thousands for a page).
-void chooseThreads()
-{
-    const int idle = idleProcessors();
-    omp_set_dynamic(idle > 1 && idle < engineThreads);
-    omp_set_max_active_levels(idle > 1 ? 1 : 0);
-}
+private:
+    int m_dynamic;
+    int m_levels;
+};
 
 int dotsPerInch(const QImage& image)
 {
@@ -184,7 +181,7 @@ QString TextRecognizer::text(const QImage& image, const std::stop_token& stop)
     Pix* gray = grayPicture(image);
     if (!gray)
         return {};
-    chooseThreads();
+    const CallingThreadOnly oneThread;
     m_engine->SetImage(gray); // the engine keeps its own reference
     pixDestroy(&gray);
     m_engine->SetSourceResolution(dotsPerInch(image));

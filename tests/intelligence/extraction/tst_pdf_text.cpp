@@ -4,6 +4,9 @@
 #include "intelligence/extraction/TextExtractor.h"
 
 #include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
 #include <QtTest>
 #include <poppler-qt6.h>
 
@@ -71,6 +74,53 @@ private slots:
             QVERIFY2(text.contains(pageLine(number) + QLatin1Char('\n')), qPrintable(text));
         QVERIFY(!text.contains(pageLine(6)));
         QVERIFY(text.endsWith(QLatin1Char('\n')));
+    }
+
+    // Two columns of lines on each page: read column after column, as poppler's text tool reads
+    // them without options, and not line across line as they stand on the page.
+    void textLayersReadInTheOrderOfPopplersTextTool()
+    {
+        const QString path = tree.path("columns.pdf");
+        {
+            QPdfWriter writer(path);
+            writer.setResolution(72);
+            writer.setPageSize(QPageSize(QPageSize::A4));
+            writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+            QPainter painter(&writer);
+            QFont font(QStringLiteral("DejaVu Sans"));
+            font.setPixelSize(10);
+            painter.setFont(font);
+            for (int page = 1; page <= 3; ++page) {
+                if (page > 1)
+                    writer.newPage();
+                for (int line = 1; line <= 8; ++line) {
+                    painter.drawText(QPointF(40, 40 + 14 * line),
+                                     QStringLiteral("Page %1, à gauche, ligne %2").arg(page).arg(line));
+                    painter.drawText(QPointF(320, 40 + 14 * line),
+                                     QStringLiteral("Page %1, à droite, ligne %2").arg(page).arg(line));
+                }
+            }
+        }
+        QProcess tool;
+        tool.start(QStringLiteral("pdftotext"),
+                   {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+        QVERIFY(tool.waitForFinished(30'000));
+        QCOMPARE(tool.exitCode(), 0);
+        // The tool ends each page with a page break, after the blank line that ends its last block.
+        QStringList pages = QString::fromUtf8(tool.readAllStandardOutput()).split(QLatin1Char('\f'));
+        QCOMPARE(pages.takeLast(), QString());
+        QString expected;
+        for (const QString& page : std::as_const(pages)) {
+            qsizetype end = page.size();
+            while (end > 0 && page[end - 1] == QLatin1Char('\n'))
+                --end;
+            expected += page.left(end) + QLatin1Char('\n');
+        }
+        const QString text = accurate.pdfText(path);
+        QCOMPARE(text, expected);
+        QVERIFY2(text.indexOf(QStringLiteral("à gauche, ligne 8")) <
+                     text.indexOf(QStringLiteral("à droite, ligne 1")),
+                 qPrintable(text));
     }
 
     void noNewPageOnceTheBudgetIsFull()
