@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace quorvane {
@@ -19,7 +20,7 @@ class Bytes
 {
 public:
     explicit Bytes(const Path& path)
-        : m_file(platform::RegularFile::open(path))
+        : m_file(platform::RegularFile::open(path, O_NONBLOCK))
         , m_size(m_file.size())
     {
     }
@@ -836,28 +837,9 @@ std::optional<QSize> pixelSize(Bytes& bytes)
     return std::nullopt;
 }
 
-} // namespace
-
-std::optional<QSize> imagePixelSize(const Path& file)
+std::optional<int> countOf(Bytes& bytes, int limit)
 {
-    Bytes bytes(file);
-    if (!bytes.isOpen())
-        return std::nullopt;
-    return pixelSize(bytes);
-}
-
-std::optional<QSize> cameraRawPixelSize(const Path& file)
-{
-    Bytes bytes(file);
-    if (!bytes.isOpen())
-        return std::nullopt;
-    return RawTiffWalk(bytes).size();
-}
-
-std::optional<int> imageCount(const Path& file, int limit)
-{
-    Bytes bytes(file);
-    if (!bytes.isOpen() || limit < 1)
+    if (limit < 1)
         return std::nullopt;
     switch (recognise(bytes)) {
     case Format::png:
@@ -882,6 +864,40 @@ std::optional<int> imageCount(const Path& file, int limit)
         return std::nullopt;
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QSize> imagePixelSize(const Path& file)
+{
+    Bytes bytes(file);
+    if (!bytes.isOpen())
+        return std::nullopt;
+    return pixelSize(bytes);
+}
+
+std::optional<QSize> cameraRawPixelSize(const Path& file)
+{
+    Bytes bytes(file);
+    if (!bytes.isOpen())
+        return std::nullopt;
+    return RawTiffWalk(bytes).size();
+}
+
+std::optional<int> imageCount(const Path& file, int limit)
+{
+    Bytes bytes(file);
+    if (!bytes.isOpen())
+        return std::nullopt;
+    return countOf(bytes, limit);
+}
+
+ImageOutline imageOutline(const Path& file, int limit)
+{
+    Bytes bytes(file);
+    if (!bytes.isOpen())
+        return {};
+    return {countOf(bytes, limit), pixelSize(bytes)};
 }
 
 } // namespace quorvane
