@@ -3,6 +3,7 @@
 #include "platform/RegularFile.h"
 
 #include <QSet>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -35,8 +36,10 @@ public:
         // One cached window serves the many small reads of a header walk. It lives in the object
         // unless a read asks for more: a heap block per file would scatter the heap over thousands.
         if (offset < m_windowStart || offset + count > m_windowStart + m_windowSize) {
+            // No further than the end the file had when opened: a window that would reach past it
+            // costs a read that only finds the end.
             char* window = m_small.data();
-            qint64 capacity = static_cast<qint64>(m_small.size());
+            qint64 capacity = std::min(static_cast<qint64>(m_small.size()), m_size - offset);
             if (count > capacity) {
                 m_large.resize(count);
                 window = m_large.data();
