@@ -33,7 +33,7 @@ public:
     {
         int threads = 0;              // files read at once; 0 picks from the processor count
         qsizetype firstBlock = 4096;  // bytes compared before a file is hashed to its end
-        qsizetype wholeBelow = 65536; // files smaller than this are read and hashed whole at once
+        qsizetype wholeBelow = 16384; // files smaller than this are read and hashed whole at once
     };
 
     static constexpr qsizetype chunkSize = 1048576;
