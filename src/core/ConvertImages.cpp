@@ -104,7 +104,9 @@ std::optional<int> ConvertImages::longestSide(const Path& file)
     return std::max(size->width(), size->height());
 }
 
-bool ConvertImages::holdsSeveralImages(const Path& file, const std::optional<platform::UniformType>& type)
+namespace {
+// Whether files of the type may hold several images, so that their headers must be read to tell.
+bool mayHoldSeveralImages(const std::optional<platform::UniformType>& type)
 {
     if (!type)
         return false;
@@ -112,11 +114,15 @@ bool ConvertImages::holdsSeveralImages(const Path& file, const std::optional<pla
     // photograph: the shared MIME database makes them TIFF subtypes, so they are set apart here.
     if (TypeRegistry::conforms(*type, QStringLiteral("public.camera-raw-image")))
         return false;
-    const QStringList& candidates = multiImageTypes();
-    const bool mayHoldSeveral =
-        std::any_of(candidates.cbegin(), candidates.cend(),
-                    [&](const QString& identifier) { return TypeRegistry::conforms(*type, identifier); });
-    if (!mayHoldSeveral)
+    const QStringList& candidates = ConvertImages::multiImageTypes();
+    return std::any_of(candidates.cbegin(), candidates.cend(),
+                       [&](const QString& identifier) { return TypeRegistry::conforms(*type, identifier); });
+}
+} // namespace
+
+bool ConvertImages::holdsSeveralImages(const Path& file, const std::optional<platform::UniformType>& type)
+{
+    if (!mayHoldSeveralImages(type))
         return false;
     const auto count = imageCount(file, 2);
     return count && *count > 1;
@@ -145,13 +151,20 @@ Proposal ConvertImages::propose(const QList<Path>& files) const
             builder.skip(file, Reason::inCloud); // never opened, so no download starts
             continue;
         }
-        if (holdsSeveralImages(file, type)) {
+        // The reduction needs the pixel size as well: both come from one reading of the headers.
+        const bool readOutline = kind == Kind::reduce && mayHoldSeveralImages(type);
+        const ImageOutline outline = readOutline ? imageOutline(file, 2) : ImageOutline{};
+        if (readOutline ? outline.count && *outline.count > 1 : holdsSeveralImages(file, type)) {
             builder.skip(file, Reason::severalImages);
             continue;
         }
         QString name;
         if (kind == Kind::reduce) {
-            const auto side = longestSide(file);
+            const auto side =
+                !readOutline ? longestSide(file)
+                : outline.pixelSize
+                    ? std::optional<int>(std::max(outline.pixelSize->width(), outline.pixelSize->height()))
+                    : std::nullopt;
             if (!side || *side <= reductionThreshold) {
                 builder.skip(file, Reason::alreadySmall);
                 continue;

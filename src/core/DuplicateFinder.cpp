@@ -12,7 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
-#include <openssl/evp.h>
+#include <nettle/sha2.h>
 #include <unistd.h>
 #include <unordered_map>
 #include <unordered_set>
@@ -42,54 +42,50 @@ struct IdentityHash
     }
 };
 
-// The SHA-256 implementation, fetched once: an implicit fetch at every initialisation costs more
-// than hashing a small file.
-const EVP_MD* sha256Algorithm()
-{
-    static const EVP_MD* const algorithm = [] {
-        const EVP_MD* fetched = EVP_MD_fetch(nullptr, "SHA256", nullptr);
-        return fetched ? fetched : EVP_sha256();
-    }();
-    return algorithm;
-}
-
+// SHA-256 through Nettle: the processor's SHA instructions where it has them, from a library that
+// costs a process a small part of OpenSSL's start-up.
 class Sha256
 {
 public:
-    Sha256()
-        : m_context(EVP_MD_CTX_new())
-    {
-    }
-    ~Sha256() { EVP_MD_CTX_free(m_context); }
+    Sha256() = default;
     Sha256(const Sha256&) = delete;
     Sha256& operator=(const Sha256&) = delete;
 
-    bool reset() { return m_context && EVP_DigestInit_ex(m_context, sha256Algorithm(), nullptr) == 1; }
-    bool update(const char* data, size_t length) { return EVP_DigestUpdate(m_context, data, length) == 1; }
+    bool reset()
+    {
+        sha256_init(&m_context);
+        return true;
+    }
+    bool update(const char* data, size_t length)
+    {
+        sha256_update(&m_context, length, reinterpret_cast<const uint8_t*>(data));
+        return true;
+    }
     std::optional<Digest> finish()
     {
         Digest digest;
-        unsigned int length = 0;
-        if (EVP_DigestFinal_ex(m_context, digest.data(), &length) != 1 || length != digest.size())
-            return std::nullopt;
+        sha256_digest(&m_context, SHA256_DIGEST_SIZE, digest.data());
         return digest;
     }
 
 private:
-    EVP_MD_CTX* m_context;
+    sha256_ctx m_context{};
 };
 
 // A regular file open for reading, closed on every path out; a failure to close is ignored. Any
-// other kind of item counts as unreadable (see platform::RegularFile).
+// other kind of item counts as unreadable (see platform::RegularFile). Only read through here, so
+// its descriptor is left non-blocking.
 class InputFile
 {
 public:
     InputFile(const Path& path, int extraFlags)
-        : m_file(platform::RegularFile::open(path, extraFlags))
+        : m_file(platform::RegularFile::open(path, extraFlags | O_NONBLOCK))
     {
     }
 
     bool isOpen() const { return m_file.isOpen(); }
+    // The file's size when it was opened.
+    std::int64_t sizeAtOpening() const { return m_file.size(); }
     void adviseSequential() const { ::posix_fadvise(m_file.fd(), 0, 0, POSIX_FADV_SEQUENTIAL); }
 
     // One read of up to length bytes: 0 at the end of the file, -1 on an error.
@@ -188,15 +184,22 @@ std::optional<Digest> blockKey(Slot& slot, size_t count, bool wholeFile)
     return key;
 }
 
-Probe probeFile(const Path& file, Slot& slot, size_t block)
+// The first block of the file, or the whole file when its size is below wholeBelow: its digest is
+// then complete at once, and the file is not opened again.
+Probe probeFile(const Path& file, std::int64_t size, Slot& slot, size_t block, size_t wholeBelow)
 {
     const InputFile input(file, O_NOFOLLOW);
     if (!input.isOpen())
         return {};
-    const ssize_t count = input.readUpTo(slot.buffer.get(), block);
+    const size_t length = static_cast<size_t>(size) < wholeBelow ? std::max(block, wholeBelow) : block;
+    // A file that ends within the length is read to the size it had when opened, without the read
+    // that would only find its end.
+    const size_t atOpening = static_cast<size_t>(std::max<std::int64_t>(0, input.sizeAtOpening()));
+    const bool endsWithin = atOpening < length;
+    const ssize_t count = input.readUpTo(slot.buffer.get(), endsWithin ? atOpening : length);
     if (count < 0)
         return {};
-    const bool complete = static_cast<size_t>(count) < block;
+    const bool complete = endsWithin || static_cast<size_t>(count) < length;
     const auto key = blockKey(slot, static_cast<size_t>(count), complete);
     if (!key)
         return {};
@@ -362,6 +365,7 @@ QList<DuplicateFinder::Group> DuplicateFinder::groups(const QList<Path>& files,
 {
     const int threads = tuning.threads > 0 ? tuning.threads : defaultThreadCount();
     const size_t block = static_cast<size_t>(std::max<qsizetype>(1, tuning.firstBlock));
+    const size_t wholeBelow = static_cast<size_t>(std::max<qsizetype>(0, tuning.wholeBelow));
 
     // Statuses, each read relative to its folder, opened once for the files of that folder that come
     // one after the other, on several threads for a large selection (the cancellation test is not
@@ -399,7 +403,7 @@ QList<DuplicateFinder::Group> DuplicateFinder::groups(const QList<Path>& files,
     std::vector<std::optional<Digest>> digests(candidates.size());
 
     // The first block of every candidate, read in the order of the files on disk. A file that ends
-    // within its first block has its digest complete.
+    // within its first block, or is small enough to be read whole, has its digest complete.
     std::vector<int> toProbe;
     for (const std::vector<int>& members : buckets)
         toProbe.insert(toProbe.end(), members.begin(), members.end());
@@ -408,11 +412,12 @@ QList<DuplicateFinder::Group> DuplicateFinder::groups(const QList<Path>& files,
         const Candidate& y = candidates[b];
         return std::tie(x.device, x.inode) < std::tie(y.device, y.inode);
     });
-    const bool probed = runAll(toProbe.size(), threads, block, isCancelled,
-                               [&](size_t index, Slot& slot, const std::function<bool()>&) {
-                                   const int c = toProbe[index];
-                                   probes[c] = probeFile(candidates[c].file, slot, block);
-                               });
+    const bool probed =
+        runAll(toProbe.size(), threads, std::max(block, wholeBelow), isCancelled,
+               [&](size_t index, Slot& slot, const std::function<bool()>&) {
+                   const int c = toProbe[index];
+                   probes[c] = probeFile(candidates[c].file, candidates[c].size, slot, block, wholeBelow);
+               });
     if (!probed)
         return {};
 

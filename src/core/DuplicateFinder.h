@@ -15,9 +15,10 @@ namespace quorvane {
 // keep first in each group. Synchronous: callers run it off the main thread and stop it through
 // their cancellation test.
 //
-// Only regular, non-empty files that share their size with another candidate are ever opened. Within
-// a size, digests of each file's first block, then of its last block, set apart the files that
-// differ there; only files that still have a twin are hashed whole, several at once. Contents are
+// Only regular, non-empty files that share their size with another candidate are ever opened. Small
+// files are hashed whole the first time they are read. Within a size of larger files, digests of
+// each file's first block, then of its last block, set apart the files that differ there; only
+// files that still have a twin are hashed whole, several at once. Contents are
 // compared through SHA-256 digests, read in chunks of 1 MiB.
 class DuplicateFinder
 {
@@ -30,8 +31,9 @@ public:
     // How the work is spread; the groups do not depend on it.
     struct Tuning
     {
-        int threads = 0;             // files read at once; 0 picks from the processor count
-        qsizetype firstBlock = 4096; // bytes compared before a file is hashed to its end
+        int threads = 0;              // files read at once; 0 picks from the processor count
+        qsizetype firstBlock = 4096;  // bytes compared before a file is hashed to its end
+        qsizetype wholeBelow = 16384; // files smaller than this are read and hashed whole at once
     };
 
     static constexpr qsizetype chunkSize = 1048576;

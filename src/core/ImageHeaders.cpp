@@ -3,10 +3,12 @@
 #include "platform/RegularFile.h"
 
 #include <QSet>
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace quorvane {
@@ -19,7 +21,7 @@ class Bytes
 {
 public:
     explicit Bytes(const Path& path)
-        : m_file(platform::RegularFile::open(path))
+        : m_file(platform::RegularFile::open(path, O_NONBLOCK))
         , m_size(m_file.size())
     {
     }
@@ -34,8 +36,10 @@ public:
         // One cached window serves the many small reads of a header walk. It lives in the object
         // unless a read asks for more: a heap block per file would scatter the heap over thousands.
         if (offset < m_windowStart || offset + count > m_windowStart + m_windowSize) {
+            // No further than the end the file had when opened: a window that would reach past it
+            // costs a read that only finds the end.
             char* window = m_small.data();
-            qint64 capacity = static_cast<qint64>(m_small.size());
+            qint64 capacity = std::min(static_cast<qint64>(m_small.size()), m_size - offset);
             if (count > capacity) {
                 m_large.resize(count);
                 window = m_large.data();
@@ -836,28 +840,9 @@ std::optional<QSize> pixelSize(Bytes& bytes)
     return std::nullopt;
 }
 
-} // namespace
-
-std::optional<QSize> imagePixelSize(const Path& file)
+std::optional<int> countOf(Bytes& bytes, int limit)
 {
-    Bytes bytes(file);
-    if (!bytes.isOpen())
-        return std::nullopt;
-    return pixelSize(bytes);
-}
-
-std::optional<QSize> cameraRawPixelSize(const Path& file)
-{
-    Bytes bytes(file);
-    if (!bytes.isOpen())
-        return std::nullopt;
-    return RawTiffWalk(bytes).size();
-}
-
-std::optional<int> imageCount(const Path& file, int limit)
-{
-    Bytes bytes(file);
-    if (!bytes.isOpen() || limit < 1)
+    if (limit < 1)
         return std::nullopt;
     switch (recognise(bytes)) {
     case Format::png:
@@ -882,6 +867,40 @@ std::optional<int> imageCount(const Path& file, int limit)
         return std::nullopt;
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QSize> imagePixelSize(const Path& file)
+{
+    Bytes bytes(file);
+    if (!bytes.isOpen())
+        return std::nullopt;
+    return pixelSize(bytes);
+}
+
+std::optional<QSize> cameraRawPixelSize(const Path& file)
+{
+    Bytes bytes(file);
+    if (!bytes.isOpen())
+        return std::nullopt;
+    return RawTiffWalk(bytes).size();
+}
+
+std::optional<int> imageCount(const Path& file, int limit)
+{
+    Bytes bytes(file);
+    if (!bytes.isOpen())
+        return std::nullopt;
+    return countOf(bytes, limit);
+}
+
+ImageOutline imageOutline(const Path& file, int limit)
+{
+    Bytes bytes(file);
+    if (!bytes.isOpen())
+        return {};
+    return {countOf(bytes, limit), pixelSize(bytes)};
 }
 
 } // namespace quorvane

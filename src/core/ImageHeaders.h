@@ -7,6 +7,7 @@
 // without opening the image codecs, which images to reduce and which hold several images; damaged
 // or unknown data gives no answer.
 
+#include "core/ImageOutline.h"
 #include "core/Path.h"
 
 #include <QSize>
@@ -30,5 +31,8 @@ std::optional<QSize> cameraRawPixelSize(const Path& file);
 // the headers are not understood. JPEG, BMP, HEIF, the any-maps, JPEG 2000 and
 // OpenEXR count as one image.
 std::optional<int> imageCount(const Path& file, int limit = 2);
+
+// imageCount and imagePixelSize of the file from one opening of it.
+ImageOutline imageOutline(const Path& file, int limit = 2);
 
 } // namespace quorvane

@@ -139,9 +139,14 @@ std::optional<Violation::Reason> PlanValidator::check(State& state, const FileOp
 
     if (isSpecialFile(source, *sourceStatus))
         return Violation::Reason::forbidden(ForbiddenZone::specialFile);
+    // The folders above each checked path, nearest first, listed once for the tests below.
+    QList<QStringList> ancestors;
+    for (const Path& path : checked)
+        ancestors.append(ancestorPaths(path));
+
     // The folder that holds the entry decides, and for a destination the nearest one that exists.
-    for (const Path& path : checked) {
-        for (const Path& folder : ancestorPaths(path)) {
+    for (const QStringList& folders : ancestors) {
+        for (const Path& folder : folders) {
             auto known = state.virtualMemo.constFind(folder);
             if (known == state.virtualMemo.constEnd()) {
                 if (!fileStat(folder))
@@ -154,8 +159,8 @@ std::optional<Violation::Reason> PlanValidator::check(State& state, const FileOp
         }
     }
 
-    for (const Path& path : checked)
-        for (const Path& folder : ancestorPaths(path))
+    for (const QStringList& folders : ancestors)
+        for (const Path& folder : folders)
             if (state.sourceCounts.contains(folder))
                 return Kind::insideAnotherSource;
 
@@ -170,7 +175,7 @@ std::optional<Violation::Reason> PlanValidator::check(State& state, const FileOp
             statuses[i] && (statuses[i]->isDirectory() || statuses[i]->isSymbolicLink());
         if (const auto zone = forbiddenZone(state, path, mayHoldEntries))
             return Violation::Reason::forbidden(*zone);
-        for (const Path& folder : ancestorPaths(path))
+        for (const Path& folder : ancestors[i])
             if (isPackage(state, folder))
                 return Violation::Reason::forbidden(ForbiddenZone::package);
     }
@@ -203,7 +208,7 @@ std::optional<Violation::Reason> PlanValidator::check(State& state, const FileOp
     if (state.destinationCounts.value(comparisonKey(*destination)) != 1)
         return Kind::duplicateDestination;
 
-    for (const Path& folder : ancestorPaths(*destination)) {
+    for (const Path& folder : ancestors[1]) {
         auto known = state.folderStatusMemo.constFind(folder);
         if (known == state.folderStatusMemo.constEnd())
             known = state.folderStatusMemo.insert(folder, fileStat(folder));

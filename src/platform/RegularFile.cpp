@@ -29,7 +29,7 @@ RegularFile RegularFile::openAt(int folder, const char* name, int extraFlags)
         file.m_error = FileOpenError::notRegularFile;
     // F_SETFL sets only the status flags (append, non-blocking, direct, no access time, async) and
     // keeps the others: those asked for go back as they were opened, without asking for them first.
-    else if (::fcntl(descriptor.get(), F_SETFL, extraFlags & ~O_NONBLOCK) != 0)
+    else if (!(extraFlags & O_NONBLOCK) && ::fcntl(descriptor.get(), F_SETFL, extraFlags) != 0)
         file.m_error = lastError();
     else
         file.m_descriptor = std::move(descriptor);

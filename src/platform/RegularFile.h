@@ -20,6 +20,9 @@ public:
     RegularFile() = default;
 
     // Opens the file at the path (a symbolic link is followed unless extraFlags holds O_NOFOLLOW).
+    // With O_NONBLOCK in extraFlags the descriptor stays as it was opened, non-blocking, which
+    // saves a system call: reading a regular file's data never waits on a writer either way, so a
+    // caller that only reads the file through this descriptor may ask for it.
     static RegularFile open(const QString& path, int extraFlags = 0);
     // The same for a name (the kernel's bytes) relative to an open folder, or to the working folder
     // with AT_FDCWD.

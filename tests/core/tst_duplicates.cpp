@@ -286,22 +286,27 @@ private slots:
     {
         QTest::addColumn<int>("threads");
         QTest::addColumn<int>("firstBlock");
-        QTest::newRow("one thread, one byte") << 1 << 1;
-        QTest::newRow("one thread, a page") << 1 << 4096;
-        QTest::newRow("four threads, a page") << 4 << 4096;
-        QTest::newRow("eight threads, a chunk") << 8 << int(DuplicateFinder::chunkSize);
+        QTest::addColumn<int>("wholeBelow");
+        QTest::newRow("one thread, one byte") << 1 << 1 << 0;
+        QTest::newRow("one thread, a page") << 1 << 4096 << 0;
+        QTest::newRow("four threads, a page") << 4 << 4096 << 0;
+        QTest::newRow("eight threads, a chunk") << 8 << int(DuplicateFinder::chunkSize) << 0;
+        // Small files read whole at once, larger ones block by block.
+        QTest::newRow("one thread, one byte, small files whole") << 1 << 1 << 4097;
+        QTest::newRow("four threads, a page, small files whole") << 4 << 4096 << 65536;
     }
     void shortcutsGiveThePlainGroups()
     {
         QFETCH(int, threads);
         QFETCH(int, firstBlock);
+        QFETCH(int, wholeBelow);
         if (!m_mixed)
             m_mixed = std::make_unique<MixedTree>();
         FakeFileStatusReader fake;
         fake.birthSeconds = m_mixed->births;
         const Groups expected = plainGroups(m_mixed->files);
         QVERIFY(expected.size() >= 10);
-        QCOMPARE(DuplicateFinder::groups(m_mixed->files, never, {threads, firstBlock}), expected);
+        QCOMPARE(DuplicateFinder::groups(m_mixed->files, never, {threads, firstBlock, wholeBelow}), expected);
     }
 
 private:

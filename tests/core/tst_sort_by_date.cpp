@@ -75,6 +75,43 @@ private slots:
                                        FileOperation::move(early, tree.path("in/2024-01/early.txt"))}));
     }
 
+    // The month of each file in a zone whose offset changes: on both sides of its summer time, at
+    // a change itself, long before its first change, in any order of the files.
+    void planFollowsTheZoneOffsets()
+    {
+        const QTimeZone paris("Europe/Paris");
+        QVERIFY(paris.isValid());
+        const SortByDate sorter(SortByDate::Calendar{QCalendar(QCalendar::System::Gregorian), paris});
+        const auto utc = [](int year, int month, int day, int hour, int minute) {
+            return QDateTime(QDate(year, month, day), QTime(hour, minute), Qt::UTC).toSecsSinceEpoch();
+        };
+        const QList<std::pair<qint64, QString>> births{
+            {utc(2024, 3, 31, 1, 0), "2024-03"},   // the change to summer time itself
+            {utc(2024, 1, 31, 22, 30), "2024-01"}, // 23:30 in winter time, 00:30 in summer time
+            {utc(2024, 3, 15, 12, 0), "2024-03"},
+            {utc(2024, 3, 31, 22, 30), "2024-04"},
+            {utc(2024, 3, 31, 0, 59), "2024-03"},
+            {utc(2024, 10, 31, 22, 30), "2024-10"}, // 23:30 in winter time, 00:30 in summer time
+            {utc(2024, 2, 29, 23, 30), "2024-03"},
+            {utc(2024, 4, 30, 22, 30), "2024-05"},
+            {utc(1850, 12, 31, 23, 55),
+             sorter.folderName(QDateTime(QDate(1850, 12, 31), QTime(23, 55), Qt::UTC))},
+        };
+        TempTree tree;
+        test::FakeFileStatusReader status;
+        QList<Path> files;
+        QList<FileOperation> expected;
+        for (const auto& [seconds, month] : births) {
+            const QString file = tree.file(QString("in/%1.txt").arg(files.size()));
+            status.birthSeconds.insert(file, seconds);
+            QCOMPARE(sorter.folderName(QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC)), month);
+            files.append(file);
+            expected.append(FileOperation::move(
+                file, tree.path(QString("in/%1/%2.txt").arg(month).arg(files.size() - 1))));
+        }
+        QCOMPARE(sorter.propose(files).plan.operations, expected);
+    }
+
     void plan()
     {
         TempTree tree;

@@ -365,6 +365,23 @@ private slots:
         QCOMPARE(onDisk.contents(onDisk.entries().at(4000), 10 << 20), compressible(3 << 20));
     }
 
+    // A small archive is read whole when opened: what happens to the file afterwards changes
+    // nothing of what its entries give.
+    void smallArchiveIsReadWhenOpened()
+    {
+        TempTree tree;
+        const QByteArray content = compressible(20000);
+        const QString path =
+            tree.file("a.zip", ZipWriter().deflated("b", content).stored("c", "fin").archive());
+        const ZipArchive archive = ZipArchive::fromFile(path);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.resize(10));
+        file.close();
+        QCOMPARE(archive.contents(archive.entries().at(0), 1 << 20), content);
+        QCOMPARE(archive.contents(archive.entries().at(1), 1 << 20), QByteArray("fin"));
+    }
+
     // A file cut or changed while its entries are read gives Unreadable, never other content.
     void fileChangedWhileRead_data()
     {

@@ -37,6 +37,10 @@ private slots:
         QTest::newRow("link to a device") << "device" << 0 << notRegular;
         // open(2) itself refuses a socket.
         QTest::newRow("socket") << "socket" << 0 << errnoCode(ENXIO);
+        // Kept non-blocking: the same items are refused, the file reads the same.
+        QTest::newRow("file, kept non-blocking") << "real.pdf" << O_NONBLOCK << none;
+        QTest::newRow("named pipe, kept non-blocking") << "pipe" << O_NONBLOCK << notRegular;
+        QTest::newRow("link to a device, kept non-blocking") << "device" << O_NONBLOCK << notRegular;
     }
     void opensOnlyRegularFiles()
     {
@@ -59,8 +63,9 @@ private slots:
         if (error)
             return;
         QCOMPARE(opened.size(), 21);
-        // Reads block as usual once the file is known; children never inherit it.
-        QCOMPARE(::fcntl(opened.fd(), F_GETFL) & O_NONBLOCK, 0);
+        // Reads block as usual once the file is known, unless the caller asked otherwise; children
+        // never inherit it.
+        QCOMPARE(::fcntl(opened.fd(), F_GETFL) & O_NONBLOCK, flags & O_NONBLOCK);
         QCOMPARE(::fcntl(opened.fd(), F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
         // The path handed to libraries reaches the file that was checked, whatever now has its name.
         QVERIFY(QFile::remove(file));

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -222,14 +223,26 @@ QList<ZipArchive::Entry> readDirectory(const ZipArchive::Source& source)
     return entries;
 }
 
+// Archives up to this size are read whole at once: their directory read alone would take most of
+// them, and each entry read from the file is two more reads and a look at the file's status.
+constexpr qint64 archiveReadWhole = 64 * 1024;
+
 std::shared_ptr<const ZipArchive::Source> openFile(const Path& path)
 {
-    platform::RegularFile file = platform::RegularFile::open(path);
+    // Only ever read with pread: the descriptor may stay non-blocking.
+    platform::RegularFile file = platform::RegularFile::open(path, O_NONBLOCK);
     // A pipe, a socket or a device holds no archive.
     if (file.isNotRegular())
         throw ZipArchive::Unreadable();
     if (!file.isOpen())
         throwErrno(file.error().value());
+    if (file.size() <= archiveReadWhole) {
+        // One read of the size the file had when opened; a file cut meanwhile is unreadable as a
+        // file source finds it, and what changes later is never read.
+        QByteArray data(file.size(), Qt::Uninitialized);
+        FileSource(std::move(file)).read(0, data.size(), data.data());
+        return std::make_shared<MemorySource>(std::move(data));
+    }
     return std::make_shared<FileSource>(std::move(file));
 }
 
