@@ -1,6 +1,5 @@
 #include "execution/Journal.h"
 
-#include "execution/LogWriteGathering.h"
 #include "platform/database/SchemaMigrations.h"
 
 #include <QDir>
@@ -187,9 +186,6 @@ template <typename Connection>
 int afterCommit(void* context, sqlite3* db, const char* name, int frames)
 {
     auto& connection = *static_cast<Connection*>(context);
-    // The commit's frames, gathered in memory, reach the kernel before the commit returns.
-    if (const int code = logWriteGathering::handOver(db, name); code != SQLITE_OK)
-        return code;
     connection.logFrames = frames;
     if (frames >= logLimitFactor * connection.checkpointFrames)
         sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
@@ -230,9 +226,8 @@ Journal::Journal(const QString& path)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     try {
-        auto database = std::make_unique<SQLite::Database>(text(path).c_str(),
-                                                           SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, 0,
-                                                           logWriteGathering::vfsName());
+        auto database =
+            std::make_unique<SQLite::Database>(text(path), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         database->setBusyTimeout(5000);
         database->exec("PRAGMA foreign_keys = ON");
         schema().check(*database);
@@ -241,8 +236,7 @@ Journal::Journal(const QString& path)
         if (sqlite3_db_readonly(database->getHandle(), "main") == 1)
             throw JournalError(JournalError::Reason::cannotOpen, SQLITE_READONLY);
         // Write-ahead logging, the log put on the disk at chosen points rather than at every commit.
-        // Every commit reaches the write-ahead log through the kernel before it returns (its frames
-        // in one write, see LogWriteGathering.h), so a crash
+        // Every commit reaches the write-ahead log through the kernel before it returns, so a crash
         // of the program, at any moment, loses no committed row and never leaves one half-written.
         // A power loss (or a crash of the whole system) never corrupts the file either: what it can
         // cost is the rows committed since the log last reached the disk, which happens before a

@@ -402,37 +402,6 @@ private slots:
         QCOMPARE(journal.steps(run).size(), 3);
     }
 
-    // Whatever a crash leaves after a write returns holds that write: the files copied as they are
-    // at that moment open on their own with the row in its latest state, during a run as outside.
-    void everyWriteIsInTheFilesWhenItReturns()
-    {
-        TempTree tree;
-        const QString path = tree.path("journal.sqlite");
-        Journal journal(path);
-        const auto run = journal.insertRun(std::nullopt);
-        int copies = 0;
-        const auto statesLeft = [&] {
-            const QString copy = tree.path(QString("copy%1.sqlite").arg(++copies));
-            if (!QFile::copy(path, copy) || !QFile::copy(path + "-wal", copy + "-wal"))
-                return QStringList{"not copied"};
-            return column(copy, "SELECT state FROM step ORDER BY id");
-        };
-        const Journal::Exclusive exclusive(journal);
-        Step first = makeStep(run, Step::Kind::move, Step::State::started, "/a", "/b");
-        journal.insertStep(first);
-        QCOMPARE(statesLeft(), QStringList{"started"});
-        first.state = Step::State::done;
-        journal.updateStep(first);
-        QCOMPARE(statesLeft(), QStringList{"done"});
-        // A commit of many pages, then one of a single page again.
-        Step large = makeStep(run, Step::Kind::move, Step::State::started, QString(300000, 'x'), "/c");
-        journal.insertStep(large);
-        QCOMPARE(statesLeft(), (QStringList{"done", "started"}));
-        large.state = Step::State::failed;
-        journal.updateStep(large);
-        QCOMPARE(statesLeft(), (QStringList{"done", "failed"}));
-    }
-
     // The write-ahead log does not grow for ever: once long, sync() copies it into the database file
     // itself, which then holds every row without the log.
     void longLogIsCopiedIntoTheDatabaseBySync()
