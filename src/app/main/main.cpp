@@ -98,6 +98,17 @@ int answerAlone(int argc, char** argv)
     return 2;
 }
 
+int sayUnanswered(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    nameApplication();
+    Translations::installPreferred();
+    QTextStream(stderr) << QCoreApplication::translate(
+                               "main", "Quorvane est déjà lancée mais n'a pas répondu à la demande.")
+                        << '\n';
+    return 1;
+}
+
 // Hands the request to the instance that runs; the exit code, or none when no instance answers
 // any more (it ended meanwhile: this process may become the one).
 std::optional<int> handOver(int argc, char** argv, const QString& folder,
@@ -113,19 +124,35 @@ std::optional<int> handOver(int argc, char** argv, const QString& folder,
     case InstanceClient::Result::timedOut:
         break;
     }
-    QCoreApplication application(argc, argv);
-    nameApplication();
-    Translations::installPreferred();
-    QTextStream(stderr) << QCoreApplication::translate(
-                               "main", "Quorvane est déjà lancée mais n'a pas répondu à la demande.")
-                        << '\n';
-    return 1;
+    return sayUnanswered(argc, argv);
 }
+
+// What `quorvane` handed this process through the environment, taken out of it so that no program
+// started from here inherits it: where `quorvane` is, and whether the running instance left its
+// request unanswered.
+struct Launch
+{
+    QString launcher;
+    bool unanswered = false;
+
+    static Launch take()
+    {
+        Launch launch;
+        launch.launcher = qEnvironmentVariable("QUORVANE_LAUNCHER");
+        launch.unanswered = qEnvironmentVariableIsSet("QUORVANE_UNANSWERED");
+        qunsetenv("QUORVANE_LAUNCHER");
+        qunsetenv("QUORVANE_UNANSWERED");
+        return launch;
+    }
+};
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const Launch launch = Launch::take();
+    if (launch.unanswered)
+        return sayUnanswered(argc, argv);
     if (const auto platformName = platform::forcedQtPlatform(QProcessEnvironment::systemEnvironment()))
         qputenv("QT_QPA_PLATFORM", *platformName);
 
@@ -150,6 +177,9 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     nameApplication();
     QApplication::setQuitOnLastWindowClosed(false);
+    // What the autostart entry, the context action and a relaunch start: `quorvane`.
+    const QString program =
+        launch.launcher.isEmpty() ? QCoreApplication::applicationFilePath() : launch.launcher;
     // The desktop's services are asked on a thread of their own while the rest gets ready.
     std::future<platform::SessionInfo> probing =
         std::async(std::launch::async, [qtPlatform = QGuiApplication::platformName(),
@@ -221,8 +251,7 @@ int main(int argc, char** argv)
     shellBackends.rankFiles = [](const QList<Path>& files, const QString& query, std::stop_token stop) {
         return Intelligence::shared().rank(files, query, std::move(stop));
     };
-    const platform::FileManagerIntegration contextAction(QDir::homePath(),
-                                                         QCoreApplication::applicationFilePath());
+    const platform::FileManagerIntegration contextAction(QDir::homePath(), program);
     shellBackends.fileManagerIntegration = &contextAction;
     // The desktop names its file manager; an unknown one is looked up below, without waiting.
     shellBackends.fileManager = platform::FileManagerIntegration::detect(session.currentDesktop, {});
@@ -264,8 +293,7 @@ int main(int argc, char** argv)
     onboardingServices.statistics = &statistics;
     onboardingServices.currentDesktop = session.currentDesktop;
     onboardingServices.intelligence = [] { return &Intelligence::shared(); };
-    platform::AutostartLoginItem loginItem(platform::AutostartLoginItem::userConfigFolder(),
-                                           QCoreApplication::applicationFilePath());
+    platform::AutostartLoginItem loginItem(platform::AutostartLoginItem::userConfigFolder(), program);
     onboardingServices.loginItem = &loginItem;
     onboardingServices.languageSetting = [&settings] {
         return InterfaceLanguage::currentLanguageSetting(&settings, InterfaceLanguage::atLaunch(settings));
@@ -285,8 +313,9 @@ int main(int argc, char** argv)
     general.statistics = &usage;
     // After a change of language: the program starts again once this process has quit (which
     // waits for a tidy or an undo under way); a shell that could not start is no reason to stay.
-    general.relaunch = [&quorvane] {
-        Relaunch::start(QCoreApplication::applicationFilePath(), QCoreApplication::applicationPid());
+    general.loginItem = &loginItem;
+    general.relaunch = [&quorvane, &program] {
+        Relaunch::start(program, QCoreApplication::applicationPid());
         quorvane.requestQuit();
     };
     // The photos-and-sounds option, from the models' controller once the tab asks for it.
