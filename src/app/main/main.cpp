@@ -7,6 +7,8 @@
 #include "app/MainWindowScene.h"
 #include "app/ModelDownloads.h"
 #include "app/ModelStateProgress.h"
+#include "app/PendingFileManagerSelection.h"
+#include "app/PendingTextIndex.h"
 #include "app/Relaunch.h"
 #include "app/TrayIcon.h"
 #include "app/Updates.h"
@@ -41,14 +43,16 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFutureWatcher>
 #include <QSettings>
 #include <QSystemTrayIcon>
 #include <QTextStream>
+#include <QThreadPool>
 #include <QTimer>
+#include <QtConcurrent>
 #include <chrono>
 #include <climits>
 #include <cstdio>
-#include <future>
 #include <unistd.h>
 #include <vector>
 
@@ -180,12 +184,14 @@ int main(int argc, char** argv)
     // What the autostart entry, the context action and a relaunch start: `quorvane`.
     const QString program =
         launch.launcher.isEmpty() ? QCoreApplication::applicationFilePath() : launch.launcher;
-    // The desktop's services are asked on a thread of their own while the rest gets ready.
-    std::future<platform::SessionInfo> probing =
-        std::async(std::launch::async, [qtPlatform = QGuiApplication::platformName(),
-                                        hasTray = QSystemTrayIcon::isSystemTrayAvailable()] {
-            return platform::SessionProbe::probe(qtPlatform, hasTray);
-        });
+    // The desktop's services are asked on a thread of their own; the icon does not wait for their
+    // answer, and what needs it (the file manager's folder, the index of the files' text, the
+    // portal's keys) waits for it alone.
+    const platform::SessionInfo session = platform::SessionProbe::known(
+        QGuiApplication::platformName(), QSystemTrayIcon::isSystemTrayAvailable());
+    QThreadPool probePool;
+    const QFuture<platform::SessionInfo> probing = QtConcurrent::run(
+        &probePool, [session] { return platform::SessionProbe::probe(session.qtPlatform, session.hasTray); });
     Translations::installPreferred();
 
     platform::InstanceServer server(folder);
@@ -223,14 +229,23 @@ int main(int argc, char** argv)
     // Off X11 windows are always blended; the X11 answer says so itself off the xcb platform.
     platform::X11WindowTranslucency translucency;
     shellBackends.translucency = &translucency;
-    const platform::SessionInfo session = probing.get();
-    const platform::BackendChoice backends = platform::BackendChoice::choose(session);
+    // X11 grabs need no service; elsewhere the keys are the portal's where it answers.
+    platform::BackendChoice backends = platform::BackendChoice::choose(session);
+    if (backends.hotKeys != platform::BackendChoice::HotKeys::x11Grab)
+        backends.hotKeys = platform::BackendChoice::choose(probing.result()).hotKeys;
     const GlobalKeyBackends globalKeys(backends.hotKeys);
     globalKeys.fill(shellBackends);
-    std::unique_ptr<platform::FileManager1Selection> fileManagerSelection;
-    if (backends.fileManagerFolder == platform::BackendChoice::FileManagerFolder::fileManager1)
-        fileManagerSelection = std::make_unique<platform::FileManager1Selection>();
-    shellBackends.fileManagerSelection = fileManagerSelection.get();
+    PendingFileManagerSelection fileManagerSelection;
+    QFutureWatcher<platform::SessionInfo> probed;
+    QObject::connect(&probed, &QFutureWatcherBase::finished, &fileManagerSelection, [&] {
+        if (platform::BackendChoice::choose(probing.result()).fileManagerFolder ==
+            platform::BackendChoice::FileManagerFolder::fileManager1)
+            fileManagerSelection.settle(std::make_unique<platform::FileManager1Selection>());
+        else
+            fileManagerSelection.settle(nullptr);
+    });
+    probed.setFuture(probing);
+    shellBackends.fileManagerSelection = &fileManagerSelection;
     // Whether the file manager is in front is read off the X11 active window; elsewhere it never is.
     platform::FileManager1Folders folders;
     std::unique_ptr<platform::X11FileManagerWindows> fileManagerWindows;
@@ -243,9 +258,12 @@ int main(int argc, char** argv)
     // index where its miner is known, reached at the first search rather than now.
     const std::unique_ptr<platform::FileIndex> fileIndex = std::make_unique<platform::NamesAndTextIndex>(
         std::make_unique<platform::FolderWalkIndex>(SearchRequest::isSkippedFolder),
-        backends.fileIndex == platform::BackendChoice::FileIndex::tracker
-            ? std::make_unique<platform::TrackerFileIndex>()
-            : nullptr);
+        std::make_unique<PendingTextIndex>(
+            [probing] {
+                return platform::BackendChoice::choose(probing.result()).fileIndex ==
+                       platform::BackendChoice::FileIndex::tracker;
+            },
+            [] { return std::make_unique<platform::TrackerFileIndex>(); }));
     shellBackends.fileIndex = fileIndex.get();
     shellBackends.phraseVectors = [] { return Intelligence::shared().phraseVectors(); };
     shellBackends.rankFiles = [](const QList<Path>& files, const QString& query, std::stop_token stop) {
