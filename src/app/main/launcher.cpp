@@ -1,13 +1,15 @@
 // quorvane, the program a person, the desktop's shortcut or the file manager starts. When the
-// application already runs, a request that names no file (`--rosace`, `--chercher`, or nothing) goes
+// application already runs, a request (`--rosace`, `--chercher`, files handed over, or nothing) goes
 // to it over its socket at once, from this small program that loads no library but the C and C++
 // ones: the application's own program loads hundreds, which would cost the hand-over most of a
-// second. Everything else (the first start, files handed over, the usage, a request the running
-// instance did not take) becomes the application itself, in this same process, with the same
-// arguments: it decides as it always did.
+// second. Everything else (the first start, the usage, arguments only the application can read, a
+// request the running instance did not take) becomes the application itself, in this same process,
+// with the same arguments: it decides as it always did.
 //
 // Nothing here uses Qt, so the few words of the instance's protocol are written out below: a message
 // is a run of frames, each a 4-byte big-endian length and its payload, ended by an empty frame.
+
+#include "app/main/LauncherRequest.h"
 
 #include <cerrno>
 #include <climits>
@@ -24,6 +26,7 @@
 #include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -63,18 +66,6 @@ std::string ownPath()
     std::exit(127);
 }
 
-// The command word of a request that names no file, or none.
-std::optional<std::string_view> commandWord(int argc, char** argv)
-{
-    if (argc == 1)
-        return "activer";
-    if (argc == 2 && std::strcmp(argv[1], "--rosace") == 0)
-        return "rosace";
-    if (argc == 2 && std::strcmp(argv[1], "--chercher") == 0)
-        return "chercher";
-    return std::nullopt;
-}
-
 // The running instance's socket, in the folder of $XDG_RUNTIME_DIR that only this user may enter;
 // none when the folder is not as the application keeps it (the application then sees to it).
 std::optional<std::string> socketPath()
@@ -98,7 +89,8 @@ void appendFrame(std::string& message, std::string_view payload)
     message.append(payload);
 }
 
-std::string message(std::initializer_list<std::string_view> payloads)
+template <typename Payloads>
+std::string message(const Payloads& payloads)
 {
     std::string message;
     for (std::string_view payload : payloads)
@@ -127,7 +119,7 @@ private:
     int m_fd;
 };
 
-Delivery deliver(const std::string& path, std::string_view command)
+Delivery deliver(const std::string& path, const std::vector<std::string>& request)
 {
     sockaddr_un address = {};
     address.sun_family = AF_UNIX;
@@ -146,17 +138,16 @@ Delivery deliver(const std::string& path, std::string_view command)
     ::setsockopt(socket.get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     ::setsockopt(socket.get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
 
-    const std::string request = message({"quorvane 1", command});
-    for (std::size_t sent = 0; sent < request.size();) {
-        const ssize_t count =
-            ::send(socket.get(), request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+    const std::string bytes = message(request);
+    for (std::size_t sent = 0; sent < bytes.size();) {
+        const ssize_t count = ::send(socket.get(), bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
         if (count > 0)
             sent += std::size_t(count);
         else if (count < 0 && errno != EINTR)
             return Delivery::unanswered;
     }
     // The one answer the instance gives a request it took.
-    const std::string expected = message({"ok"});
+    const std::string expected = message(std::initializer_list<std::string_view>{"ok"});
     std::string answer;
     while (answer.size() < expected.size()) {
         char buffer[16];
@@ -173,10 +164,12 @@ Delivery deliver(const std::string& path, std::string_view command)
 
 int main(int argc, char** argv)
 {
-    const std::optional<std::string_view> command = commandWord(argc, argv);
-    const std::optional<std::string> path = command ? socketPath() : std::nullopt;
+    char folder[PATH_MAX + 1];
+    const std::optional<std::vector<std::string>> request = quorvane::launcher::request(
+        std::vector<std::string_view>(argv + 1, argv + argc), ::getcwd(folder, sizeof folder) ? folder : "");
+    const std::optional<std::string> path = request ? socketPath() : std::nullopt;
     if (path) {
-        switch (deliver(*path, *command)) {
+        switch (deliver(*path, *request)) {
         case Delivery::delivered:
             return 0;
         case Delivery::notConnected:
