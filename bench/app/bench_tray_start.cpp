@@ -4,7 +4,9 @@
 // private session bus where this program is the tray host.
 // Needs an X display (scripts/with-x11-desktop.sh gives one).
 //
-//   bench_tray_start [--runs N] [--settle-ms MS] [--verbose]
+//   bench_tray_start [--runs N] [--settle-ms MS] [--program PATH] [--verbose]
+//
+// --program starts another build of `quorvane` than the one beside this benchmark.
 #include "PrivateSessionBus.h"
 #include "StatusNotifierWatcher.h"
 #include "TrayBench.h"
@@ -126,16 +128,20 @@ int main(int argc, char** argv)
     int runs = 15;
     int settleMs = 2000;
     bool verbose = false;
+    QString quorvaneBinary = QStringLiteral(QUORVANE_BINARY);
     const QStringList arguments = QCoreApplication::arguments();
     for (int i = 1; i < arguments.size(); ++i) {
         if (arguments[i] == QLatin1String("--runs") && i + 1 < arguments.size())
             runs = arguments[++i].toInt();
         else if (arguments[i] == QLatin1String("--settle-ms") && i + 1 < arguments.size())
             settleMs = arguments[++i].toInt();
+        else if (arguments[i] == QLatin1String("--program") && i + 1 < arguments.size())
+            quorvaneBinary = arguments[++i];
         else if (arguments[i] == QLatin1String("--verbose"))
             verbose = true;
         else {
-            std::fprintf(stderr, "usage: bench_tray_start [--runs N] [--settle-ms MS] [--verbose]\n");
+            std::fprintf(
+                stderr, "usage: bench_tray_start [--runs N] [--settle-ms MS] [--program PATH] [--verbose]\n");
             return 2;
         }
     }
@@ -152,7 +158,7 @@ int main(int argc, char** argv)
     constexpr int programCount = 3;
     Program programs[programCount];
     programs[0].name = QStringLiteral("quorvane");
-    programs[0].binary = QStringLiteral(QUORVANE_BINARY);
+    programs[0].binary = quorvaneBinary;
     programs[1].name = QStringLiteral("bare");
     programs[1].binary = QStringLiteral(BARE_TRAY_BINARY);
     programs[2].name = QStringLiteral("bare+libs");
