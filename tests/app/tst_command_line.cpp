@@ -135,6 +135,12 @@ private slots:
         QTest::newRow("the twin alone is its own name")
             << QList<QByteArray>{"--", "Bad/facture\xEF\xBF\xBD.pdf"} << QByteArray("/h")
             << opened({QString::fromUtf8("/h/Bad/facture\xEF\xBF\xBD.pdf")});
+        QTest::newRow("a name that begins with a byte-order mark keeps it")
+            << QList<QByteArray>{"--", "\xEF\xBB\xBF"
+                                       "facture.pdf"}
+            << QByteArray("/h")
+            << opened({QString::fromUtf8("/h/\xEF\xBB\xBF"
+                                         "facture.pdf")});
         QTest::newRow("a relative name in a folder that is not UTF-8")
             << QList<QByteArray>{"--", "a.txt"} << QByteArray("/h/\xFE")
             << refused(InstanceRequest::Refusal::unreadableName);
