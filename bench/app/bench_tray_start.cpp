@@ -4,9 +4,12 @@
 // private session bus where this program is the tray host.
 // Needs an X display (scripts/with-x11-desktop.sh gives one).
 //
-//   bench_tray_start [--runs N] [--settle-ms MS] [--verbose]
+//   bench_tray_start [--runs N] [--settle-ms MS] [--program PATH] [--verbose]
+//
+// --program starts another build of `quorvane` than the one beside this benchmark.
 #include "PrivateSessionBus.h"
 #include "StatusNotifierWatcher.h"
+#include "TrayBench.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,6 +26,7 @@
 
 using quorvane::test::PrivateSessionBus;
 using quorvane::test::StatusNotifierWatcher;
+using namespace quorvane::bench;
 
 namespace {
 
@@ -42,20 +46,6 @@ struct Sample
     double rssMiB;
     double anonymousMiB;
 };
-
-// Runs the event loop until `done` holds or `timeoutMs` passes; whether it holds.
-template <typename Done>
-bool serveUntil(Done done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
-    }
-    return true;
-}
 
 struct Memory
 {
@@ -87,16 +77,8 @@ std::optional<Memory> memoryOf(qint64 pid)
 
 QProcessEnvironment environmentFor(const Program& program, const PrivateSessionBus& bus)
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name :
-         {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME", "XDG_CURRENT_DESKTOP",
-          "XDG_SESSION_TYPE", "WAYLAND_DISPLAY", "QT_QPA_PLATFORMTHEME"})
-        environment.remove(QLatin1String(name));
-    environment.insert(QStringLiteral("HOME"), program.home.filePath(QStringLiteral("home")));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), program.home.filePath(QStringLiteral("runtime")));
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus.address());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    return environment;
+    return userEnvironment(program.home.filePath(QStringLiteral("home")),
+                           program.home.filePath(QStringLiteral("runtime")), bus.address());
 }
 
 // One start of `program`, ended once measured.
@@ -138,19 +120,6 @@ std::optional<Sample> measure(Program& program, const PrivateSessionBus& bus, St
     return Sample{startMs, memory->residentMiB, memory->anonymousMiB};
 }
 
-struct Summary
-{
-    double min, median, max;
-};
-
-Summary summarise(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    const double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    return {values.front(), median, values.back()};
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -159,16 +128,20 @@ int main(int argc, char** argv)
     int runs = 15;
     int settleMs = 2000;
     bool verbose = false;
+    QString quorvaneBinary = QStringLiteral(QUORVANE_BINARY);
     const QStringList arguments = QCoreApplication::arguments();
     for (int i = 1; i < arguments.size(); ++i) {
         if (arguments[i] == QLatin1String("--runs") && i + 1 < arguments.size())
             runs = arguments[++i].toInt();
         else if (arguments[i] == QLatin1String("--settle-ms") && i + 1 < arguments.size())
             settleMs = arguments[++i].toInt();
+        else if (arguments[i] == QLatin1String("--program") && i + 1 < arguments.size())
+            quorvaneBinary = arguments[++i];
         else if (arguments[i] == QLatin1String("--verbose"))
             verbose = true;
         else {
-            std::fprintf(stderr, "usage: bench_tray_start [--runs N] [--settle-ms MS] [--verbose]\n");
+            std::fprintf(
+                stderr, "usage: bench_tray_start [--runs N] [--settle-ms MS] [--program PATH] [--verbose]\n");
             return 2;
         }
     }
@@ -178,20 +151,14 @@ int main(int argc, char** argv)
     }
 
     PrivateSessionBus bus;
-    if (!bus.isValid()) {
-        std::fprintf(stderr, "%s\n", qPrintable(bus.error()));
-        return 1;
-    }
     StatusNotifierWatcher watcher;
-    if (!watcher.registerOn(bus.connection())) {
-        std::fprintf(stderr, "cannot register the tray host\n");
+    if (!hostTray(bus, watcher))
         return 1;
-    }
 
     constexpr int programCount = 3;
     Program programs[programCount];
     programs[0].name = QStringLiteral("quorvane");
-    programs[0].binary = QStringLiteral(QUORVANE_BINARY);
+    programs[0].binary = quorvaneBinary;
     programs[1].name = QStringLiteral("bare");
     programs[1].binary = QStringLiteral(BARE_TRAY_BINARY);
     programs[2].name = QStringLiteral("bare+libs");

@@ -10,10 +10,11 @@ using platform::InstanceRequest;
 namespace {
 
 // The text of a name the system holds as bytes; none when the bytes are not UTF-8, which no
-// QString could carry back to the same file.
+// QString could carry back to the same file. A byte-order mark that begins the name is part of it.
 std::optional<QString> strictUtf8(const QByteArray& bytes)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     const QString text = decoder.decode(bytes);
     if (decoder.hasError())
         return std::nullopt;

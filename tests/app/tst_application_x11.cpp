@@ -14,6 +14,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
@@ -471,6 +473,46 @@ private slots:
         QVERIFY2(QTest::qWaitFor([&] { return QFile::exists(answered); }, 10000),
                  "the lookup of the folders' application was given up before the tray icon showed");
         QCOMPARE(quitBySigterm(first), QString());
+    }
+
+    // An instance that holds the lock and takes the request but hangs up without acknowledging it:
+    // the later start says so and ends, having sent its request once (a toggle sent twice would
+    // undo itself).
+    void anUnansweredRequestIsSentOnceAndReported()
+    {
+        const QString folder = m_session->tree().path(QStringLiteral("runtime/quorvane"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner));
+        const int lock = ::open(QFile::encodeName(folder + QStringLiteral("/instance.lock")).constData(),
+                                O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        QVERIFY(lock >= 0);
+        struct flock whole = {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        QCOMPARE(::fcntl(lock, F_OFD_SETLK, &whole), 0);
+        QLocalServer server;
+        QVERIFY(server.listen(folder + QStringLiteral("/instance.sock")));
+        int requests = 0;
+        connect(&server, &QLocalServer::newConnection, this, [&] {
+            while (QLocalSocket* peer = server.nextPendingConnection()) {
+                ++requests;
+                connect(peer, &QLocalSocket::readyRead, peer, [peer] {
+                    peer->readAll();
+                    peer->abort();
+                    peer->deleteLater();
+                });
+            }
+        });
+
+        Quorvane second(environment(), {QStringLiteral("--rosace")});
+        QVERIFY2(second.finishes(20000), qPrintable(second.describe()));
+        ::close(lock);
+        QVERIFY2(!second.endedCleanly(), qPrintable(second.describe()));
+        QVERIFY2(second.standardError().contains(
+                     QStringLiteral("Quorvane est déjà lancée mais n'a pas répondu à la demande.")),
+                 qPrintable(second.describe()));
+        QCOMPARE(requests, 1);
     }
 
     // A desktop without a tray: the application runs all the same, serves later starts, and says

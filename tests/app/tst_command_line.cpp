@@ -3,6 +3,7 @@
 #include "app/CommandLine.h"
 #include "app/Coordinator.h"
 #include "app/FloatingPanel.h"
+#include "app/main/LauncherRequest.h"
 
 #include <QFileInfo>
 #include <QSettings>
@@ -22,6 +23,36 @@ QList<QByteArray> bytes(const QStringList& arguments)
     for (const QString& argument : arguments)
         encoded.append(argument.toUtf8());
     return encoded;
+}
+
+// The payloads that `quorvane` sends itself for these arguments, when it reads them without the
+// application; none when it leaves them to the application.
+std::optional<QList<QByteArray>> launcherPayloads(const QList<QByteArray>& arguments,
+                                                  const QByteArray& folder)
+{
+    std::vector<std::string_view> views;
+    for (const QByteArray& argument : arguments)
+        views.emplace_back(argument.constData(), std::size_t(argument.size()));
+    const auto payloads =
+        launcher::request(views, std::string_view(folder.constData(), std::size_t(folder.size())));
+    if (!payloads)
+        return std::nullopt;
+    QList<QByteArray> frames;
+    for (const std::string& payload : *payloads)
+        frames.append(QByteArray::fromStdString(payload));
+    return frames;
+}
+
+// What `quorvane` sends itself is what the application's command line would send: the same
+// request, never another.
+bool launcherAgrees(const QList<QByteArray>& arguments, const QByteArray& folder)
+{
+    const std::optional<QList<QByteArray>> sent = launcherPayloads(arguments, folder);
+    if (!sent)
+        return true;
+    const CommandLine::Parsed parsed = CommandLine::parse(arguments, folder);
+    const auto* request = std::get_if<InstanceRequest>(&parsed);
+    return request && request->toFrames() == *sent;
 }
 
 } // namespace
@@ -59,6 +90,7 @@ private slots:
         QFETCH(QStringList, arguments);
         QFETCH(CommandLine::Parsed, expected);
         QCOMPARE(CommandLine::parse(bytes(arguments), "/home/léa/Téléchargements"), expected);
+        QVERIFY(launcherAgrees(bytes(arguments), "/home/léa/Téléchargements"));
     }
 
     void refused_data()
@@ -103,6 +135,12 @@ private slots:
         QTest::newRow("the twin alone is its own name")
             << QList<QByteArray>{"--", "Bad/facture\xEF\xBF\xBD.pdf"} << QByteArray("/h")
             << opened({QString::fromUtf8("/h/Bad/facture\xEF\xBF\xBD.pdf")});
+        QTest::newRow("a name that begins with a byte-order mark keeps it")
+            << QList<QByteArray>{"--", "\xEF\xBB\xBF"
+                                       "facture.pdf"}
+            << QByteArray("/h")
+            << opened({QString::fromUtf8("/h/\xEF\xBB\xBF"
+                                         "facture.pdf")});
         QTest::newRow("a relative name in a folder that is not UTF-8")
             << QList<QByteArray>{"--", "a.txt"} << QByteArray("/h/\xFE")
             << refused(InstanceRequest::Refusal::unreadableName);
@@ -129,6 +167,57 @@ private slots:
         QFETCH(QByteArray, folder);
         QFETCH(CommandLine::Parsed, expected);
         QCOMPARE(CommandLine::parse(arguments, folder), expected);
+        QVERIFY(launcherAgrees(arguments, folder));
+    }
+
+    // `quorvane` hands the usual requests over by itself, and leaves to the application every
+    // argument that only it reads as it must: what it sends is checked against the application's
+    // reading above, and here, which arguments it reads at all.
+    void launcherReadsTheUsualRequests_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("arguments");
+        QTest::addColumn<QByteArray>("folder");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("nothing") << QList<QByteArray>{} << QByteArray("/h") << true;
+        QTest::newRow("rosette") << QList<QByteArray>{"--rosace"} << QByteArray("/h") << true;
+        QTest::newRow("search") << QList<QByteArray>{"--chercher"} << QByteArray("/h") << true;
+        QTest::newRow("files, absolute and relative")
+            << QList<QByteArray>{"/h/Bureau/facture.pdf", "été 2024.jpg", "photos/a b"}
+            << QByteArray("/h/Léa") << true;
+        QTest::newRow("in the root folder") << QList<QByteArray>{"a.txt"} << QByteArray("/") << true;
+        QTest::newRow("the most paths")
+            << QList<QByteArray>(InstanceRequest::maxPaths, "f") << QByteArray("/h") << true;
+        QTest::newRow("the longest path")
+            << QList<QByteArray>{'/' + QByteArray(1022, 'p')} << QByteArray("/h") << true;
+        QTest::newRow("help") << QList<QByteArray>{"--help"} << QByteArray("/h") << false;
+        QTest::newRow("two requests")
+            << QList<QByteArray>{"--rosace", "--chercher"} << QByteArray("/h") << false;
+        QTest::newRow("a dotted part") << QList<QByteArray>{"photos/../a.jpg"} << QByteArray("/h") << false;
+        QTest::newRow("a current part") << QList<QByteArray>{"/h/./a.jpg"} << QByteArray("/h") << false;
+        QTest::newRow("a doubled slash") << QList<QByteArray>{"/h//a.jpg"} << QByteArray("/h") << false;
+        QTest::newRow("a trailing slash") << QList<QByteArray>{"/h/Photos/"} << QByteArray("/h") << false;
+        QTest::newRow("the root") << QList<QByteArray>{"/"} << QByteArray("/h") << false;
+        QTest::newRow("a byte-order mark") << QList<QByteArray>{"\xEF\xBB\xBF"
+                                                                "a.txt"}
+                                           << QByteArray("/h") << false;
+        QTest::newRow("an overlong slash") << QList<QByteArray>{"/h/a\xC0\xAF"
+                                                                "b"}
+                                           << QByteArray("/h") << false;
+        QTest::newRow("a surrogate") << QList<QByteArray>{"/h/\xED\xA0\x80"} << QByteArray("/h") << false;
+        QTest::newRow("beyond U+10FFFF")
+            << QList<QByteArray>{"/h/\xF4\x90\x80\x80"} << QByteArray("/h") << false;
+        QTest::newRow("a cut sequence") << QList<QByteArray>{"/h/\xC3"} << QByteArray("/h") << false;
+        QTest::newRow("no current folder") << QList<QByteArray>{"a.txt"} << QByteArray() << false;
+        QTest::newRow("a current folder that is not UTF-8")
+            << QList<QByteArray>{"a.txt"} << QByteArray("/h/\xFE") << false;
+    }
+    void launcherReadsTheUsualRequests()
+    {
+        QFETCH(QList<QByteArray>, arguments);
+        QFETCH(QByteArray, folder);
+        QFETCH(bool, read);
+        QCOMPARE(launcherPayloads(arguments, folder).has_value(), read);
+        QVERIFY(launcherAgrees(arguments, folder));
     }
 
     void tooManyPaths()

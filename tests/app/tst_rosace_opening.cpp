@@ -3,6 +3,7 @@
 #include "FakeFileManagerWindows.h"
 #include "app/Application.h"
 #include "app/FloatingPanel.h"
+#include "app/PendingFileManagerSelection.h"
 #include "app/RosaceOpening.h"
 #include "core/SelectionLink.h"
 #include "ui/foundation/Wording.h"
@@ -413,6 +414,51 @@ private slots:
         QFETCH(QString, folder);
         QFETCH(bool, allowed);
         QCOMPARE(RosaceOpening::isFolderPlace(folder, "/home/léa", "léa"), allowed);
+    }
+
+    // Readings asked before the desktop says which file manager answers wait for that answer: they
+    // go to the backend chosen then, or end as unavailable without one; a reader gone meanwhile
+    // hears nothing.
+    void readingsWaitForTheDesktopsAnswer_data()
+    {
+        QTest::addColumn<bool>("withFileManager");
+        QTest::newRow("a file manager") << true;
+        QTest::newRow("none") << false;
+    }
+
+    void readingsWaitForTheDesktopsAnswer()
+    {
+        QFETCH(bool, withFileManager);
+        PendingFileManagerSelection pending;
+        QObject reader;
+        auto gone = std::make_unique<QObject>();
+        QList<platform::FileManagerSelection::Outcome> heard;
+        int heardByGone = 0;
+        pending.read(&reader, [&](const auto& outcome) { heard.append(outcome); });
+        pending.read(gone.get(), [&](const auto&) { ++heardByGone; });
+        gone.reset();
+        QCoreApplication::processEvents();
+        QVERIFY(heard.isEmpty());
+
+        auto chosen = std::make_unique<FakeFileManagerSelection>();
+        FakeFileManagerSelection* fake = chosen.get();
+        pending.settle(withFileManager ? std::move(chosen) : nullptr);
+        const Reading folder{{}, QStringLiteral("/home/u/Téléchargements")};
+        if (withFileManager) {
+            QCOMPARE(fake->pendingCount(), 1);
+            QVERIFY(fake->answer(folder));
+            QCOMPARE(heard, QList<platform::FileManagerSelection::Outcome>{folder});
+        } else {
+            QVERIFY(QTest::qWaitFor([&] { return !heard.isEmpty(); }, 5000));
+            QCOMPARE(heard, QList<platform::FileManagerSelection::Outcome>{Failure::unavailable});
+        }
+        // Later readings go straight to the chosen backend.
+        pending.read(&reader, [&](const auto& outcome) { heard.append(outcome); });
+        if (withFileManager)
+            QCOMPARE(fake->pendingCount(), 1);
+        else
+            QVERIFY(QTest::qWaitFor([&] { return heard.size() == 2; }, 5000));
+        QCOMPARE(heardByGone, 0);
     }
 };
 

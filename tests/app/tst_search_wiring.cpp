@@ -7,6 +7,7 @@
 #include "app/FloatingPanel.h"
 #include "app/FoundFileSearch.h"
 #include "app/MainWindowModel.h"
+#include "app/PendingTextIndex.h"
 #include "app/QuickLookPreview.h"
 #include "app/SearchPlacement.h"
 #include "app/SearchWindowFlow.h"
@@ -27,6 +28,7 @@
 #include <QtTest>
 #include <atomic>
 #include <chrono>
+#include <future>
 
 using namespace quorvane;
 using namespace quorvane::test;
@@ -63,6 +65,18 @@ public:
 
 private:
     platform::FolderWalkIndex m_walk;
+};
+
+// An index of the text that finds one file for any word.
+class TextIndex final : public platform::FileIndex
+{
+public:
+    bool searchesText() const override { return true; }
+    QStringList files(const QStringList&, std::stop_token) const override { return {}; }
+    QSet<QString> filesWithText(const QString&, const QStringList&, std::stop_token) const override
+    {
+        return {QStringLiteral("/facture.pdf")};
+    }
 };
 
 // The reordering by meaning, answered by the test.
@@ -780,6 +794,43 @@ private slots:
         QVERIFY(!look->isVisible());
         QVERIFY(s.press(results, key(Qt::Key_Escape)));
         QVERIFY(!s->results());
+    }
+
+    // ---- The index of the text, before the desktop has said whether it is there --------------
+
+    // A search asked before the answer waits for it, on its own thread, then gets the index made
+    // once for every search, or nothing in the text when it is not there.
+    void theTextIndexWaitsForTheDesktopsAnswer_data()
+    {
+        QTest::addColumn<bool>("available");
+        QTest::newRow("Tracker's miner") << true;
+        QTest::newRow("no miner") << false;
+    }
+
+    void theTextIndexWaitsForTheDesktopsAnswer()
+    {
+        QFETCH(bool, available);
+        QPromise<bool> answer;
+        QFuture<bool> answered = answer.future();
+        answer.start();
+        std::atomic<int> made{0};
+        const PendingTextIndex index([answered] { return answered.result(); },
+                                     [&made]() -> std::unique_ptr<platform::FileIndex> {
+                                         ++made;
+                                         return std::make_unique<TextIndex>();
+                                     });
+        auto search = [&index] { return index.filesWithText(QStringLiteral("facture"), {}, {}); };
+        std::future<QSet<QString>> first = std::async(std::launch::async, search);
+        std::future<QSet<QString>> second = std::async(std::launch::async, search);
+        QCOMPARE(first.wait_for(50ms), std::future_status::timeout);
+        answer.addResult(available);
+        answer.finish();
+        const QSet<QString> expected =
+            available ? QSet<QString>{QStringLiteral("/facture.pdf")} : QSet<QString>();
+        QCOMPARE(first.get(), expected);
+        QCOMPARE(second.get(), expected);
+        QCOMPARE(index.searchesText(), available);
+        QCOMPARE(made.load(), available ? 1 : 0);
     }
 };
 

@@ -7,6 +7,8 @@
 #include "app/MainWindowScene.h"
 #include "app/ModelDownloads.h"
 #include "app/ModelStateProgress.h"
+#include "app/PendingFileManagerSelection.h"
+#include "app/PendingTextIndex.h"
 #include "app/Relaunch.h"
 #include "app/TrayIcon.h"
 #include "app/Updates.h"
@@ -42,14 +44,16 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFutureWatcher>
 #include <QSettings>
 #include <QSystemTrayIcon>
 #include <QTextStream>
+#include <QThreadPool>
 #include <QTimer>
+#include <QtConcurrent>
 #include <chrono>
 #include <climits>
 #include <cstdio>
-#include <future>
 #include <unistd.h>
 #include <vector>
 
@@ -99,6 +103,17 @@ int answerAlone(int argc, char** argv)
     return 2;
 }
 
+int sayUnanswered(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    nameApplication();
+    Translations::installPreferred();
+    QTextStream(stderr) << QCoreApplication::translate(
+                               "main", "Quorvane est déjà lancée mais n'a pas répondu à la demande.")
+                        << '\n';
+    return 1;
+}
+
 // Hands the request to the instance that runs; the exit code, or none when no instance answers
 // any more (it ended meanwhile: this process may become the one).
 std::optional<int> handOver(int argc, char** argv, const QString& folder,
@@ -114,19 +129,35 @@ std::optional<int> handOver(int argc, char** argv, const QString& folder,
     case InstanceClient::Result::timedOut:
         break;
     }
-    QCoreApplication application(argc, argv);
-    nameApplication();
-    Translations::installPreferred();
-    QTextStream(stderr) << QCoreApplication::translate(
-                               "main", "Quorvane est déjà lancée mais n'a pas répondu à la demande.")
-                        << '\n';
-    return 1;
+    return sayUnanswered(argc, argv);
 }
+
+// What `quorvane` handed this process through the environment, taken out of it so that no program
+// started from here inherits it: where `quorvane` is, and whether the running instance left its
+// request unanswered.
+struct Launch
+{
+    QString launcher;
+    bool unanswered = false;
+
+    static Launch take()
+    {
+        Launch launch;
+        launch.launcher = qEnvironmentVariable("QUORVANE_LAUNCHER");
+        launch.unanswered = qEnvironmentVariableIsSet("QUORVANE_UNANSWERED");
+        qunsetenv("QUORVANE_LAUNCHER");
+        qunsetenv("QUORVANE_UNANSWERED");
+        return launch;
+    }
+};
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const Launch launch = Launch::take();
+    if (launch.unanswered)
+        return sayUnanswered(argc, argv);
     if (const auto platformName = platform::forcedQtPlatform(QProcessEnvironment::systemEnvironment()))
         qputenv("QT_QPA_PLATFORM", *platformName);
 
@@ -151,12 +182,17 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     nameApplication();
     QApplication::setQuitOnLastWindowClosed(false);
-    // The desktop's services are asked on a thread of their own while the rest gets ready.
-    std::future<platform::SessionInfo> probing =
-        std::async(std::launch::async, [qtPlatform = QGuiApplication::platformName(),
-                                        hasTray = QSystemTrayIcon::isSystemTrayAvailable()] {
-            return platform::SessionProbe::probe(qtPlatform, hasTray);
-        });
+    // What the autostart entry, the context action and a relaunch start: `quorvane`.
+    const QString program =
+        launch.launcher.isEmpty() ? QCoreApplication::applicationFilePath() : launch.launcher;
+    // The desktop's services are asked on a thread of their own; the icon does not wait for their
+    // answer, and what needs it (the file manager's folder, the index of the files' text, the
+    // portal's keys) waits for it alone.
+    const platform::SessionInfo session = platform::SessionProbe::known(
+        QGuiApplication::platformName(), QSystemTrayIcon::isSystemTrayAvailable());
+    QThreadPool probePool;
+    const QFuture<platform::SessionInfo> probing = QtConcurrent::run(
+        &probePool, [session] { return platform::SessionProbe::probe(session.qtPlatform, session.hasTray); });
     Translations::installPreferred();
 
     platform::InstanceServer server(folder);
@@ -194,14 +230,23 @@ int main(int argc, char** argv)
     // Off X11 windows are always blended; the X11 answer says so itself off the xcb platform.
     platform::X11WindowTranslucency translucency;
     shellBackends.translucency = &translucency;
-    const platform::SessionInfo session = probing.get();
-    const platform::BackendChoice backends = platform::BackendChoice::choose(session);
+    // X11 grabs need no service; elsewhere the keys are the portal's where it answers.
+    platform::BackendChoice backends = platform::BackendChoice::choose(session);
+    if (backends.hotKeys != platform::BackendChoice::HotKeys::x11Grab)
+        backends.hotKeys = platform::BackendChoice::choose(probing.result()).hotKeys;
     const GlobalKeyBackends globalKeys(backends.hotKeys);
     globalKeys.fill(shellBackends);
-    std::unique_ptr<platform::FileManager1Selection> fileManagerSelection;
-    if (backends.fileManagerFolder == platform::BackendChoice::FileManagerFolder::fileManager1)
-        fileManagerSelection = std::make_unique<platform::FileManager1Selection>();
-    shellBackends.fileManagerSelection = fileManagerSelection.get();
+    PendingFileManagerSelection fileManagerSelection;
+    QFutureWatcher<platform::SessionInfo> probed;
+    QObject::connect(&probed, &QFutureWatcherBase::finished, &fileManagerSelection, [&] {
+        if (platform::BackendChoice::choose(probing.result()).fileManagerFolder ==
+            platform::BackendChoice::FileManagerFolder::fileManager1)
+            fileManagerSelection.settle(std::make_unique<platform::FileManager1Selection>());
+        else
+            fileManagerSelection.settle(nullptr);
+    });
+    probed.setFuture(probing);
+    shellBackends.fileManagerSelection = &fileManagerSelection;
     // Whether the file manager is in front is read off the X11 active window; elsewhere it never is.
     platform::FileManager1Folders folders;
     std::unique_ptr<platform::X11FileManagerWindows> fileManagerWindows;
@@ -214,16 +259,18 @@ int main(int argc, char** argv)
     // index where its miner is known, reached at the first search rather than now.
     const std::unique_ptr<platform::FileIndex> fileIndex = std::make_unique<platform::NamesAndTextIndex>(
         std::make_unique<platform::FolderWalkIndex>(SearchRequest::isSkippedFolder),
-        backends.fileIndex == platform::BackendChoice::FileIndex::tracker
-            ? std::make_unique<platform::TrackerFileIndex>()
-            : nullptr);
+        std::make_unique<PendingTextIndex>(
+            [probing] {
+                return platform::BackendChoice::choose(probing.result()).fileIndex ==
+                       platform::BackendChoice::FileIndex::tracker;
+            },
+            [] { return std::make_unique<platform::TrackerFileIndex>(); }));
     shellBackends.fileIndex = fileIndex.get();
     shellBackends.phraseVectors = [] { return Intelligence::shared().phraseVectors(); };
     shellBackends.rankFiles = [](const QList<Path>& files, const QString& query, std::stop_token stop) {
         return Intelligence::shared().rank(files, query, std::move(stop));
     };
-    const platform::FileManagerIntegration contextAction(QDir::homePath(),
-                                                         QCoreApplication::applicationFilePath());
+    const platform::FileManagerIntegration contextAction(QDir::homePath(), program);
     shellBackends.fileManagerIntegration = &contextAction;
     // The desktop names its file manager; an unknown one is looked up below, without waiting.
     shellBackends.fileManager = platform::FileManagerIntegration::detect(session.currentDesktop, {});
@@ -265,8 +312,7 @@ int main(int argc, char** argv)
     onboardingServices.statistics = &statistics;
     onboardingServices.currentDesktop = session.currentDesktop;
     onboardingServices.intelligence = [] { return &Intelligence::shared(); };
-    platform::AutostartLoginItem loginItem(platform::AutostartLoginItem::userConfigFolder(),
-                                           QCoreApplication::applicationFilePath());
+    platform::AutostartLoginItem loginItem(platform::AutostartLoginItem::userConfigFolder(), program);
     onboardingServices.loginItem = &loginItem;
     onboardingServices.languageSetting = [&settings] {
         return InterfaceLanguage::currentLanguageSetting(&settings, InterfaceLanguage::atLaunch(settings));
@@ -286,8 +332,9 @@ int main(int argc, char** argv)
     general.statistics = &usage;
     // After a change of language: the program starts again once this process has quit (which
     // waits for a tidy or an undo under way); a shell that could not start is no reason to stay.
-    general.relaunch = [&quorvane] {
-        Relaunch::start(QCoreApplication::applicationFilePath(), QCoreApplication::applicationPid());
+    general.loginItem = &loginItem;
+    general.relaunch = [&quorvane, &program] {
+        Relaunch::start(program, QCoreApplication::applicationPid());
         quorvane.requestQuit();
     };
     // The photos-and-sounds option, from the models' controller once the tab asks for it.

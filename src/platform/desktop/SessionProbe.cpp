@@ -13,7 +13,7 @@ constexpr int probeTimeoutMs = 400;
 
 } // namespace
 
-SessionInfo SessionProbe::probe(const QString& qtPlatform, bool hasTray,
+SessionInfo SessionProbe::known(const QString& qtPlatform, bool hasTray,
                                 const QProcessEnvironment& environment)
 {
     SessionInfo info;
@@ -21,6 +21,13 @@ SessionInfo SessionProbe::probe(const QString& qtPlatform, bool hasTray,
     info.sessionType = environment.value(QStringLiteral("XDG_SESSION_TYPE"));
     info.currentDesktop = environment.value(QStringLiteral("XDG_CURRENT_DESKTOP"));
     info.hasTray = hasTray;
+    return info;
+}
+
+SessionInfo SessionProbe::probe(const QString& qtPlatform, bool hasTray,
+                                const QProcessEnvironment& environment)
+{
+    SessionInfo info = known(qtPlatform, hasTray, environment);
     info.hasGlobalShortcutsPortal = hasGlobalShortcutsPortal();
     info.hasFileManager1 = hasFileManager1();
     info.hasFileIndex = hasFileIndex();

@@ -18,6 +18,11 @@ public:
     static SessionInfo
     probe(const QString& qtPlatform, bool hasTray,
           const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+    // What is known without asking the bus: the platform, the session's variables and the tray;
+    // the services are left as absent.
+    static SessionInfo
+    known(const QString& qtPlatform, bool hasTray,
+          const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
 
     static bool hasGlobalShortcutsPortal();
     static bool hasFileManager1();
