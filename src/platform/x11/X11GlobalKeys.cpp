@@ -132,7 +132,7 @@ bool X11GlobalKeys::nativeEventFilter(const QByteArray& eventType, void* message
     const quint8 type = event->response_type & 0x7f;
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
         return false;
-    const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(event);
+    auto* key = static_cast<xcb_key_press_event_t*>(message);
     if (key->event != m_x11.root) {
         if (type == XCB_KEY_RELEASE)
             m_down.remove(key->detail);
@@ -141,7 +141,7 @@ bool X11GlobalKeys::nativeEventFilter(const QByteArray& eventType, void* message
     // On the root window: a grabbed key, or any key while the keyboard is held for a window of ours.
     if (type == XCB_KEY_RELEASE) {
         m_down.remove(key->detail);
-        return m_handOver && m_handOver->take(event);
+        return m_handOver && m_handOver->take(message);
     }
     const Grab pressed{key->detail, quint16(key->state & meaningfulModifiers)};
     for (auto grab = m_grabs.cbegin(); grab != m_grabs.cend(); ++grab) {
@@ -165,7 +165,7 @@ bool X11GlobalKeys::nativeEventFilter(const QByteArray& eventType, void* message
             Qt::QueuedConnection);
         return true;
     }
-    return m_handOver && m_handOver->take(event);
+    return m_handOver && m_handOver->take(message);
 }
 
 } // namespace quorvane::platform

@@ -152,6 +152,7 @@ bool X11PanelWindows::hold(quint32 time)
     m_holding = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
     m_target = 0;
     m_lastTarget = 0;
+    m_endPending = false;
     m_waiting.clear();
     m_sentDown.clear();
     if (m_holding)
@@ -159,17 +160,18 @@ bool X11PanelWindows::hold(quint32 time)
     return m_holding;
 }
 
-bool X11PanelWindows::take(const void* keyEvent)
+bool X11PanelWindows::take(void* keyEvent)
 {
+    auto* key = static_cast<xcb_key_press_event_t*>(keyEvent);
     if (!m_holding) {
-        // Typed before the hold ended, read after: only a grab reports keys on the root window.
+        // Typed before the hold ended, read after: only a grab reports keys on the root window. Read
+        // where it stands in the queue, before the keys typed since.
         if (m_lastTarget == 0)
             return false;
-        sendOn(QByteArray(static_cast<const char*>(keyEvent), sizeof(xcb_key_press_event_t)), m_lastTarget);
-        xcb_flush(m_x11.connection);
-        return true;
+        key->event = m_lastTarget;
+        key->child = XCB_NONE;
+        return false;
     }
-    const auto* key = static_cast<const xcb_key_press_event_t*>(keyEvent);
     const bool press = eventType(keyEvent) == XCB_KEY_PRESS;
     // A release goes where its press went; the releases of keys pressed before the hold (the global
     // key's own) go nowhere.
@@ -178,11 +180,18 @@ bool X11PanelWindows::take(const void* keyEvent)
     else if (!m_sentDown.remove(key->detail))
         return true;
     const QByteArray event(static_cast<const char*>(keyEvent), sizeof(xcb_key_press_event_t));
-    if (m_target != 0)
-        sendOn(event, m_target);
-    else
+    if (m_target == 0) {
         m_waiting.append(event);
-    return true;
+        return true;
+    }
+    // Behind keys sent on and not back yet, it goes the same way, so as not to pass them.
+    if (m_inFlight > 0) {
+        sendOn(event, m_target);
+        return true;
+    }
+    key->event = m_target;
+    key->child = XCB_NONE;
+    return false;
 }
 
 void X11PanelWindows::sendOn(const QByteArray& event, quint32 window)
@@ -196,6 +205,7 @@ void X11PanelWindows::sendOn(const QByteArray& event, quint32 window)
     key->child = XCB_NONE;
     key->same_screen = 1;
     xcb_send_event(m_x11.connection, 0, window, XCB_EVENT_MASK_NO_EVENT, bytes);
+    ++m_inFlight;
 }
 
 void X11PanelWindows::activate(quint32 window)
@@ -216,6 +226,7 @@ void X11PanelWindows::activate(quint32 window)
 void X11PanelWindows::endHold()
 {
     m_limit.stop();
+    m_endPending = false;
     if (!m_holding)
         return;
     m_holding = false;
@@ -234,6 +245,9 @@ void X11PanelWindows::endHold()
     m_sentDown.clear();
     m_lastTarget = m_target;
     m_target = 0;
+    // Keys still on their way were typed before the ones that come once the grab is gone, which
+    // no longer wait: nothing may pass them, so the count starts again from what comes back.
+    m_inFlight = 0;
     xcb_ungrab_keyboard(m_x11.connection, currentTime);
     xcb_flush(m_x11.connection);
 }
@@ -243,6 +257,12 @@ bool X11PanelWindows::nativeEventFilter(const QByteArray& eventType, void* messa
     if (eventType != "xcb_generic_event_t")
         return false;
     const quint8 type = quorvane::platform::eventType(message);
+    if ((type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) && isSynthetic(message)) {
+        // A key sent on comes back: once none is on its way, a hold that could end ends.
+        if (m_inFlight > 0 && --m_inFlight == 0 && m_endPending)
+            endHold();
+        return false;
+    }
     if ((type == XCB_KEY_PRESS || type == XCB_BUTTON_PRESS) && !isSynthetic(message)) {
         m_lastUserTime = static_cast<const xcb_key_press_event_t*>(message)->time;
         return false;
@@ -255,8 +275,14 @@ bool X11PanelWindows::nativeEventFilter(const QByteArray& eventType, void* messa
         const auto* focus = static_cast<const xcb_focus_in_event_t*>(message);
         const bool real =
             focus->mode == XCB_NOTIFY_MODE_NORMAL || focus->mode == XCB_NOTIFY_MODE_WHILE_GRABBED;
-        if (focus->event == m_target && real && focus->detail != XCB_NOTIFY_DETAIL_POINTER)
-            endHold();
+        if (focus->event == m_target && real && focus->detail != XCB_NOTIFY_DETAIL_POINTER) {
+            // Not before the keys sent on have come back: those typed once the grab is gone would
+            // pass them.
+            if (m_inFlight == 0)
+                endHold();
+            else
+                m_endPending = true;
+        }
     } else if (type == XCB_UNMAP_NOTIFY) {
         if (static_cast<const xcb_unmap_notify_event_t*>(message)->window == m_target)
             endHold();

@@ -23,10 +23,11 @@ namespace quorvane::platform {
 // - The keyboard is grabbed on the root window from a global key's press (`holdFrom`, before the
 //   window it opens is even shown) or from the moment the window is shown, until the window has
 //   the keyboard, it is hidden, or `holdLimitMs` passed without any news. Keys typed meanwhile
-//   come to this application: `take` sends each on to the window (in the order typed; those typed
-//   before a window was named wait for it), so none reaches the window the user typed in before,
-//   nor the one the window manager focuses in between. Keys held for no window at all go to the
-//   window that has the keyboard when the hold ends.
+//   come to this application: `take` hands each on to the window in the order typed (those typed
+//   before a window was named wait for it, then go to it through the X server, and the keys
+//   behind them follow the same way until they are back), so none reaches the window the user
+//   typed in before, nor the one the window manager focuses in between. Keys held for no window at all go to
+//   the window that has the keyboard when the hold ends.
 // Not on Wayland, where no program may grab the keyboard or name the active window: there the
 // window takes the keyboard as Qt asks for it. Main thread only.
 class X11PanelWindows final : public QObject, public PanelWindows, public QAbstractNativeEventFilter
@@ -50,9 +51,10 @@ public:
     void holdFrom(quint32 time);
     // The action of a global key is done: keys still held for no window go where the keyboard is.
     void releaseUnclaimed();
-    // A key event reported on the root window (so while the keyboard is held); true when it was
-    // taken, on its way to the window it is for.
-    bool take(const void* keyEvent);
+    // A key event reported on the root window (so while the keyboard is held, or just after). True
+    // when it was taken, on its way to the window it is for; false when it is to be read as it
+    // stands, which may be as a key typed in that window (the event is rewritten so).
+    bool take(void* keyEvent);
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
@@ -71,6 +73,8 @@ private:
     quint32 m_lastTarget = 0;    // the window of the hold that ended, for keys still on their way
     QList<QByteArray> m_waiting; // keys held before the window was named, in order
     QSet<quint8> m_sentDown;     // keys whose press went on to the window: their release follows it
+    int m_inFlight = 0;          // keys sent on to the window and not back yet
+    bool m_endPending = false;   // the window has the keyboard; the hold ends once none is on its way
     QTimer m_limit;
 };
 
