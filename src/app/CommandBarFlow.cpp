@@ -87,8 +87,10 @@ void CommandBarFlow::openBar(const QString& text)
     if (screen)
         panel->move(SearchPlacement::quarterBelowTop(panel->size(), screen->availableGeometry()));
 
-    c.rosacePanel()->hide();
+    // Shown before the rosette goes, so that the keyboard is held for the bar before the desktop
+    // gives it to another window.
     panel->present();
+    c.rosacePanel()->hide();
     view->field()->setFocus(Qt::OtherFocusReason);
     c.announce(tr("Barre Écrire ouverte"));
 }

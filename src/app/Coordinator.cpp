@@ -8,6 +8,7 @@
 #include "app/GlobalTemporaryKeys.h"
 #include "app/HotKeys.h"
 #include "app/MainWindowModel.h"
+#include "app/PanelHandOver.h"
 #include "app/PetalChoice.h"
 #include "app/PetalOutcomes.h"
 #include "app/RosaceKeys.h"
@@ -124,9 +125,14 @@ Coordinator::Coordinator(const ShellBackends& backends, QObject* parent)
         else
             toggleSearch();
     });
+    // The panels hand the keyboard to one another, and take it from other applications, through one
+    // hand-over (it outlives them: it goes with the coordinator's children).
+    auto* handOver = new PanelHandOver(m_backends.panelWindows, this);
     for (FloatingPanel* panel :
-         {m_rosacePanel, m_previewPanel, m_resultsPanel, m_toastPanel, m_quickLookPanel, m_barPanel})
+         {m_rosacePanel, m_previewPanel, m_resultsPanel, m_toastPanel, m_quickLookPanel, m_barPanel}) {
         panel->setTranslucency(m_backends.translucency);
+        panel->setHandOver(handOver);
+    }
     // Ctrl+Z and Escape go as soon as another application becomes active.
     if (m_backends.activeWindows) {
         connect(m_backends.activeWindows, &platform::ActiveWindowWatcher::otherApplicationActivated, this,

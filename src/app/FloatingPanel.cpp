@@ -2,6 +2,8 @@
 
 #include "app/EditAction.h"
 #include "app/PanelGeometry.h"
+#include "app/PanelHandOver.h"
+#include "platform/PanelWindows.h"
 #include "platform/WindowTranslucency.h"
 
 #include <QApplication>
@@ -15,6 +17,7 @@
 #include <QScreen>
 #include <QTextEdit>
 #include <QTimer>
+#include <QWindow>
 #include <chrono>
 #include <cmath>
 
@@ -24,6 +27,8 @@ namespace {
 
 // How long a panel's content takes to reach its shape once shown (the rosette's entrance).
 constexpr std::chrono::milliseconds entranceDuration{300};
+// How long repaints in a row may put off the outline that follows them.
+constexpr std::chrono::milliseconds longestShapeWait{100};
 
 bool isTextField(const QWidget* widget)
 {
@@ -103,8 +108,12 @@ void FloatingPanel::present(bool activate)
 {
     show();
     raise();
-    if (m_takesKeyboard && activate)
-        activateWindow();
+    if (m_takesKeyboard && activate) {
+        if (m_handOver)
+            m_handOver->handTo(this);
+        else
+            activateWindow();
+    }
     updateShape();
     if (m_translucency)
         QTimer::singleShot(entranceDuration, this, &FloatingPanel::updateShape);
@@ -204,15 +213,60 @@ QWidget* FloatingPanel::firstEditableTextField(QWidget* root)
     return nullptr;
 }
 
+bool FloatingPanel::awaitsKeyboard() const
+{
+    return m_handOver && m_handOver->awaited() == this;
+}
+
+bool FloatingPanel::keyboardStaysWithUs() const
+{
+    // Handed to another window of ours (a panel, a menu, the main window), or on its way to a
+    // panel shown meanwhile: nothing was lost.
+    const QWindow* focus = QGuiApplication::focusWindow();
+    if (focus && focus != windowHandle() && focus->isVisible())
+        return true;
+    const QWidget* awaited = m_handOver ? m_handOver->awaited() : nullptr;
+    return awaited && awaited != this;
+}
+
+void FloatingPanel::showEvent(QShowEvent* event)
+{
+    // Before the window is mapped: the desktop reads these as it maps it.
+    if (m_handOver && m_handOver->desktop())
+        m_handOver->desktop()->prepareToShow(winId(), m_takesKeyboard
+                                                          ? platform::PanelWindows::Kind::working
+                                                          : platform::PanelWindows::Kind::telling);
+    QWidget::showEvent(event);
+}
+
+void FloatingPanel::hideEvent(QHideEvent* event)
+{
+    if (m_handOver)
+        m_handOver->end(this);
+    QWidget::hideEvent(event);
+}
+
 bool FloatingPanel::event(QEvent* event)
 {
-    if (event->type() == QEvent::WindowDeactivate && m_takesKeyboard)
+    if (event->type() == QEvent::WindowActivate && m_handOver)
+        m_handOver->end(this);
+    // Only a keyboard gone to another application, or to nothing of ours, is lost; the decision
+    // is taken on the window that received it, which Qt knows by now (it waits a while for a
+    // window of ours to say it has the keyboard before it says none has).
+    if (event->type() == QEvent::WindowDeactivate && m_takesKeyboard && !keyboardStaysWithUs())
         emit resignedKey();
     const bool handled = QWidget::event(event);
     // Whatever the content painted (a status line that came, a petal moved out, a ring opened)
     // may change its outline: the cut follows once the painting settles.
-    if (event->type() == QEvent::UpdateRequest && m_translucency && !m_translucency->isAvailable())
-        m_shapeUpdate.start();
+    // A burst is cut short after a while: a spinner that turns as long as some work lasts repaints
+    // without a pause, and waiting for the pause left a rosette whose entrance had not begun when it
+    // was first cut (to the single pixel of a content not drawn yet) cut so until the work ended.
+    if (event->type() == QEvent::UpdateRequest && m_translucency && !m_translucency->isAvailable()) {
+        if (!m_shapeUpdate.isActive())
+            m_shapeBurst.start();
+        if (!m_shapeUpdate.isActive() || m_shapeBurst.elapsed() < longestShapeWait.count())
+            m_shapeUpdate.start();
+    }
     return handled;
 }
 
@@ -227,10 +281,10 @@ bool FloatingPanel::eventFilter(QObject* watched, QEvent* event)
         m_composing = !static_cast<QInputMethodEvent*>(event)->preeditString().isEmpty();
         return false;
     }
-    // A key travels from the focused widget up to the panel; it is routed once, where it starts.
-    QWidget* firstReceiver = QApplication::focusWidget();
-    if (!firstReceiver || firstReceiver->window() != this)
-        firstReceiver = this;
+    // A key travels from the panel's focused widget up to the panel (whichever window is active: a
+    // key handed on from another window of ours starts there too); it is routed once, where it
+    // starts.
+    QWidget* firstReceiver = focusWidget() ? focusWidget() : this;
     if (widget != firstReceiver)
         return false;
     return routeKey(widget, static_cast<QKeyEvent*>(event));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -12,6 +13,7 @@ namespace quorvane {
 namespace platform {
 class WindowTranslucency;
 }
+class PanelHandOver;
 
 // A borderless window that floats above every other one and never becomes the main window: the
 // rosette, the preview, the search results, the toasts, the quick look and the command bar each
@@ -25,7 +27,9 @@ class WindowTranslucency;
 //    composing in the field (its keys, Return and Escape included, are the input method's).
 // 3. A key that no widget took: `onKeyDown`.
 // A handler answers true when it consumed the key. The handlers start empty and are set once.
-// Losing the keyboard (another window activated) emits `resignedKey`.
+// Losing the keyboard to another application, or to no window of ours, emits `resignedKey`; the
+// keyboard handed to another window of ours, or on its way to another panel just shown, is not
+// lost (PanelHandOver).
 class FloatingPanel final : public QWidget
 {
     Q_OBJECT
@@ -58,6 +62,11 @@ public:
     // shape its content draws, so that what lies around a round or rounded content shows the
     // desktop instead of black; a shadow, half transparent, falls outside the cut.
     void setTranslucency(platform::WindowTranslucency* translucency);
+    // How the panel takes the keyboard when presented, and what the desktop is told about it before
+    // each show; none: Qt activates it, and the desktop is told nothing.
+    void setHandOver(PanelHandOver* handOver) { m_handOver = handOver; }
+    // Whether the keyboard is on its way to this panel, shown to take it and not yet there.
+    bool awaitsKeyboard() const;
 
     // The first editable text field of the tree, depth first in child order; labels and read-only
     // fields are skipped.
@@ -71,8 +80,11 @@ protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    bool keyboardStaysWithUs() const;
     bool routeKey(QWidget* receiver, QKeyEvent* event);
     bool performEditAction(QKeyEvent* event);
     QSize contentFittingSize() const;
@@ -85,7 +97,9 @@ private:
     KeyHandler m_onKeyDownBeforeField;
     QPointer<QWidget> m_content;
     QPointer<platform::WindowTranslucency> m_translucency;
-    QTimer m_shapeUpdate; // one new outline for a burst of repaints
+    PanelHandOver* m_handOver = nullptr; // outlives the panel
+    QTimer m_shapeUpdate;                // one new outline for a burst of repaints
+    QElapsedTimer m_shapeBurst;          // since the first repaint of the burst
 };
 
 } // namespace quorvane

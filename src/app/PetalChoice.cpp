@@ -242,8 +242,10 @@ void PetalChoice::showPreview(const PlanPreviewContent& content, const std::opti
         screen = QGuiApplication::primaryScreen();
     if (screen)
         panel->move(PanelGeometry::centred(panel->size(), screen->availableGeometry()));
-    c.rosacePanel()->hide();
+    // Shown before the rosette goes, so that the keyboard is held for the preview before the desktop
+    // gives it to another window.
     panel->present(!c.isWaitingInBackground());
+    c.rosacePanel()->hide();
 }
 
 QHash<Path, RowNote> PetalChoice::toSortNotes(const QList<FileOperation>& operations) const

@@ -110,15 +110,18 @@ void RosaceKeys::previewResigned()
     // the focus window when the preview hears of it.
     if (QApplication::activePopupWidget() || (focus && focus->type() == Qt::Popup))
         return;
-    const bool oneOfOurs = focus && focus->isVisible() && focus != c.previewPanel()->windowHandle();
-    if (oneOfOurs || !c.watchesActiveWindows())
+    // The keyboard went to no window of ours: where another application has it, the watcher says
+    // so; without a watcher the preview goes at once.
+    if (!c.watchesActiveWindows())
         previewLostKey();
 }
 
 void RosaceKeys::otherApplicationActivated()
 {
     Coordinator& c = m_coordinator;
-    if (c.preview() && !c.previewPanel()->isActiveWindow())
+    // The desktop may focus another window while the keyboard is on its way to the preview (the
+    // one that had it before the rosette, once the rosette is hidden): that is no loss.
+    if (c.preview() && !c.previewPanel()->isActiveWindow() && !c.previewPanel()->awaitsKeyboard())
         previewLostKey();
 }
 

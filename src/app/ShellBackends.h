@@ -27,6 +27,7 @@ class FileRevealer;
 class TemporaryKeys;
 class GlobalKeys;
 class KeyboardLayout;
+class PanelWindows;
 class WindowTranslucency;
 } // namespace platform
 class MainWindowModel;
@@ -61,6 +62,9 @@ struct ShellBackends
     platform::FileManagerWindows* fileManagerWindows = nullptr;
     // Whether the desktop blends the panels' transparent pixels; none: it always does.
     platform::WindowTranslucency* translucency = nullptr;
+    // What the desktop is told about the panels, and how they take the keyboard from the window the
+    // user typed in; none: they ask Qt for it, and the desktop is told nothing.
+    platform::PanelWindows* panelWindows = nullptr;
     // The context action « Ranger avec Quorvane » and the user's file manager it is installed for;
     // none: the action counts as enabled.
     const platform::FileManagerIntegration* fileManagerIntegration = nullptr;

@@ -425,11 +425,9 @@ private slots:
             QTest::qWait(300);
             isDrawn = drawn();
         }
-        // The rosette opened on a folder is sometimes left unpainted on this X server (also when
-        // the folder comes from a second `quorvane FOLDER`): said, not failed, until that is mended.
-        if (!isDrawn)
-            qWarning("the rosette on Téléchargements was not drawn within 12 s: the picture shows the bare "
-                     "desktop");
+        QVERIFY2(isDrawn,
+                 "the rosette on Téléchargements was not drawn within 12 s: the picture shows the bare "
+                 "desktop");
         QCOMPARE(quitBySigterm(*first), QString());
     }
 

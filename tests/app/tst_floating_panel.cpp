@@ -232,6 +232,30 @@ private slots:
         panel.setTranslucency(nullptr);
         QVERIFY(panel.mask().isEmpty());
     }
+
+    // A content first drawn while a part of it repaints without a pause (a spinner that turns as
+    // long as some work lasts) is cut to its shape all the same, without waiting for the pause.
+    void shapeFollowsAContentThatNeverPauses()
+    {
+        test::FakeWindowTranslucency translucency(false);
+        FloatingPanel panel(true, false, QStringLiteral("Quorvane — rosace"));
+        panel.setTranslucency(&translucency);
+        auto* content = new RoundContent;
+        content->setFixedSize(200, 200);
+        content->drawing = false;
+        panel.setContent(content);
+        panel.present();
+        // Past the entrance, which the panel cuts again at its end: still nothing drawn.
+        QTest::qWait(400);
+        QVERIFY(!panel.mask().contains(QPoint(100, 100)));
+        content->drawing = true;
+        QTimer spinner;
+        spinner.setInterval(4);
+        QObject::connect(&spinner, &QTimer::timeout, content, [content] { content->update(90, 90, 20, 20); });
+        spinner.start();
+        QTRY_VERIFY_WITH_TIMEOUT(panel.mask().contains(QPoint(100, 100)), 2000);
+        QVERIFY(!panel.mask().contains(QPoint(2, 2)));
+    }
 };
 
 QTEST_MAIN(TestFloatingPanel)

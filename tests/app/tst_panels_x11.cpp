@@ -123,9 +123,25 @@ private slots:
         QTRY_COMPARE(handled, QStringList({"bas", "échap"}));
         QCOMPARE(other.text(), QString());
 
-        // Another window taking the keyboard: the panel hears it lost it.
+        // Another window of ours taking the keyboard is a hand-over: nothing was lost.
         other.activateWindow();
+        QTRY_VERIFY(other.isActiveWindow());
+        QTest::qWait(600);
+        QCOMPARE(resigned.count(), 0);
+        // The keyboard gone to another application: the panel hears it lost it.
+        bar.activateWindow();
+        QTRY_VERIFY(bar.isActiveWindow());
+        QProcess application;
+        application.start("xmessage", {"-title", "Autre application", "Bonjour"});
+        QVERIFY2(application.waitForStarted(), "xmessage (x11-utils) is missing");
+        QString window;
+        QTRY_VERIFY(
+            (window = run("xdotool", {"search", "--onlyvisible", "--name", "^Autre application$"})).size() >
+            0);
+        run("xdotool", {"windowactivate", window.section('\n', 0, 0)});
         QTRY_COMPARE(resigned.count(), 1);
+        application.kill();
+        application.waitForFinished();
     }
 
     // Openbox blends nothing: around the rosette's disc the desktop shows, not a black square.

@@ -21,6 +21,7 @@
 #include <QPdfWriter>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QWidget>
 #include <QtTest>
 
 using namespace quorvane;
@@ -805,8 +806,21 @@ private slots:
         QVERIFY(shell->preview());
         QVERIFY(shell->previewPanel()->isVisible());
 
-        // Another application became active: the preview closes, the rosette stays hidden and the
-        // analysis stops.
+        // The desktop focusing another window while the keyboard is still on its way to the preview
+        // (the one the user typed in before the rosette): no loss, the preview stays.
+        QVERIFY(!shell->previewPanel()->isActiveWindow());
+        emit activeWindows.otherApplicationActivated();
+        QVERIFY(shell->preview());
+
+        // Another application became active once the preview had had the keyboard (a window of
+        // the test's own stands for the one the desktop focused): the preview closes, the rosette
+        // stays hidden and the analysis stops.
+        QTRY_VERIFY(shell->previewPanel()->isActiveWindow());
+        QWidget elsewhere;
+        elsewhere.show();
+        elsewhere.activateWindow();
+        QTRY_VERIFY(!shell->previewPanel()->isActiveWindow());
+        QVERIFY(shell->preview());
         shell->analyseOutcomes(shell.desk);
         const Task analysis = *shell->analysis();
         emit activeWindows.otherApplicationActivated();

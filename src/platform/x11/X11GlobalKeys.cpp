@@ -1,6 +1,7 @@
 #include "platform/x11/X11GlobalKeys.h"
 
 #include "platform/KeyCodes.h"
+#include "platform/x11/X11PanelWindows.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -131,13 +132,17 @@ bool X11GlobalKeys::nativeEventFilter(const QByteArray& eventType, void* message
     const quint8 type = event->response_type & 0x7f;
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
         return false;
-    const auto* key = reinterpret_cast<const xcb_key_press_event_t*>(event);
-    if (type == XCB_KEY_RELEASE) {
-        m_down.remove(key->detail);
+    auto* key = static_cast<xcb_key_press_event_t*>(message);
+    if (key->event != m_x11.root) {
+        if (type == XCB_KEY_RELEASE)
+            m_down.remove(key->detail);
         return false;
     }
-    if (key->event != m_x11.root)
-        return false;
+    // On the root window: a grabbed key, or any key while the keyboard is held for a window of ours.
+    if (type == XCB_KEY_RELEASE) {
+        m_down.remove(key->detail);
+        return m_handOver && m_handOver->take(message);
+    }
     const Grab pressed{key->detail, quint16(key->state & meaningfulModifiers)};
     for (auto grab = m_grabs.cbegin(); grab != m_grabs.cend(); ++grab) {
         if (grab.value() != pressed)
@@ -146,12 +151,21 @@ bool X11GlobalKeys::nativeEventFilter(const QByteArray& eventType, void* message
         if (m_down.contains(key->detail))
             return true;
         m_down.insert(key->detail);
+        // The keys typed from now on wait for the window the action opens, if it opens one.
+        if (m_handOver)
+            m_handOver->holdFrom(key->time);
         // Out of the X event handling: the action may open windows or release this very key.
         QMetaObject::invokeMethod(
-            this, [this, id = grab.key()] { emit activated(id); }, Qt::QueuedConnection);
+            this,
+            [this, id = grab.key()] {
+                emit activated(id);
+                if (m_handOver)
+                    m_handOver->releaseUnclaimed();
+            },
+            Qt::QueuedConnection);
         return true;
     }
-    return false;
+    return m_handOver && m_handOver->take(message);
 }
 
 } // namespace quorvane::platform

@@ -9,10 +9,13 @@
 
 namespace quorvane::platform {
 
+class X11PanelWindows;
+
 // Global keys grabbed on the X root window. A combination is grabbed once for every state of
 // Caps Lock and Num Lock, so that it works whichever is on; the X server refusing any of them
 // (another client holds it) means the combination is taken. Presses come through Qt's event
-// loop; a key held down fires once. Main thread only.
+// loop; a key held down fires once. With a keyboard hand-over, the keys typed after a global key
+// wait for the window its action opens (see X11PanelWindows). Main thread only.
 class X11GlobalKeys final : public GlobalKeys, public QAbstractNativeEventFilter
 {
     Q_OBJECT
@@ -24,6 +27,10 @@ public:
     Capabilities capabilities() const override;
     Outcome grab(quint32 id, int keyCode, Shortcut::Modifiers modifiers, const QString& description) override;
     void release(quint32 id) override;
+
+    // The hand-over that holds the keys typed after a global key, and those the keyboard's hold
+    // brings; none: they go where the keyboard is.
+    void setHandOver(X11PanelWindows* handOver) { m_handOver = handOver; }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
@@ -40,6 +47,7 @@ private:
     X11Connection m_x11;
     QHash<quint32, Grab> m_grabs;
     QSet<quint8> m_down; // grabbed keys pressed and not yet released
+    X11PanelWindows* m_handOver = nullptr;
 };
 
 } // namespace quorvane::platform

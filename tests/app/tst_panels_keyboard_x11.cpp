@@ -1,0 +1,333 @@
+// The floating panels own the keyboard, with the real `quorvane` on an X server with a window
+// manager: each road from a key or a button to a panel reaches that panel and leaves it open,
+// again and again (a hand-over between two of our windows is no loss of the keyboard); a phrase
+// typed at once after the rosette key lands whole in the command bar and nothing in the window
+// underneath; no panel is a task of the taskbar.
+#include "DesktopSession.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QtTest>
+#include <memory>
+
+using namespace quorvane::test;
+
+namespace {
+
+const QString kRosaceTitle = QStringLiteral("Quorvane — rosace");
+const QString kResultsTitle = QStringLiteral("Quorvane — résultats");
+const QString kPreviewTitle = QStringLiteral("Quorvane — aperçu");
+const QString kBarTitle = QStringLiteral("Quorvane — commande");
+const QString kMainTitle = QStringLiteral("Quorvane");
+const QString kRecorderTitle = QStringLiteral("Enregistreur de touches");
+const QStringList kPanels{kRosaceTitle, kResultsTitle, kPreviewTitle, kBarTitle};
+
+// How many times each road is taken: a race lost one time in four shows in 8 rounds all but one
+// time in ten (0.75^8), and the five roads at about 6 s a round in the sanitized build, with the
+// program's start, stay well inside the 600 s a test may take on a loaded machine; 20 rounds did
+// not. QUORVANE_PANEL_ROUNDS sets another count (3 for a quick look by hand, 20 for a long hunt).
+const int kRepeats = qEnvironmentVariableIsSet("QUORVANE_PANEL_ROUNDS")
+                         ? qEnvironmentVariableIntValue("QUORVANE_PANEL_ROUNDS")
+                         : 8;
+// How long a panel that was reached must stay before it counts as kept.
+constexpr int kKeptMs = 700;
+
+bool xdotool(const QStringList& arguments)
+{
+    return runTool(QStringLiteral("xdotool"), arguments).has_value();
+}
+
+bool press(const QString& keys)
+{
+    return xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
+}
+
+bool isVisible(const QString& title)
+{
+    return !visibleWindows(title).isEmpty();
+}
+
+bool waitFor(const QString& title, bool visible, int timeoutMs = kStartTimeoutMs)
+{
+    return QTest::qWaitFor([&] { return isVisible(title) == visible; }, timeoutMs);
+}
+
+// Whether the window stays on screen for the whole while: a panel closed by a hand-over goes
+// within a few milliseconds of its showing.
+bool stays(const QString& title)
+{
+    QElapsedTimer watch;
+    watch.start();
+    while (watch.elapsed() < kKeptMs) {
+        if (!isVisible(title))
+            return false;
+        QTest::qWait(50);
+    }
+    return true;
+}
+
+// A window that records every key it receives, as a file manager's type-ahead would take it. The
+// modifiers of the global key are pressed in it before the key itself, as with any global key:
+// they are no typed key.
+class KeyRecorder : public QLineEdit
+{
+public:
+    QStringList keys;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        static const QList<int> modifiers{Qt::Key_Control, Qt::Key_Alt, Qt::Key_Shift, Qt::Key_Meta};
+        if (!modifiers.contains(event->key()))
+            keys << (event->text().isEmpty() ? QKeySequence(event->key()).toString() : event->text());
+        QLineEdit::keyPressEvent(event);
+    }
+};
+
+} // namespace
+
+class PanelsKeyboardX11Test : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<DesktopSession> m_session;
+    std::unique_ptr<Quorvane> m_quorvane;
+    std::unique_ptr<KeyRecorder> m_recorder;
+
+    QString home(const QString& relative = {}) const
+    {
+        return m_session->tree().path(QStringLiteral("home") +
+                                      (relative.isEmpty() ? QString() : '/' + relative));
+    }
+    void write(const QString& relative, const QByteArray& bytes)
+    {
+        QDir().mkpath(QFileInfo(home(relative)).absolutePath());
+        QFile file(home(relative));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QString failure(const QString& what, int round) const
+    {
+        return QStringLiteral("%1, round %2 of %3\n%4")
+            .arg(what)
+            .arg(round + 1)
+            .arg(kRepeats)
+            .arg(m_quorvane->describe());
+    }
+
+    // Closes whatever panel is left with Escape, one panel at a time.
+    bool closeAll()
+    {
+        for (int attempt = 0; attempt < 6; ++attempt) {
+            const bool anyOpen = std::any_of(kPanels.cbegin(), kPanels.cend(), isVisible);
+            if (!anyOpen)
+                return true;
+            if (!press(QStringLiteral("Escape")))
+                return false;
+            QTest::qWaitFor([] { return std::none_of(kPanels.cbegin(), kPanels.cend(), isVisible); }, 1500);
+        }
+        return std::none_of(kPanels.cbegin(), kPanels.cend(), isVisible);
+    }
+
+    bool activate(const QString& title)
+    {
+        const QStringList windows = visibleWindows(title);
+        return !windows.isEmpty() &&
+               xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), windows.first()});
+    }
+
+    // The search window, on the word "facture", once its list is there.
+    bool searchInvoices()
+    {
+        if (!press(QStringLiteral("ctrl+alt+shift+space")) || !waitFor(kResultsTitle, true))
+            return false;
+        // What is typed before the window has the keyboard is the other test's concern.
+        if (!QTest::qWaitFor([] { return hasFocus(kResultsTitle); }, 10000))
+            return false;
+        const std::optional<QRect> empty = windowGeometry(visibleWindows(kResultsTitle).value(0));
+        if (!empty || !xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("0"),
+                                QStringLiteral("facture")}))
+            return false;
+        return QTest::qWaitFor(
+            [&] {
+                const QStringList windows = visibleWindows(kResultsTitle);
+                const std::optional<QRect> now =
+                    windows.isEmpty() ? std::nullopt : windowGeometry(windows.first());
+                return now && now->height() > empty->height() + 40;
+            },
+            kStartTimeoutMs);
+    }
+
+    static bool hasFocus(const QString& title)
+    {
+        const std::optional<QString> focused = runTool(
+            QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")});
+        return focused && focused->trimmed() == title;
+    }
+
+    // The first petal by its number, once the petals are planned (before, the digit does nothing).
+    static bool choosePetalOne()
+    {
+        return QTest::qWaitFor([] { return press(QStringLiteral("1")) && waitFor(kPreviewTitle, true, 500); },
+                               kStartTimeoutMs);
+    }
+
+    // Whether the panel titled `title` tells the desktop it is no task of its own.
+    static QString taskbarEntry(const QString& title)
+    {
+        const QStringList windows = visibleWindows(title);
+        if (windows.isEmpty())
+            return title + QStringLiteral(" is not shown");
+        const std::optional<QString> state =
+            runTool(QStringLiteral("xprop"),
+                    {QStringLiteral("-id"), windows.first(), QStringLiteral("_NET_WM_STATE")});
+        if (!state)
+            return QStringLiteral("xprop failed");
+        for (const QString& wanted :
+             {QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR"), QStringLiteral("_NET_WM_STATE_SKIP_PAGER")}) {
+            if (!state->contains(wanted))
+                return QStringLiteral("%1 lacks %2: %3").arg(title, wanted, state->trimmed());
+        }
+        return {};
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_session = std::make_unique<DesktopSession>();
+        QVERIFY2(m_session->isValid(), qPrintable(m_session->error()));
+        write(".config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/Bureau\"\n"
+                                        "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n"
+                                        "XDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\n");
+        for (const char* name : {"facture-avril.pdf", "facture-mai.pdf", "facture-juin.txt",
+                                 "facture-eau.csv", "facture-gaz.txt"})
+            write(QStringLiteral("Téléchargements/") + QLatin1String(name), "une facture\n");
+        // A big folder: planning its petals takes a while, which the preview must wait out.
+        for (int i = 0; i < 3000; ++i)
+            write(QStringLiteral("Gros/fichier-%1.%2")
+                      .arg(i, 4, 10, QLatin1Char('0'))
+                      .arg(i % 3 ? "txt" : "csv"),
+                  QByteArray::number(i));
+        QVERIFY(m_session->watcher().registerOn(m_session->bus().connection()));
+        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("640"), QStringLiteral("400")}));
+        m_quorvane = m_session->startWithTray();
+        QVERIFY(m_quorvane);
+
+        m_recorder = std::make_unique<KeyRecorder>();
+        m_recorder->setWindowTitle(kRecorderTitle);
+        m_recorder->setGeometry(100, 100, 500, 60);
+        m_recorder->show();
+        QVERIFY(waitFor(kRecorderTitle, true));
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_quorvane && m_quorvane->isRunning())
+            QVERIFY2(DesktopSession::quitBySigterm(*m_quorvane).isEmpty(),
+                     qPrintable(m_quorvane->describe()));
+    }
+
+    void cleanup() { QVERIFY(closeAll()); }
+
+    void roads_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("search button → preview") << "searchButton";
+        QTest::newRow("search Return → rosette → petal number → preview") << "searchReturn";
+        QTest::newRow("hot key over the main window → rosette") << "mainRosace";
+        QTest::newRow("hot key over the main window → search") << "mainSearch";
+        QTest::newRow("petal on 3,000 files → preview") << "bigFolder";
+    }
+
+    // Each road reaches its panel every time, and the panel stays until it is closed.
+    void roads()
+    {
+        QFETCH(QString, road);
+        if (road.startsWith(QLatin1String("main"))) {
+            QCOMPARE(m_session->chooseInTrayMenu(QStringLiteral("Ouvrir Quorvane…")), QString());
+            QVERIFY2(waitFor(kMainTitle, true), qPrintable(m_quorvane->describe()));
+        }
+        for (int round = 0; round < kRepeats; ++round) {
+            QString reached;
+            if (road == QLatin1String("searchButton")) {
+                QVERIFY2(searchInvoices(), qPrintable(failure("no results", round)));
+                const std::optional<QRect> results = windowGeometry(visibleWindows(kResultsTitle).value(0));
+                QVERIFY(results);
+                // The first petal button, bottom left of the action bar.
+                const QPoint button(results->x() + 16 + 40, results->y() + results->height() - 16 - 20);
+                QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(button.x()),
+                                 QString::number(button.y()), QStringLiteral("click"), QStringLiteral("1")}));
+                reached = kPreviewTitle;
+            } else if (road == QLatin1String("searchReturn")) {
+                QVERIFY2(searchInvoices(), qPrintable(failure("no results", round)));
+                // To the list, then the rosette on the checked files.
+                QVERIFY(press(QStringLiteral("Return")));
+                QVERIFY(press(QStringLiteral("Return")));
+                QVERIFY2(waitFor(kRosaceTitle, true, 10000), qPrintable(failure("no rosette", round)));
+                QVERIFY2(stays(kRosaceTitle), qPrintable(failure("the rosette went", round)));
+                QVERIFY2(choosePetalOne(), qPrintable(failure("no preview", round)));
+                reached = kPreviewTitle;
+            } else if (road == QLatin1String("mainRosace") || road == QLatin1String("mainSearch")) {
+                QVERIFY(activate(kMainTitle));
+                QVERIFY(press(road == QLatin1String("mainRosace") ? QStringLiteral("ctrl+alt+space")
+                                                                  : QStringLiteral("ctrl+alt+shift+space")));
+                reached = road == QLatin1String("mainRosace") ? kRosaceTitle : kResultsTitle;
+            } else {
+                QCOMPARE(m_session->runSecond({QStringLiteral("--"), home(QStringLiteral("Gros"))}),
+                         QString());
+                QVERIFY2(waitFor(kRosaceTitle, true), qPrintable(failure("no rosette", round)));
+                QVERIFY2(choosePetalOne(), qPrintable(failure("no preview", round)));
+                reached = kPreviewTitle;
+            }
+            QVERIFY2(waitFor(reached, true, 20000), qPrintable(failure(reached + " not shown", round)));
+            QVERIFY2(stays(reached), qPrintable(failure(reached + " closed at once", round)));
+            if (round == 0) {
+                const QString entry = taskbarEntry(reached);
+                QVERIFY2(entry.isEmpty(), qPrintable(entry));
+            }
+            QVERIFY2(closeAll(), qPrintable(failure("panels left open", round)));
+        }
+    }
+
+    // The rosette key then a phrase typed at once: the rosette hands the first letter to the
+    // command bar, and every letter after it reaches the bar, none the window underneath.
+    void typedPhraseReachesTheBar()
+    {
+        const QString phrase = QStringLiteral("tri par date");
+        QCOMPARE(phrase.size(), 12);
+        for (int round = 0; round < kRepeats; ++round) {
+            m_recorder->clear();
+            m_recorder->keys.clear();
+            QVERIFY(activate(kRecorderTitle));
+            QVERIFY(QTest::qWaitFor([&] { return m_recorder->isActiveWindow(); }, 5000));
+            QGuiApplication::clipboard()->clear();
+            QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
+                             QStringLiteral("ctrl+alt+space"), QStringLiteral("type"),
+                             QStringLiteral("--delay"), QStringLiteral("0"), phrase}));
+            QVERIFY2(waitFor(kBarTitle, true, 20000), qPrintable(failure("no command bar", round)));
+            if (round == 0) {
+                const QString entry = taskbarEntry(kBarTitle);
+                QVERIFY2(entry.isEmpty(), qPrintable(entry));
+            }
+            // What the bar's field holds, through the clipboard.
+            QVERIFY(press(QStringLiteral("ctrl+a")));
+            QVERIFY(press(QStringLiteral("ctrl+c")));
+            QVERIFY2(QTest::qWaitFor([&] { return QGuiApplication::clipboard()->text() == phrase; }, 10000),
+                     qPrintable(failure(
+                         QStringLiteral("the bar holds « %1 »").arg(QGuiApplication::clipboard()->text()),
+                         round)));
+            QVERIFY2(
+                m_recorder->keys.isEmpty(),
+                qPrintable(failure(
+                    QStringLiteral("the window underneath got %1").arg(m_recorder->keys.join(' ')), round)));
+            QVERIFY(closeAll());
+        }
+    }
+};
+
+QTEST_MAIN(PanelsKeyboardX11Test)
+#include "tst_panels_keyboard_x11.moc"
