@@ -131,12 +131,22 @@ std::optional<QString> runTool(const QString& program, const QStringList& argume
 
 QStringList visibleWindows(const QString& title)
 {
-    // xdotool exits 1 when nothing matches.
-    const std::optional<QString> found =
-        runTool(QStringLiteral("xdotool"),
-                {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                 QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$')});
-    return found ? found->split(QLatin1Char('\n'), Qt::SkipEmptyParts) : QStringList();
+    // xdotool exits 1 when nothing matches, and also when a window it was reading went away in the
+    // middle of the search (an X error, on its error stream): that reading says nothing, and is
+    // made again.
+    for (int attempt = 0;; ++attempt) {
+        QProcess tool;
+        tool.start(QStringLiteral("xdotool"),
+                   {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                    QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$')});
+        if (!tool.waitForFinished(15000) || tool.exitStatus() != QProcess::NormalExit)
+            return {};
+        if (tool.exitCode() == 0)
+            return QString::fromUtf8(tool.readAllStandardOutput())
+                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (tool.readAllStandardError().trimmed().isEmpty() || attempt == 4)
+            return {};
+    }
 }
 
 std::optional<QRect> windowGeometry(const QString& window)

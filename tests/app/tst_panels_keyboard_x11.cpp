@@ -170,10 +170,18 @@ class PanelsKeyboardX11Test : public QObject
     }
 
     // The first petal by its number, once the petals are planned (before, the digit does nothing).
+    // Petal 1, pressed once the rosette has the keyboard, and once only: planning a big folder takes
+    // a while on a loaded machine, and a second press would reach the preview, where a petal's
+    // number goes back to the rosette.
     static bool choosePetalOne()
     {
-        return QTest::qWaitFor([] { return press(QStringLiteral("1")) && waitFor(kPreviewTitle, true, 500); },
-                               kStartTimeoutMs);
+        const auto rosetteHasKeyboard = [] {
+            const std::optional<QString> active =
+                runTool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")});
+            return active && visibleWindows(kRosaceTitle).contains(active->trimmed());
+        };
+        return QTest::qWaitFor(rosetteHasKeyboard, kStartTimeoutMs) && press(QStringLiteral("1")) &&
+               waitFor(kPreviewTitle, true, kStartTimeoutMs);
     }
 
     // Whether the panel titled `title` tells the desktop it is no task of its own.
