@@ -52,12 +52,6 @@ Q_LOGGING_CATEGORY(coordinatorLog, "quorvane.coordinateur")
 
 namespace {
 
-std::optional<int> extensionsPetalOf(const PetalLayout& layout)
-{
-    const qsizetype index = layout.items.indexOf(PetalItem::action(PetalAction::extensions));
-    return index < 0 ? std::nullopt : std::optional<int>(static_cast<int>(index));
-}
-
 const char* journalReasonName(JournalError::Reason reason)
 {
     switch (reason) {
@@ -191,7 +185,7 @@ void Coordinator::start()
     });
     connect(m_rosace, &RosaceModel::groupOpenRequested, this, &Coordinator::openFormatChooser);
     connect(m_rosace, &RosaceModel::subPetalChosen, this, &Coordinator::chooseConversion);
-    m_rosace->setGroupPetal(extensionsPetalOf(m_layout));
+    m_rosace->setGroupPetal(m_layout.petalOf(PetalItem::action(PetalAction::extensions)));
     connect(m_rosacePanel, &FloatingPanel::resignedKey, this, [this] { closePanels(true); });
     connect(m_rosace, &RosaceModel::writeRequested, this, [this] { openBar(QString()); });
     // The command bar's and the search window's keys come before their fields'; Ctrl keys once.
@@ -634,7 +628,7 @@ void Coordinator::setLayout(const PetalLayout& layout)
     }
     m_rosace->setPetals(petals);
     store(m_layout, layout, &Coordinator::layoutChanged);
-    m_rosace->setGroupPetal(extensionsPetalOf(layout));
+    m_rosace->setGroupPetal(layout.petalOf(PetalItem::action(PetalAction::extensions)));
     m_rosace->setHighlighted(std::nullopt);
     setPendingChoice(std::nullopt);
     if (m_rosacePanel->isVisible())

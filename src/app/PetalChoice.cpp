@@ -28,12 +28,6 @@ QString tr(const char* text)
     return QCoreApplication::translate("PetalChoice", text);
 }
 
-std::optional<int> extensionsPetal(const PetalLayout& layout)
-{
-    const qsizetype index = layout.items.indexOf(PetalItem::action(PetalAction::extensions));
-    return index < 0 ? std::nullopt : std::optional<int>(int(index));
-}
-
 } // namespace
 
 PetalChoice::PetalChoice(Coordinator& coordinator)
@@ -159,7 +153,7 @@ RosacePetal PetalChoice::conversionPetal(const ExtensionChoice& choice) const
 void PetalChoice::openFormatChooser()
 {
     Coordinator& c = m_coordinator;
-    const std::optional<int> parent = extensionsPetal(c.layout());
+    const std::optional<int> parent = c.layout().petalOf(PetalItem::action(PetalAction::extensions));
     if (!parent || c.rosace()->subRing())
         return;
     QList<RosacePetal> petals;

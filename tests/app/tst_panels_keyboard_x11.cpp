@@ -128,7 +128,8 @@ class PanelsKeyboardX11Test : public QObject
                 return true;
             if (!press(QStringLiteral("Escape")))
                 return false;
-            QTest::qWaitFor([] { return std::none_of(kPanels.cbegin(), kPanels.cend(), isVisible); }, 1500);
+            (void)QTest::qWaitFor([] { return std::none_of(kPanels.cbegin(), kPanels.cend(), isVisible); },
+                                  1500);
         }
         return std::none_of(kPanels.cbegin(), kPanels.cend(), isVisible);
     }

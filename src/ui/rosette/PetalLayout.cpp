@@ -39,6 +39,12 @@ const QList<QList<PetalItem>>& PetalLayout::formerDefaultOrders()
     return orders;
 }
 
+std::optional<int> PetalLayout::petalOf(const PetalItem& item) const
+{
+    const qsizetype index = items.indexOf(item);
+    return index < 0 ? std::nullopt : std::optional<int>(static_cast<int>(index));
+}
+
 std::optional<CustomAction> PetalLayout::customAction(const QUuid& id) const
 {
     for (const CustomAction& action : customActions) {

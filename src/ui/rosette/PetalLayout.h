@@ -64,6 +64,8 @@ struct PetalLayout
     bool canAdd() const { return items.size() < petalCountRange.upper; }
     bool canRemove() const { return items.size() > petalCountRange.lower; }
     std::optional<CustomAction> customAction(const QUuid& id) const;
+    // The petal of `item` (0 for petal 1), none when the layout does not hold it.
+    std::optional<int> petalOf(const PetalItem& item) const;
     // The nine built-in actions in declaration order, then the custom item of each custom action.
     QList<PetalItem> available() const;
     // The available built-in actions not on the rosette (in declaration order), then the templates
