@@ -73,6 +73,8 @@ function(quorvane_test name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test quorvane_testsupport ${ARG_LIBS})
     _quorvane_moc(${name} ${ARG_SOURCES})
+    # What a test reaches may open a plug-in.
+    add_dependencies(${name} quorvane_plugins)
     set(_command $<TARGET_FILE:${name}>)
     if(ARG_MEMCHECK AND QUORVANE_VALGRIND)
         find_program(VALGRIND_PROGRAM valgrind REQUIRED)
@@ -146,6 +148,7 @@ function(quorvane_bench name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LIBS})
     _quorvane_moc(${name} ${ARG_SOURCES})
+    add_dependencies(${name} quorvane_plugins)
 endfunction()
 
 # Adds every immediate subfolder of the calling folder that has a CMakeLists.txt.
@@ -157,4 +160,29 @@ function(quorvane_add_subfolders)
             add_subdirectory(${_child})
         endif()
     endforeach()
+endfunction()
+
+# quorvane_plugin(<target> LIBS ...): the folder's sources as a Qt plug-in (a module the program opens
+# on first use, see platform/PluginLibrary.h), beside the application in the build tree and
+# installed beside it. In the static build the plug-in carries its own copy of the project's code it
+# links; none of it is exported, so the program's copy and the plug-in's never meet.
+add_custom_target(quorvane_plugins)
+function(quorvane_plugin target)
+    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+    add_library(${target} MODULE ${_sources})
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS})
+    set_target_properties(${target} PROPERTIES
+        LIBRARY_OUTPUT_DIRECTORY ${QUORVANE_PLUGIN_BUILD_DIR}
+        CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+    if(NOT QUORVANE_SHARED_LIBS)
+        target_link_options(${target} PRIVATE LINKER:--exclude-libs,ALL)
+    endif()
+    if(QUORVANE_UNITY_BUILD)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+    endif()
+    add_dependencies(quorvane_plugins ${target})
+    include(GNUInstallDirs)
+    install(TARGETS ${target} LIBRARY DESTINATION "${CMAKE_INSTALL_LIBEXECDIR}/quorvane/plugins")
 endfunction()

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/PluginError.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace quorvane::platform {
+
+// The parts of the program kept out of its start. Each carries the heavy libraries it links
+// (FFmpeg, Poppler, Tesseract, the image codecs) in a plug-in of its own, opened on the first call
+// that needs it and kept for the rest of the process: the tray icon, the hand-over to a running
+// instance and everything that never decodes such a file start without loading them.
+//
+// A plug-in is a Qt plug-in whose root object implements one interface declared with
+// Q_DECLARE_INTERFACE. It is looked for in the folder "plugins" beside the program (installed, and
+// the application in the build tree), then in the build tree's folder (the tests and benchmarks).
+class PluginLibrary
+{
+public:
+    // The root object of the plug-in `name` (its file is lib<name>.so) as the interface asked for,
+    // loaded once for the process whatever the thread asking; nullptr when it is unavailable, with
+    // the reason in `error` if given. A failure is remembered as well: the file is not read again.
+    template <class Interface>
+    static Interface* load(const QString& name, PluginError* error = nullptr)
+    {
+        QObject* root = rootObject(name, error);
+        if (root == nullptr)
+            return nullptr;
+        auto* found = qobject_cast<Interface*>(root);
+        if (found == nullptr && error != nullptr)
+            *error = {PluginError::Reason::wrongInterface, name,
+                      QStringLiteral("no %1 in the plug-in")
+                          .arg(QLatin1String(qobject_interface_iid<Interface*>()))};
+        return found;
+    }
+
+    // The folders searched, in order.
+    static QStringList folders();
+    // The file that `name` would be loaded from, if one is there.
+    static std::optional<QString> fileOf(const QString& name);
+
+private:
+    static QObject* rootObject(const QString& name, PluginError* error);
+};
+
+} // namespace quorvane::platform

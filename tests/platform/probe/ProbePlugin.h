@@ -1,0 +1,15 @@
+#pragma once
+
+#include "ProbeInterface.h"
+
+#include <QObject>
+
+class ProbePlugin : public QObject, public ProbeInterface
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID "org.quorvane.test.Probe/1")
+    Q_INTERFACES(ProbeInterface)
+
+public:
+    QString greeting() const override { return QStringLiteral("bonjour"); }
+};
