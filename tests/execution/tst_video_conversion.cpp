@@ -2,6 +2,7 @@
 #include "StepChecks.h"
 #include "TempTree.h"
 #include "execution/FileFailure.h"
+#include "execution/video/MediaEngine.h"
 #include "execution/video/VideoConversion.h"
 #include "execution/video/VideoFacts.h"
 
@@ -177,6 +178,35 @@ private slots:
             failureOf([&] { convertVideoFile(tree.path("gone.mp4"), tree.path(".t3"), "mp4", 1280, {}); }),
             FailureReason(FailureReason::Kind::sourceMissing));
         QCOMPARE(entries(tree.path()), (QStringList{"noise.mp4", "sound.mp4"}));
+    }
+
+    // Without FFmpeg's plug-in every conversion fails as one this build cannot do, writes nothing,
+    // and the log says why, once.
+    void unavailableEngine()
+    {
+        TempTree tree;
+        const QString source = tree.path("clip.mp4");
+        test::writeClip(source, Clip{});
+        const QString absent = QStringLiteral("quorvane_plugin_nowhere");
+        QTest::ignoreMessage(
+            QtWarningMsg,
+            QRegularExpression("No media file can be read or written: libquorvane_plugin_nowhere.so"));
+        const media::MediaEngine* engine = media::MediaEngine::fromPlugin(absent);
+        QVERIFY(!engine);
+        QTest::failOnWarning(QRegularExpression("quorvane_plugin_nowhere")); // said once only
+        QVERIFY(!media::MediaEngine::fromPlugin(absent));
+        const FailureReason noExporter = FailureReason::other(FailureReason::noVideoExporter);
+        for (const auto& [extension, side] : {std::pair{"mp4", std::optional<int>(320)},
+                                              {"mp4", std::nullopt},
+                                              {"mov", std::nullopt},
+                                              {"m4a", std::nullopt}})
+            QCOMPARE(
+                failureOf([&] { convertVideoFile(engine, source, tree.path(".t"), extension, side, {}); }),
+                noExporter);
+        QCOMPARE(failureOf([&] { compressVideo(engine, source, tree.path(".t"), 320, {}); }), noExporter);
+        QCOMPARE(entries(tree.path()), QStringList{"clip.mp4"});
+        // The real engine is found beside the program.
+        QVERIFY(media::MediaEngine::ffmpeg());
     }
 
     // Passthrough: the streams are copied byte for byte into the other container.

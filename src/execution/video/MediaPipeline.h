@@ -1,46 +1,16 @@
 #pragma once
 
-// The machinery under the video conversions (not for use elsewhere): one source opened with
-// libavformat, and a job that writes some of its streams into a new file, each stream copied as
-// it is or decoded, filtered and encoded again.
+// The jobs of the video conversions (not for use elsewhere), run by the media engine on a source
+// it opened (MediaSource::run): some of the source's streams written into a new file, each copied
+// as it is or decoded, filtered and encoded again.
 
 #include "core/Path.h"
-#include "execution/ConversionHelpers.h"
 #include "execution/video/AffineTransform.h"
-#include "platform/RegularFile.h"
 
 #include <QList>
 #include <QSize>
-#include <memory>
-
-struct AVFormatContext;
-struct AVIOContext;
 
 namespace quorvane::media {
-
-// The source, demuxed. Closed with the object.
-class InputFile
-{
-public:
-    // None when the file cannot be opened or its streams cannot be read. Only a regular file is
-    // opened (platform::RegularFile), and libavformat reads it through that descriptor.
-    static std::unique_ptr<InputFile> open(const Path& path);
-    ~InputFile();
-    InputFile(const InputFile&) = delete;
-    InputFile& operator=(const InputFile&) = delete;
-
-    AVFormatContext* context() const { return m_context; }
-
-private:
-    InputFile(platform::RegularFile file, AVIOContext* io)
-        : m_file(std::move(file))
-        , m_io(io)
-    {
-    }
-    platform::RegularFile m_file;
-    AVIOContext* m_io;
-    AVFormatContext* m_context = nullptr;
-};
 
 struct VideoEncoding
 {
@@ -90,12 +60,5 @@ enum class Outcome
     stopped,       // the stop check answered true
     failed,        // anything else: unreadable data, an encoder or the file system failing
 };
-
-// Runs the job, asking the stop check every 100 ms. On every outcome but done and outputExists
-// the output file is removed.
-Outcome run(const InputFile& input, const Job& job, const StopCheck& shouldStop);
-
-// Whether the muxer takes the stream as it is.
-bool muxerAccepts(const char* muxer, const InputFile& input, int stream);
 
 } // namespace quorvane::media

@@ -2,19 +2,17 @@
 
 #include "core/Paths.h"
 #include "execution/FileFailure.h"
-#include "execution/video/MediaPipeline.h"
+#include "execution/video/MediaEngine.h"
 #include "execution/video/VideoFacts.h"
 #include "execution/video/VideoPresets.h"
-
-extern "C" {
-#include <libavformat/avformat.h>
-}
 
 namespace quorvane {
 
 namespace {
 
 using media::Job;
+using media::MediaSource;
+using media::MediaStream;
 using media::Outcome;
 using media::StreamJob;
 
@@ -23,55 +21,54 @@ media::AudioEncoding reductionAudio()
     return {videopresets::audioSampleRate, videopresets::audioChannels, videopresets::audioBitRate};
 }
 
-media::VideoEncoding highestQualityVideo(const AVStream* stream)
+media::VideoEncoding highestQualityVideo(const MediaStream& stream)
 {
     media::VideoEncoding video;
     // H.264 wants even sides in 4:2:0.
-    video.size = QSize(std::max(2, stream->codecpar->width & ~1), std::max(2, stream->codecpar->height & ~1));
+    video.size =
+        QSize(std::max(2, stream.codedSize.width() & ~1), std::max(2, stream.codedSize.height() & ~1));
     video.constantRate = videopresets::highestQualityConstantRate;
     video.profile = videopresets::highestQualityProfile;
     return video;
 }
 
-bool isKeptForExport(const AVStream* stream)
+bool isKeptForExport(const MediaStream& stream)
 {
-    const AVMediaType type = stream->codecpar->codec_type;
-    if (type == AVMEDIA_TYPE_VIDEO)
-        return !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC);
-    return type == AVMEDIA_TYPE_AUDIO;
+    if (stream.kind == MediaStream::Kind::video)
+        return !stream.coverPicture;
+    return stream.kind == MediaStream::Kind::audio;
 }
 
 // The export's jobs: every kept stream copied when the container takes them all; otherwise the
 // highest-quality job, which copies what the container takes and encodes the rest (or, when
 // `encodeAll`, every video and audio stream: for a container that refused the copies).
-std::optional<Job> exportJob(const media::InputFile& input, const Path& temporary, const char* muxer,
+std::optional<Job> exportJob(const MediaSource& input, const Path& temporary, const char* muxer,
                              bool fastStart, bool encodeAll, bool* allCopied)
 {
     Job job{temporary, muxer, fastStart, {}};
     *allCopied = true;
-    const AVFormatContext* context = input.context();
-    for (unsigned i = 0; i < context->nb_streams; ++i) {
-        const AVStream* stream = context->streams[i];
-        const bool accepted = media::muxerAccepts(muxer, input, int(i));
-        if (stream->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE) {
+    const QList<MediaStream> streams = input.streams();
+    for (int i = 0; i < streams.size(); ++i) {
+        const MediaStream& stream = streams[i];
+        const bool accepted = input.muxerAccepts(muxer, i);
+        if (stream.kind == MediaStream::Kind::subtitle) {
             if (accepted && !encodeAll)
-                job.streams.append(StreamJob{int(i), StreamJob::Mode::copy, {}, {}});
+                job.streams.append(StreamJob{i, StreamJob::Mode::copy, {}, {}});
             continue;
         }
         if (!isKeptForExport(stream))
             continue;
         if (accepted && !encodeAll) {
-            job.streams.append(StreamJob{int(i), StreamJob::Mode::copy, {}, {}});
+            job.streams.append(StreamJob{i, StreamJob::Mode::copy, {}, {}});
             continue;
         }
         *allCopied = false;
-        if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
-            job.streams.append(
-                StreamJob{int(i), StreamJob::Mode::encodeVideo, highestQualityVideo(stream), {}});
+        if (stream.kind == MediaStream::Kind::video) {
+            job.streams.append(StreamJob{i, StreamJob::Mode::encodeVideo, highestQualityVideo(stream), {}});
         } else {
             media::AudioEncoding audio = reductionAudio();
             audio.bitRate = videopresets::highestQualityAudioBitRate;
-            job.streams.append(StreamJob{int(i), StreamJob::Mode::encodeAudio, {}, audio});
+            job.streams.append(StreamJob{i, StreamJob::Mode::encodeAudio, {}, audio});
         }
     }
     if (job.streams.isEmpty())
@@ -94,26 +91,24 @@ void throwForOutcome(Outcome outcome, FailureReason failure)
     }
 }
 
-void exportSound(const media::InputFile& input, const Path& temporary, const StopCheck& shouldStop)
+void exportSound(MediaSource& input, const Path& temporary, const StopCheck& shouldStop)
 {
-    const AVFormatContext* context = input.context();
     const FailureReason failed = FailureReason::other(FailureReason::videoExportFailed);
-    for (unsigned i = 0; i < context->nb_streams; ++i) {
-        const AVStream* stream = context->streams[i];
-        if (stream->codecpar->codec_type != AVMEDIA_TYPE_AUDIO)
+    const QList<MediaStream> streams = input.streams();
+    for (int i = 0; i < streams.size(); ++i) {
+        if (streams[i].kind != MediaStream::Kind::audio)
             continue;
-        const bool copy =
-            stream->codecpar->codec_id == AV_CODEC_ID_AAC && media::muxerAccepts("ipod", input, int(i));
+        const bool copy = streams[i].aac && input.muxerAccepts("ipod", i);
         Job job{temporary, "ipod", false, {}};
-        job.streams.append(copy ? StreamJob{int(i), StreamJob::Mode::copy, {}, {}}
-                                : StreamJob{int(i), StreamJob::Mode::encodeAudio, {}, reductionAudio()});
-        throwForOutcome(media::run(input, job, shouldStop), failed);
+        job.streams.append(copy ? StreamJob{i, StreamJob::Mode::copy, {}, {}}
+                                : StreamJob{i, StreamJob::Mode::encodeAudio, {}, reductionAudio()});
+        throwForOutcome(input.run(job, shouldStop), failed);
         return;
     }
     throw FileFailure(failed); // nothing to extract
 }
 
-void exportMovie(const media::InputFile& input, const Path& temporary, const char* muxer, bool fastStart,
+void exportMovie(MediaSource& input, const Path& temporary, const char* muxer, bool fastStart,
                  const StopCheck& shouldStop)
 {
     const FailureReason failed = FailureReason::other(FailureReason::videoExportFailed);
@@ -121,20 +116,20 @@ void exportMovie(const media::InputFile& input, const Path& temporary, const cha
     const auto job = exportJob(input, temporary, muxer, fastStart, false, &allCopied);
     if (!job)
         throw FileFailure(failed);
-    const Outcome outcome = media::run(input, *job, shouldStop);
+    const Outcome outcome = input.run(*job, shouldStop);
     if (outcome == Outcome::headerRefused && allCopied) {
         // The container's writer refused streams it claims to take: encode them all instead.
         const auto encoded = exportJob(input, temporary, muxer, fastStart, true, &allCopied);
         if (!encoded)
             throw FileFailure(failed);
-        throwForOutcome(media::run(input, *encoded, shouldStop), failed);
+        throwForOutcome(input.run(*encoded, shouldStop), failed);
         return;
     }
     throwForOutcome(outcome, failed);
 }
 
-void compressOpened(const media::InputFile* input, const Path& temporary, int maxPixelSide,
-                    const StopCheck& shouldStop, FailureReason failure)
+void compressOpened(MediaSource* input, const Path& temporary, int maxPixelSide, const StopCheck& shouldStop,
+                    FailureReason failure)
 {
     const auto facts = input ? media::factsOf(*input) : std::nullopt;
     if (!facts)
@@ -156,7 +151,15 @@ void compressOpened(const media::InputFile* input, const Path& temporary, int ma
                 ? StreamJob{*facts->audioStream, StreamJob::Mode::copy, {}, {}}
                 : StreamJob{*facts->audioStream, StreamJob::Mode::encodeAudio, {}, reductionAudio()});
     }
-    throwForOutcome(media::run(*input, job, shouldStop), failure);
+    throwForOutcome(input->run(job, shouldStop), failure);
+}
+
+// The engine that carries FFmpeg; throws other(noVideoExporter) when its plug-in is unavailable.
+const media::MediaEngine& engine(const media::MediaEngine* given)
+{
+    if (given == nullptr)
+        throw FileFailure(FailureReason::other(FailureReason::noVideoExporter));
+    return *given;
 }
 
 } // namespace
@@ -164,14 +167,27 @@ void compressOpened(const media::InputFile* input, const Path& temporary, int ma
 void convertVideoFile(const Path& source, const Path& temporary, const QString& fileExtension,
                       std::optional<int> maxPixelSide, const StopCheck& shouldStop)
 {
+    convertVideoFile(media::MediaEngine::ffmpeg(), source, temporary, fileExtension, maxPixelSide,
+                     shouldStop);
+}
+
+void compressVideo(const Path& source, const Path& temporary, int maxPixelSide, const StopCheck& shouldStop)
+{
+    compressVideo(media::MediaEngine::ffmpeg(), source, temporary, maxPixelSide, shouldStop);
+}
+
+void convertVideoFile(const media::MediaEngine* mediaEngine, const Path& source, const Path& temporary,
+                      const QString& fileExtension, std::optional<int> maxPixelSide,
+                      const StopCheck& shouldStop)
+{
     const QString extension = fileExtension.toLower();
     const bool quickTime = extension == QLatin1String("mov");
     const bool sound = extension == QLatin1String("m4a");
     if (maxPixelSide && !quickTime && !sound) {
-        compressVideo(source, temporary, *maxPixelSide, shouldStop);
+        compressVideo(mediaEngine, source, temporary, *maxPixelSide, shouldStop);
         return;
     }
-    const auto input = media::InputFile::open(source);
+    const auto input = engine(mediaEngine).open(source);
     if (!input)
         throw FileFailure(unreadableSourceReason(source, FailureReason::noVideoExporter));
     if (sound)
@@ -180,10 +196,11 @@ void convertVideoFile(const Path& source, const Path& temporary, const QString& 
         exportMovie(*input, temporary, quickTime ? "mov" : "mp4", !quickTime, shouldStop);
 }
 
-void compressVideo(const Path& source, const Path& temporary, int maxPixelSide, const StopCheck& shouldStop)
+void compressVideo(const media::MediaEngine* mediaEngine, const Path& source, const Path& temporary,
+                   int maxPixelSide, const StopCheck& shouldStop)
 {
     const FailureReason failure = unreadableSourceReason(source, FailureReason::videoExportFailed);
-    const auto input = media::InputFile::open(source);
+    const auto input = engine(mediaEngine).open(source);
     compressOpened(input.get(), temporary, maxPixelSide, shouldStop, failure);
 }
 

@@ -5,7 +5,9 @@
 namespace quorvane {
 
 VideoConverters::VideoConverters()
-    : convertVideoFile(&quorvane::convertVideoFile)
+    : convertVideoFile([](auto&&... arguments) {
+        quorvane::convertVideoFile(std::forward<decltype(arguments)>(arguments)...);
+    })
 {
 }
 

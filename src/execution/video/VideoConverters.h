@@ -15,7 +15,7 @@ struct VideoConverters
                        std::optional<int> maxPixelSide, const StopCheck& shouldStop)>
         convertVideoFile;
 
-    // The real step, through FFmpeg's libraries.
+    // The real step, through FFmpeg's plug-in.
     VideoConverters();
 
     // Gives the registry the videos converter. Throws as ConversionRegistry::add.

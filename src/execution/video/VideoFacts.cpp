@@ -1,11 +1,8 @@
 #include "execution/video/VideoFacts.h"
 
-#include "execution/video/MediaPipeline.h"
+#include "execution/video/MediaEngine.h"
+#include "execution/video/MediaSource.h"
 #include "execution/video/VideoPresets.h"
-
-extern "C" {
-#include <libavformat/avformat.h>
-}
 
 #include <algorithm>
 #include <cmath>
@@ -14,58 +11,40 @@ namespace quorvane {
 
 namespace media {
 
-std::optional<VideoFacts> factsOf(const InputFile& input)
+std::optional<VideoFacts> factsOf(const MediaSource& source)
 {
-    const AVFormatContext* context = input.context();
+    const QList<MediaStream> streams = source.streams();
     VideoFacts facts;
-    for (unsigned i = 0; i < context->nb_streams; ++i) {
-        const AVStream* stream = context->streams[i];
-        const AVMediaType type = stream->codecpar->codec_type;
-        if (type == AVMEDIA_TYPE_VIDEO && facts.videoStream < 0 &&
-            !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
-            facts.videoStream = int(i);
-        else if (type == AVMEDIA_TYPE_AUDIO && !facts.audioStream)
-            facts.audioStream = int(i);
+    for (int i = 0; i < streams.size(); ++i) {
+        const MediaStream& stream = streams[i];
+        if (stream.kind == MediaStream::Kind::video && facts.videoStream < 0 && !stream.coverPicture)
+            facts.videoStream = i;
+        else if (stream.kind == MediaStream::Kind::audio && !facts.audioStream)
+            facts.audioStream = i;
     }
     if (facts.videoStream < 0)
         return std::nullopt;
-    const AVStream* video = context->streams[facts.videoStream];
-    const AVCodecParameters* parameters = video->codecpar;
-    if (parameters->width <= 0 || parameters->height <= 0)
+    const MediaStream& video = streams[facts.videoStream];
+    if (video.codedSize.width() <= 0 || video.codedSize.height() <= 0)
         return std::nullopt;
+    facts.naturalSize = QSizeF(video.codedSize.width() * video.pixelAspect, video.codedSize.height());
+    facts.transform = video.display;
 
-    AVRational aspect = video->sample_aspect_ratio;
-    if (aspect.num <= 0 || aspect.den <= 0)
-        aspect = parameters->sample_aspect_ratio;
-    const double pixelAspect = aspect.num > 0 && aspect.den > 0 ? av_q2d(aspect) : 1.0;
-    facts.naturalSize = QSizeF(parameters->width * pixelAspect, parameters->height);
-
-    size_t size = 0;
-    if (const auto* matrix = reinterpret_cast<const int32_t*>(
-            av_stream_get_side_data(video, AV_PKT_DATA_DISPLAYMATRIX, &size));
-        matrix && size >= 9 * sizeof(int32_t)) {
-        // 16.16 fixed point: [a b u; c d v; tx ty w].
-        facts.transform = AffineTransform{matrix[0] / 65536.0, matrix[1] / 65536.0, matrix[3] / 65536.0,
-                                          matrix[4] / 65536.0, matrix[6] / 65536.0, matrix[7] / 65536.0};
-    }
-
-    long long bitRate = parameters->bit_rate;
-    if (bitRate <= 0 && context->bit_rate > 0) {
+    long long bitRate = video.bitRate;
+    if (bitRate <= 0 && source.bitRate() > 0) {
         // Containers that keep no per-stream rate: the whole file's rate less the sound's.
         long long others = 0;
-        for (unsigned i = 0; i < context->nb_streams; ++i) {
-            if (int(i) != facts.videoStream)
-                others += std::max<int64_t>(context->streams[i]->codecpar->bit_rate, 0);
+        for (int i = 0; i < streams.size(); ++i) {
+            if (i != facts.videoStream)
+                others += std::max<long long>(streams[i].bitRate, 0);
         }
-        bitRate = std::max<long long>(context->bit_rate - others, 0);
+        bitRate = std::max<long long>(source.bitRate() - others, 0);
     }
     facts.bitRate = float(bitRate);
-    if (video->avg_frame_rate.num > 0 && video->avg_frame_rate.den > 0)
-        facts.frameRate = float(av_q2d(video->avg_frame_rate));
-    if (context->duration != AV_NOPTS_VALUE && context->duration > 0)
-        facts.duration = std::chrono::microseconds(context->duration); // AV_TIME_BASE is microseconds
+    facts.frameRate = float(video.frameRate);
+    facts.duration = source.duration();
     if (facts.audioStream)
-        facts.audioIsAAC = context->streams[*facts.audioStream]->codecpar->codec_id == AV_CODEC_ID_AAC;
+        facts.audioIsAAC = streams[*facts.audioStream].aac;
     return facts;
 }
 
@@ -73,10 +52,11 @@ std::optional<VideoFacts> factsOf(const InputFile& input)
 
 std::optional<VideoFacts> loadVideoFacts(const Path& path)
 {
-    const auto input = media::InputFile::open(path);
-    if (!input)
+    const media::MediaEngine* engine = media::MediaEngine::ffmpeg();
+    const auto source = engine ? engine->open(path) : nullptr;
+    if (!source)
         return std::nullopt;
-    return media::factsOf(*input);
+    return media::factsOf(*source);
 }
 
 QSizeF displayedSize(const VideoFacts& facts)

@@ -24,13 +24,14 @@ struct VideoFacts
     friend bool operator==(const VideoFacts&, const VideoFacts&) = default;
 };
 
-// The facts of the media file at the path; none when it cannot be opened or has no video stream.
+// The facts of the media file at the path; none when it cannot be opened (the media engine being
+// unavailable too) or has no video stream.
 std::optional<VideoFacts> loadVideoFacts(const Path& path);
 
 namespace media {
-class InputFile;
+class MediaSource;
 // The facts of a source already opened.
-std::optional<VideoFacts> factsOf(const InputFile& input);
+std::optional<VideoFacts> factsOf(const MediaSource& source);
 } // namespace media
 
 // The displayed size: the natural size turned by the transform.

@@ -1,6 +1,7 @@
-#include "execution/video/MediaPipeline.h"
+#include "execution/video/ffmpeg/FfmpegSource.h"
 
 #include "execution/video/VideoPresets.h"
+#include "execution/video/ffmpeg/FfmpegPointers.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -16,6 +17,7 @@ extern "C" {
 #include <libavutil/pixdesc.h>
 }
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
@@ -29,40 +31,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void quietLibraries()
-{
-    static const bool once = [] {
-        av_log_set_level(AV_LOG_ERROR);
-        return true;
-    }();
-    Q_UNUSED(once);
-}
-
-struct CodecContextDeleter
-{
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameDeleter
-{
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketDeleter
-{
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-struct GraphDeleter
-{
-    void operator()(AVFilterGraph* graph) const { avfilter_graph_free(&graph); }
-};
-struct InOutDeleter
-{
-    void operator()(AVFilterInOut* inOut) const { avfilter_inout_free(&inOut); }
-};
-using CodecContext = std::unique_ptr<AVCodecContext, CodecContextDeleter>;
-using Frame = std::unique_ptr<AVFrame, FrameDeleter>;
-using Packet = std::unique_ptr<AVPacket, PacketDeleter>;
-using Graph = std::unique_ptr<AVFilterGraph, GraphDeleter>;
-using InOut = std::unique_ptr<AVFilterInOut, InOutDeleter>;
+using ffmpeg::CodecContext;
+using ffmpeg::Frame;
+using ffmpeg::Graph;
+using ffmpeg::InOut;
+using ffmpeg::Packet;
 
 // The filters that turn frames stored one way into the way they are displayed.
 QByteArray turnFilters(const AffineTransform& turn)
@@ -111,8 +84,8 @@ struct Lane
 class Runner
 {
 public:
-    Runner(const InputFile& input, const Job& job, const StopCheck& shouldStop)
-        : m_input(input.context())
+    Runner(AVFormatContext* input, const Job& job, const StopCheck& shouldStop)
+        : m_input(input)
         , m_job(job)
         , m_shouldStop(shouldStop)
     {
@@ -583,11 +556,50 @@ int64_t seekSource(void* opaque, int64_t offset, int whence)
     return at < 0 ? AVERROR(errno) : int64_t(at);
 }
 
+// What the file says of one of its streams.
+MediaStream describe(const AVStream* stream)
+{
+    const AVCodecParameters* parameters = stream->codecpar;
+    MediaStream described;
+    switch (parameters->codec_type) {
+    case AVMEDIA_TYPE_VIDEO:
+        described.kind = MediaStream::Kind::video;
+        break;
+    case AVMEDIA_TYPE_AUDIO:
+        described.kind = MediaStream::Kind::audio;
+        break;
+    case AVMEDIA_TYPE_SUBTITLE:
+        described.kind = MediaStream::Kind::subtitle;
+        break;
+    default:
+        break;
+    }
+    described.coverPicture = (stream->disposition & AV_DISPOSITION_ATTACHED_PIC) != 0;
+    described.codedSize = QSize(parameters->width, parameters->height);
+    AVRational aspect = stream->sample_aspect_ratio;
+    if (aspect.num <= 0 || aspect.den <= 0)
+        aspect = parameters->sample_aspect_ratio;
+    if (aspect.num > 0 && aspect.den > 0)
+        described.pixelAspect = av_q2d(aspect);
+    size_t size = 0;
+    if (const auto* matrix = reinterpret_cast<const int32_t*>(
+            av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size));
+        matrix && size >= 9 * sizeof(int32_t)) {
+        // 16.16 fixed point: [a b u; c d v; tx ty w].
+        described.display = AffineTransform{matrix[0] / 65536.0, matrix[1] / 65536.0, matrix[3] / 65536.0,
+                                            matrix[4] / 65536.0, matrix[6] / 65536.0, matrix[7] / 65536.0};
+    }
+    described.bitRate = parameters->bit_rate;
+    if (stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0)
+        described.frameRate = av_q2d(stream->avg_frame_rate);
+    described.aac = parameters->codec_id == AV_CODEC_ID_AAC;
+    return described;
+}
+
 } // namespace
 
-std::unique_ptr<InputFile> InputFile::open(const Path& path)
+std::unique_ptr<FfmpegSource> FfmpegSource::open(const Path& path)
 {
-    quietLibraries();
     platform::RegularFile file = platform::RegularFile::open(path);
     if (!file.isOpen())
         return nullptr;
@@ -601,7 +613,7 @@ std::unique_ptr<InputFile> InputFile::open(const Path& path)
         av_free(buffer);
         return nullptr;
     }
-    std::unique_ptr<InputFile> input(new InputFile(std::move(file), io));
+    std::unique_ptr<FfmpegSource> input(new FfmpegSource(std::move(file), io));
     AVFormatContext* context = avformat_alloc_context();
     if (!context)
         return nullptr;
@@ -613,10 +625,12 @@ std::unique_ptr<InputFile> InputFile::open(const Path& path)
     input->m_context = context;
     if (avformat_find_stream_info(context, nullptr) < 0)
         return nullptr;
+    for (unsigned i = 0; i < context->nb_streams; ++i)
+        input->m_streams.append(describe(context->streams[i]));
     return input;
 }
 
-InputFile::~InputFile()
+FfmpegSource::~FfmpegSource()
 {
     avformat_close_input(&m_context);
     if (m_io) {
@@ -625,18 +639,35 @@ InputFile::~InputFile()
     }
 }
 
-bool muxerAccepts(const char* muxer, const InputFile& input, int stream)
+QList<MediaStream> FfmpegSource::streams() const
+{
+    return m_streams;
+}
+
+long long FfmpegSource::bitRate() const
+{
+    return std::max<long long>(m_context->bit_rate, 0);
+}
+
+std::chrono::microseconds FfmpegSource::duration() const
+{
+    // AV_TIME_BASE is microseconds.
+    const int64_t duration = m_context->duration;
+    return std::chrono::microseconds(duration != AV_NOPTS_VALUE && duration > 0 ? duration : 0);
+}
+
+bool FfmpegSource::muxerAccepts(const char* muxer, int stream) const
 {
     const AVOutputFormat* format = av_guess_format(muxer, nullptr, nullptr);
-    if (!format || stream < 0 || unsigned(stream) >= input.context()->nb_streams)
+    if (!format || stream < 0 || unsigned(stream) >= m_context->nb_streams)
         return false;
-    return avformat_query_codec(format, input.context()->streams[stream]->codecpar->codec_id,
+    return avformat_query_codec(format, m_context->streams[stream]->codecpar->codec_id,
                                 FF_COMPLIANCE_NORMAL) == 1;
 }
 
-Outcome run(const InputFile& input, const Job& job, const StopCheck& shouldStop)
+Outcome FfmpegSource::run(const Job& job, const StopCheck& shouldStop)
 {
-    Runner runner(input, job, shouldStop);
+    Runner runner(m_context, job, shouldStop);
     return runner.run();
 }
 
