@@ -5,6 +5,7 @@
 #include "execution/FileFailure.h"
 #include "execution/images/ExrCodec.h"
 #include "execution/images/HeifCodec.h"
+#include "execution/images/ImageCodecs.h"
 #include "execution/images/ImageDataChecks.h"
 #include "execution/images/ImageMetadata.h"
 #include "execution/images/Jpeg2000Codec.h"
@@ -201,8 +202,13 @@ std::optional<Decoded> decodeWithQt(QImageReader& reader, const Path& input, std
         return std::nullopt;
     Decoded decoded;
     const bool readerOrients = reader.supportsOption(QImageIOHandler::ImageTransformation);
-    if (wantMetadata || !readerOrients)
+    if (wantMetadata || !readerOrients) {
+        // Without the codecs the metadata, and the orientation the reader leaves to it, are
+        // unknown: the image would come out turned or stripped.
+        if (ImageCodecs::loaded() == nullptr)
+            return std::nullopt;
         decoded.metadata = ImageMetadata::read(input);
+    }
     reader.setAutoTransform(false);
     const QSize stored = reader.size();
     if (maxPixelSide && stored.isValid() && fitted(stored, *maxPixelSide) != stored)
