@@ -203,8 +203,8 @@ std::optional<Decoded> decodeWithQt(QImageReader& reader, const Path& input, std
     Decoded decoded;
     const bool readerOrients = reader.supportsOption(QImageIOHandler::ImageTransformation);
     if (wantMetadata || !readerOrients) {
-        // Without the codecs the metadata, and the orientation the reader leaves to it, are
-        // unknown: the image would come out turned or stripped.
+        // Without the codecs the orientation the reader leaves to the metadata is unknown: the
+        // image would come out turned.
         if (ImageCodecs::loaded() == nullptr)
             return std::nullopt;
         decoded.metadata = ImageMetadata::read(input);
@@ -376,6 +376,9 @@ void convertImageFile(const Path& source, const Path& temporary, const UniformTy
 
     // 3. Image 0, upright, scaled down when asked.
     const bool keepMetadata = !maxPixelSide && output->holdsMetadata;
+    // The metadata is read and written by the codecs' plug-in: never a copy silently without it.
+    if (keepMetadata && ImageCodecs::loaded() == nullptr)
+        fail(FailureReason::imageOutputNotFinalised);
     const auto decoded = decoder == Decoder::qt ? decodeWithQt(reader, input, maxPixelSide, keepMetadata)
                                                 : decodeElsewhere(decoder, input, maxPixelSide, keepMetadata);
     if (!decoded)
