@@ -176,6 +176,13 @@ QImage shownWith(const QImage& stored, int orientation)
     return angle ? stored.transformed(QTransform().rotate(angle)) : stored;
 }
 
+// Whether the image codecs' plug-in is mapped into this process.
+bool codecsMapped()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("libquorvane_plugin_imagecodecs.so");
+}
+
 QString extensionOf(const QString& format)
 {
     return format == "tiff-strips" ? QStringLiteral("tif")
@@ -213,6 +220,24 @@ class ImageConversionTest : public QObject
     }
 
 private slots:
+    // The first case, before any other opens the codecs: the files Qt reads on its own, the most
+    // common ones, never open the plug-in; the first file that needs it does.
+    void codecsOpenedByTheFirstFileThatNeedsThem()
+    {
+        QVERIFY(!codecsMapped());
+        const QImage original = test::quadrants(96, 64);
+        Run run("photo.jpg", test::encodedImage(original, "jpeg", 95));
+        QVERIFY(!isHeifFile(run.source));
+        QCOMPARE(readImageFile(run.source, 48).value_or(QImage()).size(), QSize(48, 32));
+        convertImageFile(run.source, run.temporary, typeOf("jpg"), 48);
+        QVERIFY(!codecsMapped());
+        const QString heic =
+            run.tree.file("photo.heic", heicWithOrientation(original, heif_orientation_normal));
+        QVERIFY(isHeifFile(heic));
+        QVERIFY(codecsMapped());
+        QCOMPARE(readImageFile(heic, 48).value_or(QImage()).size(), QSize(48, 32));
+    }
+
     void everySourceToEveryTarget_data()
     {
         QTest::addColumn<QString>("source");

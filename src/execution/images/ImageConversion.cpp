@@ -5,6 +5,7 @@
 #include "execution/FileFailure.h"
 #include "execution/images/ExrCodec.h"
 #include "execution/images/HeifCodec.h"
+#include "execution/images/ImageCodecs.h"
 #include "execution/images/ImageDataChecks.h"
 #include "execution/images/ImageMetadata.h"
 #include "execution/images/Jpeg2000Codec.h"
@@ -201,8 +202,13 @@ std::optional<Decoded> decodeWithQt(QImageReader& reader, const Path& input, std
         return std::nullopt;
     Decoded decoded;
     const bool readerOrients = reader.supportsOption(QImageIOHandler::ImageTransformation);
-    if (wantMetadata || !readerOrients)
+    if (wantMetadata || !readerOrients) {
+        // Without the codecs the orientation the reader leaves to the metadata is unknown: the
+        // image would come out turned.
+        if (ImageCodecs::loaded() == nullptr)
+            return std::nullopt;
         decoded.metadata = ImageMetadata::read(input);
+    }
     reader.setAutoTransform(false);
     const QSize stored = reader.size();
     if (maxPixelSide && stored.isValid() && fitted(stored, *maxPixelSide) != stored)
@@ -370,6 +376,9 @@ void convertImageFile(const Path& source, const Path& temporary, const UniformTy
 
     // 3. Image 0, upright, scaled down when asked.
     const bool keepMetadata = !maxPixelSide && output->holdsMetadata;
+    // The metadata is read and written by the codecs' plug-in: never a copy silently without it.
+    if (keepMetadata && ImageCodecs::loaded() == nullptr)
+        fail(FailureReason::imageOutputNotFinalised);
     const auto decoded = decoder == Decoder::qt ? decodeWithQt(reader, input, maxPixelSide, keepMetadata)
                                                 : decodeElsewhere(decoder, input, maxPixelSide, keepMetadata);
     if (!decoded)

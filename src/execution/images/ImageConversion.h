@@ -27,9 +27,10 @@ platform::UniformType imageOutputType(const Path& destination);
 // HEIC and PDF keep transparency.
 //
 // Throws FileFailure: sourceMissing when the source is gone; other(-1) when it holds no readable
-// image (unknown, fake or truncated data); other(-2) when the type cannot be written or the
-// temporary cannot be created; other(-3) when the output cannot be completed. Nothing is left at
-// the temporary path on failure.
+// image (unknown, fake or truncated data, or a file only the image codecs' plug-in reads while it
+// is unavailable); other(-2) when the type cannot be written or the temporary cannot be created;
+// other(-3) when the output cannot be completed (HEIC, or metadata to keep, without the plug-in).
+// Nothing is left at the temporary path on failure.
 void convertImageFile(const Path& source, const Path& temporary, const platform::UniformType& type,
                       std::optional<int> maxPixelSide);
 

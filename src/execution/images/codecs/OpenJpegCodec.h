@@ -1,0 +1,13 @@
+#pragma once
+
+// JPEG 2000 images decoded through OpenJPEG (see Jpeg2000Codec.h).
+
+#include <QImage>
+#include <optional>
+
+namespace quorvane::codecs {
+
+// `codestream`: the file is a bare codestream rather than a JP2 file.
+std::optional<QImage> readJpeg2000(const QString& path, bool codestream, std::optional<int> maxPixelSide);
+
+} // namespace quorvane::codecs
