@@ -73,7 +73,7 @@ std::optional<double> parseNumber(QByteArrayView text)
 
 // The namespaces of SpreadsheetML (transitional and strict), of package relationships, and of the
 // relationship attributes (r:id); elements without a namespace are taken as SpreadsheetML too.
-bool inSpreadsheetNamespace(QByteArrayView uri)
+Q_ALWAYS_INLINE bool inSpreadsheetNamespace(QByteArrayView uri)
 {
     return uri.isEmpty() || equals(uri, "http://schemas.openxmlformats.org/spreadsheetml/2006/main") ||
            equals(uri, "http://purl.oclc.org/ooxml/spreadsheetml/main");
@@ -516,15 +516,27 @@ private:
 
     bool mayAddOne() const
     {
-        return (m_workbookParsed ? m_workbookParsed->load(std::memory_order_relaxed) : parsed()) <
-               maximumWorkbookCells;
+        return (m_workbookParsed ? m_workbookParsed->load(std::memory_order_relaxed) + m_unpublished
+                                 : parsed()) < maximumWorkbookCells;
     }
+    // Cells and rows are added to the workbook's total a few thousand at a time: an atomic addition
+    // for each would cost a good part of parsing the cell.
     void countOne()
     {
-        if (m_workbookParsed)
-            m_workbookParsed->fetch_add(1, std::memory_order_relaxed);
+        if (m_workbookParsed && ++m_unpublished == 4096)
+            publishCount();
     }
 
+public:
+    // Adds what this sheet counted since the last time to the workbook's total.
+    void publishCount()
+    {
+        if (m_workbookParsed && m_unpublished > 0)
+            m_workbookParsed->fetch_add(m_unpublished, std::memory_order_relaxed);
+        m_unpublished = 0;
+    }
+
+private:
     void startCell(Attributes attributes)
     {
         std::optional<CellPosition> position;
@@ -568,6 +580,7 @@ private:
     }
 
     std::atomic<qint64>* m_workbookParsed = nullptr;
+    qint64 m_unpublished = 0; // counted and not yet in the workbook's total
     std::stop_token m_stop;
     Cell m_current{};
     qint32 m_currentRow = 0;
@@ -948,10 +961,12 @@ SheetCells sheetCells(const ZipArchive& archive, const QString& part, std::atomi
     SheetCells cells = prepared();
     std::optional<XmlParseResult> result =
         scanPlainXmlReadingAhead(partReader(archive, entry), largestPart(entry), cells);
+    cells.publishCount();
     if (!result) {
         workbookParsed -= cells.parsed();
         cells = prepared();
         result = parseXmlWithStreamReader(partReader(archive, entry), cells);
+        cells.publishCount();
     }
     if (*result != XmlParseResult::finished)
         throw Unreadable();

@@ -166,6 +166,13 @@ constexpr std::array<uchar, 256> nameBytes = [] {
     return table;
 }();
 
+// The kinds of byte that a run of character data goes on over without a closer look.
+constexpr unsigned textKinds = (1u << plain) | (1u << quote) | (1u << space);
+bool isTextByte(uchar c)
+{
+    return (textKinds >> byteClasses[c]) & 1;
+}
+
 bool isNameStart(uchar c)
 {
     return nameBytes[c] == 1;
@@ -181,7 +188,7 @@ bool isSpace(uchar c)
 
 // Byte equality inline: the scanner compares names at every tag and attribute, where the library's
 // out-of-line comparison costs more than the bytes compared.
-bool sameBytes(QByteArrayView a, QByteArrayView b)
+Q_ALWAYS_INLINE bool sameBytes(QByteArrayView a, QByteArrayView b)
 {
     if (a.size() != b.size())
         return false;
@@ -488,7 +495,12 @@ private:
                 return false; // the root element is never closed
             const uchar kind = byteClasses[*m_p];
             if (kind == plain || kind == quote || kind == space) {
-                ++m_p;
+                // The rest of the run in a tight loop, the bytes read so far only.
+                const uchar* p = m_p + 1;
+                const uchar* const end = m_end;
+                while (p != end && isTextByte(*p))
+                    ++p;
+                m_p = p;
             } else if (kind == markup) {
                 break;
             } else if (kind == bracket) {
@@ -662,10 +674,15 @@ private:
             return false;
         const uchar* start = m_p;
         int colons = 0;
-        while (!atEnd() && isNameChar(*m_p)) {
-            colons += *m_p == ':';
-            ++m_p;
-        }
+        do {
+            const uchar* p = m_p;
+            const uchar* const end = m_end;
+            while (p != end && isNameChar(*p)) {
+                colons += *p == ':';
+                ++p;
+            }
+            m_p = p;
+        } while (m_p == m_end && more());
         if (!atEnd() && *m_p >= 0x80)
             return false;
         if (colons > 1 || (colons == 1 && (*start == ':' || m_p[-1] == ':')))
@@ -722,7 +739,11 @@ private:
                 const uchar c = *m_p;
                 const uchar kind = byteClasses[c];
                 if (kind == plain || kind == bracket || (kind == quote && c != delimiter)) {
-                    ++m_p;
+                    const uchar* p = m_p + 1;
+                    const uchar* const end = m_end;
+                    while (p != end && (byteClasses[*p] == plain || byteClasses[*p] == bracket))
+                        ++p;
+                    m_p = p;
                 } else if (kind == quote) {
                     break;
                 } else if (kind == multiByte) {

@@ -65,7 +65,7 @@ enum class XmlParseResult
 // handlers check the namespace of every element, some sixty bytes, where a call to memcmp costs
 // more than the comparison.
 template <size_t N>
-inline bool equals(QByteArrayView text, const char (&literal)[N])
+Q_ALWAYS_INLINE bool equals(QByteArrayView text, const char (&literal)[N])
 {
     constexpr size_t length = N - 1;
     if (text.size() != qsizetype(length))
@@ -89,8 +89,8 @@ inline bool equals(QByteArrayView text, const char (&literal)[N])
 
 // The value of the attribute without a namespace whose local name is exactly the given one.
 template <size_t N>
-inline std::optional<QByteArrayView> attributeValue(std::span<const XmlAttribute> attributes,
-                                                    const char (&name)[N])
+Q_ALWAYS_INLINE std::optional<QByteArrayView> attributeValue(std::span<const XmlAttribute> attributes,
+                                                             const char (&name)[N])
 {
     for (const XmlAttribute& attribute : attributes) {
         if (equals(attribute.name.localName, name) && attribute.name.namespaceUri.isEmpty())
