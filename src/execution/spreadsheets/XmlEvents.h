@@ -80,9 +80,20 @@ Q_ALWAYS_INLINE bool equals(QByteArrayView text, const char (&literal)[N])
         if (a != b)
             return false;
     }
-    for (; i < length; ++i) {
-        if (data[i] != literal[i])
-            return false;
+    if constexpr (length >= 8) {
+        // The last bytes as one more word, overlapping the one before.
+        if (i < length) {
+            std::uint64_t a;
+            std::uint64_t b;
+            std::memcpy(&a, data + length - 8, 8);
+            std::memcpy(&b, literal + length - 8, 8);
+            return a == b;
+        }
+    } else {
+        for (; i < length; ++i) {
+            if (data[i] != literal[i])
+                return false;
+        }
     }
     return true;
 }
