@@ -10,4 +10,11 @@ namespace quorvane::platform {
 // changes where the kernel has no huge pages or gives them to every buffer already.
 void preferHugePages(const void* data, std::size_t bytes);
 
+// Memory mapped on its own and aligned on 2 MiB, with the hint above: every page of it may be huge,
+// its first megabytes too (a buffer from malloc starts anywhere in its first huge page, whose
+// stretch is then left to small pages). Throws std::bad_alloc. Untouched pages take no memory.
+void* mapHugePageAligned(std::size_t bytes);
+// Gives back what mapHugePageAligned(bytes) mapped.
+void unmapHugePageAligned(void* data, std::size_t bytes);
+
 } // namespace quorvane::platform

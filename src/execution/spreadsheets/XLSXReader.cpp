@@ -4,7 +4,7 @@
 #include "execution/spreadsheets/NumberFormat.h"
 #include "execution/spreadsheets/XmlEvents.h"
 #include "execution/spreadsheets/ZipArchive.h"
-#include "platform/HugePages.h"
+#include "platform/HugePageAllocator.h"
 
 #include <QHash>
 #include <atomic>
@@ -73,7 +73,7 @@ std::optional<double> parseNumber(QByteArrayView text)
 
 // The namespaces of SpreadsheetML (transitional and strict), of package relationships, and of the
 // relationship attributes (r:id); elements without a namespace are taken as SpreadsheetML too.
-bool inSpreadsheetNamespace(QByteArrayView uri)
+Q_ALWAYS_INLINE bool inSpreadsheetNamespace(QByteArrayView uri)
 {
     return uri.isEmpty() || equals(uri, "http://schemas.openxmlformats.org/spreadsheetml/2006/main") ||
            equals(uri, "http://purl.oclc.org/ooxml/spreadsheetml/main");
@@ -363,6 +363,13 @@ struct ParsedRow
     qint32 firstCellRow; // -1 when the row has no cell
 };
 
+// The cells, rows and values of a sheet part, reserved whole before it is read: their memory is
+// aligned on huge pages. The values are appended to at every cell: a string is faster there than a
+// QByteArray.
+using Cells = std::vector<Cell, platform::HugePageAllocator<Cell>>;
+using Rows = std::vector<ParsedRow, platform::HugePageAllocator<ParsedRow>>;
+using Values = std::basic_string<char, std::char_traits<char>, platform::HugePageAllocator<char>>;
+
 // The rows and cells of one sheet part, the values collected in one buffer. The sheets of a workbook
 // are parsed side by side and count their cells and rows in one total, which may not reach the
 // workbook's limit. Spreadsheet programs write the cells in the order of their references; a cell
@@ -416,9 +423,9 @@ public:
         std::vector<quint32> order(cells.size());
         std::iota(order.begin(), order.end(), quint32(0));
         std::stable_sort(order.begin(), order.end(), [&](quint32 a, quint32 b) { return key(a) < key(b); });
-        std::vector<Cell> placed;
+        Cells placed;
         placed.reserve(cells.size());
-        std::vector<ParsedRow> placedRows;
+        Rows placedRows;
         for (size_t i = 0; i < order.size(); ++i) {
             if (i + 1 < order.size() && key(order[i]) == key(order[i + 1]))
                 continue;
@@ -483,9 +490,9 @@ public:
     }
     qint64 parsed() const { return qint64(cells.size() + rows.size()); }
 
-    std::vector<Cell> cells;
-    std::vector<ParsedRow> rows;
-    std::string values; // appended to at every value: faster than QByteArray
+    Cells cells;
+    Rows rows;
+    Values values;
     // The row of each cell, once the sheet is placed by reference (empty otherwise).
     std::vector<qint32> cellRows;
 
@@ -509,15 +516,27 @@ private:
 
     bool mayAddOne() const
     {
-        return (m_workbookParsed ? m_workbookParsed->load(std::memory_order_relaxed) : parsed()) <
-               maximumWorkbookCells;
+        return (m_workbookParsed ? m_workbookParsed->load(std::memory_order_relaxed) + m_unpublished
+                                 : parsed()) < maximumWorkbookCells;
     }
+    // Cells and rows are added to the workbook's total a few thousand at a time: an atomic addition
+    // for each would cost a good part of parsing the cell.
     void countOne()
     {
-        if (m_workbookParsed)
-            m_workbookParsed->fetch_add(1, std::memory_order_relaxed);
+        if (m_workbookParsed && ++m_unpublished == 4096)
+            publishCount();
     }
 
+public:
+    // Adds what this sheet counted since the last time to the workbook's total.
+    void publishCount()
+    {
+        if (m_workbookParsed && m_unpublished > 0)
+            m_workbookParsed->fetch_add(m_unpublished, std::memory_order_relaxed);
+        m_unpublished = 0;
+    }
+
+private:
     void startCell(Attributes attributes)
     {
         std::optional<CellPosition> position;
@@ -561,6 +580,7 @@ private:
     }
 
     std::atomic<qint64>* m_workbookParsed = nullptr;
+    qint64 m_unpublished = 0; // counted and not yet in the workbook's total
     std::stop_token m_stop;
     Cell m_current{};
     qint32 m_currentRow = 0;
@@ -704,7 +724,7 @@ struct CellContext
 // The text of a cell in UTF-8, as the grid and the CSV text give it but for one thing: a leading
 // byte order mark is still there (QString::fromUtf8 drops it). It lies in the values, the shared
 // strings or `scratch`.
-QByteArrayView cellBytes(const Cell& cell, const std::string& values, const CellContext& context,
+QByteArrayView cellBytes(const Cell& cell, const Values& values, const CellContext& context,
                          QByteArray& scratch)
 {
     const QByteArrayView value(values.data() + cell.valueStart, cell.valueLength);
@@ -745,7 +765,7 @@ QByteArrayView cellBytes(const Cell& cell, const std::string& values, const Cell
     return value;
 }
 
-QString cellText(const Cell& cell, const std::string& values, const CellContext& context, QByteArray& scratch)
+QString cellText(const Cell& cell, const Values& values, const CellContext& context, QByteArray& scratch)
 {
     return QString::fromUtf8(cellBytes(cell, values, context, scratch));
 }
@@ -818,10 +838,18 @@ QList<QStringList> grid(const SheetCells& sheet, const GridShape& shape, const C
 }
 
 // Bytes appended to a buffer that doubles when full: much quicker than QByteArray::append for the
-// many short fields of a CSV text.
+// many short fields of a CSV text. It starts over in the allocation of a buffer handed to it, when
+// that buffer is not shared: the pages of a fresh one cost more to map than the text written in them.
 class ByteSink
 {
 public:
+    explicit ByteSink(QByteArray reused = {})
+        : m_bytes(std::move(reused))
+    {
+        m_bytes.resize(m_bytes.capacity());
+        m_begin = m_bytes.data();
+        m_end = m_begin;
+    }
     void append(QByteArrayView bytes)
     {
         // An empty field may have no data at all, and the buffer none yet: memcpy takes no null.
@@ -861,7 +889,7 @@ private:
 // The CSV text of the grid rows of parsed rows first to last (with the empty rows before each), in
 // UTF-8: what SpreadsheetTable::csvText writes for them, encoded.
 QByteArray csvRows(const SheetCells& sheet, const GridShape& shape, const CellContext& context,
-                   char separator, qsizetype first, qsizetype last)
+                   char separator, qsizetype first, qsizetype last, QByteArray reused)
 {
     const auto needsQuotes = [separator](QByteArrayView field) {
         for (const char c : field) {
@@ -870,7 +898,7 @@ QByteArray csvRows(const SheetCells& sheet, const GridShape& shape, const CellCo
         }
         return false;
     };
-    ByteSink out;
+    ByteSink out(std::move(reused));
     const auto endRow = [&](qint64 fields) {
         for (; fields < shape.width; ++fields) {
             if (fields > 0)
@@ -920,23 +948,25 @@ SheetCells sheetCells(const ZipArchive& archive, const QString& part, std::atomi
     const ZipArchive::Entry& entry = partEntry(archive, part);
     const auto prepared = [&] {
         SheetCells cells(&workbookParsed, stop);
-        // Room for the cells of a sheet written as spreadsheet programs write them (never fewer than
-        // 20 bytes of XML a cell) and for all its values (never more bytes than the part's), so that
-        // the arrays are not copied as they grow. Pages of the room left unused are never touched.
+        // Room for the cells and rows of a sheet written as spreadsheet programs write them (never
+        // fewer than 20 bytes of XML a cell or row) and for all its values (never more bytes than the
+        // part's), so that the arrays are not copied as they grow. Pages of the room left unused are never
+        // touched.
         const qint64 expected = std::clamp<qint64>(entry.uncompressedSize, 0, maximumPartSize);
         cells.cells.reserve(size_t(std::min<qint64>(expected / 20, maximumCells)));
+        cells.rows.reserve(size_t(std::min<qint64>(expected / 20, maximumRows)));
         cells.values.reserve(size_t(expected));
-        platform::preferHugePages(cells.cells.data(), cells.cells.capacity() * sizeof(Cell));
-        platform::preferHugePages(cells.values.data(), cells.values.capacity());
         return cells;
     };
     SheetCells cells = prepared();
     std::optional<XmlParseResult> result =
-        scanPlainXml(partReader(archive, entry), largestPart(entry), cells);
+        scanPlainXmlReadingAhead(partReader(archive, entry), largestPart(entry), cells);
+    cells.publishCount();
     if (!result) {
         workbookParsed -= cells.parsed();
         cells = prepared();
         result = parseXmlWithStreamReader(partReader(archive, entry), cells);
+        cells.publishCount();
     }
     if (*result != XmlParseResult::finished)
         throw Unreadable();
@@ -1054,7 +1084,8 @@ void Workbook::csvText(qsizetype sheet, bool semicolon,
         return;
     }
     // Rounds of a few ranges of rows, the ranges of a round on several threads, each written to a
-    // piece of its own; a round's pieces are handed over before the next round starts.
+    // piece of its own; a round's pieces are handed over before the next round starts, whose ranges
+    // are written over them.
     const qsizetype rowCount = qsizetype(cells.rows.size());
     const qsizetype perRange = rowsPerRange(shape);
     const qsizetype perRound = 8 * perRange;
@@ -1063,11 +1094,11 @@ void Workbook::csvText(qsizetype sheet, bool semicolon,
     for (qsizetype start = 0; start < rowCount; start += perRound) {
         const int ranges = forEachRange(
             std::min(perRound, rowCount - start), perRange, [&](int range, qsizetype first, qsizetype last) {
-                piece[range] =
-                    csvRows(cells, shape, data.context, semicolon ? ';' : ',', start + first, start + last);
+                piece[range] = csvRows(cells, shape, data.context, semicolon ? ';' : ',', start + first,
+                                       start + last, std::move(piece[range]));
             });
         for (int range = 0; range < ranges; ++range)
-            write(std::exchange(piece[range], QByteArray()));
+            write(piece[range]);
     }
 }
 

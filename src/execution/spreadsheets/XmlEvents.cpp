@@ -4,11 +4,14 @@
 #include <QIODevice>
 #include <QXmlStreamReader>
 #include <array>
+#include <condition_variable>
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace quorvane {
@@ -163,6 +166,13 @@ constexpr std::array<uchar, 256> nameBytes = [] {
     return table;
 }();
 
+// The kinds of byte that a run of character data goes on over without a closer look.
+constexpr unsigned textKinds = (1u << plain) | (1u << quote) | (1u << space);
+bool isTextByte(uchar c)
+{
+    return (textKinds >> byteClasses[c]) & 1;
+}
+
 bool isNameStart(uchar c)
 {
     return nameBytes[c] == 1;
@@ -178,9 +188,17 @@ bool isSpace(uchar c)
 
 // Byte equality inline: the scanner compares names at every tag and attribute, where the library's
 // out-of-line comparison costs more than the bytes compared.
-bool sameBytes(QByteArrayView a, QByteArrayView b)
+Q_ALWAYS_INLINE bool sameBytes(QByteArrayView a, QByteArrayView b)
 {
-    return a.size() == b.size() && (a.isEmpty() || std::memcmp(a.data(), b.data(), size_t(a.size())) == 0);
+    if (a.size() != b.size())
+        return false;
+    if (a.size() > 16)
+        return std::memcmp(a.data(), b.data(), size_t(a.size())) == 0;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
 }
 // Whether the attribute name starts with "xmlns" (a namespace declaration, or a name such as xmlnsx).
 bool startsWithXmlns(QByteArrayView name)
@@ -266,10 +284,11 @@ private:
         }
         return true;
     }
-    // Whether the scan reached the end of the document, waiting for more of an arriving one.
-    bool atEnd() { return m_p == m_end && !more(); }
+    // Whether the scan reached the end of the document, waiting for more of an arriving one. These
+    // checks run at nearly every byte: inline, with the wait for more out of line.
+    Q_ALWAYS_INLINE bool atEnd() { return m_p == m_end && !more(); }
     // Whether count more bytes can be read from the current position.
-    bool have(qsizetype count)
+    Q_ALWAYS_INLINE bool have(qsizetype count)
     {
         while (m_end - m_p < count) {
             if (!more())
@@ -277,7 +296,7 @@ private:
         }
         return true;
     }
-    bool more()
+    Q_NEVER_INLINE bool more()
     {
         if (!m_arriving)
             return false;
@@ -288,7 +307,7 @@ private:
         m_end = m_begin + now;
         return true;
     }
-    void skipSpaces()
+    Q_ALWAYS_INLINE void skipSpaces()
     {
         while (!atEnd() && isSpace(*m_p))
             ++m_p;
@@ -476,7 +495,12 @@ private:
                 return false; // the root element is never closed
             const uchar kind = byteClasses[*m_p];
             if (kind == plain || kind == quote || kind == space) {
-                ++m_p;
+                // The rest of the run in a tight loop, the bytes read so far only.
+                const uchar* p = m_p + 1;
+                const uchar* const end = m_end;
+                while (p != end && isTextByte(*p))
+                    ++p;
+                m_p = p;
             } else if (kind == markup) {
                 break;
             } else if (kind == bracket) {
@@ -650,10 +674,15 @@ private:
             return false;
         const uchar* start = m_p;
         int colons = 0;
-        while (!atEnd() && isNameChar(*m_p)) {
-            colons += *m_p == ':';
-            ++m_p;
-        }
+        do {
+            const uchar* p = m_p;
+            const uchar* const end = m_end;
+            while (p != end && isNameChar(*p)) {
+                colons += *p == ':';
+                ++p;
+            }
+            m_p = p;
+        } while (m_p == m_end && more());
         if (!atEnd() && *m_p >= 0x80)
             return false;
         if (colons > 1 || (colons == 1 && (*start == ':' || m_p[-1] == ':')))
@@ -710,7 +739,11 @@ private:
                 const uchar c = *m_p;
                 const uchar kind = byteClasses[c];
                 if (kind == plain || kind == bracket || (kind == quote && c != delimiter)) {
-                    ++m_p;
+                    const uchar* p = m_p + 1;
+                    const uchar* const end = m_end;
+                    while (p != end && (byteClasses[*p] == plain || byteClasses[*p] == bracket))
+                        ++p;
+                    m_p = p;
                 } else if (kind == quote) {
                     break;
                 } else if (kind == multiByte) {
@@ -797,13 +830,14 @@ private:
     // A qualified name as namespace and local name; a name without a prefix gets the given namespace.
     bool resolve(QByteArrayView qualified, QByteArrayView unprefixed, XmlName& resolved) const
     {
-        const void* found =
-            qualified.isEmpty() ? nullptr : std::memchr(qualified.data(), ':', size_t(qualified.size()));
-        if (!found) {
+        // Names are short: a loop is quicker than a call to memchr.
+        qsizetype colon = 0;
+        while (colon < qualified.size() && qualified[colon] != ':')
+            ++colon;
+        if (colon == qualified.size()) {
             resolved = {unprefixed, qualified};
             return true;
         }
-        const qsizetype colon = static_cast<const char*>(found) - qualified.data();
         const QByteArrayView prefix = qualified.first(colon);
         resolved.localName = qualified.sliced(colon + 1);
         if (equals(prefix, "xml")) {
@@ -887,6 +921,119 @@ private:
     bool m_ended = false;
 };
 
+// A document read on a thread of its own, a few blocks ahead of the reads that take it: decoding the
+// next blocks goes on while the bytes of those before are scanned. A block is handed over whole, so
+// that the threads meet a few dozen times in a document of tens of megabytes. What the read throws
+// comes out of the read that reaches it, after the bytes before it.
+class ReadAhead
+{
+public:
+    explicit ReadAhead(const XmlRead& read)
+        : m_read(read)
+    {
+        for (Block& block : m_blocks)
+            block.bytes = std::make_unique_for_overwrite<char[]>(blockSize);
+        m_thread = std::thread([this] { decode(); });
+    }
+    ~ReadAhead()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+
+    qint64 read(char* buffer, qint64 max)
+    {
+        while (!m_ended && max > 0) {
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [this] { return m_taken < m_decoded; });
+            }
+            Block& block = m_blocks[m_taken % blockCount];
+            if (block.used < block.size) {
+                const qint64 count = std::min(max, block.size - block.used);
+                std::memcpy(buffer, block.bytes.get() + block.used, size_t(count));
+                block.used += count;
+                return count;
+            }
+            if (block.error) {
+                m_ended = true;
+                std::rethrow_exception(block.error);
+            }
+            if (block.last) {
+                m_ended = true;
+                break;
+            }
+            {
+                const std::lock_guard lock(m_mutex);
+                ++m_taken;
+            }
+            m_changed.notify_all();
+        }
+        return 0;
+    }
+
+private:
+    static constexpr qint64 blockSize = 1 << 20;
+    static constexpr quint64 blockCount = 3;
+
+    struct Block
+    {
+        std::unique_ptr<char[]> bytes;
+        qint64 size = 0;
+        qint64 used = 0; // by the reads
+        bool last = false;
+        std::exception_ptr error;
+    };
+
+    void decode()
+    {
+        for (bool last = false; !last;) {
+            {
+                std::unique_lock lock(m_mutex);
+                m_changed.wait(lock, [this] { return m_stopping || m_decoded - m_taken < blockCount; });
+                if (m_stopping)
+                    return;
+            }
+            // The reads touch no block beyond the first not yet taken.
+            Block& block = m_blocks[m_decoded % blockCount];
+            block.size = 0;
+            block.used = 0;
+            try {
+                while (block.size < blockSize && !last) {
+                    const qint64 got = m_read(block.bytes.get() + block.size, blockSize - block.size);
+                    last = got == 0;
+                    block.size += got;
+                }
+            } catch (...) {
+                block.error = std::current_exception();
+                last = true;
+            }
+            block.last = last;
+            {
+                const std::lock_guard lock(m_mutex);
+                ++m_decoded;
+            }
+            m_changed.notify_all();
+        }
+    }
+
+    const XmlRead& m_read; // called on the decoding thread only
+    std::array<Block, blockCount> m_blocks;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    quint64 m_decoded = 0; // blocks filled, under the mutex
+    quint64 m_taken = 0;   // blocks read through, under the mutex
+    bool m_stopping = false;
+    bool m_ended = false; // read only by the reads
+    std::thread m_thread;
+};
+
 } // namespace
 
 std::optional<XmlParseResult> scanPlainXml(XmlArrivingDocument& document, XmlEventHandler& handler)
@@ -908,6 +1055,15 @@ std::optional<XmlParseResult> scanPlainXml(QByteArrayView document, XmlEventHand
 std::optional<XmlParseResult> scanPlainXml(const XmlRead& read, qint64 maximumSize, XmlEventHandler& handler)
 {
     StreamedDocument document(read, maximumSize);
+    return scanPlainXml(document, handler);
+}
+
+std::optional<XmlParseResult> scanPlainXmlReadingAhead(const XmlRead& read, qint64 maximumSize,
+                                                       XmlEventHandler& handler)
+{
+    ReadAhead ahead(read);
+    const XmlRead fromAhead = [&ahead](char* buffer, qint64 max) { return ahead.read(buffer, max); };
+    StreamedDocument document(fromAhead, maximumSize);
     return scanPlainXml(document, handler);
 }
 

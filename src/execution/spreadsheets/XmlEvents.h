@@ -16,6 +16,7 @@
 //   up, and the document is read again from the start by QXmlStreamReader with a fresh handler.
 
 #include <QByteArrayView>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -60,17 +61,47 @@ enum class XmlParseResult
     aborted
 };
 
-// Whether a name or value is exactly the given text.
+// Whether a name or value is exactly the given text. Compared inline, eight bytes at a time: the
+// handlers check the namespace of every element, some sixty bytes, where a call to memcmp costs
+// more than the comparison.
 template <size_t N>
-inline bool equals(QByteArrayView text, const char (&literal)[N])
+Q_ALWAYS_INLINE bool equals(QByteArrayView text, const char (&literal)[N])
 {
-    return text.size() == qsizetype(N - 1) && std::memcmp(text.data(), literal, N - 1) == 0;
+    constexpr size_t length = N - 1;
+    if (text.size() != qsizetype(length))
+        return false;
+    const char* data = text.data();
+    size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        std::uint64_t a;
+        std::uint64_t b;
+        std::memcpy(&a, data + i, 8);
+        std::memcpy(&b, literal + i, 8);
+        if (a != b)
+            return false;
+    }
+    if constexpr (length >= 8) {
+        // The last bytes as one more word, overlapping the one before.
+        if (i < length) {
+            std::uint64_t a;
+            std::uint64_t b;
+            std::memcpy(&a, data + length - 8, 8);
+            std::memcpy(&b, literal + length - 8, 8);
+            return a == b;
+        }
+    } else {
+        for (; i < length; ++i) {
+            if (data[i] != literal[i])
+                return false;
+        }
+    }
+    return true;
 }
 
 // The value of the attribute without a namespace whose local name is exactly the given one.
 template <size_t N>
-inline std::optional<QByteArrayView> attributeValue(std::span<const XmlAttribute> attributes,
-                                                    const char (&name)[N])
+Q_ALWAYS_INLINE std::optional<QByteArrayView> attributeValue(std::span<const XmlAttribute> attributes,
+                                                             const char (&name)[N])
 {
     for (const XmlAttribute& attribute : attributes) {
         if (equals(attribute.name.localName, name) && attribute.name.namespaceUri.isEmpty())
@@ -115,6 +146,10 @@ std::optional<XmlParseResult> scanPlainXml(XmlArrivingDocument& document, XmlEve
 // throw rather than give more): it holds only the element or text being scanned and what follows in
 // the last piece read.
 std::optional<XmlParseResult> scanPlainXml(const XmlRead& read, qint64 maximumSize, XmlEventHandler& handler);
+// The same with the document read on a thread of its own (read is called there only), a few
+// megabytes ahead of the scan: for large documents whose decoding is a good part of the work.
+std::optional<XmlParseResult> scanPlainXmlReadingAhead(const XmlRead& read, qint64 maximumSize,
+                                                       XmlEventHandler& handler);
 
 // The fast scanner, and QXmlStreamReader with the handler reset to its state at the call when the
 // scanner gives up, over a document read piece by piece: open() starts reading it from its start,
