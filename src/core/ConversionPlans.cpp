@@ -24,9 +24,12 @@ Path destinationOf(const Conversion& conversion)
 }
 
 Proposal proposeConversions(const QList<Path>& files, std::optional<int> maxPixelSide,
-                            SkippedFile::Reason::Kind notApplicable, const ConversionRule& rule)
+                            SkippedFile::Reason::Kind notApplicable, const ConversionRule& rule,
+                            const ConversionReadAhead& readAhead)
 {
     ProposalBuilder builder(files);
+    if (readAhead)
+        readAhead(builder.statusesAhead());
     for (const Path& file : files) {
         const auto status = builder.admitRegularFile(file, notApplicable);
         if (!status)

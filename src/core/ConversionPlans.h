@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <variant>
+#include <vector>
 
 namespace quorvane {
 
@@ -27,8 +28,13 @@ Path destinationOf(const Conversion& conversion);
 // (its refusal), a cloud-only file (inCloud: never opened, checked after the rule so a file of the
 // wrong kind is reported as such). Destinations are made unique last; the scope lists the
 // converted files' folders in first-seen order; the proposal is not yet validated.
+// readAhead, when given, is handed the files' statuses (in their order, as the plan reads them) before
+// the rule is asked about any file, so that it can read ahead what the rule will need.
+using ConversionReadAhead =
+    std::function<void(const std::vector<std::optional<platform::FileStatus>>& statuses)>;
 Proposal proposeConversions(const QList<Path>& files, std::optional<int> maxPixelSide,
-                            SkippedFile::Reason::Kind notApplicable, const ConversionRule& rule);
+                            SkippedFile::Reason::Kind notApplicable, const ConversionRule& rule,
+                            const ConversionReadAhead& readAhead = {});
 
 // The suffixes of the names made beside a converted file.
 inline constexpr char pagesSuffix[] = " (pages)";

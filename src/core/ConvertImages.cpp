@@ -2,6 +2,7 @@
 
 #include "core/ConversionPlans.h"
 #include "core/ImageHeaders.h"
+#include "core/ParallelFor.h"
 #include "core/Paths.h"
 #include "core/ProposalBuilder.h"
 #include "platform/TypeRegistry.h"
@@ -10,6 +11,8 @@
 #include <QMimeDatabase>
 #include <QMutex>
 #include <QSet>
+#include <unordered_map>
+#include <vector>
 
 namespace quorvane {
 
@@ -128,22 +131,116 @@ bool ConvertImages::holdsSeveralImages(const Path& file, const std::optional<pla
     return count && *count > 1;
 }
 
+namespace {
+// What the plan asks of a file's type, answered once for each extension the files have.
+struct TypeFacts
+{
+    std::optional<platform::UniformType> type;
+    bool image = false;          // an image type
+    bool decodable = false;      // an image type this program decodes
+    bool mayHoldSeveral = false; // its headers must be read to tell whether it holds several images
+    bool cameraRaw = false;
+};
+
+TypeFacts typeFacts(const QString& extension)
+{
+    TypeFacts facts;
+    facts.type = TypeRegistry::dataTypeForExtension(extension);
+    facts.image = facts.type && TypeRegistry::conforms(*facts.type, QStringLiteral("public.image"));
+    if (!facts.image)
+        return facts;
+    facts.decodable = ConvertImages::isDecodable(*facts.type);
+    facts.mayHoldSeveral = mayHoldSeveralImages(facts.type);
+    facts.cameraRaw = TypeRegistry::conforms(*facts.type, QStringLiteral("public.camera-raw-image"));
+    return facts;
+}
+
+// What an image's headers tell the plan: whether it holds several images and, for the reduction,
+// its longest side (none when unreadable). Read in one opening where the type may hold several
+// (as holdsSeveralImages and longestSide would read them).
+struct HeaderFacts
+{
+    bool severalImages = false;
+    std::optional<int> longestSide;
+};
+
+HeaderFacts headerFacts(const Path& file, const TypeFacts& type, bool reduce)
+{
+    const auto longest = [](const std::optional<QSize>& size) {
+        return size ? std::optional<int>(std::max(size->width(), size->height())) : std::nullopt;
+    };
+    HeaderFacts facts;
+    if (reduce && type.mayHoldSeveral) {
+        const ImageOutline outline = imageOutline(file, 2);
+        facts.severalImages = outline.count && *outline.count > 1;
+        if (!facts.severalImages)
+            facts.longestSide = longest(outline.pixelSize);
+        return facts;
+    }
+    if (type.mayHoldSeveral) {
+        const auto count = imageCount(file, 2);
+        facts.severalImages = count && *count > 1;
+    }
+    if (reduce && !facts.severalImages)
+        facts.longestSide = longest(type.cameraRaw ? cameraRawPixelSize(file) : imagePixelSize(file));
+    return facts;
+}
+
+// Below this many images to look into, the headers are read on the calling thread.
+constexpr qsizetype headersPerThread = 32;
+} // namespace
+
 Proposal ConvertImages::propose(const QList<Path>& files) const
 {
     using Reason = SkippedFile::Reason::Kind;
     ProposalBuilder builder(files);
-    const std::optional<int> maxPixelSide =
-        kind == Kind::reduce ? std::optional<int>(reductionThreshold) : std::nullopt;
-    for (const Path& file : files) {
+    const bool reduce = kind == Kind::reduce;
+    const std::optional<int> maxPixelSide = reduce ? std::optional<int>(reductionThreshold) : std::nullopt;
+
+    // The facts of each file's type, held by a map whose values stay where they are as it grows.
+    std::vector<const TypeFacts*> types(static_cast<size_t>(files.size()));
+    std::unordered_map<QString, TypeFacts> factsByExtension;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        QString extension = lowerExtension(files.at(i));
+        auto it = factsByExtension.find(extension);
+        if (it == factsByExtension.end())
+            it = factsByExtension.emplace(extension, typeFacts(extension)).first;
+        types[static_cast<size_t>(i)] = &it->second;
+    }
+
+    // The headers the plan will look into are read first, several files at once: those of the
+    // regular, local files of a decodable image type, when the reduction needs their size or the
+    // type may hold several images. Reading a header is opening the file and a read or two, so the
+    // time goes to the system calls, which run side by side.
+    std::vector<std::optional<HeaderFacts>> headers(types.size());
+    std::vector<qsizetype> toRead;
+    const auto& statuses = builder.statusesAhead();
+    for (qsizetype i = 0; i < files.size() && static_cast<size_t>(i) < statuses.size(); ++i) {
+        const auto& status = statuses[static_cast<size_t>(i)];
+        const TypeFacts& type = *types[static_cast<size_t>(i)];
+        if (status && status->isRegularFile() && !isDataless(*status) && type.decodable &&
+            (reduce || type.mayHoldSeveral))
+            toRead.push_back(i);
+    }
+    parallelFor(qsizetype(toRead.size()),
+                qsizetype(toRead.size()) >= 2 * headersPerThread ? parallelWorkers(4) : 1,
+                [&](qsizetype index, int, std::stop_token) {
+                    const auto i = static_cast<size_t>(toRead[static_cast<size_t>(index)]);
+                    headers[i] = headerFacts(files.at(qsizetype(i)), *types[i], reduce);
+                });
+
+    const QString target = targetType(kind);
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const Path& file = files.at(i);
         const auto status = builder.admitRegularFile(file, Reason::notAnImage);
         if (!status)
             continue;
-        const auto type = TypeRegistry::dataTypeForExtension(lowerExtension(file));
-        if (!type || !TypeRegistry::conforms(*type, QStringLiteral("public.image"))) {
+        const TypeFacts& type = *types[static_cast<size_t>(i)];
+        if (!type.image) {
             builder.skip(file, Reason::notAnImage);
             continue;
         }
-        if (!isDecodable(*type)) {
+        if (!type.decodable) {
             builder.skip(file, Reason::formatNotReadable);
             continue;
         }
@@ -151,27 +248,22 @@ Proposal ConvertImages::propose(const QList<Path>& files) const
             builder.skip(file, Reason::inCloud); // never opened, so no download starts
             continue;
         }
-        // The reduction needs the pixel size as well: both come from one reading of the headers.
-        const bool readOutline = kind == Kind::reduce && mayHoldSeveralImages(type);
-        const ImageOutline outline = readOutline ? imageOutline(file, 2) : ImageOutline{};
-        if (readOutline ? outline.count && *outline.count > 1 : holdsSeveralImages(file, type)) {
+        // A link to an image is read here, the other images were read ahead.
+        const auto& ahead = headers[static_cast<size_t>(i)];
+        const HeaderFacts read = ahead ? *ahead : headerFacts(file, type, reduce);
+        if (read.severalImages) {
             builder.skip(file, Reason::severalImages);
             continue;
         }
         QString name;
-        if (kind == Kind::reduce) {
-            const auto side =
-                !readOutline ? longestSide(file)
-                : outline.pixelSize
-                    ? std::optional<int>(std::max(outline.pixelSize->width(), outline.pixelSize->height()))
-                    : std::nullopt;
-            if (!side || *side <= reductionThreshold) {
+        if (reduce) {
+            if (!read.longestSide || *read.longestSide <= reductionThreshold) {
                 builder.skip(file, Reason::alreadySmall);
                 continue;
             }
             name = siblingName(file, QString::fromUtf8(compressedSuffix));
         } else {
-            if (TypeRegistry::conforms(*type, targetType(kind))) {
+            if (TypeRegistry::conforms(*type.type, target)) {
                 builder.skip(file, kind == Kind::toJPEG ? Reason::alreadyJPEG : Reason::alreadyInFormat);
                 continue;
             }

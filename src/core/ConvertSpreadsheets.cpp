@@ -2,6 +2,7 @@
 
 #include "core/ConversionFamily.h"
 #include "core/ConversionPlans.h"
+#include "core/ParallelFor.h"
 #include "core/Paths.h"
 
 #include <QFileInfo>
@@ -16,9 +17,18 @@ Path ConvertSpreadsheets::destination(const Path& source, const SheetNames& shee
 
 namespace {
 
-// The conversion of a workbook whose own status (a link not followed) is given, none when unreadable.
+// A workbook's sheet names as read ahead of the plan; failed when the reader threw.
+struct SheetsRead
+{
+    QStringList names;
+    bool failed = false;
+};
+
+// The conversion of a workbook whose own status (a link not followed) is given, none when unreadable;
+// its sheets are read here unless given as read ahead.
 Conversion workbookConversion(const Path& source, const std::optional<FileStatus>& status,
-                              const ConvertSpreadsheets::SheetNames& sheetNames)
+                              const ConvertSpreadsheets::SheetNames& sheetNames,
+                              const std::optional<SheetsRead>& readAhead = std::nullopt)
 {
     if (ConversionFamily::of(source) != ConversionFamily::spreadsheets)
         return SkippedFile::Reason::Kind::notASpreadsheet;
@@ -33,16 +43,25 @@ Conversion workbookConversion(const Path& source, const std::optional<FileStatus
         return oneFile;
     Q_ASSERT(sheetNames);
     QStringList names;
-    try {
-        if (sheetNames)
-            names = sheetNames(source);
-    } catch (const std::exception&) {
-        return oneFile;
+    if (readAhead) {
+        if (readAhead->failed)
+            return oneFile;
+        names = readAhead->names;
+    } else {
+        try {
+            if (sheetNames)
+                names = sheetNames(source);
+        } catch (const std::exception&) {
+            return oneFile;
+        }
     }
     if (names.size() <= 1)
         return oneFile;
     return appendingComponent(parentPath(source), siblingName(source, QString::fromUtf8(sheetsSuffix)));
 }
+
+// Below this many workbooks to open, their sheets are read on the calling thread.
+constexpr qsizetype workbooksPerThread = 16;
 
 } // namespace
 
@@ -53,10 +72,44 @@ Conversion ConvertSpreadsheets::conversion(const Path& source, const SheetNames&
 
 Proposal ConvertSpreadsheets::propose(const QList<Path>& files, const SheetNames& sheetNames) const
 {
-    return proposeConversions(files, std::nullopt, SkippedFile::Reason::Kind::notASpreadsheet,
-                              [&sheetNames](const Path& source, const FileStatus& status) {
-                                  return workbookConversion(source, status, sheetNames);
-                              });
+    // The sheets of the regular, local workbooks are read first, several workbooks at once: opening
+    // a workbook and finding its list of sheets is a few system calls and a little inflating each.
+    std::vector<std::optional<SheetsRead>> sheets(static_cast<size_t>(files.size()));
+    const auto readAhead = [&](const std::vector<std::optional<FileStatus>>& statuses) {
+        std::vector<qsizetype> toRead;
+        for (qsizetype i = 0; i < files.size() && static_cast<size_t>(i) < statuses.size(); ++i) {
+            const auto& status = statuses[static_cast<size_t>(i)];
+            if (status && status->isRegularFile() && !isDataless(*status) &&
+                ConversionFamily::of(files.at(i)) == ConversionFamily::spreadsheets)
+                toRead.push_back(i);
+        }
+        if (!sheetNames)
+            return;
+        parallelFor(qsizetype(toRead.size()),
+                    qsizetype(toRead.size()) >= 2 * workbooksPerThread ? parallelWorkers(4) : 1,
+                    [&](qsizetype index, int, std::stop_token) {
+                        const qsizetype i = toRead[static_cast<size_t>(index)];
+                        SheetsRead read;
+                        try {
+                            read.names = sheetNames(files.at(i));
+                        } catch (const std::exception&) {
+                            read.failed = true;
+                        }
+                        sheets[static_cast<size_t>(i)] = std::move(read);
+                    });
+    };
+    // The rule is asked about the admitted files in their order: the next file of that name is its.
+    qsizetype next = 0;
+    return proposeConversions(
+        files, std::nullopt, SkippedFile::Reason::Kind::notASpreadsheet,
+        [&](const Path& source, const FileStatus& status) {
+            while (next < files.size() && files.at(next) != source)
+                ++next;
+            const bool known = next < files.size();
+            return workbookConversion(source, status, sheetNames,
+                                      known ? sheets[static_cast<size_t>(next++)] : std::nullopt);
+        },
+        readAhead);
 }
 
 } // namespace quorvane

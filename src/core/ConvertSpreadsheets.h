@@ -15,7 +15,8 @@ struct ConvertSpreadsheets
 {
     // The sheet names of a workbook in order; throws a std::exception when the workbook cannot be
     // read. The workbook reader belongs to the conversions, in a library above this one, so the
-    // caller hands it in (XLSXReader::sheetNames).
+    // caller hands it in (XLSXReader::sheetNames). A plan over many workbooks asks it from several
+    // threads at once.
     using SheetNames = std::function<QStringList(const Path& workbook)>;
 
     Proposal propose(const QList<Path>& files, const SheetNames& sheetNames) const;

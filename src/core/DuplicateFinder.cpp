@@ -2,8 +2,11 @@
 
 #include "core/ParallelFor.h"
 #include "core/Paths.h"
+#include "platform/FileDescriptor.h"
 #include "platform/RegularFile.h"
 
+#include <QFile>
+#include <QHash>
 #include <QHashFunctions>
 #include <QTextBoundaryFinder>
 #include <algorithm>
@@ -80,6 +83,11 @@ class InputFile
 public:
     InputFile(const Path& path, int extraFlags)
         : m_file(platform::RegularFile::open(path, extraFlags | O_NONBLOCK))
+    {
+    }
+    // The file of that name in an open folder (or a whole path with AT_FDCWD).
+    InputFile(int folder, const char* name, int extraFlags)
+        : m_file(platform::RegularFile::openAt(folder, name, extraFlags | O_NONBLOCK))
     {
     }
 
@@ -186,9 +194,9 @@ std::optional<Digest> blockKey(Slot& slot, size_t count, bool wholeFile)
 
 // The first block of the file, or the whole file when its size is below wholeBelow: its digest is
 // then complete at once, and the file is not opened again.
-Probe probeFile(const Path& file, std::int64_t size, Slot& slot, size_t block, size_t wholeBelow)
+Probe probeFile(int folder, const char* name, std::int64_t size, Slot& slot, size_t block, size_t wholeBelow)
 {
-    const InputFile input(file, O_NOFOLLOW);
+    const InputFile input(folder, name, O_NOFOLLOW);
     if (!input.isOpen())
         return {};
     const size_t length = static_cast<size_t>(size) < wholeBelow ? std::max(block, wholeBelow) : block;
@@ -207,10 +215,10 @@ Probe probeFile(const Path& file, std::int64_t size, Slot& slot, size_t block, s
 }
 
 // The last block: at most block bytes at the end of the file, after its first block.
-void probeTail(const Path& file, std::int64_t size, Slot& slot, size_t block, Probe& probe)
+void probeTail(int folder, const char* name, std::int64_t size, Slot& slot, size_t block, Probe& probe)
 {
     probe.state = Probe::State::unreadable;
-    const InputFile input(file, O_NOFOLLOW);
+    const InputFile input(folder, name, O_NOFOLLOW);
     if (!input.isOpen())
         return;
     const std::int64_t offset =
@@ -302,6 +310,49 @@ struct Candidate
     std::int64_t size = 0;
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
+    // Where the file is opened: its name in its folder's descriptor, or its whole path at AT_FDCWD.
+    int folder = AT_FDCWD;
+    QByteArray name;
+};
+
+// The folders of the files a search reads, each opened once for the whole search, so that opening
+// a file no longer walks its whole path. Past a bound on descriptors held, or for a path that is not
+// absolute, files are opened by their whole path.
+class Folders
+{
+public:
+    void locate(Candidate& candidate)
+    {
+        const Path& file = candidate.file;
+        const qsizetype slash = file.lastIndexOf(QLatin1Char('/'));
+        const QStringView name = QStringView(file).mid(slash + 1);
+        if (slash < 0 || !file.startsWith(QLatin1Char('/')) || name.isEmpty() || name == QLatin1String(".") ||
+            name == QLatin1String("..")) {
+            candidate.name = QFile::encodeName(file);
+            return;
+        }
+        const QString folder = slash == 0 ? QStringLiteral("/") : file.left(slash);
+        auto it = m_opened.constFind(folder);
+        if (it == m_opened.constEnd() && m_descriptors.size() < mostHeld) {
+            platform::FileDescriptor descriptor(
+                ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+            const int fd = descriptor.get();
+            if (descriptor.isValid())
+                m_descriptors.push_back(std::move(descriptor));
+            it = m_opened.insert(folder, fd);
+        }
+        if (it == m_opened.constEnd() || *it < 0) {
+            candidate.name = QFile::encodeName(file);
+            return;
+        }
+        candidate.folder = *it;
+        candidate.name = name.toUtf8();
+    }
+
+private:
+    static constexpr size_t mostHeld = 256;
+    QHash<QString, int> m_opened; // -1 for a folder that could not be opened
+    std::vector<platform::FileDescriptor> m_descriptors;
 };
 
 // The keeper's order: born first, then the shortest name in user-perceived characters, then the
@@ -387,8 +438,14 @@ QList<DuplicateFinder::Group> DuplicateFinder::groups(const QList<Path>& files,
         const double created =
             static_cast<double>(st->birthSeconds) + static_cast<double>(st->birthNanoseconds) / 1e9;
         bySize[st->size].push_back(static_cast<int>(candidates.size()));
-        candidates.push_back({files.at(static_cast<qsizetype>(i)), static_cast<int>(i), created, st->size,
-                              st->device, st->inode});
+        candidates.push_back({files.at(static_cast<qsizetype>(i)),
+                              static_cast<int>(i),
+                              created,
+                              st->size,
+                              st->device,
+                              st->inode,
+                              AT_FDCWD,
+                              {}});
     }
 
     // Files whose size no other candidate shares are never opened.
@@ -407,17 +464,20 @@ QList<DuplicateFinder::Group> DuplicateFinder::groups(const QList<Path>& files,
     std::vector<int> toProbe;
     for (const std::vector<int>& members : buckets)
         toProbe.insert(toProbe.end(), members.begin(), members.end());
+    Folders folders;
+    for (int c : toProbe)
+        folders.locate(candidates[c]);
     std::sort(toProbe.begin(), toProbe.end(), [&](int a, int b) {
         const Candidate& x = candidates[a];
         const Candidate& y = candidates[b];
         return std::tie(x.device, x.inode) < std::tie(y.device, y.inode);
     });
-    const bool probed =
-        runAll(toProbe.size(), threads, std::max(block, wholeBelow), isCancelled,
-               [&](size_t index, Slot& slot, const std::function<bool()>&) {
-                   const int c = toProbe[index];
-                   probes[c] = probeFile(candidates[c].file, candidates[c].size, slot, block, wholeBelow);
-               });
+    const bool probed = runAll(toProbe.size(), threads, std::max(block, wholeBelow), isCancelled,
+                               [&](size_t index, Slot& slot, const std::function<bool()>&) {
+                                   const int c = toProbe[index];
+                                   probes[c] = probeFile(candidates[c].folder, candidates[c].name.constData(),
+                                                         candidates[c].size, slot, block, wholeBelow);
+                               });
     if (!probed)
         return {};
 
@@ -437,12 +497,13 @@ QList<DuplicateFinder::Group> DuplicateFinder::groups(const QList<Path>& files,
         if (!members.empty() && static_cast<size_t>(candidates[members.front()].size) > block)
             toTail.insert(toTail.end(), members.begin(), members.end());
     }
-    const bool tailed = toTail.empty() ||
-                        runAll(toTail.size(), threads, block, isCancelled,
-                               [&](size_t index, Slot& slot, const std::function<bool()>&) {
-                                   const int c = toTail[index];
-                                   probeTail(candidates[c].file, candidates[c].size, slot, block, probes[c]);
-                               });
+    const bool tailed =
+        toTail.empty() || runAll(toTail.size(), threads, block, isCancelled,
+                                 [&](size_t index, Slot& slot, const std::function<bool()>&) {
+                                     const int c = toTail[index];
+                                     probeTail(candidates[c].folder, candidates[c].name.constData(),
+                                               candidates[c].size, slot, block, probes[c]);
+                                 });
     if (!tailed)
         return {};
 
@@ -454,16 +515,17 @@ QList<DuplicateFinder::Group> DuplicateFinder::groups(const QList<Path>& files,
     std::sort(toHash.begin(), toHash.end(),
               [&](int a, int b) { return candidates[a].size > candidates[b].size; });
     const bool hashed =
-        toHash.empty() || runAll(toHash.size(), threads, chunkSize, isCancelled,
-                                 [&](size_t index, Slot& slot, const std::function<bool()>& stop) {
-                                     const int c = toHash[index];
-                                     const InputFile input(candidates[c].file, O_NOFOLLOW);
-                                     if (!input.isOpen())
-                                         return;
-                                     if (candidates[c].size > chunkSize)
-                                         input.adviseSequential();
-                                     digests[c] = hashToEnd(input, slot.hasher, slot.buffer.get(), stop);
-                                 });
+        toHash.empty() ||
+        runAll(toHash.size(), threads, chunkSize, isCancelled,
+               [&](size_t index, Slot& slot, const std::function<bool()>& stop) {
+                   const int c = toHash[index];
+                   const InputFile input(candidates[c].folder, candidates[c].name.constData(), O_NOFOLLOW);
+                   if (!input.isOpen())
+                       return;
+                   if (candidates[c].size > chunkSize)
+                       input.adviseSequential();
+                   digests[c] = hashToEnd(input, slot.hasher, slot.buffer.get(), stop);
+               });
     if (!hashed)
         return {};
 

@@ -4,6 +4,7 @@
 #include "core/Paths.h"
 
 #include <QFile>
+#include <QStringDecoder>
 #include <cerrno>
 #include <dirent.h>
 
@@ -25,12 +26,14 @@ QList<Path> folderContents(const Path& folder)
             failed = errno != 0;
             break;
         }
-        const QByteArray name(entry->d_name);
-        if (name.startsWith('.'))
+        if (entry->d_name[0] == '.')
             continue;
-        if (!isValidUtf8Name(name))
+        // Decoded once: a name that is not valid UTF-8 is left out (see isValidUtf8Name).
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString name = decoder.decode(QByteArrayView(entry->d_name));
+        if (decoder.hasError())
             continue;
-        names.append(QString::fromUtf8(name));
+        names.append(std::move(name));
     }
     ::closedir(directory);
     if (failed)

@@ -49,9 +49,14 @@ QString lastComponent(const Path& path)
 
 Path appendingComponent(const Path& folder, const QString& name)
 {
-    if (folder.endsWith(QLatin1Char('/')))
-        return folder + name;
-    return folder + QLatin1Char('/') + name;
+    // Built in place: a plan makes one of these for every file of a folder.
+    Path path;
+    path.reserve(folder.size() + 1 + name.size());
+    path.append(folder);
+    if (!folder.endsWith(QLatin1Char('/')))
+        path.append(QLatin1Char('/'));
+    path.append(name);
+    return path;
 }
 
 QString pathExtension(const QString& name)

@@ -27,6 +27,9 @@ public:
     // (a named pipe, a socket, a device, a link to one of them or to nothing) is skipped with the
     // reason the rule gives a file it does not apply to, and none is returned.
     std::optional<platform::FileStatus> admitRegularFile(const Path& file, SkippedFile::Reason notApplicable);
+    // The statuses read ahead, in the order of the files given (none for a builder made without
+    // them), so that a rule can look ahead at the files it will admit before it admits them.
+    const std::vector<std::optional<platform::FileStatus>>& statusesAhead() const { return m_statuses; }
 
     void skip(const Path& file, SkippedFile::Reason reason);
 

@@ -3,6 +3,7 @@
 #include "platform/FileDescriptor.h"
 
 #include <QFile>
+#include <QStringEncoder>
 #include <algorithm>
 #include <atomic>
 #include <fcntl.h>
@@ -94,6 +95,9 @@ void readStatuses(const LinuxFileStatusReader& reader, const QStringList& paths,
 {
     std::optional<QString> openedFolder; // the last folder opened, or tried (folder then invalid)
     FileDescriptor folder;
+    // Each name is encoded into the same buffer, as QFile::encodeName would encode it (UTF-8).
+    QStringEncoder encoder(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    QByteArray name;
     for (size_t i = begin; i < end; ++i) {
         const QString& path = paths.at(qsizetype(i));
         const auto parts = folderAndName(path);
@@ -102,9 +106,11 @@ void readStatuses(const LinuxFileStatusReader& reader, const QStringList& paths,
             folder = FileDescriptor(
                 ::open(QFile::encodeName(*openedFolder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
         }
-        if (parts && folder.isValid())
-            result[i] = statusAt(folder.get(), QFile::encodeName(parts->second.toString()).constData());
-        else
+        if (parts && folder.isValid()) {
+            name.resize(encoder.requiredSpace(parts->second.size()) + 1);
+            *encoder.appendToBuffer(name.data(), parts->second) = '\0';
+            result[i] = statusAt(folder.get(), name.constData());
+        } else
             result[i] = reader.status(path);
     }
 }

@@ -409,6 +409,83 @@ private slots:
         QVERIFY(!ConvertImages::holdsSeveralImages(animatedGif, std::nullopt));
     }
 
+    // Over many files the headers and the sheets are read ahead, several files at once: the plan
+    // still says of each file what a plan of that file alone says, and never opens a cloud-only
+    // file, a named pipe or a link to one.
+    void manyFilesReadAhead()
+    {
+        FakeFileStatusReader fake;
+        TempTree tree;
+        const QString d = tree.path();
+        const QImage red = picture(16, 12, qRgb(255, 0, 0));
+        const QByteArray kinds[] = {test::encodedImage(picture(3000, 200), "jpeg", 30),
+                                    test::encodedImage(picture(64, 48), "png"),
+                                    test::gifFile({red, picture(16, 12, qRgb(0, 0, 255))}),
+                                    test::gifFile({red}),
+                                    test::tiffFile({red, red}),
+                                    "\xFF\xD8\xFF garbage"};
+        const char* const extensions[] = {"jpg", "png", "gif", "gif", "tiff", "jpg"};
+        QList<Path> images;
+        for (int i = 0; i < 90; ++i)
+            images.append(
+                tree.file(QStringLiteral("image %1.%2").arg(i).arg(extensions[i % 6]), kinds[i % 6]));
+        images.insert(7, tree.link("lien.jpg", images.at(0)));
+        images.insert(20, tree.special(TempTree::Special::namedPipe, "tube.png"));
+        images.insert(33, tree.link("lien tube.gif", tree.special(TempTree::Special::namedPipe, "tube.gif")));
+        fake.dataless.insert(images.at(40));
+        const test::Watchdog watchdog(std::chrono::seconds(60), "planning conversions of many files");
+        for (const ConvertImages::Kind kind : ConvertImages::allKinds) {
+            const Proposal all = ConvertImages{kind}.propose(images);
+            Proposal oneByOne;
+            for (const Path& image : images) {
+                const Proposal one = ConvertImages{kind}.propose({image});
+                oneByOne.plan.operations += one.plan.operations;
+                oneByOne.skipped += one.skipped;
+            }
+            QCOMPARE(all.plan.operations, oneByOne.plan.operations);
+            QCOMPARE(all.skipped, oneByOne.skipped);
+        }
+
+        QList<Path> workbooks;
+        for (int i = 0; i < 60; ++i)
+            workbooks.append(tree.file(QStringLiteral("classeur %1.xlsx").arg(i)));
+        workbooks.insert(5, tree.special(TempTree::Special::namedPipe, "tube.xlsx"));
+        fake.dataless.insert(workbooks.at(9));
+        QMutex mutex;
+        QStringList opened;
+        const ConvertSpreadsheets::SheetNames sheetNames = [&](const Path& workbook) {
+            {
+                const QMutexLocker lock(&mutex);
+                opened.append(workbook);
+            }
+            const int number = QFileInfo(workbook).completeBaseName().section(' ', 1).toInt();
+            if (number % 7 == 3)
+                throw std::runtime_error("not a workbook");
+            return number % 2 ? QStringList{"Janvier", "Février"} : QStringList{"Feuille1"};
+        };
+        const Proposal all = ConvertSpreadsheets{}.propose(workbooks, sheetNames);
+        QStringList expectedOpened;
+        QList<FileOperation> expected;
+        for (const Path& workbook : workbooks) {
+            if (workbook.endsWith("tube.xlsx"))
+                continue;
+            const int number = QFileInfo(workbook).completeBaseName().section(' ', 1).toInt();
+            const QString base = QFileInfo(workbook).completeBaseName();
+            expected.append(convert(workbook, number % 2 && number % 7 != 3
+                                                  ? d + "/" + base + QString::fromUtf8(" (feuilles)")
+                                                  : d + "/" + base + ".csv"));
+            if (workbook != workbooks.at(9))
+                expectedOpened.append(workbook);
+        }
+        expected.removeAt(8); // the cloud-only workbook, skipped
+        QCOMPARE(all.plan.operations, expected);
+        QCOMPARE(all.skipped, (QList<SkippedFile>{{workbooks.at(5), Reason::notASpreadsheet},
+                                                  {workbooks.at(9), Reason::inCloud}}));
+        opened.sort();
+        expectedOpened.sort();
+        QCOMPARE(opened, expectedOpened); // each regular, local workbook once
+    }
+
     void pixelSizes_data()
     {
         QTest::addColumn<QByteArray>("data");

@@ -309,6 +309,22 @@ private slots:
         QCOMPARE(DuplicateFinder::groups(m_mixed->files, never, {threads, firstBlock, wholeBelow}), expected);
     }
 
+    // Files are opened relative to their folders, each opened once for the search, and past the
+    // number of folders held open at once by their whole paths: the groups are the same.
+    void manyFolders()
+    {
+        TempTree tree;
+        QList<Path> files;
+        for (int i = 0; i < 300; ++i) {
+            const QByteArray content = QByteArray::number(1000000 + i);
+            files.append(tree.file(QString("d%1/a").arg(i), content));
+            files.append(tree.file(QString("d%1/copie de a").arg(i), content));
+        }
+        const Groups expected = plainGroups(files);
+        QCOMPARE(expected.size(), 300);
+        QCOMPARE(DuplicateFinder::groups(files, never), expected);
+    }
+
 private:
     struct MixedTree
     {
