@@ -2,6 +2,7 @@
 
 #include "core/Paths.h"
 #include "execution/FileFailure.h"
+#include "execution/documents/PDFEngine.h"
 
 #include <QColor>
 #include <QFile>
@@ -9,7 +10,6 @@
 #include <QPainter>
 #include <cerrno>
 #include <cmath>
-#include <poppler-qt6.h>
 #include <sys/stat.h>
 
 namespace quorvane {
@@ -60,18 +60,19 @@ std::optional<QSize> pageRenderSize(double width, double height)
     return QSize(int(w), int(h));
 }
 
-std::optional<QImage> renderPDFPage(const Poppler::Page& page)
+std::optional<QImage> renderPDFPage(const PDFDocument& document, int page)
 {
-    // pageSizeF is the crop box, its sides exchanged for a page turned by 90 or 270 degrees.
-    const QSizeF displayed = page.pageSizeF();
-    const auto size = pageRenderSize(displayed.width(), displayed.height());
+    const std::optional<QSizeF> displayed = document.pageSize(page);
+    if (!displayed)
+        return std::nullopt;
+    const auto size = pageRenderSize(displayed->width(), displayed->height());
     if (!size)
         return std::nullopt;
-    // A resolution per axis maps the displayed size exactly onto the pixel size; the region
-    // argument makes the image exactly that size. The page's own rotation is applied by poppler.
-    const double xResolution = 72.0 * size->width() / displayed.width();
-    const double yResolution = 72.0 * size->height() / displayed.height();
-    QImage image = page.renderToImage(xResolution, yResolution, 0, 0, size->width(), size->height());
+    // A resolution per axis maps the displayed size exactly onto the pixel size, the image made
+    // exactly that size.
+    const double xResolution = 72.0 * size->width() / displayed->width();
+    const double yResolution = 72.0 * size->height() / displayed->height();
+    QImage image = document.render(page, xResolution, yResolution, *size);
     if (image.isNull() || image.size() != *size)
         return std::nullopt;
     // The paper is opaque white; flatten onto it anyway so no alpha channel reaches the file.
@@ -88,25 +89,19 @@ std::optional<QImage> renderPDFPage(const Poppler::Page& page)
 
 void renderPDFPages(const Path& source, const Path& temporary, const StopCheck& shouldStop)
 {
-    // poppler's complaints about damaged files would only reach the log; the failure says enough.
-    static const bool quiet = [] {
-        Poppler::setDebugErrorFunction([](const QString&, const QVariant&) {}, QVariant());
-        return true;
-    }();
-    Q_UNUSED(quiet);
     const platform::RegularFile file = openSource(source, FailureReason::pdfUnreadable);
-    std::unique_ptr<Poppler::Document> document = Poppler::Document::load(file.procPath());
+    const PDFEngine* engine = PDFEngine::instance();
+    if (engine == nullptr)
+        throw FileFailure(FailureReason::other(FailureReason::pdfPageNotRendered));
+    const std::unique_ptr<PDFDocument> document = engine->open(file.procPath(), PDFEngine::Rendering::smooth);
     if (!document)
         throw FileFailure(unreadableSourceReason(source, FailureReason::pdfUnreadable));
     // No password is ever tried: a PDF that opens without one is converted, encrypted or not.
     if (document->isLocked())
         throw FileFailure(FailureReason::Kind::notPermitted);
-    const int pageCount = document->numPages();
+    const int pageCount = document->pageCount();
     if (pageCount < 1)
         throw FileFailure(unreadableSourceReason(source, FailureReason::pdfUnreadable));
-    document->setPaperColor(Qt::white);
-    document->setRenderHint(Poppler::Document::Antialiasing);
-    document->setRenderHint(Poppler::Document::TextAntialiasing);
 
     if (::mkdir(QFile::encodeName(temporary).constData(), 0755) != 0)
         throw FileFailure(FailureReason::fromErrno(errno));
@@ -121,8 +116,7 @@ void renderPDFPages(const Path& source, const Path& temporary, const StopCheck& 
     for (int number = 1; number <= pageCount; ++number) {
         {
             // One page, its image and its file at a time.
-            const std::unique_ptr<Poppler::Page> page = document->page(number - 1);
-            const auto image = page ? renderPDFPage(*page) : std::nullopt;
+            const auto image = renderPDFPage(*document, number - 1);
             if (!image || !writePNG(*image, appendingComponent(temporary, pageFileName(number, width))))
                 throw fail(FailureReason::other(FailureReason::pdfPageNotRendered));
         }

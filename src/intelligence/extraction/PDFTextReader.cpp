@@ -1,12 +1,11 @@
 #include "intelligence/extraction/PDFTextReader.h"
 
+#include "execution/documents/PDFEngine.h"
 #include "intelligence/extraction/TextExtractor.h"
 #include "intelligence/extraction/TextRecognizer.h"
-#include "intelligence/pdftext/PDFTextLayer.h"
 
 #include <algorithm>
 #include <memory>
-#include <poppler-qt6.h>
 
 namespace quorvane {
 
@@ -18,17 +17,19 @@ constexpr double largestSide = 4000;
 
 QString PDFTextReader::text(const Path& file, const TextExtractor& extractor)
 {
-    // The text layers through poppler's core; the pages without one (scans) are rendered through
-    // poppler-qt6, the document opened once for the first of them, and recognised by one engine.
-    std::unique_ptr<Poppler::Document> rendered;
+    // The text layers through poppler's core; the pages without one (scans) are rendered, the
+    // document opened once for the first of them, and recognised by one engine.
+    const PDFEngine* engine = PDFEngine::instance();
+    if (engine == nullptr)
+        return {};
+    std::unique_ptr<PDFDocument> rendered;
     std::unique_ptr<TextRecognizer> recognizer;
     const auto recognise = [&](const QString& document, int index) -> std::optional<QString> {
         if (!rendered)
-            rendered = Poppler::Document::load(document);
+            rendered = engine->open(document, PDFEngine::Rendering::plain);
         if (!rendered || rendered->isLocked())
             return std::nullopt;
-        const std::unique_ptr<Poppler::Page> page = rendered->page(index);
-        const auto image = page ? pageImage(*page) : std::nullopt;
+        const auto image = pageImage(*rendered, index);
         if (!image)
             return std::nullopt;
         if (!recognizer) {
@@ -38,13 +39,13 @@ QString PDFTextReader::text(const Path& file, const TextExtractor& extractor)
         }
         return recognizer->text(*image, extractor.stop());
     };
-    return PDFTextLayer::text(file, extractor.budget(), extractor.stop(), recognise);
+    return engine->textLayers(file, extractor.budget(), extractor.stop(), recognise);
 }
 
-std::optional<QImage> PDFTextReader::pageImage(const Poppler::Page& page)
+std::optional<QImage> PDFTextReader::pageImage(const PDFDocument& document, int page)
 {
     // The displayed size: the crop box, its sides exchanged for a page turned by a quarter.
-    const QSizeF size = page.pageSizeF();
+    const QSizeF size = document.pageSize(page).value_or(QSizeF());
     if (!(size.width() >= 1) || !(size.height() >= 1))
         return std::nullopt;
     const double scale = std::min(largestSide / std::max(size.width(), size.height()), 2.0);
@@ -52,7 +53,7 @@ std::optional<QImage> PDFTextReader::pageImage(const Poppler::Page& page)
     const int height = int(scale * size.height());
     if (width < 1 || height < 1)
         return std::nullopt;
-    const QImage rendered = page.renderToImage(72.0 * scale, 72.0 * scale, 0, 0, width, height);
+    const QImage rendered = document.render(page, 72.0 * scale, 72.0 * scale, QSize(width, height));
     if (rendered.isNull())
         return std::nullopt;
     // Poppler paints on white; drawn without alpha, in gray, one byte a pixel.

@@ -6,20 +6,18 @@
 #include <QString>
 #include <optional>
 
-namespace Poppler {
-class Page;
-}
-
 namespace quorvane {
 
+class PDFDocument;
 class TextExtractor;
 
-// The text of PDF files through poppler: the text layer of the first pages, and the recognised text
-// of pages that have next to none (scans). See TextExtractor::pdfText and TextExtractor::pageImage.
+// The text of PDF files through the PDF engine: the text layer of the first pages, and the
+// recognised text of pages that have next to none (scans). See TextExtractor::pdfText and
+// TextExtractor::pageImage.
 struct PDFTextReader
 {
     static QString text(const Path& file, const TextExtractor& extractor);
-    static std::optional<QImage> pageImage(const Poppler::Page& page);
+    static std::optional<QImage> pageImage(const PDFDocument& document, int page);
 };
 
 } // namespace quorvane

@@ -102,9 +102,9 @@ QString TextExtractor::pdfText(const Path& file) const
     return PDFTextReader::text(file, *this);
 }
 
-std::optional<QImage> TextExtractor::pageImage(const Poppler::Page& page)
+std::optional<QImage> TextExtractor::pageImage(const PDFDocument& document, int page)
 {
-    return PDFTextReader::pageImage(page);
+    return PDFTextReader::pageImage(document, page);
 }
 
 QString TextExtractor::recognizedText(const QImage& image) const

@@ -10,13 +10,10 @@
 #include <optional>
 #include <stop_token>
 
-namespace Poppler {
-class Page;
-}
-
 namespace quorvane {
 
 class MediaDescriber;
+class PDFDocument;
 
 // Turns one file into a short text that says what it holds: the text of documents, the recognised
 // text of images and scanned pages, a description of images, videos and sound. It never fails: a
@@ -78,12 +75,14 @@ public:
 
     // The text of the first five pages of a PDF: each page's text layer, or the recognised text of
     // the rendered page when its layer holds fewer than 20 characters; each page's text followed by
-    // a line break. Empty for a PDF that cannot be opened or needs a password.
+    // a line break. Empty for a PDF that cannot be opened or needs a password, and while the PDF
+    // engine is unavailable.
     QString pdfText(const Path& file) const;
 
-    // The page rendered on white in 8-bit gray: at most twice its size in points and at most 4000
-    // pixels on its long side, its rotation applied. None when a side is below one pixel.
-    static std::optional<QImage> pageImage(const Poppler::Page& page);
+    // The page of a document opened for plain rendering, rendered on white in 8-bit gray: at most
+    // twice its size in points and at most 4000 pixels on its long side, its rotation applied. None
+    // when a side is below one pixel or the page cannot be rendered.
+    static std::optional<QImage> pageImage(const PDFDocument& document, int page);
 
     // The text recognised in the image at the extractor's level, in the languages of
     // recognitionLanguages; lines joined with "\n". Empty when nothing is recognised.

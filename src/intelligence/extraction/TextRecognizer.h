@@ -10,15 +10,14 @@
 #include <optional>
 #include <stop_token>
 
-namespace tesseract {
-class TessBaseAPI;
-}
-
 namespace quorvane {
 
-// Text recognition with tesseract in a set of languages. The engine is loaded on the first image
-// and kept for the next ones; each thread also keeps the last engine it loaded, so that a run of
-// pictures read on one thread in the same languages loads it once. One object is used by one thread.
+class OCRReader;
+
+// Text recognition with tesseract (OCREngine) in a set of languages. The engine is loaded on the
+// first image and kept for the next ones; each thread also keeps the last engine it loaded, so that
+// a run of pictures read on one thread in the same languages loads it once. One object is used by
+// one thread.
 //
 // The language data are read from $TESSDATA_PREFIX when it is set, else from the system's folder.
 // Without the data of any requested language the recognizer is unavailable and recognises nothing.
@@ -31,6 +30,7 @@ public:
         available,
         noLanguageData, // none of the requested languages is installed
         engineFailed,   // the engine refused its language data
+        engineMissing,  // the engine's plug-in could not be loaded (logged)
     };
 
     TextRecognizer(TextExtractor::Recognition level, QList<QLocale> languages);
@@ -57,7 +57,7 @@ public:
 private:
     TextExtractor::Recognition m_level;
     QList<QLocale> m_languages;
-    std::shared_ptr<tesseract::TessBaseAPI> m_engine;
+    std::shared_ptr<OCRReader> m_engine;
     std::optional<Availability> m_availability;
 };
 

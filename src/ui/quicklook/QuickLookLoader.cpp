@@ -1,6 +1,7 @@
 #include "ui/quicklook/QuickLookLoader.h"
 
 #include "core/Paths.h"
+#include "execution/documents/PDFEngine.h"
 #include "execution/images/ImageConversion.h"
 #include "intelligence/extraction/MediaText.h"
 #include "intelligence/extraction/TextExtractor.h"
@@ -15,7 +16,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <poppler-qt6.h>
 
 namespace quorvane {
 
@@ -35,32 +35,26 @@ QMimeType fileType(const Path& path, const platform::RegularFile& opened)
 // The first page on white, as large as fits the box.
 std::optional<QImage> firstPage(const Path& path, int& pageCount)
 {
-    // poppler's complaints about damaged files would only reach the log; the card says enough.
-    static const bool quiet = [] {
-        Poppler::setDebugErrorFunction([](const QString&, const QVariant&) {}, QVariant());
-        return true;
-    }();
-    Q_UNUSED(quiet);
+    // Without the PDF engine the card stands in for the page.
+    const PDFEngine* engine = PDFEngine::instance();
+    if (engine == nullptr)
+        return std::nullopt;
     const auto opened = platform::RegularFile::open(path);
     if (!opened.isOpen())
         return std::nullopt;
-    const std::unique_ptr<Poppler::Document> document = Poppler::Document::load(opened.procPath());
-    if (!document || document->isLocked() || document->numPages() < 1)
+    const std::unique_ptr<PDFDocument> document =
+        engine->open(opened.procPath(), PDFEngine::Rendering::smooth);
+    if (!document || document->isLocked() || document->pageCount() < 1)
         return std::nullopt;
-    document->setPaperColor(Qt::white);
-    document->setRenderHint(Poppler::Document::Antialiasing);
-    document->setRenderHint(Poppler::Document::TextAntialiasing);
-    const std::unique_ptr<Poppler::Page> page = document->page(0);
-    if (!page)
-        return std::nullopt;
-    const QSizeF points = page->pageSizeF(); // turned by the page's own rotation
+    // Turned by the page's own rotation.
+    const QSizeF points = document->pageSize(0).value_or(QSizeF());
     if (!(points.width() > 0) || !(points.height() > 0))
         return std::nullopt;
     const QSize box = QuickLookLoader::pictureBox;
     const double scale = std::min(box.width() / points.width(), box.height() / points.height());
     const int width = std::max(1, int(std::lround(points.width() * scale)));
     const int height = std::max(1, int(std::lround(points.height() * scale)));
-    const QImage rendered = page->renderToImage(72.0 * scale, 72.0 * scale, 0, 0, width, height);
+    const QImage rendered = document->render(0, 72.0 * scale, 72.0 * scale, QSize(width, height));
     if (rendered.isNull())
         return std::nullopt;
     QImage flat(rendered.size(), QImage::Format_RGB32);
@@ -68,7 +62,7 @@ std::optional<QImage> firstPage(const Path& path, int& pageCount)
     QPainter painter(&flat);
     painter.drawImage(0, 0, rendered);
     painter.end();
-    pageCount = document->numPages();
+    pageCount = document->pageCount();
     return flat;
 }
 

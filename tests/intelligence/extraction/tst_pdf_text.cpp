@@ -1,6 +1,7 @@
 #include "ExtractionFixtures.h"
 #include "PDFFixtures.h"
 #include "TempTree.h"
+#include "execution/documents/PDFEngine.h"
 #include "intelligence/extraction/TextExtractor.h"
 
 #include <QFile>
@@ -8,7 +9,6 @@
 #include <QPdfWriter>
 #include <QProcess>
 #include <QtTest>
-#include <poppler-qt6.h>
 
 using namespace quorvane;
 using namespace quorvane::test;
@@ -48,10 +48,13 @@ private slots:
         QFETCH(double, height);
         QFETCH(int, rotate);
         QFETCH(QSize, pixels);
-        const auto document =
-            Poppler::Document::loadFromData(makePDF({PDFPage{width, height, rotate, {}, {}}}));
+        const QString path = tree.file(QString::fromUtf8(QTest::currentDataTag()) + QStringLiteral(".pdf"),
+                                       makePDF({PDFPage{width, height, rotate, {}, {}}}));
+        const PDFEngine* engine = PDFEngine::instance();
+        QVERIFY(engine);
+        const auto document = engine->open(path, PDFEngine::Rendering::plain);
         QVERIFY(document);
-        const auto image = TextExtractor::pageImage(*document->page(0));
+        const auto image = TextExtractor::pageImage(*document, 0);
         if (!pixels.isValid()) {
             QVERIFY(!image);
             return;
