@@ -45,6 +45,28 @@ public slots:
     void ShowFolders(const QStringList& uris, const QString&) { shown.append(uris); }
 };
 
+// The libraries that decode videos, PDFs, scanned text and uncommon pictures, which nothing at
+// start needs, that the process `pid` has loaded.
+QStringList heavyLibrariesLoaded(qint64 pid)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {QStringLiteral("(maps unreadable)")};
+    static const QStringList heavy{
+        QStringLiteral("libavformat"), QStringLiteral("libavcodec"),   QStringLiteral("libswscale"),
+        QStringLiteral("libpoppler"),  QStringLiteral("libtesseract"), QStringLiteral("liblept"),
+        QStringLiteral("libheif"),     QStringLiteral("libraw"),       QStringLiteral("libOpenEXR"),
+        QStringLiteral("libopenjp2"),  QStringLiteral("libexiv2")};
+    QStringList found;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const QString file = QString::fromLocal8Bit(line.mid(line.lastIndexOf(' ') + 1)).section(u'/', -1);
+        for (const QString& name : heavy)
+            if (file.startsWith(name) && !found.contains(file))
+                found.append(file);
+    }
+    return found;
+}
+
 // A desktop service that takes every call and never answers one.
 class SilentService final : public QDBusVirtualObject
 {
@@ -132,6 +154,9 @@ private slots:
         const QString itemService = items.first().section(QLatin1Char('/'), 0, 0);
         QCOMPARE(m_session->bus().connection().interface()->servicePid(itemService).value(),
                  uint(first->pid()));
+        // Started to the tray without loading what only a conversion, a preview or a text
+        // extraction needs: those are opened on first use.
+        QCOMPARE(heavyLibrariesLoaded(first->pid()), QStringList());
 
         QVERIFY(runTool(QStringLiteral("xdotool"),
                         {QStringLiteral("mousemove"), QStringLiteral("400"), QStringLiteral("300")}));
@@ -152,6 +177,7 @@ private slots:
 
         QCOMPARE(runSecond({QStringLiteral("--rosace")}), QString());
         QVERIFY(QTest::qWaitFor([] { return visibleWindows(kRosaceTitle).isEmpty(); }, kStartTimeoutMs));
+        QCOMPARE(heavyLibrariesLoaded(first->pid()), QStringList());
 
         QVERIFY(visibleWindows(QStringLiteral("Quorvane")).isEmpty());
         QCOMPARE(runSecond({}), QString());
