@@ -159,20 +159,47 @@ QList<Step> stepsFrom(SQLite::Statement& query)
     return steps;
 }
 
-void bindStepColumns(SQLite::Statement& query, const Step& step)
+// The stored name of a kind or a state, made once.
+template <typename Value, size_t count>
+const std::string& storedName(Value value)
+{
+    static const std::array<std::string, count> names = [] {
+        std::array<std::string, count> names;
+        for (size_t i = 0; i < count; ++i)
+            names[i] = text(Step::name(static_cast<Value>(i)));
+        return names;
+    }();
+    return names[static_cast<size_t>(value)];
+}
+
+// The texts of a step's row as stored, bound without a copy: they must outlive the statement's run.
+struct StepTexts
+{
+    std::string source;
+    std::optional<std::string> destination;
+
+    explicit StepTexts(const Step& step)
+        : source(text(step.source))
+    {
+        if (step.destination)
+            destination = text(*step.destination);
+    }
+};
+
+void bindStepColumns(SQLite::Statement& query, const Step& step, const StepTexts& texts)
 {
     query.bind(1, step.runId);
-    query.bind(2, text(Step::name(step.kind)));
-    query.bind(3, text(step.source));
-    if (step.destination)
-        query.bind(4, text(*step.destination));
+    query.bindNoCopy(2, storedName<Step::Kind, 4>(step.kind));
+    query.bindNoCopy(3, texts.source);
+    if (texts.destination)
+        query.bindNoCopy(4, *texts.destination);
     else
         query.bind(4);
     if (step.fileID)
         query.bind(5, *step.fileID);
     else
         query.bind(5);
-    query.bind(6, text(Step::name(step.state)));
+    query.bindNoCopy(6, storedName<Step::State, 5>(step.state));
     if (step.sourceSize)
         query.bind(7, *step.sourceSize);
     else
@@ -280,7 +307,8 @@ int writeStepRow(Access& access, const Step& step)
     SQLite::Statement& update =
         access.statement("UPDATE step SET runId = ?, kind = ?, source = ?, destination = ?, fileID = ?,"
                          " state = ?, sourceSize = ?, sourceModified = ? WHERE id = ?");
-    bindStepColumns(update, step);
+    const StepTexts texts(step);
+    bindStepColumns(update, step, texts);
     update.bind(9, *step.id);
     return update.exec();
 }
@@ -535,7 +563,8 @@ void Journal::insertStep(Step& step, Durability durability)
         SQLite::Statement& insert =
             access.statement("INSERT INTO step (id, runId, kind, source, destination, fileID, state,"
                              " sourceSize, sourceModified) VALUES (NULL, ?, ?, ?, ?, ?, ?, ?, ?)");
-        bindStepColumns(insert, step);
+        const StepTexts texts(step);
+        bindStepColumns(insert, step, texts);
         insert.exec();
         return static_cast<std::int64_t>(access.db.getLastInsertRowid());
     };
