@@ -64,7 +64,8 @@ bool isSpecial(std::uint32_t mode)
 
 // The status of each path, as fileStat answers it, read folder by folder: paths of one folder are
 // read one after the other, relative to that folder, so the kernel walks each folder's path once.
-std::vector<std::optional<FileStatus>> statusesByFolder(const QStringList& paths)
+// For paths that mostly do not exist yet, the folders that hold many of them are listed instead.
+std::vector<std::optional<FileStatus>> statusesByFolder(const QStringList& paths, bool mostlyMissing)
 {
     QList<qsizetype> order(paths.size());
     std::iota(order.begin(), order.end(), 0);
@@ -78,7 +79,9 @@ std::vector<std::optional<FileStatus>> statusesByFolder(const QStringList& paths
     sorted.reserve(paths.size());
     for (const qsizetype i : std::as_const(order))
         sorted.append(paths.at(i));
-    std::vector<std::optional<FileStatus>> read = platform::FileStatusReader::current().statuses(sorted);
+    const platform::FileStatusReader& reader = platform::FileStatusReader::current();
+    std::vector<std::optional<FileStatus>> read =
+        mostlyMissing ? reader.statusesOfMostlyMissing(sorted) : reader.statuses(sorted);
     std::vector<std::optional<FileStatus>> statuses(static_cast<size_t>(paths.size()));
     for (qsizetype k = 0; k < order.size(); ++k)
         statuses[static_cast<size_t>(order.at(k))] = std::move(read[static_cast<size_t>(k)]);
@@ -147,11 +150,13 @@ QList<Violation> PlanValidator::validate(const Plan& plan, CanonicalPaths& canon
                                         : std::nullopt);
     }
     // Every source and destination read at once, folder by folder.
-    QStringList checkedPaths = sources;
+    QStringList destinationPaths;
     for (const auto& destination : destinations)
         if (destination)
-            checkedPaths.append(*destination);
-    const std::vector<std::optional<FileStatus>> statuses = statusesByFolder(checkedPaths);
+            destinationPaths.append(*destination);
+    const std::vector<std::optional<FileStatus>> sourceStatuses = statusesByFolder(sources, false);
+    const std::vector<std::optional<FileStatus>> destinationStatuses =
+        statusesByFolder(destinationPaths, true);
 
     for (const Path& source : sources)
         ++state.sourceCounts[source];
@@ -160,12 +165,13 @@ QList<Violation> PlanValidator::validate(const Plan& plan, CanonicalPaths& canon
             ++state.destinationCounts[comparisonKey(*destination)];
 
     QList<Violation> violations;
-    size_t nextDestination = static_cast<size_t>(sources.size());
+    size_t nextDestination = 0;
     for (int i = 0; i < plan.operations.size(); ++i) {
         const std::optional<FileStatus> noStatus;
-        const auto& destinationStatus = destinations.at(i) ? statuses[nextDestination++] : noStatus;
+        const auto& destinationStatus =
+            destinations.at(i) ? destinationStatuses[nextDestination++] : noStatus;
         if (const auto reason = check(state, plan.operations.at(i), sources.at(i), destinations.at(i),
-                                      statuses[static_cast<size_t>(i)], destinationStatus))
+                                      sourceStatuses[static_cast<size_t>(i)], destinationStatus))
             violations.append(Violation{i, *reason});
     }
     return violations;
