@@ -6,13 +6,45 @@
 
 namespace quorvane {
 
+namespace {
+
+// Whether QDir::cleanPath would give the path back as it is: absolute, without an empty, "." or ".."
+// component, and without a slash at its end.
+bool isClean(const Path& path)
+{
+    if (!path.startsWith(QLatin1Char('/')) || path.size() < 2 || path.endsWith(QLatin1Char('/')))
+        return false;
+    qsizetype start = 1;
+    while (start <= path.size()) {
+        qsizetype end = path.indexOf(QLatin1Char('/'), start);
+        if (end < 0)
+            end = path.size();
+        const QStringView component = QStringView(path).mid(start, end - start);
+        if (component.isEmpty() || component == QLatin1String(".") || component == QLatin1String(".."))
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+} // namespace
+
 Path CanonicalPaths::of(const Path& path)
 {
-    const Path standardized = QDir::cleanPath(path);
-    if (standardized == QLatin1String("/"))
-        return canonicalPath(standardized);
-    const auto resolved = folder(parentPath(standardized));
-    return resolved ? appendingComponent(*resolved, lastComponent(standardized)) : standardized;
+    if (const auto known = m_answers.constFind(path); known != m_answers.constEnd())
+        return *known;
+    const Path standardized = isClean(path) ? path : QDir::cleanPath(path);
+    Path answer = standardized;
+    if (standardized == QLatin1String("/")) {
+        answer = canonicalPath(standardized);
+    } else {
+        const Path above = parentPath(standardized);
+        // A folder that is already canonical leaves the path as it is.
+        if (const auto resolved = folder(above); resolved && *resolved != above)
+            answer = appendingComponent(*resolved, lastComponent(standardized));
+    }
+    m_answers.insert(path, answer);
+    return answer;
 }
 
 std::optional<Path> CanonicalPaths::folder(const Path& path)

@@ -25,6 +25,9 @@ private:
     std::optional<Path> folder(const Path& folder);
 
     QHash<Path, std::optional<Path>> m_folders;
+    // The answers given so far, by path as given: a run asks again for every path its validation
+    // asked for.
+    QHash<Path, Path> m_answers;
 };
 
 } // namespace quorvane

@@ -6,10 +6,28 @@
 
 #include <QFile>
 #include <QHash>
+#include <algorithm>
 #include <climits>
+#include <map>
+#include <numeric>
 #include <unistd.h>
 
 namespace quorvane {
+
+// What the folders above a path tell of it: the same for every path of one folder.
+struct PlanValidator::FolderVerdict
+{
+    // The folders above, nearest first.
+    QStringList ancestors;
+    // The nearest existing one lies on a virtual file system.
+    bool systemFiles = false;
+    // One of them is the source of an operation.
+    bool insideAnotherSource = false;
+    // One of them is a package.
+    bool package = false;
+    // The nearest existing one is no folder; read when first asked.
+    std::optional<bool> nearestIsNoFolder;
+};
 
 // The working state of one validate call.
 struct PlanValidator::State
@@ -23,6 +41,8 @@ struct PlanValidator::State
     QHash<Path, bool> virtualMemo;
     // The status of the folders above destinations, read once per folder.
     QHash<Path, std::optional<FileStatus>> folderStatusMemo;
+    // By the folder that holds the paths; a map, so that a verdict stays where it is as others come.
+    std::map<Path, FolderVerdict> verdictMemo;
     EquivalentNames equivalentNames;
 
     bool isInsideScope(const Path& path) const
@@ -40,6 +60,32 @@ bool isSpecial(std::uint32_t mode)
 {
     const std::uint32_t type = mode & S_IFMT;
     return type == S_IFCHR || type == S_IFBLK || type == S_IFIFO || type == S_IFSOCK;
+}
+
+// The status of each path, as fileStat answers it, read folder by folder: paths of one folder are
+// read one after the other, relative to that folder, so the kernel walks each folder's path once.
+// For paths that mostly do not exist yet, the folders that hold many of them are listed instead.
+std::vector<std::optional<FileStatus>> statusesByFolder(const QStringList& paths, bool mostlyMissing)
+{
+    QList<qsizetype> order(paths.size());
+    std::iota(order.begin(), order.end(), 0);
+    auto folderOf = [&paths](qsizetype i) {
+        const QString& path = paths.at(i);
+        return QStringView(path).left(std::max<qsizetype>(path.lastIndexOf(QLatin1Char('/')), 0));
+    };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qsizetype a, qsizetype b) { return folderOf(a) < folderOf(b); });
+    QStringList sorted;
+    sorted.reserve(paths.size());
+    for (const qsizetype i : std::as_const(order))
+        sorted.append(paths.at(i));
+    const platform::FileStatusReader& reader = platform::FileStatusReader::current();
+    std::vector<std::optional<FileStatus>> read =
+        mostlyMissing ? reader.statusesOfMostlyMissing(sorted) : reader.statuses(sorted);
+    std::vector<std::optional<FileStatus>> statuses(static_cast<size_t>(paths.size()));
+    for (qsizetype k = 0; k < order.size(); ++k)
+        statuses[static_cast<size_t>(order.at(k))] = std::move(read[static_cast<size_t>(k)]);
+    return statuses;
 }
 
 // What a link leads to is special too (a link to /dev/zero is no document).
@@ -103,6 +149,15 @@ QList<Violation> PlanValidator::validate(const Plan& plan, CanonicalPaths& canon
         destinations.append(destination ? std::optional<Path>(canonicalPaths.of(*destination))
                                         : std::nullopt);
     }
+    // Every source and destination read at once, folder by folder.
+    QStringList destinationPaths;
+    for (const auto& destination : destinations)
+        if (destination)
+            destinationPaths.append(*destination);
+    const std::vector<std::optional<FileStatus>> sourceStatuses = statusesByFolder(sources, false);
+    const std::vector<std::optional<FileStatus>> destinationStatuses =
+        statusesByFolder(destinationPaths, true);
+
     for (const Path& source : sources)
         ++state.sourceCounts[source];
     for (const auto& destination : destinations)
@@ -110,16 +165,22 @@ QList<Violation> PlanValidator::validate(const Plan& plan, CanonicalPaths& canon
             ++state.destinationCounts[comparisonKey(*destination)];
 
     QList<Violation> violations;
+    size_t nextDestination = 0;
     for (int i = 0; i < plan.operations.size(); ++i) {
-        if (const auto reason = check(state, plan.operations.at(i), sources.at(i), destinations.at(i)))
+        const std::optional<FileStatus> noStatus;
+        const auto& destinationStatus =
+            destinations.at(i) ? destinationStatuses[nextDestination++] : noStatus;
+        if (const auto reason = check(state, plan.operations.at(i), sources.at(i), destinations.at(i),
+                                      sourceStatuses[static_cast<size_t>(i)], destinationStatus))
             violations.append(Violation{i, *reason});
     }
     return violations;
 }
 
-std::optional<Violation::Reason> PlanValidator::check(State& state, const FileOperation& operation,
-                                                      const Path& source,
-                                                      const std::optional<Path>& destination) const
+std::optional<Violation::Reason>
+PlanValidator::check(State& state, const FileOperation& operation, const Path& source,
+                     const std::optional<Path>& destination, const std::optional<FileStatus>& sourceStatus,
+                     const std::optional<FileStatus>& destinationStatus) const
 {
     using Kind = Violation::Reason::Kind;
     QStringList checked{source};
@@ -130,7 +191,6 @@ std::optional<Violation::Reason> PlanValidator::check(State& state, const FileOp
         if (!state.isInsideScope(path))
             return Kind::outsideScope;
 
-    const auto sourceStatus = fileStat(source);
     if (!sourceStatus)
         return Kind::sourceMissing;
 
@@ -139,45 +199,31 @@ std::optional<Violation::Reason> PlanValidator::check(State& state, const FileOp
 
     if (isSpecialFile(source, *sourceStatus))
         return Violation::Reason::forbidden(ForbiddenZone::specialFile);
-    // The folders above each checked path, nearest first, listed once for the tests below.
-    QList<QStringList> ancestors;
+    QList<FolderVerdict*> verdicts;
     for (const Path& path : checked)
-        ancestors.append(ancestorPaths(path));
+        verdicts.append(&folderVerdict(state, path));
 
     // The folder that holds the entry decides, and for a destination the nearest one that exists.
-    for (const QStringList& folders : ancestors) {
-        for (const Path& folder : folders) {
-            auto known = state.virtualMemo.constFind(folder);
-            if (known == state.virtualMemo.constEnd()) {
-                if (!fileStat(folder))
-                    continue;
-                known = state.virtualMemo.insert(folder, platform::VirtualFileSystems::holds(folder));
-            }
-            if (*known)
-                return Violation::Reason::forbidden(ForbiddenZone::systemFiles);
-            break;
-        }
-    }
+    for (const FolderVerdict* verdict : verdicts)
+        if (verdict->systemFiles)
+            return Violation::Reason::forbidden(ForbiddenZone::systemFiles);
 
-    for (const QStringList& folders : ancestors)
-        for (const Path& folder : folders)
-            if (state.sourceCounts.contains(folder))
-                return Kind::insideAnotherSource;
+    for (const FolderVerdict* verdict : verdicts)
+        if (verdict->insideAnotherSource)
+            return Kind::insideAnotherSource;
 
     // A checked path that is no folder (nor a link, which may lead to one) cannot hold ".git": its
     // zone is found without looking for one. The destination's status serves the existence test
     // below too.
-    const auto destinationStatus = destination ? fileStat(*destination) : std::nullopt;
-    const std::optional<FileStatus> statuses[] = {sourceStatus, destinationStatus};
+    const std::optional<FileStatus>* statuses[] = {&sourceStatus, &destinationStatus};
     for (qsizetype i = 0; i < checked.size(); ++i) {
         const Path& path = checked[i];
-        const bool mayHoldEntries =
-            statuses[i] && (statuses[i]->isDirectory() || statuses[i]->isSymbolicLink());
+        const std::optional<FileStatus>& status = *statuses[i];
+        const bool mayHoldEntries = status && (status->isDirectory() || status->isSymbolicLink());
         if (const auto zone = forbiddenZone(state, path, mayHoldEntries))
             return Violation::Reason::forbidden(*zone);
-        for (const Path& folder : ancestors[i])
-            if (isPackage(state, folder))
-                return Violation::Reason::forbidden(ForbiddenZone::package);
+        if (verdicts[i]->package)
+            return Violation::Reason::forbidden(ForbiddenZone::package);
     }
 
     if (isLocked(*sourceStatus))
@@ -208,17 +254,46 @@ std::optional<Violation::Reason> PlanValidator::check(State& state, const FileOp
     if (state.destinationCounts.value(comparisonKey(*destination)) != 1)
         return Kind::duplicateDestination;
 
-    for (const Path& folder : ancestors[1]) {
-        auto known = state.folderStatusMemo.constFind(folder);
-        if (known == state.folderStatusMemo.constEnd())
-            known = state.folderStatusMemo.insert(folder, fileStat(folder));
-        if (const auto& status = *known) {
-            if (!status->isDirectory())
-                return Kind::destinationParentIsNotDirectory;
-            break;
+    FolderVerdict& above = *verdicts[1];
+    if (!above.nearestIsNoFolder) {
+        above.nearestIsNoFolder = false;
+        for (const Path& folder : above.ancestors) {
+            auto known = state.folderStatusMemo.constFind(folder);
+            if (known == state.folderStatusMemo.constEnd())
+                known = state.folderStatusMemo.insert(folder, fileStat(folder));
+            if (const auto& status = *known) {
+                above.nearestIsNoFolder = !status->isDirectory();
+                break;
+            }
         }
     }
+    if (*above.nearestIsNoFolder)
+        return Kind::destinationParentIsNotDirectory;
     return std::nullopt;
+}
+
+PlanValidator::FolderVerdict& PlanValidator::folderVerdict(State& state, const Path& path) const
+{
+    const Path folder = parentPath(path);
+    if (const auto known = state.verdictMemo.find(folder); known != state.verdictMemo.end())
+        return known->second;
+    FolderVerdict verdict;
+    verdict.ancestors = ancestorPaths(path);
+    for (const Path& above : std::as_const(verdict.ancestors)) {
+        auto known = state.virtualMemo.constFind(above);
+        if (known == state.virtualMemo.constEnd()) {
+            if (!fileStat(above))
+                continue;
+            known = state.virtualMemo.insert(above, platform::VirtualFileSystems::holds(above));
+        }
+        verdict.systemFiles = *known;
+        break;
+    }
+    for (const Path& above : std::as_const(verdict.ancestors)) {
+        verdict.insideAnotherSource = verdict.insideAnotherSource || state.sourceCounts.contains(above);
+        verdict.package = verdict.package || isPackage(state, above);
+    }
+    return state.verdictMemo.emplace(folder, std::move(verdict)).first->second;
 }
 
 std::optional<ForbiddenZone> PlanValidator::forbiddenZone(State& state, const Path& path,
@@ -238,7 +313,9 @@ std::optional<ForbiddenZone> PlanValidator::forbiddenZone(State& state, const Pa
     } else {
         zone = forbiddenZone(state, parentPath(path));
     }
-    state.zoneMemo.insert(path, zone);
+    // A file is asked about once; its folder's answer is what is worth keeping.
+    if (mayHoldEntries)
+        state.zoneMemo.insert(path, zone);
     return zone;
 }
 

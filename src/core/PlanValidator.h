@@ -3,6 +3,7 @@
 #include "core/CanonicalPaths.h"
 #include "core/Plan.h"
 #include "core/Violation.h"
+#include "platform/FileStatus.h"
 
 #include <QList>
 
@@ -28,12 +29,18 @@ public:
 
 private:
     struct State;
-    std::optional<Violation::Reason> check(State& state, const FileOperation& operation, const Path& source,
-                                           const std::optional<Path>& destination) const;
+    // The statuses are those of the source and the destination (none when there is no destination).
+    std::optional<Violation::Reason>
+    check(State& state, const FileOperation& operation, const Path& source,
+          const std::optional<Path>& destination, const std::optional<platform::FileStatus>& sourceStatus,
+          const std::optional<platform::FileStatus>& destinationStatus) const;
     // `mayHoldEntries` false: the path is known to be no folder, so ".git" is not looked for in it.
     std::optional<ForbiddenZone> forbiddenZone(State& state, const Path& path,
                                                bool mayHoldEntries = true) const;
     bool isPackage(State& state, const Path& folder) const;
+    struct FolderVerdict;
+    // What the folders above `path` tell of it, worked out once for all the paths of its folder.
+    FolderVerdict& folderVerdict(State& state, const Path& path) const;
 
     Path m_homeDirectory;
 };

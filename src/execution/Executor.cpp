@@ -29,9 +29,9 @@ Step::State stateAfter(const FailureReason& reason)
 
 // What the journal keeps of the item a move takes, so that the undo can recognise it at its
 // destination when the row never got its file id. Returns the source's status.
-std::optional<FileStatus> recordSource(Step& step)
+std::optional<FileStatus> recordSource(Step& step, RunFolders& folders)
 {
-    const auto st = fileStat(step.source);
+    const auto st = folders.status(step.source);
     if (st) {
         step.sourceSize = st->size;
         step.sourceModified = st->modificationSeconds * 1'000'000'000 + st->modificationNanoseconds;
@@ -154,7 +154,7 @@ void Executor::performMove(const Path& source, const Path& destination, Loop& lo
     step.source = source;
     step.destination = destination;
     step.state = Step::State::started;
-    const auto sourceStatus = recordSource(step);
+    const auto sourceStatus = recordSource(step, loop.folders);
     // A move to another file system goes through a temporary copy, whose row must be on the disk
     // before the copy exists, so the recovery can always find it.
     std::error_code unopened;
@@ -162,18 +162,26 @@ void Executor::performMove(const Path& source, const Path& destination, Loop& lo
     const bool copies = sourceStatus && folder && sourceStatus->device != folder->device;
     m_journal->insertStep(step, copies ? Journal::Durability::beforeReturn : Journal::Durability::byRunEnd);
     hook(FaultPoint::beforeOperation);
+    bool renamed = false;
     try {
-        moveItem(source, destination, temporaryPath(destination, step, false), m_faultInjection,
-                 &loop.folders);
+        renamed = moveItem(source, destination, temporaryPath(destination, step, false), m_faultInjection,
+                           &loop.folders);
     } catch (const FileFailure& failure) {
         step.state = stateAfter(failure.reason);
         m_journal->updateStep(step);
         throw;
     }
-    step.fileID = inodeAt(destination);
+    // A rename keeps the item's inode: the one read just before is the moved item's, unless another
+    // program swapped the source in between, and then the undo finds another item at the destination
+    // and leaves it to the user. A copy has an inode of its own.
+    const auto moved = renamed && sourceStatus ? sourceStatus : loop.folders.status(destination);
+    if (moved)
+        step.fileID = static_cast<std::int64_t>(moved->inode);
     step.state = Step::State::done;
     hook(FaultPoint::beforeJournalUpdate);
-    m_journal->updateStep(step);
+    // Committed with the next step's row, or at the end of the run: until then the row says started,
+    // and the undo recognises the item at its destination by the source's size and time it holds.
+    m_journal->updateStep(step, Journal::Commit::withNextWrite);
 }
 
 void Executor::performTrash(const Path& source, std::int64_t runID)

@@ -27,8 +27,9 @@ class Journal;
 //
 // A run checks the plan once more, opens a run row and performs the operations in plan order, each
 // journalled as a step row inserted as started before the disk is touched and updated to done or
-// failed right after. A failing operation does not stop the run; a failing journal does. Nothing is
-// ever overwritten: every move, including those of an undo, is an exclusive rename.
+// failed after (a move's done goes into the journal with the next step's row, or at the end of the
+// run: one commit a move). A failing operation does not stop the run; a failing journal does.
+// Nothing is ever overwritten: every move, including those of an undo, is an exclusive rename.
 //
 // run, recoverInterruptedSteps and undo are synchronous and hold the journal's lock for their whole
 // duration, so they never overlap; call them off the GUI thread. undoAvailability takes no lock.

@@ -152,13 +152,13 @@ void removeTemporary(const Path& path)
         platform::removeOwnTree(folder.endsWith('/') ? folder + name : folder + '/' + name);
 }
 
-void moveItem(const Path& from, const Path& to, const Path& temporary, const FaultInjection& faultInjection,
+bool moveItem(const Path& from, const Path& to, const Path& temporary, const FaultInjection& faultInjection,
               RunFolders* folders)
 {
     std::error_code error =
         folders ? renameInOpenFolders(*folders, from, to) : platform::exclusiveRename(from, to);
     if (!error)
-        return;
+        return true;
     if (error != std::errc::cross_device_link)
         fail(error);
 
@@ -188,6 +188,7 @@ void moveItem(const Path& from, const Path& to, const Path& temporary, const Fau
         platform::checkRemovable(from) || removeSource(from, faultInjection))
         throw FileFailure(FailureReason::Kind::sourceLeftBehind);
     platform::syncFolder(parentPath(from));
+    return false;
 }
 
 void moveToTrash(Step& step, const Path& path)

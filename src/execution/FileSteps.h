@@ -38,7 +38,9 @@ void removeTemporary(const Path& path);
 // With the folders of a run, `from` and `to` are canonical paths and the rename acts inside their
 // folders as opened there: a folder of either path that cannot be opened that way (one of its
 // components became a symbolic link) fails the move with the error of opening it.
-void moveItem(const Path& from, const Path& to, const Path& temporary,
+// Returns true when the item was renamed, so that it is the same item (the same inode) at `to`,
+// false when it was copied.
+bool moveItem(const Path& from, const Path& to, const Path& temporary,
               const FaultInjection& faultInjection = {}, RunFolders* folders = nullptr);
 
 // Moves the item at `path` to the Trash and records in the step's destination where it went (none

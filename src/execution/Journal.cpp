@@ -32,12 +32,14 @@ struct Journal::Connection
     int logFrames = 0;
     // Past this many frames in the log, sync() copies it into the database (see checkpointBytes).
     int checkpointFrames = 0;
+    // The update left to the next write (Commit::withNextWrite).
+    std::optional<Step> waitingUpdate;
 };
 
 namespace {
 
 // Migrations in the order they apply, and the tables they leave.
-constexpr std::array<platform::SchemaMigration, 3> migrations{{
+constexpr std::array<platform::SchemaMigration, 4> migrations{{
     {"v1", "CREATE TABLE run ("
            " id INTEGER PRIMARY KEY AUTOINCREMENT,"
            " startedAt DATETIME NOT NULL,"
@@ -53,6 +55,24 @@ constexpr std::array<platform::SchemaMigration, 3> migrations{{
     {"v2", "ALTER TABLE run ADD COLUMN title TEXT;"},
     {"v3", "ALTER TABLE step ADD COLUMN sourceSize INTEGER;"
            "ALTER TABLE step ADD COLUMN sourceModified INTEGER;"},
+    // Steps without AUTOINCREMENT, which wrote the table sqlite_sequence at every insertion: one page
+    // more in the log at every step. No step row is ever deleted, so a new row still takes an id
+    // above every id given before (the largest plus one), and the ids kept are those of the rows.
+    {"v4", "CREATE TABLE stepV4 ("
+           " id INTEGER PRIMARY KEY,"
+           " runId INTEGER NOT NULL REFERENCES run(id) ON DELETE CASCADE,"
+           " kind TEXT NOT NULL,"
+           " source TEXT NOT NULL,"
+           " destination TEXT,"
+           " fileID INTEGER,"
+           " state TEXT NOT NULL,"
+           " sourceSize INTEGER,"
+           " sourceModified INTEGER);"
+           "INSERT INTO stepV4 SELECT id, runId, kind, source, destination, fileID, state, sourceSize,"
+           " sourceModified FROM step;"
+           "DROP TABLE step;"
+           "ALTER TABLE stepV4 RENAME TO step;"
+           "DELETE FROM sqlite_sequence WHERE name = 'step';"},
 }};
 
 const QString dateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
@@ -139,20 +159,47 @@ QList<Step> stepsFrom(SQLite::Statement& query)
     return steps;
 }
 
-void bindStepColumns(SQLite::Statement& query, const Step& step)
+// The stored name of a kind or a state, made once.
+template <typename Value, size_t count>
+const std::string& storedName(Value value)
+{
+    static const std::array<std::string, count> names = [] {
+        std::array<std::string, count> names;
+        for (size_t i = 0; i < count; ++i)
+            names[i] = text(Step::name(static_cast<Value>(i)));
+        return names;
+    }();
+    return names[static_cast<size_t>(value)];
+}
+
+// The texts of a step's row as stored, bound without a copy: they must outlive the statement's run.
+struct StepTexts
+{
+    std::string source;
+    std::optional<std::string> destination;
+
+    explicit StepTexts(const Step& step)
+        : source(text(step.source))
+    {
+        if (step.destination)
+            destination = text(*step.destination);
+    }
+};
+
+void bindStepColumns(SQLite::Statement& query, const Step& step, const StepTexts& texts)
 {
     query.bind(1, step.runId);
-    query.bind(2, text(Step::name(step.kind)));
-    query.bind(3, text(step.source));
-    if (step.destination)
-        query.bind(4, text(*step.destination));
+    query.bindNoCopy(2, storedName<Step::Kind, 4>(step.kind));
+    query.bindNoCopy(3, texts.source);
+    if (texts.destination)
+        query.bindNoCopy(4, *texts.destination);
     else
         query.bind(4);
     if (step.fileID)
         query.bind(5, *step.fileID);
     else
         query.bind(5);
-    query.bind(6, text(Step::name(step.state)));
+    query.bindNoCopy(6, storedName<Step::State, 5>(step.state));
     if (step.sourceSize)
         query.bind(7, *step.sourceSize);
     else
@@ -173,7 +220,7 @@ const platform::SchemaMigrations& schema()
     return schema;
 }
 
-// Past this size of the write-ahead log (about two thousand moves with pages of 1 KiB), sync()
+// Past this size of the write-ahead log (about five thousand moves with pages of 1 KiB), sync()
 // copies the log into the database (a checkpoint, which flushes both files) rather than flushing the
 // log alone, so that the log starts again from its beginning at the next commit.
 constexpr int checkpointBytes = 8 << 20;
@@ -221,6 +268,122 @@ JournalError openingError(const SQLite::Exception& error)
 
 } // namespace
 
+namespace {
+
+// What one operation of the journal works with: the connection and its kept statements.
+struct Access
+{
+    SQLite::Database& db;
+    StatementCache& statements;
+    std::vector<SQLite::Statement*> used;
+
+    // The kept statement of this text, prepared at its first use, ready to be bound and run.
+    SQLite::Statement& statement(std::string_view sql)
+    {
+        auto it = statements.find(sql);
+        if (it == statements.end())
+            it = statements
+                     .emplace(std::string(sql), std::make_unique<SQLite::Statement>(db, std::string(sql)))
+                     .first;
+        SQLite::Statement& statement = *it->second;
+        statement.tryReset();
+        statement.clearBindings();
+        used.push_back(&statement);
+        return statement;
+    }
+
+    // Resets the statements used so far, so that no read keeps its view of the database open.
+    void resetUsed()
+    {
+        for (SQLite::Statement* statement : used)
+            statement->tryReset();
+        used.clear();
+    }
+};
+
+// Writes every column of the step to its row; the number of rows changed.
+int writeStepRow(Access& access, const Step& step)
+{
+    SQLite::Statement& update =
+        access.statement("UPDATE step SET runId = ?, kind = ?, source = ?, destination = ?, fileID = ?,"
+                         " state = ?, sourceSize = ?, sourceModified = ? WHERE id = ?");
+    const StepTexts texts(step);
+    bindStepColumns(update, step, texts);
+    update.bind(9, *step.id);
+    return update.exec();
+}
+
+// What becomes of an update left to the next write when an operation starts: committed on its own
+// first (before a read, or a write that changes how it is committed), or joined to the operation's
+// write in one transaction.
+enum class Waiting
+{
+    committedFirst,
+    joined,
+};
+
+// Runs one operation on the connection under its mutex; SQLite's failures become JournalError. The
+// statements used are reset when the operation ends.
+template <Waiting waitingUpdate, typename Connection, typename Operation>
+auto serialized(Connection& connection, Operation operation)
+{
+    std::lock_guard guard(connection.mutex);
+    Access access{*connection.database, connection.statements, {}};
+    std::optional<Step> waiting = std::exchange(connection.waitingUpdate, std::nullopt);
+    bool inTransaction = false;
+    try {
+        if (waiting && waitingUpdate == Waiting::committedFirst) {
+            const int changed = writeStepRow(access, *waiting);
+            waiting.reset();
+            if (changed == 0)
+                throw JournalError(JournalError::Reason::stepNotFound);
+        }
+        if (waiting) {
+            access.statement("BEGIN IMMEDIATE").exec();
+            inTransaction = true;
+            if (writeStepRow(access, *waiting) == 0)
+                throw JournalError(JournalError::Reason::stepNotFound);
+        }
+        auto commit = [&] {
+            if (inTransaction) {
+                access.resetUsed();
+                access.statement("COMMIT").exec();
+                inTransaction = false;
+            }
+            access.resetUsed();
+        };
+        if constexpr (std::is_void_v<decltype(operation(access))>) {
+            operation(access);
+            commit();
+        } else {
+            auto result = operation(access);
+            commit();
+            return result;
+        }
+    } catch (...) {
+        access.resetUsed();
+        if (inTransaction)
+            sqlite3_exec(access.db.getHandle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        try {
+            throw;
+        } catch (const SQLite::Exception& error) {
+            throw JournalError(JournalError::Reason::statementFailed, error.getExtendedErrorCode());
+        }
+    }
+}
+
+// Commits the update left to the next write, if any; what fails is dropped (the row stays as it was).
+template <typename Connection>
+void commitWaitingUpdate(Connection& connection) noexcept
+{
+    try {
+        serialized<Waiting::committedFirst>(connection, [](Access&) {});
+    } catch (...) {
+    }
+}
+
+} // namespace
+
 Journal::Journal(const QString& path)
     : m_connection(std::make_unique<Connection>())
 {
@@ -251,8 +414,9 @@ Journal::Journal(const QString& path)
         // every thousand frames in the middle of a run as SQLite would by itself: each copy flushes
         // the log and the database.
         // Pages of 1 KiB for a new journal (an existing one keeps its own): a step row is a few
-        // hundred bytes, and every commit writes each page it changed whole to the log, about three
-        // pages a step, so the log that a run puts on the disk is four times smaller than with the
+        // hundred bytes, and every commit writes each page it changed whole to the log (in a run,
+        // one commit a step: the step's page, and now and then the page above it when the step's
+        // page is full), so the log that a run puts on the disk is four times smaller than with the
         // usual 4 KiB.
         database->exec("PRAGMA page_size = 1024");
         database->exec("PRAGMA journal_mode = WAL");
@@ -271,7 +435,11 @@ Journal::Journal(const QString& path)
     }
 }
 
-Journal::~Journal() = default;
+Journal::~Journal()
+{
+    if (m_connection->database)
+        commitWaitingUpdate(*m_connection);
+}
 
 Journal::Exclusive::Exclusive(Journal& journal)
     : m_journal(journal)
@@ -291,6 +459,7 @@ Journal::Exclusive::Exclusive(Journal& journal)
 Journal::Exclusive::~Exclusive()
 {
     Connection& connection = *m_journal.m_connection;
+    commitWaitingUpdate(connection);
     std::lock_guard guard(connection.mutex);
     if (--connection.exclusiveUses > 0)
         return;
@@ -310,65 +479,9 @@ QString Journal::defaultPath()
            QStringLiteral("/journal.sqlite");
 }
 
-namespace {
-
-// What one operation of the journal works with: the connection and its kept statements.
-struct Access
-{
-    SQLite::Database& db;
-    StatementCache& statements;
-    std::vector<SQLite::Statement*> used;
-
-    // The kept statement of this text, prepared at its first use, ready to be bound and run.
-    SQLite::Statement& statement(std::string_view sql)
-    {
-        auto it = statements.find(sql);
-        if (it == statements.end())
-            it = statements
-                     .emplace(std::string(sql), std::make_unique<SQLite::Statement>(db, std::string(sql)))
-                     .first;
-        SQLite::Statement& statement = *it->second;
-        statement.tryReset();
-        statement.clearBindings();
-        used.push_back(&statement);
-        return statement;
-    }
-};
-
-// Runs one operation on the connection under its mutex; SQLite's failures become JournalError. The
-// statements it used are reset when it ends, so that no read keeps its view of the database open.
-template <typename Connection, typename Operation>
-auto serialized(Connection& connection, Operation operation)
-{
-    std::lock_guard guard(connection.mutex);
-    Access access{*connection.database, connection.statements, {}};
-    auto resetUsed = [&access] {
-        for (SQLite::Statement* statement : access.used)
-            statement->tryReset();
-    };
-    try {
-        if constexpr (std::is_void_v<decltype(operation(access))>) {
-            operation(access);
-            resetUsed();
-        } else {
-            auto result = operation(access);
-            resetUsed();
-            return result;
-        }
-    } catch (const SQLite::Exception& error) {
-        resetUsed();
-        throw JournalError(JournalError::Reason::statementFailed, error.getExtendedErrorCode());
-    } catch (...) {
-        resetUsed();
-        throw;
-    }
-}
-
-} // namespace
-
 std::optional<Run> Journal::latestRun() const
 {
-    return serialized(*m_connection, [](Access& access) -> std::optional<Run> {
+    return serialized<Waiting::committedFirst>(*m_connection, [](Access& access) -> std::optional<Run> {
         SQLite::Statement& query = access.statement("SELECT * FROM run ORDER BY id DESC LIMIT 1");
         if (!query.executeStep())
             return std::nullopt;
@@ -378,7 +491,7 @@ std::optional<Run> Journal::latestRun() const
 
 std::optional<Run> Journal::run(std::int64_t id) const
 {
-    return serialized(*m_connection, [id](Access& access) -> std::optional<Run> {
+    return serialized<Waiting::committedFirst>(*m_connection, [id](Access& access) -> std::optional<Run> {
         SQLite::Statement& query = access.statement("SELECT * FROM run WHERE id = ?");
         query.bind(1, id);
         if (!query.executeStep())
@@ -389,7 +502,7 @@ std::optional<Run> Journal::run(std::int64_t id) const
 
 QList<RunSummary> Journal::summaries(int limit) const
 {
-    return serialized(*m_connection, [limit](Access& access) {
+    return serialized<Waiting::committedFirst>(*m_connection, [limit](Access& access) {
         SQLite::Statement& query =
             access.statement("SELECT run.id, run.startedAt, run.undoneAt, run.title,\n"
                              "  SUM(step.kind IN ('move', 'convert')) AS moved, SUM(step.kind = 'trash') AS "
@@ -432,7 +545,7 @@ QList<RunItem> Journal::items(std::int64_t runId) const
 
 std::int64_t Journal::insertRun(const std::optional<QString>& title)
 {
-    return serialized(*m_connection, [&title](Access& access) {
+    return serialized<Waiting::joined>(*m_connection, [&title](Access& access) {
         SQLite::Statement& insert = access.statement("INSERT INTO run (startedAt, title) VALUES (?, ?)");
         insert.bind(1, nowText());
         if (title)
@@ -446,31 +559,36 @@ std::int64_t Journal::insertRun(const std::optional<QString>& title)
 
 void Journal::insertStep(Step& step, Durability durability)
 {
-    step.id = serialized(*m_connection, [&](Access& access) {
+    auto insert = [&step](Access& access) {
         SQLite::Statement& insert =
             access.statement("INSERT INTO step (id, runId, kind, source, destination, fileID, state,"
                              " sourceSize, sourceModified) VALUES (NULL, ?, ?, ?, ?, ?, ?, ?, ?)");
-        bindStepColumns(insert, step);
-        if (durability == Durability::byRunEnd) {
-            insert.exec();
-        } else {
-            // A full sync for this one commit: the log, with every row before this one, is flushed.
-            access.db.exec("PRAGMA synchronous = FULL");
-            try {
-                insert.exec();
-            } catch (...) {
-                access.db.exec("PRAGMA synchronous = NORMAL");
-                throw;
-            }
-            access.db.exec("PRAGMA synchronous = NORMAL");
-        }
+        const StepTexts texts(step);
+        bindStepColumns(insert, step, texts);
+        insert.exec();
         return static_cast<std::int64_t>(access.db.getLastInsertRowid());
+    };
+    if (durability == Durability::byRunEnd) {
+        step.id = serialized<Waiting::joined>(*m_connection, insert);
+        return;
+    }
+    // A full sync for this one commit: the log, with every row before this one, is flushed.
+    step.id = serialized<Waiting::committedFirst>(*m_connection, [&insert](Access& access) {
+        access.db.exec("PRAGMA synchronous = FULL");
+        try {
+            const std::int64_t id = insert(access);
+            access.db.exec("PRAGMA synchronous = NORMAL");
+            return id;
+        } catch (...) {
+            access.db.exec("PRAGMA synchronous = NORMAL");
+            throw;
+        }
     });
 }
 
 void Journal::sync()
 {
-    serialized(*m_connection, [this](Access& access) {
+    serialized<Waiting::committedFirst>(*m_connection, [this](Access& access) {
         if (m_connection->logFrames < m_connection->checkpointFrames) {
             flushLog(access.db);
             return;
@@ -481,25 +599,29 @@ void Journal::sync()
     });
 }
 
-void Journal::updateStep(const Step& step)
+void Journal::updateStep(const Step& step, Commit commit)
 {
     if (!step.id)
         throw JournalError(JournalError::Reason::stepNotFound);
-    const int changed = serialized(*m_connection, [&step](Access& access) {
-        SQLite::Statement& update =
-            access.statement("UPDATE step SET runId = ?, kind = ?, source = ?, destination = ?, fileID = ?,"
-                             " state = ?, sourceSize = ?, sourceModified = ? WHERE id = ?");
-        bindStepColumns(update, step);
-        update.bind(9, *step.id);
-        return update.exec();
-    });
+    if (commit == Commit::withNextWrite) {
+        std::optional<Step> earlier;
+        {
+            std::lock_guard guard(m_connection->mutex);
+            earlier = std::exchange(m_connection->waitingUpdate, step);
+        }
+        if (earlier)
+            updateStep(*earlier);
+        return;
+    }
+    const int changed = serialized<Waiting::joined>(
+        *m_connection, [&step](Access& access) { return writeStepRow(access, step); });
     if (changed == 0)
         throw JournalError(JournalError::Reason::stepNotFound);
 }
 
 QList<Step> Journal::steps(std::int64_t runId) const
 {
-    return serialized(*m_connection, [runId](Access& access) {
+    return serialized<Waiting::committedFirst>(*m_connection, [runId](Access& access) {
         SQLite::Statement& query = access.statement("SELECT * FROM step WHERE runId = ? ORDER BY id");
         query.bind(1, runId);
         return stepsFrom(query);
@@ -508,7 +630,7 @@ QList<Step> Journal::steps(std::int64_t runId) const
 
 QList<Step> Journal::startedSteps() const
 {
-    return serialized(*m_connection, [](Access& access) {
+    return serialized<Waiting::committedFirst>(*m_connection, [](Access& access) {
         SQLite::Statement& query =
             access.statement("SELECT * FROM step WHERE state = 'started' AND kind IN ('move', 'convert')");
         return stepsFrom(query);
@@ -517,7 +639,7 @@ QList<Step> Journal::startedSteps() const
 
 bool Journal::hasOtherLiveStep(std::int64_t excluding, const QList<std::int64_t>& fileIDs) const
 {
-    return serialized(*m_connection, [&](Access& access) {
+    return serialized<Waiting::committedFirst>(*m_connection, [&](Access& access) {
         QStringList marks;
         for (qsizetype i = 0; i < fileIDs.size(); ++i)
             marks.append(QStringLiteral("?"));
@@ -535,7 +657,7 @@ bool Journal::hasOtherLiveStep(std::int64_t excluding, const QList<std::int64_t>
 
 void Journal::markUndone(std::int64_t runID)
 {
-    serialized(*m_connection, [runID](Access& access) {
+    serialized<Waiting::joined>(*m_connection, [runID](Access& access) {
         SQLite::Statement& update = access.statement("UPDATE run SET undoneAt = ? WHERE id = ?");
         update.bind(1, nowText());
         update.bind(2, runID);

@@ -16,12 +16,13 @@
 namespace quorvane {
 
 // The durable record of what runs do to the user's files: one row of table "run" per executed plan,
-// one row of table "step" per file-system step, each written in its own transaction before the step
-// touches the disk and updated once right after it.
+// one row of table "step" per file-system step, each committed before the step touches the disk and
+// updated once after it.
 //
 // One SQLite connection, reached only here. Every operation is one statement (a write is one
-// transaction), prepared at its first use and kept, and runs under the journal's own mutex, so calls
-// from any thread run one at a time. Failures throw JournalError. No operation takes lock().
+// transaction, joined by the update left to it, see updateStep), prepared at its first use and kept,
+// and runs under the journal's own mutex, so calls from any thread run one at a time. Failures throw
+// JournalError. No operation takes lock().
 class Journal
 {
 public:
@@ -78,8 +79,22 @@ public:
     void insertStep(Step& step, Durability durability = Durability::byRunEnd);
     // Puts every committed write on the disk; runs, undos and the recovery call it when they end.
     void sync();
+    // When an update is committed.
+    enum class Commit
+    {
+        now,
+        // In the transaction of the journal's next write (a step or a run inserted or updated, a run
+        // marked undone), so that a run's steps cost one commit each: the update of a step joins the
+        // insertion of the next one. Before that write comes, the next read, sync(), the end of an
+        // Exclusive and the journal's destruction commit it alone. Until then the row reads as it
+        // was, as after a crash between the step's operation and its update: the recovery and the
+        // undo find the item by what the row holds. One update waits at a time; a second one commits
+        // the first. An operation that fails takes the waiting update with it (the row stays as it
+        // was), and a waiting update whose row is gone fails the operation with stepNotFound.
+        withNextWrite,
+    };
     // Writes every column of the step to the row with its id (stepNotFound when there is none).
-    void updateStep(const Step& step);
+    void updateStep(const Step& step, Commit commit = Commit::now);
     QList<Step> steps(std::int64_t runId) const;
     // The steps of kind move or convert still in state started: those a crash interrupted.
     QList<Step> startedSteps() const;

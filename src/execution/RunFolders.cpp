@@ -1,5 +1,7 @@
 #include "execution/RunFolders.h"
 
+#include "core/Paths.h"
+
 #include <QFile>
 #include <cerrno>
 #include <fcntl.h>
@@ -72,6 +74,21 @@ std::optional<RunFolders::Folder> RunFolders::open(const Path& canonicalFolder, 
     const Folder folder{fd, static_cast<std::uint64_t>(st.st_dev)};
     m_open.insert(canonicalFolder, folder);
     return folder;
+}
+
+std::optional<platform::FileStatus> RunFolders::status(const Path& canonicalPath)
+{
+    std::error_code unopened;
+    const auto folder = open(parentPath(canonicalPath), unopened);
+    if (!folder)
+        return std::nullopt;
+    struct statx record
+    {
+    };
+    if (::statx(folder->descriptor, QFile::encodeName(lastComponent(canonicalPath)).constData(),
+                AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &record) != 0)
+        return std::nullopt;
+    return platform::LinuxFileStatusReader::fromStatx(record);
 }
 
 } // namespace quorvane

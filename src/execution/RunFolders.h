@@ -2,6 +2,7 @@
 
 #include "core/CanonicalPaths.h"
 #include "core/Path.h"
+#include "platform/FileStatus.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -44,6 +45,10 @@ public:
     // The open folder, or the error of opening it: ENOENT for a missing folder, ELOOP or ENOTDIR
     // when one of its components is a symbolic link or not a folder. A failure is not remembered.
     std::optional<Folder> open(const Path& canonicalFolder, std::error_code& error);
+    // The status of the item at a canonical path, as lstat describes it, read inside its folder as
+    // open() opened it (the kernel then walks one name, not the whole path); none when the item is
+    // missing or its folder does not open.
+    std::optional<platform::FileStatus> status(const Path& canonicalPath);
 
 private:
     // Folders kept open at once; past that all are closed and opened again as they are needed, so

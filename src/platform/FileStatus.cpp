@@ -6,11 +6,15 @@
 #include <QStringEncoder>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <thread>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace quorvane::platform {
 
@@ -136,6 +140,80 @@ std::vector<std::optional<FileStatus>> LinuxFileStatusReader::statuses(const QSt
     readStatuses(*this, paths, 0, count / runs, result);
     for (std::thread& other : others)
         other.join();
+    return result;
+}
+
+namespace {
+
+// Below this many paths in one folder, reading each costs less than listing the folder.
+constexpr qsizetype pathsWorthListing = 16;
+// A folder is listed only when it holds at most this many bytes of entries per path asked in it
+// (an entry takes a few dozen bytes), so that the listing stays a few system calls.
+constexpr qint64 folderBytesPerPath = 1024;
+
+// Reads paths[begin, end), all in `folder`, through a listing of the folder into the same places of
+// `result`; false, with nothing read, when the folder is not worth listing or cannot be listed.
+bool readThroughListing(const QStringList& paths, qsizetype begin, qsizetype end, QStringView folder,
+                        std::vector<std::optional<FileStatus>>& result)
+{
+    if (end - begin < pathsWorthListing)
+        return false;
+    const int fd =
+        ::open(QFile::encodeName(folder.toString()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st
+    {
+    };
+    if (::fstat(fd, &st) != 0 || st.st_size > (end - begin) * folderBytesPerPath) {
+        ::close(fd);
+        return false;
+    }
+    DIR* listing = ::fdopendir(fd);
+    if (!listing) {
+        ::close(fd);
+        return false;
+    }
+    std::unordered_set<std::string> names;
+    errno = 0;
+    while (const dirent* entry = ::readdir(listing))
+        names.emplace(entry->d_name);
+    if (errno != 0) {
+        ::closedir(listing);
+        return false;
+    }
+    for (qsizetype i = begin; i < end; ++i) {
+        const QString& path = paths.at(i);
+        const QByteArray name = QFile::encodeName(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1));
+        if (names.count(name.toStdString()) != 0)
+            result[size_t(i)] = statusAt(::dirfd(listing), name.constData());
+    }
+    ::closedir(listing);
+    return true;
+}
+
+} // namespace
+
+std::vector<std::optional<FileStatus>>
+LinuxFileStatusReader::statusesOfMostlyMissing(const QStringList& paths) const
+{
+    std::vector<std::optional<FileStatus>> result(size_t(paths.size()));
+    qsizetype begin = 0;
+    while (begin < paths.size()) {
+        const auto parts = folderAndName(paths.at(begin));
+        qsizetype end = begin + 1;
+        while (parts && end < paths.size()) {
+            const auto next = folderAndName(paths.at(end));
+            if (!next || next->first != parts->first)
+                break;
+            ++end;
+        }
+        if (!parts || !readThroughListing(paths, begin, end, parts->first, result)) {
+            const std::vector<std::optional<FileStatus>> read = statuses(paths.mid(begin, end - begin));
+            std::copy(read.begin(), read.end(), result.begin() + begin);
+        }
+        begin = end;
+    }
     return result;
 }
 

@@ -46,6 +46,11 @@ public:
     virtual std::optional<FileStatus> status(const QString& path) const = 0;
     // The status of every path, in their order: what status() answers for each.
     virtual std::vector<std::optional<FileStatus>> statuses(const QStringList& paths) const;
+    // The same, for paths that mostly do not exist yet (where a plan would put items).
+    virtual std::vector<std::optional<FileStatus>> statusesOfMostlyMissing(const QStringList& paths) const
+    {
+        return statuses(paths);
+    }
     // Whether the desktop shows a folder as one document (a package). Linux has no package
     // folders, so the Linux reader always answers false.
     virtual bool isPackage(const QString& /*folder*/) const { return false; }
@@ -68,6 +73,11 @@ public:
     // Paths that follow one another in the same folder are read relative to that folder, opened
     // once, so that the kernel does not walk the folder's path again for each of them.
     std::vector<std::optional<FileStatus>> statuses(const QStringList& paths) const override;
+    // Many paths that follow one another in one folder are looked up in a listing of the folder,
+    // read once, and only those it holds are read: a missing path costs no system call. A folder
+    // much larger than the paths asked in it, or one that cannot be listed, is read as statuses()
+    // does.
+    std::vector<std::optional<FileStatus>> statusesOfMostlyMissing(const QStringList& paths) const override;
 
     // The status a statx record describes: the birth time when the record carries one (STATX_BTIME),
     // else the modification time; locked when the immutable attribute is reported and set.

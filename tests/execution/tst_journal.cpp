@@ -64,7 +64,7 @@ private slots:
             Journal journal(path);
         }
         QCOMPARE(column(path, "SELECT identifier FROM migration ORDER BY rowid"),
-                 (QStringList{"v1", "v2", "v3"}));
+                 (QStringList{"v1", "v2", "v3", "v4"}));
         QCOMPARE(column(path, "SELECT name FROM pragma_table_info('run')"),
                  (QStringList{"id", "startedAt", "undoneAt", "title"}));
         QCOMPARE(column(path, "SELECT name FROM pragma_table_info('step')"),
@@ -105,9 +105,11 @@ private slots:
         }
         Journal journal(path);
         QCOMPARE(column(path, "SELECT identifier FROM migration ORDER BY rowid"),
-                 (QStringList{"v1", "v2", "v3"}));
-        const QList<Step> steps = journal.steps(1);
+                 (QStringList{"v1", "v2", "v3", "v4"}));
+        QList<Step> steps = journal.steps(1);
         QCOMPARE(steps.size(), 1);
+        QCOMPARE(steps[0].id, 1); // ids survive the table's rebuild, and new ones come after them
+        QCOMPARE(add(journal, makeStep(1, Step::Kind::trash, Step::State::done, "/c")).id, 2);
         QCOMPARE(steps[0].sourceSize, std::nullopt); // rows older than the columns read as unknown
         QCOMPARE(steps[0].sourceModified, std::nullopt);
         const QList<RunSummary> summaries = journal.summaries(200);
@@ -402,6 +404,67 @@ private slots:
         QCOMPARE(journal.steps(run).size(), 3);
     }
 
+    // An update left to the next write is committed with it, or on its own by whatever comes first
+    // of a read, sync(), the end of an Exclusive and the journal's end; a failed write takes it along.
+    void updateLeftToTheNextWrite()
+    {
+        TempTree tree;
+        const QString path = tree.path("journal.sqlite");
+        auto stateSeenByAnother = [&](std::int64_t id) {
+            SQLite::Database other(path.toStdString(), SQLite::OPEN_READONLY);
+            SQLite::Statement query(other, "SELECT state FROM step WHERE id = ?");
+            query.bind(1, id);
+            return query.executeStep() ? QString::fromStdString(query.getColumn(0).getString()) : QString();
+        };
+        auto journal = std::make_unique<Journal>(path);
+        const auto run = journal->insertRun(std::nullopt);
+        auto leaveDone = [&](Step& step) {
+            step = add(*journal, step);
+            step.state = Step::State::done;
+            step.fileID = 77;
+            journal->updateStep(step, Journal::Commit::withNextWrite);
+        };
+
+        Step first = makeStep(run, Step::Kind::move, Step::State::started, "/a", "/b");
+        leaveDone(first);
+        QCOMPARE(stateSeenByAnother(*first.id), "started");
+        const Step second = add(*journal, makeStep(run, Step::Kind::move, Step::State::started, "/c", "/d"));
+        QCOMPARE(stateSeenByAnother(*first.id), "done");
+        QCOMPARE(stateSeenByAnother(*second.id), "started");
+
+        // A write that fails (a step of no run) leaves the row as it was.
+        Step third = makeStep(run, Step::Kind::move, Step::State::started, "/e", "/f");
+        leaveDone(third);
+        QVERIFY_THROWS_EXCEPTION(
+            JournalError, add(*journal, makeStep(run + 100, Step::Kind::trash, Step::State::started, "/g")));
+        QCOMPARE(journal->steps(run).last().state, Step::State::started);
+
+        // A read sees the update, and so does everyone else from then on.
+        leaveDone(third);
+        QCOMPARE(journal->steps(run).last(), third);
+        QCOMPARE(stateSeenByAnother(*third.id), "done");
+
+        // A second update commits the first; sync() and the end of the journal commit theirs.
+        Step fourth = makeStep(run, Step::Kind::move, Step::State::started, "/h", "/i");
+        leaveDone(fourth);
+        Step fifth = makeStep(run, Step::Kind::move, Step::State::started, "/j", "/k");
+        leaveDone(fifth);
+        QCOMPARE(stateSeenByAnother(*fourth.id), "done");
+        QCOMPARE(stateSeenByAnother(*fifth.id), "started");
+        journal->sync();
+        QCOMPARE(stateSeenByAnother(*fifth.id), "done");
+        Step sixth = makeStep(run, Step::Kind::move, Step::State::started, "/l", "/m");
+        {
+            const Journal::Exclusive exclusive(*journal);
+            leaveDone(sixth);
+        }
+        QCOMPARE(stateSeenByAnother(*sixth.id), "done");
+        Step last = makeStep(run, Step::Kind::move, Step::State::started, "/n", "/o");
+        leaveDone(last);
+        journal.reset();
+        QCOMPARE(stateSeenByAnother(*last.id), "done");
+    }
+
     // The write-ahead log does not grow for ever: once long, sync() copies it into the database file
     // itself, which then holds every row without the log.
     void longLogIsCopiedIntoTheDatabaseBySync()
@@ -410,7 +473,7 @@ private slots:
         const QString path = tree.path("journal.sqlite");
         Journal journal(path);
         const auto run = journal.insertRun(std::nullopt);
-        const int count = 5000; // about 10 MiB of log with pages of 1 KiB
+        const int count = 8000; // about 11 MiB of log with pages of 1 KiB
         {
             const Journal::Exclusive exclusive(journal);
             for (int i = 0; i < count; ++i)

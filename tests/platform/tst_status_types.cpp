@@ -90,39 +90,57 @@ private slots:
 
     // Many statuses read in one pass answer what one status at a time does, whatever the paths:
     // folders taken in turn, links, missing items and folders, paths that cannot be read relative to
-    // a folder (a trailing slash, dot components, relative paths, the root, an empty path).
+    // a folder (a trailing slash, dot components, relative paths, the root, an empty path), and a
+    // folder asked about often enough to be listed, with existing and missing names mixed.
+    void statusesInOneReading_data()
+    {
+        QTest::addColumn<bool>("mostlyMissing");
+        QTest::newRow("statuses") << false;
+        QTest::newRow("statuses of mostly missing paths") << true;
+    }
     void statusesInOneReading()
     {
+        QFETCH(bool, mostlyMissing);
         TempTree tree;
         const QString a = tree.file("a/one", "1");
         const QString b = tree.file("b/two", "22");
         const QString link = tree.link("a/link", b);
         tree.link("a/folderLink", tree.path("b"));
-        const QStringList paths{a,
-                                b,
-                                tree.path("a/missing"),
-                                link,
-                                tree.path("a/folderLink/two"),
-                                tree.path("gone/one"),
-                                tree.path("gone/two"),
-                                tree.path("a/"),
-                                tree.path("a/."),
-                                tree.path("a/.."),
-                                tree.path("b//two"),
-                                tree.path("a/one/inside"),
-                                QStringLiteral("/"),
-                                QStringLiteral("relative"),
-                                QString(),
-                                a};
+        QStringList paths{a,
+                          b,
+                          tree.path("a/missing"),
+                          link,
+                          tree.path("a/folderLink/two"),
+                          tree.path("gone/one"),
+                          tree.path("gone/two"),
+                          tree.path("a/"),
+                          tree.path("a/."),
+                          tree.path("a/.."),
+                          tree.path("b//two"),
+                          tree.path("a/one/inside"),
+                          QStringLiteral("/"),
+                          QStringLiteral("relative"),
+                          QString(),
+                          a};
+        tree.link("c/link", tree.path("b"));
+        tree.file("c/inner/x", "x");
+        paths << tree.path("c/link") << tree.path("c/inner");
+        for (int i = 0; i < 40; ++i)
+            paths << (i % 3 == 0 ? tree.file(QString("c/r\u00e9sum\u00e9 %1").arg(i), QByteArray(i, 'x'))
+                                 : tree.path(QString("c/new %1").arg(i)));
         const LinuxFileStatusReader reader;
-        const auto statuses = reader.statuses(paths);
+        const auto statuses = mostlyMissing ? reader.statusesOfMostlyMissing(paths) : reader.statuses(paths);
         QCOMPARE(statuses.size(), size_t(paths.size()));
         for (qsizetype i = 0; i < paths.size(); ++i)
             QVERIFY2(statuses[size_t(i)] == reader.status(paths.at(i)), qPrintable(paths.at(i)));
         QVERIFY(statuses[3]->isSymbolicLink());
         QCOMPARE(statuses[4]->size, 2);
         QVERIFY(!statuses[5] && !statuses[6]);
+        QVERIFY(statuses[16]->isSymbolicLink() && statuses[17]->isDirectory());
+        QCOMPARE(statuses[18 + 39]->size, 39);
+        QVERIFY(!statuses[18 + 1]);
         QVERIFY(reader.statuses({}).empty());
+        QVERIFY(reader.statusesOfMostlyMissing({}).empty());
     }
 
     // A long list is read in several runs side by side: each status still lands in its path's place,
