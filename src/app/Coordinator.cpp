@@ -45,6 +45,7 @@
 #include <QLoggingCategory>
 #include <QScreen>
 #include <QThreadPool>
+#include <QTimer>
 
 namespace quorvane {
 
@@ -165,7 +166,9 @@ void Coordinator::start()
     m_isStarted = true;
     emit isStartedChanged();
 
-    m_rosacePanel->setContent(new RosaceView(m_rosace));
+    // The rosette's petals and their outlines take a while to make: the tray icon shows first, and
+    // they are made as soon as the event loop turns, or at once by whatever needs them before that.
+    QTimer::singleShot(0, this, [this] { rosacePanel(); });
 
     // Every handler holds the coordinator weakly: once it is gone, keys are not consumed and the
     // rest does nothing.
@@ -204,6 +207,15 @@ void Coordinator::start()
     restoreUndoableRun();
     refreshFinderExtensionEnabled();
     m_shortcutRoles->registerShortcuts();
+}
+
+FloatingPanel* Coordinator::rosacePanel()
+{
+    if (m_isStarted && !m_hasRosaceView) {
+        m_hasRosaceView = true;
+        m_rosacePanel->setContent(new RosaceView(m_rosace));
+    }
+    return m_rosacePanel;
 }
 
 void Coordinator::openJournal()

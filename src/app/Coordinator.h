@@ -125,7 +125,9 @@ public:
     const PetalLayout& layout() const { return m_layout; }
     RosaceModel* rosace() const { return m_rosace; }
 
-    FloatingPanel* rosacePanel() const { return m_rosacePanel; }
+    // The rosette's panel; once started, with its view, which is made on first need or right after
+    // the start, whichever comes first.
+    FloatingPanel* rosacePanel();
     FloatingPanel* previewPanel() const { return m_previewPanel; }
     FloatingPanel* resultsPanel() const { return m_resultsPanel; }
     FloatingPanel* toastPanel() const { return m_toastPanel; }
@@ -473,6 +475,7 @@ private:
     PetalLayout m_layout;
     RosaceModel* m_rosace;
     FloatingPanel* m_rosacePanel;
+    bool m_hasRosaceView = false;
     FloatingPanel* m_previewPanel;
     FloatingPanel* m_resultsPanel;
     FloatingPanel* m_toastPanel;
