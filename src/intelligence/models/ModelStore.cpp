@@ -12,7 +12,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
-#include <openssl/evp.h>
+#include <nettle/sha2.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -268,9 +268,8 @@ std::optional<QString> ModelStore::digest(const QString& path, const std::stop_t
     const platform::FileDescriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
     if (!fd.isValid())
         return std::nullopt;
-    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1)
-        return std::nullopt;
+    sha256_ctx context;
+    sha256_init(&context);
     std::unique_ptr<char[]> buffer(new char[digestReadSize]);
     for (;;) {
         if (stop.stop_requested())
@@ -283,13 +282,11 @@ std::optional<QString> ModelStore::digest(const QString& path, const std::stop_t
         }
         if (n == 0)
             break;
-        if (EVP_DigestUpdate(context.get(), buffer.get(), size_t(n)) != 1)
-            return std::nullopt;
+        sha256_update(&context, size_t(n), reinterpret_cast<const uint8_t*>(buffer.get()));
     }
-    unsigned char value[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_DigestFinal_ex(context.get(), value, &length) != 1)
-        return std::nullopt;
+    uint8_t value[SHA256_DIGEST_SIZE];
+    sha256_digest(&context, SHA256_DIGEST_SIZE, value);
+    const int length = SHA256_DIGEST_SIZE;
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(value), int(length)).toHex());
 }
 
