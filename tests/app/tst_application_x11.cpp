@@ -17,6 +17,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QUrl>
@@ -213,6 +214,8 @@ private slots:
         const int fd = ::creat(picked.constData(), 0600);
         QVERIFY(fd >= 0);
         ::close(fd);
+        // Removed by its bytes: the temporary tree's own removal goes through names it cannot spell.
+        const auto removePicked = qScopeGuard([&picked] { ::unlink(picked.constData()); });
         QProcess second;
         second.setProcessEnvironment(environment());
         // The shell hands the raw byte on, as a file manager does.
