@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QPluginLoader>
+#include <QSet>
 
 namespace quorvane::platform {
 
@@ -74,6 +75,17 @@ QObject* PluginLibrary::rootObject(const QString& name, PluginError* error)
     if (found->root == nullptr && error != nullptr)
         *error = found->error;
     return found->root;
+}
+
+bool PluginLibrary::isFirstToSay(const QString& name)
+{
+    static QMutex mutex;
+    static auto* said = new QSet<QString>;
+    const QMutexLocker lock(&mutex);
+    if (said->contains(name))
+        return false;
+    said->insert(name);
+    return true;
 }
 
 } // namespace quorvane::platform

@@ -2,6 +2,7 @@
 
 #include "platform/PluginError.h"
 
+#include <QLoggingCategory>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -37,6 +38,23 @@ public:
         return found;
     }
 
+    // As above, and the first call that finds the plug-in unavailable says so in `category`: what is
+    // lost with it (`lost`, the caller's words) and the loader's reason; later calls say nothing.
+    template <class Interface>
+    static Interface* load(const QString& name, const QLoggingCategory& (*category)(), const char* lost,
+                           PluginError* error = nullptr)
+    {
+        PluginError reason;
+        Interface* found = load<Interface>(name, &reason);
+        if (found == nullptr) {
+            if (isFirstToSay(name))
+                qCWarning(category).noquote() << lost << reason.detail;
+            if (error != nullptr)
+                *error = reason;
+        }
+        return found;
+    }
+
     // The folders searched, in order.
     static QStringList folders();
     // The file that `name` would be loaded from, if one is there.
@@ -44,6 +62,8 @@ public:
 
 private:
     static QObject* rootObject(const QString& name, PluginError* error);
+    // True for the first caller only that asks about `name`.
+    static bool isFirstToSay(const QString& name);
 };
 
 } // namespace quorvane::platform

@@ -3,7 +3,6 @@
 #include "platform/PluginLibrary.h"
 
 #include <QLoggingCategory>
-#include <mutex>
 
 Q_LOGGING_CATEGORY(imageCodecsLog, "quorvane.images")
 
@@ -11,19 +10,9 @@ namespace quorvane {
 
 const ImageCodecs* ImageCodecs::loaded()
 {
-    platform::PluginError error;
-    const ImageCodecs* codecs =
-        platform::PluginLibrary::load<ImageCodecs>(QStringLiteral("quorvane_plugin_imagecodecs"), &error);
-    if (codecs == nullptr) {
-        // The plug-in's failure is remembered for the process: said once.
-        static std::once_flag once;
-        std::call_once(once, [&error] {
-            qCWarning(imageCodecsLog).noquote()
-                << "HEIF, camera raw, OpenEXR and JPEG 2000 files and image metadata are unavailable:"
-                << error.plugin << error.detail;
-        });
-    }
-    return codecs;
+    return platform::PluginLibrary::load<ImageCodecs>(
+        QStringLiteral("quorvane_plugin_imagecodecs"), imageCodecsLog,
+        "HEIF, camera raw, OpenEXR and JPEG 2000 files and image metadata are unavailable:");
 }
 
 } // namespace quorvane

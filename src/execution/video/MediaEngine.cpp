@@ -3,8 +3,6 @@
 #include "platform/PluginLibrary.h"
 
 #include <QLoggingCategory>
-#include <QMutex>
-#include <QSet>
 
 namespace quorvane::media {
 
@@ -21,18 +19,8 @@ const MediaEngine* MediaEngine::ffmpeg()
 
 const MediaEngine* MediaEngine::fromPlugin(const QString& plugin)
 {
-    platform::PluginError error;
-    const MediaEngine* engine = platform::PluginLibrary::load<MediaEngine>(plugin, &error);
-    if (engine == nullptr) {
-        static QMutex mutex;
-        static QSet<QString> told;
-        const QMutexLocker lock(&mutex);
-        if (!told.contains(plugin)) {
-            told.insert(plugin);
-            qCWarning(mediaLog).noquote() << "No media file can be read or written:" << error.detail;
-        }
-    }
-    return engine;
+    return platform::PluginLibrary::load<MediaEngine>(plugin, mediaLog,
+                                                      "No media file can be read or written:");
 }
 
 } // namespace quorvane::media
