@@ -286,8 +286,7 @@ std::optional<QString> ModelStore::digest(const QString& path, const std::stop_t
     }
     uint8_t value[SHA256_DIGEST_SIZE];
     sha256_digest(&context, SHA256_DIGEST_SIZE, value);
-    const int length = SHA256_DIGEST_SIZE;
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(value), int(length)).toHex());
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(value), SHA256_DIGEST_SIZE).toHex());
 }
 
 } // namespace quorvane
