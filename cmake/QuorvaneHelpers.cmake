@@ -15,6 +15,9 @@ function(quorvane_library target)
         add_library(${target} SHARED ${_sources} ${ARG_EXTRA_SOURCES})
     else()
         add_library(${target} STATIC ${_sources} ${ARG_EXTRA_SOURCES})
+        # A plug-in links its own copy of these; Qt's targets ask for position-independent code, but
+        # a library that links no Qt must ask itself.
+        set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
     endif()
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
