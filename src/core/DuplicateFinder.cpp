@@ -4,6 +4,7 @@
 #include "core/Paths.h"
 #include "platform/FileDescriptor.h"
 #include "platform/RegularFile.h"
+#include "platform/RegularFileReads.h"
 
 #include <QFile>
 #include <QHash>
@@ -92,8 +93,6 @@ public:
     }
 
     bool isOpen() const { return m_file.isOpen(); }
-    // The file's size when it was opened.
-    std::int64_t sizeAtOpening() const { return m_file.size(); }
     void adviseSequential() const { ::posix_fadvise(m_file.fd(), 0, 0, POSIX_FADV_SEQUENTIAL); }
 
     // One read of up to length bytes: 0 at the end of the file, -1 on an error.
@@ -104,29 +103,6 @@ public:
             if (count >= 0 || errno != EINTR)
                 return count;
         }
-    }
-
-    // Reads until length bytes are in or the file ends, from the current offset or from the offset
-    // given: the count, or -1 on an error.
-    ssize_t readUpTo(char* buffer, size_t length, std::int64_t offset = -1) const
-    {
-        size_t total = 0;
-        while (total < length) {
-            ssize_t count;
-            if (offset < 0)
-                count = readSome(buffer + total, length - total);
-            else
-                do
-                    count = ::pread(m_file.fd(), buffer + total, length - total,
-                                    static_cast<off_t>(offset + static_cast<std::int64_t>(total)));
-                while (count < 0 && errno == EINTR);
-            if (count < 0)
-                return -1;
-            if (count == 0)
-                break;
-            total += static_cast<size_t>(count);
-        }
-        return static_cast<ssize_t>(total);
     }
 
 private:
@@ -153,11 +129,13 @@ std::optional<Digest> hashToEnd(const InputFile& input, Sha256& hasher, char* bu
     return hasher.finish();
 }
 
-// One reader's tools: a buffer and a hasher, never shared between threads.
+// One reader's tools: a buffer, a hasher and, for the stages that read many files a little, a
+// reader of batches of files; never shared between threads.
 struct Slot
 {
     std::unique_ptr<char[]> buffer;
     Sha256 hasher;
+    std::unique_ptr<platform::RegularFileReads> reads;
 };
 
 // What reading the first and last blocks of one candidate taught.
@@ -174,16 +152,10 @@ struct Probe
     Digest tail{}; // key of the last block, when read
 };
 
-// A key that tells blocks apart: a SHA-256 digest when the block is the whole file (it is then the
-// file's digest), else two independent 64-bit hashes, which only decide which files are read further.
-std::optional<Digest> blockKey(Slot& slot, size_t count, bool wholeFile)
+// A key that tells apart blocks that are not whole files: two independent 64-bit hashes, which only
+// decide which files are read further.
+Digest blockKey(const char* data, size_t count)
 {
-    const char* data = slot.buffer.get();
-    if (wholeFile) {
-        if (!slot.hasher.reset() || !slot.hasher.update(data, count))
-            return std::nullopt;
-        return slot.hasher.finish();
-    }
     Digest key{};
     const size_t first = qHashBits(data, count, 0x51ed270b);
     const size_t second = qHashBits(data, count, 0x2545f491);
@@ -192,42 +164,23 @@ std::optional<Digest> blockKey(Slot& slot, size_t count, bool wholeFile)
     return key;
 }
 
-// The first block of the file, or the whole file when its size is below wholeBelow: its digest is
-// then complete at once, and the file is not opened again.
-Probe probeFile(int folder, const char* name, std::int64_t size, Slot& slot, size_t block, size_t wholeBelow)
+// What a first read taught: the first block, or the whole file when it was read to its end (its
+// digest is then complete, and the file is not opened again).
+Probe probeOf(const platform::RegularFileReads::Read& read, Sha256& hasher)
 {
-    const InputFile input(folder, name, O_NOFOLLOW);
-    if (!input.isOpen())
+    if (read.count < 0)
         return {};
-    const size_t length = static_cast<size_t>(size) < wholeBelow ? std::max(block, wholeBelow) : block;
-    // A file that ends within the length is read to the size it had when opened, without the read
-    // that would only find its end.
-    const size_t atOpening = static_cast<size_t>(std::max<std::int64_t>(0, input.sizeAtOpening()));
-    const bool endsWithin = atOpening < length;
-    const ssize_t count = input.readUpTo(slot.buffer.get(), endsWithin ? atOpening : length);
-    if (count < 0)
+    const size_t count = static_cast<size_t>(read.count);
+    const bool complete = read.sizeAtOpening < static_cast<std::int64_t>(read.length) || count < read.length;
+    if (!complete)
+        return {Probe::State::partial, blockKey(read.buffer, count), {}};
+    // The whole file: the key is its digest.
+    if (!hasher.reset() || !hasher.update(read.buffer, count))
         return {};
-    const bool complete = endsWithin || static_cast<size_t>(count) < length;
-    const auto key = blockKey(slot, static_cast<size_t>(count), complete);
-    if (!key)
+    const auto digest = hasher.finish();
+    if (!digest)
         return {};
-    return {complete ? Probe::State::complete : Probe::State::partial, *key, {}};
-}
-
-// The last block: at most block bytes at the end of the file, after its first block.
-void probeTail(int folder, const char* name, std::int64_t size, Slot& slot, size_t block, Probe& probe)
-{
-    probe.state = Probe::State::unreadable;
-    const InputFile input(folder, name, O_NOFOLLOW);
-    if (!input.isOpen())
-        return;
-    const std::int64_t offset =
-        std::max<std::int64_t>(static_cast<std::int64_t>(block), size - static_cast<std::int64_t>(block));
-    const ssize_t count = input.readUpTo(slot.buffer.get(), static_cast<size_t>(size - offset), offset);
-    if (count < 0)
-        return;
-    probe.tail = *blockKey(slot, static_cast<size_t>(count), false);
-    probe.state = Probe::State::partial;
+    return {Probe::State::complete, *digest, {}};
 }
 
 // The members whose probe another member shares (the first block, or both blocks), in their
@@ -314,6 +267,43 @@ struct Candidate
     int folder = AT_FDCWD;
     QByteArray name;
 };
+
+// The most bytes one reader's batch of files is read into.
+constexpr size_t batchBytes = 1048576;
+
+using FileRead = platform::RegularFileReads::Read;
+
+// Reads a stretch of every member (from offset, at most length bytes, as `where` answers, length
+// never above mostLength), many files to a batch on up to `threads` threads, and hands each read to
+// `take` on the thread that read it. Answers false when the search was cancelled (see runAll).
+bool readAll(const std::vector<int>& members, const std::vector<Candidate>& candidates, size_t mostLength,
+             bool inBatches, int threads, const DuplicateFinder::IsCancelled& isCancelled,
+             const std::function<std::pair<std::int64_t, size_t>(int member)>& where,
+             const std::function<void(int member, const FileRead& read, Slot& slot)>& take)
+{
+    const size_t perBatch =
+        std::clamp<size_t>(batchBytes / mostLength, 1, platform::RegularFileReads::mostAtOnce);
+    const size_t batches = (members.size() + perBatch - 1) / perBatch;
+    const auto way =
+        inBatches ? platform::RegularFileReads::Way::batched : platform::RegularFileReads::Way::oneByOne;
+    return runAll(batches, threads, perBatch * mostLength, isCancelled,
+                  [&](size_t batch, Slot& slot, const std::function<bool()>&) {
+                      if (!slot.reads)
+                          slot.reads = std::make_unique<platform::RegularFileReads>(O_NOFOLLOW, way);
+                      const size_t begin = batch * perBatch;
+                      const size_t count = std::min(perBatch, members.size() - begin);
+                      std::array<FileRead, platform::RegularFileReads::mostAtOnce> reads;
+                      for (size_t k = 0; k < count; ++k) {
+                          const Candidate& candidate = candidates[size_t(members[begin + k])];
+                          const auto [offset, length] = where(members[begin + k]);
+                          reads[k] = {candidate.folder, candidate.name.constData(), offset, length,
+                                      slot.buffer.get() + k * mostLength};
+                      }
+                      slot.reads->read(std::span(reads.data(), count));
+                      for (size_t k = 0; k < count; ++k)
+                          take(members[begin + k], reads[k], slot);
+                  });
+}
 
 // The folders of the files a search reads, each opened once for the whole search, so that opening
 // a file no longer walks its whole path. Past a bound on descriptors held, or for a path that is not
@@ -472,12 +462,14 @@ QList<DuplicateFinder::Group> DuplicateFinder::groups(const QList<Path>& files,
         const Candidate& y = candidates[b];
         return std::tie(x.device, x.inode) < std::tie(y.device, y.inode);
     });
-    const bool probed = runAll(toProbe.size(), threads, std::max(block, wholeBelow), isCancelled,
-                               [&](size_t index, Slot& slot, const std::function<bool()>&) {
-                                   const int c = toProbe[index];
-                                   probes[c] = probeFile(candidates[c].folder, candidates[c].name.constData(),
-                                                         candidates[c].size, slot, block, wholeBelow);
-                               });
+    const size_t probeLength = std::max(block, wholeBelow);
+    const bool probed = readAll(
+        toProbe, candidates, probeLength, tuning.inBatches, threads, isCancelled,
+        [&](int c) {
+            return std::pair<std::int64_t, size_t>(
+                0, static_cast<size_t>(candidates[c].size) < wholeBelow ? probeLength : block);
+        },
+        [&](int c, const FileRead& read, Slot& slot) { probes[c] = probeOf(read, slot.hasher); });
     if (!probed)
         return {};
 
@@ -497,13 +489,22 @@ QList<DuplicateFinder::Group> DuplicateFinder::groups(const QList<Path>& files,
         if (!members.empty() && static_cast<size_t>(candidates[members.front()].size) > block)
             toTail.insert(toTail.end(), members.begin(), members.end());
     }
+    // The last block: at most a block at the end of the file, after its first block.
     const bool tailed =
-        toTail.empty() || runAll(toTail.size(), threads, block, isCancelled,
-                                 [&](size_t index, Slot& slot, const std::function<bool()>&) {
-                                     const int c = toTail[index];
-                                     probeTail(candidates[c].folder, candidates[c].name.constData(),
-                                               candidates[c].size, slot, block, probes[c]);
-                                 });
+        toTail.empty() ||
+        readAll(
+            toTail, candidates, block, tuning.inBatches, threads, isCancelled,
+            [&](int c) {
+                const std::int64_t size = candidates[c].size;
+                const std::int64_t offset = std::max<std::int64_t>(static_cast<std::int64_t>(block),
+                                                                   size - static_cast<std::int64_t>(block));
+                return std::pair<std::int64_t, size_t>(offset, static_cast<size_t>(size - offset));
+            },
+            [&](int c, const FileRead& read, Slot&) {
+                probes[c].state = read.count < 0 ? Probe::State::unreadable : Probe::State::partial;
+                if (read.count >= 0)
+                    probes[c].tail = blockKey(read.buffer, static_cast<size_t>(read.count));
+            });
     if (!tailed)
         return {};
 

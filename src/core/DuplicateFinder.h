@@ -34,6 +34,10 @@ public:
         int threads = 0;              // files read at once; 0 picks from the processor count
         qsizetype firstBlock = 4096;  // bytes compared before a file is hashed to its end
         qsizetype wholeBelow = 16384; // files smaller than this are read and hashed whole at once
+        // First and last blocks of many files opened, checked, read and closed together through
+        // io_uring where the kernel offers it; false reads them file by file, as the search does
+        // wherever io_uring is not to be had.
+        bool inBatches = true;
     };
 
     static constexpr qsizetype chunkSize = 1048576;

@@ -223,8 +223,20 @@ private slots:
         QCOMPARE(DuplicateFinder::groups(files, never), Groups{want});
     }
 
+    // Both ways of reading files: io_uring batches, and file by file where it is not to be had.
+    void groupOrderAndUnreadableMembers_data()
+    {
+        QTest::addColumn<bool>("inBatches");
+        QTest::newRow("in batches") << true;
+        QTest::newRow("file by file") << false;
+    }
     void groupOrderAndUnreadableMembers()
     {
+        QFETCH(bool, inBatches);
+        const DuplicateFinder::Tuning tuning{0, 4096, 16384, inBatches};
+        const auto groups = [&](const QList<Path>& files) {
+            return DuplicateFinder::groups(files, never, tuning);
+        };
         TempTree tree;
         FakeFileStatusReader fake;
         const QString x1 = tree.file("x1", "xxxx"), y1 = tree.file("y1", "yy");
@@ -232,8 +244,8 @@ private slots:
         for (const QString& f : {x1, x2, y1, y2})
             fake.birthSeconds.insert(f, 1);
         // The y size is met first in a map, the x group still comes first.
-        QCOMPARE(DuplicateFinder::groups({x1, y1, x2, y2}, never), (Groups{{x1, x2}, {y1, y2}}));
-        QCOMPARE(DuplicateFinder::groups({y2, x1, y1, x2}, never), (Groups{{y1, y2}, {x1, x2}}));
+        QCOMPARE(groups({x1, y1, x2, y2}), (Groups{{x1, x2}, {y1, y2}}));
+        QCOMPARE(groups({y2, x1, y1, x2}), (Groups{{y1, y2}, {x1, x2}}));
 
         // A member that looks like a file of the right size but cannot be opened, or opens and
         // cannot be read, is left out; a group brought down to one member disappears.
@@ -241,15 +253,15 @@ private slots:
         const QString folder = tree.folder("folder");
         fake.replaced.insert(gone, regularStatus(4));
         fake.replaced.insert(folder, regularStatus(2));
-        QCOMPARE(DuplicateFinder::groups({x1, gone, x2, y1, folder}, never), (Groups{{x1, x2}}));
+        QCOMPARE(groups({x1, gone, x2, y1, folder}), (Groups{{x1, x2}}));
         const QString x3 = tree.file("x3", "xxxx");
         fake.birthSeconds.insert(x3, 1);
-        QCOMPARE(DuplicateFinder::groups({gone, x3, x1}, never), (Groups{{x1, x3}}));
+        QCOMPARE(groups({gone, x3, x1}), (Groups{{x1, x3}}));
         // A regular file replaced by a named pipe after its status was read is left out too.
         const QString pipe = tree.path("pipe");
         QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
         fake.replaced.insert(pipe, regularStatus(4));
-        QCOMPARE(DuplicateFinder::groups({x1, pipe, x2}, never), (Groups{{x1, x2}}));
+        QCOMPARE(groups({x1, pipe, x2}), (Groups{{x1, x2}}));
     }
 
     void cancellation_data()
@@ -287,26 +299,32 @@ private slots:
         QTest::addColumn<int>("threads");
         QTest::addColumn<int>("firstBlock");
         QTest::addColumn<int>("wholeBelow");
-        QTest::newRow("one thread, one byte") << 1 << 1 << 0;
-        QTest::newRow("one thread, a page") << 1 << 4096 << 0;
-        QTest::newRow("four threads, a page") << 4 << 4096 << 0;
-        QTest::newRow("eight threads, a chunk") << 8 << int(DuplicateFinder::chunkSize) << 0;
+        QTest::addColumn<bool>("inBatches");
+        QTest::newRow("one thread, one byte") << 1 << 1 << 0 << true;
+        QTest::newRow("one thread, a page") << 1 << 4096 << 0 << true;
+        QTest::newRow("four threads, a page") << 4 << 4096 << 0 << true;
+        QTest::newRow("eight threads, a chunk") << 8 << int(DuplicateFinder::chunkSize) << 0 << true;
         // Small files read whole at once, larger ones block by block.
-        QTest::newRow("one thread, one byte, small files whole") << 1 << 1 << 4097;
-        QTest::newRow("four threads, a page, small files whole") << 4 << 4096 << 65536;
+        QTest::newRow("one thread, one byte, small files whole") << 1 << 1 << 4097 << true;
+        QTest::newRow("four threads, a page, small files whole") << 4 << 4096 << 65536 << true;
+        // File by file, as where the kernel offers no io_uring.
+        QTest::newRow("one thread, a page, file by file") << 1 << 4096 << 0 << false;
+        QTest::newRow("four threads, a page, small files whole, file by file") << 4 << 4096 << 65536 << false;
     }
     void shortcutsGiveThePlainGroups()
     {
         QFETCH(int, threads);
         QFETCH(int, firstBlock);
         QFETCH(int, wholeBelow);
+        QFETCH(bool, inBatches);
         if (!m_mixed)
             m_mixed = std::make_unique<MixedTree>();
         FakeFileStatusReader fake;
         fake.birthSeconds = m_mixed->births;
         const Groups expected = plainGroups(m_mixed->files);
         QVERIFY(expected.size() >= 10);
-        QCOMPARE(DuplicateFinder::groups(m_mixed->files, never, {threads, firstBlock, wholeBelow}), expected);
+        QCOMPARE(DuplicateFinder::groups(m_mixed->files, never, {threads, firstBlock, wholeBelow, inBatches}),
+                 expected);
     }
 
     // Files are opened relative to their folders, each opened once for the search, and past the
