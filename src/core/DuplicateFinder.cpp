@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QHash>
 #include <QHashFunctions>
+#include <QStringEncoder>
 #include <QTextBoundaryFinder>
 #include <algorithm>
 #include <array>
@@ -17,9 +18,9 @@
 #include <fcntl.h>
 #include <memory>
 #include <nettle/sha2.h>
+#include <numeric>
+#include <string>
 #include <unistd.h>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace quorvane {
@@ -27,24 +28,6 @@ namespace quorvane {
 namespace {
 
 using Digest = std::array<unsigned char, 32>;
-
-struct DigestHash
-{
-    size_t operator()(const Digest& digest) const noexcept
-    {
-        size_t value;
-        std::memcpy(&value, digest.data(), sizeof value);
-        return value;
-    }
-};
-
-struct IdentityHash
-{
-    size_t operator()(const std::pair<std::uint64_t, std::uint64_t>& identity) const noexcept
-    {
-        return std::hash<std::uint64_t>()(identity.first * 0x9E3779B97F4A7C15ull ^ identity.second);
-    }
-};
 
 // SHA-256 through Nettle: the processor's SHA instructions where it has them, from a library that
 // costs a process a small part of OpenSSL's start-up.
@@ -130,26 +113,39 @@ std::optional<Digest> hashToEnd(const InputFile& input, Sha256& hasher, char* bu
 }
 
 // One reader's tools: a buffer, a hasher and, for the stages that read many files a little, a
-// reader of batches of files; never shared between threads.
+// reader of batches of files; never shared between threads, kept from one stage to the next, so
+// that the memory and the ring a stage has set up serve the next.
 struct Slot
 {
     std::unique_ptr<char[]> buffer;
+    size_t capacity = 0;
     Sha256 hasher;
     std::unique_ptr<platform::RegularFileReads> reads;
+
+    // The buffer, of bytes at least.
+    char* room(size_t bytes)
+    {
+        if (capacity < bytes) {
+            buffer = std::make_unique_for_overwrite<char[]>(bytes);
+            capacity = bytes;
+        }
+        return buffer.get();
+    }
 };
 
-// What reading the first and last blocks of one candidate taught.
+// What reading one candidate taught.
 struct Probe
 {
-    enum class State
+    enum class State : unsigned char
     {
         unreadable,
-        partial,
-        complete
+        apart,    // no other candidate of its size has the same bytes
+        partial,  // read in part so far
+        complete, // head is the digest of its whole content
     };
     State state = State::unreadable;
-    Digest head{}; // key of the first block; the content's digest when complete
-    Digest tail{}; // key of the last block, when read
+    Digest head{};                        // key of the first block; the content's digest when complete
+    std::array<unsigned char, 16> tail{}; // key of the last block, when read
 };
 
 // A key that tells apart blocks that are not whole files: two independent 64-bit hashes, which only
@@ -183,46 +179,40 @@ Probe probeOf(const platform::RegularFileReads::Read& read, Sha256& hasher)
     return {Probe::State::complete, *digest, {}};
 }
 
-// The members whose probe another member shares (the first block, or both blocks), in their
-// order; unreadable members are left out.
-std::vector<int> keepTwins(const std::vector<int>& members, const std::vector<Probe>& probes, bool withTail)
+// Among the members (candidates of one size) in one of the states given, sets apart those whose key
+// (the first block, with the last block when withTail) no other of them shares. `scratch` is reused
+// from one call to the next.
+void setApartLoners(int begin, int end, std::vector<Probe>& probes,
+                    std::initializer_list<Probe::State> states, bool withTail, std::vector<int>& scratch)
 {
-    using Key = std::array<unsigned char, 64>;
-    struct KeyHash
-    {
-        size_t operator()(const Key& key) const noexcept
-        {
-            size_t a, b;
-            std::memcpy(&a, key.data(), sizeof a);
-            std::memcpy(&b, key.data() + 32, sizeof b);
-            return a ^ (b * 0x9E3779B97F4A7C15ull);
-        }
+    scratch.clear();
+    for (int c = begin; c < end; ++c)
+        if (std::find(states.begin(), states.end(), probes[size_t(c)].state) != states.end())
+            scratch.push_back(c);
+    const auto compare = [&](int a, int b) {
+        const Probe& x = probes[size_t(a)];
+        const Probe& y = probes[size_t(b)];
+        const int heads = std::memcmp(x.head.data(), y.head.data(), x.head.size());
+        if (heads != 0 || !withTail)
+            return heads;
+        return std::memcmp(x.tail.data(), y.tail.data(), x.tail.size());
     };
-    const auto keyOf = [&](int c) {
-        Key key{};
-        std::copy(probes[c].head.begin(), probes[c].head.end(), key.begin());
-        if (withTail)
-            std::copy(probes[c].tail.begin(), probes[c].tail.end(), key.begin() + 32);
-        return key;
-    };
-    std::unordered_map<Key, int, KeyHash> counts;
-    for (int c : members)
-        if (probes[c].state != Probe::State::unreadable)
-            ++counts[keyOf(c)];
-    std::vector<int> twins;
-    for (int c : members)
-        if (probes[c].state != Probe::State::unreadable && counts[keyOf(c)] >= 2)
-            twins.push_back(c);
-    return twins;
+    std::sort(scratch.begin(), scratch.end(), [&](int a, int b) { return compare(a, b) < 0; });
+    for (size_t i = 0; i < scratch.size(); ++i) {
+        const bool twin = (i > 0 && compare(scratch[i - 1], scratch[i]) == 0) ||
+                          (i + 1 < scratch.size() && compare(scratch[i], scratch[i + 1]) == 0);
+        if (!twin)
+            probes[size_t(scratch[i])].state = Probe::State::apart;
+    }
 }
 
-// Runs work(index, slot, stop) for every index below count on up to `threads` threads, the calling
-// thread among them. Only the calling thread asks isCancelled (before every item it takes, whenever
-// work asks it to stop, and every 10 ms while it waits for the others); the other threads see its
-// answer through their stop token. Answers false when the run was cancelled.
+// Runs work(index, slot, stop) for every index below count on up to as many threads as there are
+// readers, the calling thread among them. Only the calling thread asks isCancelled (before every item
+// it takes, whenever work asks it to stop, and every 10 ms while it waits for the others); the other
+// threads see its answer through their stop token. Answers false when the run was cancelled.
 using Work = std::function<void(size_t index, Slot& slot, const std::function<bool()>& stop)>;
 
-bool runAll(size_t count, int threads, size_t bufferSize, const DuplicateFinder::IsCancelled& isCancelled,
+bool runAll(size_t count, std::vector<Slot>& readers, const DuplicateFinder::IsCancelled& isCancelled,
             const Work& work)
 {
     std::stop_source cancelled;
@@ -238,10 +228,7 @@ bool runAll(size_t count, int threads, size_t bufferSize, const DuplicateFinder:
     if (callerStop())
         return false;
 
-    const int workers = int(std::max<size_t>(1, std::min<size_t>(static_cast<size_t>(threads), count)));
-    std::vector<Slot> readers(static_cast<size_t>(workers));
-    for (Slot& slot : readers)
-        slot.buffer = std::make_unique_for_overwrite<char[]>(bufferSize);
+    const int workers = int(std::max<size_t>(1, std::min(readers.size(), count)));
     parallelFor(
         qsizetype(count), workers,
         [&](qsizetype index, int worker, std::stop_token stop) {
@@ -255,29 +242,28 @@ bool runAll(size_t count, int threads, size_t bufferSize, const DuplicateFinder:
     return !callerStop();
 }
 
+// A file that may have a twin: one that shares its size with another.
 struct Candidate
 {
-    Path file;
-    int position = 0;
-    double created = 0;
-    std::int64_t size = 0;
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    // Where the file is opened: its name in its folder's descriptor, or its whole path at AT_FDCWD.
+    int position = 0; // in the selection
+    // Where the file is opened: its name (at nameAt in the search's names) in its folder's
+    // descriptor, or its whole path at AT_FDCWD.
     int folder = AT_FDCWD;
-    QByteArray name;
+    size_t nameAt = 0;
+    std::int64_t size = 0;
 };
 
 // The most bytes one reader's batch of files is read into.
-constexpr size_t batchBytes = 1048576;
+constexpr size_t batchBytes = 262144;
 
 using FileRead = platform::RegularFileReads::Read;
 
 // Reads a stretch of every member (from offset, at most length bytes, as `where` answers, length
-// never above mostLength), many files to a batch on up to `threads` threads, and hands each read to
+// never above mostLength), many files to a batch on the readers' threads, and hands each read to
 // `take` on the thread that read it. Answers false when the search was cancelled (see runAll).
-bool readAll(const std::vector<int>& members, const std::vector<Candidate>& candidates, size_t mostLength,
-             bool inBatches, int threads, const DuplicateFinder::IsCancelled& isCancelled,
+bool readAll(const std::vector<int>& members, const std::vector<Candidate>& candidates, const char* names,
+             size_t mostLength, bool inBatches, std::vector<Slot>& readers,
+             const DuplicateFinder::IsCancelled& isCancelled,
              const std::function<std::pair<std::int64_t, size_t>(int member)>& where,
              const std::function<void(int member, const FileRead& read, Slot& slot)>& take)
 {
@@ -286,63 +272,79 @@ bool readAll(const std::vector<int>& members, const std::vector<Candidate>& cand
     const size_t batches = (members.size() + perBatch - 1) / perBatch;
     const auto way =
         inBatches ? platform::RegularFileReads::Way::batched : platform::RegularFileReads::Way::oneByOne;
-    return runAll(batches, threads, perBatch * mostLength, isCancelled,
-                  [&](size_t batch, Slot& slot, const std::function<bool()>&) {
-                      if (!slot.reads)
-                          slot.reads = std::make_unique<platform::RegularFileReads>(O_NOFOLLOW, way);
-                      const size_t begin = batch * perBatch;
-                      const size_t count = std::min(perBatch, members.size() - begin);
-                      std::array<FileRead, platform::RegularFileReads::mostAtOnce> reads;
-                      for (size_t k = 0; k < count; ++k) {
-                          const Candidate& candidate = candidates[size_t(members[begin + k])];
-                          const auto [offset, length] = where(members[begin + k]);
-                          reads[k] = {candidate.folder, candidate.name.constData(), offset, length,
-                                      slot.buffer.get() + k * mostLength};
-                      }
-                      slot.reads->read(std::span(reads.data(), count));
-                      for (size_t k = 0; k < count; ++k)
-                          take(members[begin + k], reads[k], slot);
-                  });
+    return runAll(batches, readers, isCancelled, [&](size_t batch, Slot& slot, const std::function<bool()>&) {
+        if (!slot.reads)
+            slot.reads = std::make_unique<platform::RegularFileReads>(O_NOFOLLOW, way);
+        const size_t begin = batch * perBatch;
+        const size_t count = std::min(perBatch, members.size() - begin);
+        char* buffer = slot.room(count * mostLength);
+        std::array<FileRead, platform::RegularFileReads::mostAtOnce> reads;
+        for (size_t k = 0; k < count; ++k) {
+            const Candidate& candidate = candidates[size_t(members[begin + k])];
+            const auto [offset, length] = where(members[begin + k]);
+            reads[k] = {candidate.folder, names + candidate.nameAt, offset, length, buffer + k * mostLength};
+        }
+        slot.reads->read(std::span(reads.data(), count));
+        for (size_t k = 0; k < count; ++k)
+            take(members[begin + k], reads[k], slot);
+    });
 }
 
 // The folders of the files a search reads, each opened once for the whole search, so that opening
 // a file no longer walks its whole path. Past a bound on descriptors held, or for a path that is not
-// absolute, files are opened by their whole path.
+// absolute, files are opened by their whole path. Names are written one after the other into one
+// buffer, each ended by a null byte.
 class Folders
 {
 public:
-    void locate(Candidate& candidate)
+    // Where the file is opened from, its name appended to names.
+    int locate(const Path& file, std::string& names)
     {
-        const Path& file = candidate.file;
         const qsizetype slash = file.lastIndexOf(QLatin1Char('/'));
         const QStringView name = QStringView(file).mid(slash + 1);
         if (slash < 0 || !file.startsWith(QLatin1Char('/')) || name.isEmpty() || name == QLatin1String(".") ||
             name == QLatin1String("..")) {
-            candidate.name = QFile::encodeName(file);
-            return;
+            append(names, file);
+            return AT_FDCWD;
         }
-        const QString folder = slash == 0 ? QStringLiteral("/") : file.left(slash);
-        auto it = m_opened.constFind(folder);
-        if (it == m_opened.constEnd() && m_descriptors.size() < mostHeld) {
-            platform::FileDescriptor descriptor(
-                ::open(QFile::encodeName(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-            const int fd = descriptor.get();
-            if (descriptor.isValid())
-                m_descriptors.push_back(std::move(descriptor));
-            it = m_opened.insert(folder, fd);
+        const QStringView folder = slash == 0 ? QStringView(file).left(1) : QStringView(file).left(slash);
+        // Files of one folder mostly come one after the other.
+        if (!m_last || folder != m_last->first) {
+            auto it = m_opened.constFind(folder.toString());
+            if (it == m_opened.constEnd() && m_descriptors.size() < mostHeld) {
+                platform::FileDescriptor descriptor(::open(QFile::encodeName(folder.toString()).constData(),
+                                                           O_PATH | O_DIRECTORY | O_CLOEXEC));
+                const int fd = descriptor.get();
+                if (descriptor.isValid())
+                    m_descriptors.push_back(std::move(descriptor));
+                it = m_opened.insert(folder.toString(), fd);
+            }
+            m_last = std::pair{folder.toString(), it == m_opened.constEnd() ? -1 : *it};
         }
-        if (it == m_opened.constEnd() || *it < 0) {
-            candidate.name = QFile::encodeName(file);
-            return;
+        if (m_last->second < 0) {
+            append(names, file);
+            return AT_FDCWD;
         }
-        candidate.folder = *it;
-        candidate.name = name.toUtf8();
+        append(names, name);
+        return m_last->second;
     }
 
 private:
+    // As QFile::encodeName encodes (UTF-8), straight into the buffer.
+    void append(std::string& names, QStringView text)
+    {
+        const size_t at = names.size();
+        names.resize(at + size_t(m_encoder.requiredSpace(text.size())) + 1);
+        char* end = m_encoder.appendToBuffer(names.data() + at, text);
+        *end = '\0';
+        names.resize(size_t(end - names.data()) + 1);
+    }
+
     static constexpr size_t mostHeld = 256;
     QHash<QString, int> m_opened; // -1 for a folder that could not be opened
     std::vector<platform::FileDescriptor> m_descriptors;
+    std::optional<std::pair<QString, int>> m_last; // the folder of the last file, and its descriptor
+    QStringEncoder m_encoder{QStringEncoder::Utf8, QStringEncoder::Flag::Stateless};
 };
 
 // The keeper's order: born first, then the shortest name in user-perceived characters, then the
@@ -372,10 +374,12 @@ qsizetype graphemeCount(const QString& text)
     return count;
 }
 
-KeeperKey keeperKey(const Candidate& candidate)
+KeeperKey keeperKey(const Path& file, const platform::FileStatus& status)
 {
-    const QString name = lastComponent(candidate.file).normalized(QString::NormalizationForm_C);
-    return {candidate.created, graphemeCount(name), name.toUcs4()};
+    const QString name = lastComponent(file).normalized(QString::NormalizationForm_C);
+    const double created =
+        static_cast<double>(status.birthSeconds) + static_cast<double>(status.birthNanoseconds) / 1e9;
+    return {created, graphemeCount(name), name.toUcs4()};
 }
 
 // Past four readers the search gains nothing on a quiet machine and loses on a busy one, where each
@@ -412,159 +416,185 @@ QList<DuplicateFinder::Group> DuplicateFinder::groups(const QList<Path>& files,
     // one after the other, on several threads for a large selection (the cancellation test is not
     // asked while files are examined).
     statuses = platform::FileStatusReader::current().statuses(files);
+    const auto status = [&](int position) -> const platform::FileStatus& {
+        return *statuses[size_t(position)];
+    };
 
     // Candidates: regular, non-empty, not cloud-only, each file on disk once (hard links and
-    // repeated selections keep their first occurrence), listed by size in selection order.
-    std::vector<Candidate> candidates;
-    candidates.reserve(statuses.size());
-    std::unordered_set<std::pair<std::uint64_t, std::uint64_t>, IdentityHash> seen;
-    std::unordered_map<std::int64_t, std::vector<int>> bySize;
+    // repeated selections keep their first occurrence), listed by size in selection order. Sorted
+    // rather than hashed: no memory is taken a file.
+    std::vector<int> order;
+    order.reserve(statuses.size());
     for (size_t i = 0; i < statuses.size(); ++i) {
         const auto& st = statuses[i];
-        if (!st || !st->isRegularFile() || st->size < 1 || st->dataless)
-            continue;
-        if (!seen.insert({st->device, st->inode}).second)
-            continue;
-        const double created =
-            static_cast<double>(st->birthSeconds) + static_cast<double>(st->birthNanoseconds) / 1e9;
-        bySize[st->size].push_back(static_cast<int>(candidates.size()));
-        candidates.push_back({files.at(static_cast<qsizetype>(i)),
-                              static_cast<int>(i),
-                              created,
-                              st->size,
-                              st->device,
-                              st->inode,
-                              AT_FDCWD,
-                              {}});
+        if (st && st->isRegularFile() && st->size >= 1 && !st->dataless)
+            order.push_back(static_cast<int>(i));
     }
+    std::sort(order.begin(), order.end(), [&](int a, int b) {
+        return std::tie(status(a).device, status(a).inode, a) <
+               std::tie(status(b).device, status(b).inode, b);
+    });
+    order.erase(std::unique(order.begin(), order.end(),
+                            [&](int a, int b) {
+                                return status(a).device == status(b).device &&
+                                       status(a).inode == status(b).inode;
+                            }),
+                order.end());
+    std::sort(order.begin(), order.end(),
+              [&](int a, int b) { return std::tie(status(a).size, a) < std::tie(status(b).size, b); });
 
-    // Files whose size no other candidate shares are never opened.
-    std::vector<std::vector<int>> buckets;
-    for (const auto& [size, members] : bySize)
-        if (members.size() >= 2)
-            buckets.push_back(members);
-    if (buckets.empty())
+    // Files whose size no other candidate shares are never opened; each size's candidates follow one
+    // another.
+    std::vector<Candidate> candidates;
+    std::vector<std::pair<int, int>> sizes; // each size's candidates, begin and end
+    std::string names;
+    Folders folders;
+    for (size_t i = 0; i < order.size();) {
+        size_t end = i + 1;
+        while (end < order.size() && status(order[end]).size == status(order[i]).size)
+            ++end;
+        if (end - i >= 2) {
+            sizes.emplace_back(int(candidates.size()), int(candidates.size() + (end - i)));
+            for (; i < end; ++i) {
+                const size_t nameAt = names.size();
+                const int folder = folders.locate(files.at(order[i]), names);
+                candidates.push_back({order[i], folder, nameAt, status(order[i]).size});
+            }
+        }
+        i = end;
+    }
+    if (candidates.empty())
         return {};
 
+    std::vector<Slot> readers(static_cast<size_t>(std::max(1, threads)));
     std::vector<Probe> probes(candidates.size());
-    std::vector<std::optional<Digest>> digests(candidates.size());
 
     // The first block of every candidate, read in the order of the files on disk. A file that ends
     // within its first block, or is small enough to be read whole, has its digest complete.
-    std::vector<int> toProbe;
-    for (const std::vector<int>& members : buckets)
-        toProbe.insert(toProbe.end(), members.begin(), members.end());
-    Folders folders;
-    for (int c : toProbe)
-        folders.locate(candidates[c]);
+    std::vector<int> toProbe(candidates.size());
+    std::iota(toProbe.begin(), toProbe.end(), 0);
     std::sort(toProbe.begin(), toProbe.end(), [&](int a, int b) {
-        const Candidate& x = candidates[a];
-        const Candidate& y = candidates[b];
+        const platform::FileStatus& x = status(candidates[size_t(a)].position);
+        const platform::FileStatus& y = status(candidates[size_t(b)].position);
         return std::tie(x.device, x.inode) < std::tie(y.device, y.inode);
     });
     const size_t probeLength = std::max(block, wholeBelow);
     const bool probed = readAll(
-        toProbe, candidates, probeLength, tuning.inBatches, threads, isCancelled,
+        toProbe, candidates, names.data(), probeLength, tuning.inBatches, readers, isCancelled,
         [&](int c) {
             return std::pair<std::int64_t, size_t>(
-                0, static_cast<size_t>(candidates[c].size) < wholeBelow ? probeLength : block);
+                0, static_cast<size_t>(candidates[size_t(c)].size) < wholeBelow ? probeLength : block);
         },
-        [&](int c, const FileRead& read, Slot& slot) { probes[c] = probeOf(read, slot.hasher); });
+        [&](int c, const FileRead& read, Slot& slot) { probes[size_t(c)] = probeOf(read, slot.hasher); });
     if (!probed)
         return {};
 
     // Files whose first blocks differ cannot be twins; among those that go on past their first
     // block, neither can files whose last blocks differ. Files that still have a twin after both
     // are hashed to their end.
+    std::vector<int> scratch;
     std::vector<int> toTail;
-    for (std::vector<int>& members : buckets) {
-        std::vector<int> partial;
-        for (int c : keepTwins(members, probes, false)) {
-            if (probes[c].state == Probe::State::complete)
-                digests[c] = probes[c].head;
-            else
-                partial.push_back(c);
-        }
-        members = std::move(partial);
-        if (!members.empty() && static_cast<size_t>(candidates[members.front()].size) > block)
-            toTail.insert(toTail.end(), members.begin(), members.end());
+    for (const auto& [begin, end] : sizes) {
+        setApartLoners(begin, end, probes, {Probe::State::partial, Probe::State::complete}, false, scratch);
+        if (static_cast<size_t>(candidates[size_t(begin)].size) > block)
+            for (int c = begin; c < end; ++c)
+                if (probes[size_t(c)].state == Probe::State::partial)
+                    toTail.push_back(c);
     }
     // The last block: at most a block at the end of the file, after its first block.
     const bool tailed =
         toTail.empty() ||
         readAll(
-            toTail, candidates, block, tuning.inBatches, threads, isCancelled,
+            toTail, candidates, names.data(), block, tuning.inBatches, readers, isCancelled,
             [&](int c) {
-                const std::int64_t size = candidates[c].size;
+                const std::int64_t size = candidates[size_t(c)].size;
                 const std::int64_t offset = std::max<std::int64_t>(static_cast<std::int64_t>(block),
                                                                    size - static_cast<std::int64_t>(block));
                 return std::pair<std::int64_t, size_t>(offset, static_cast<size_t>(size - offset));
             },
             [&](int c, const FileRead& read, Slot&) {
-                probes[c].state = read.count < 0 ? Probe::State::unreadable : Probe::State::partial;
-                if (read.count >= 0)
-                    probes[c].tail = blockKey(read.buffer, static_cast<size_t>(read.count));
+                Probe& probe = probes[size_t(c)];
+                if (read.count < 0) {
+                    probe.state = Probe::State::unreadable;
+                    return;
+                }
+                const Digest key = blockKey(read.buffer, static_cast<size_t>(read.count));
+                std::copy_n(key.begin(), probe.tail.size(), probe.tail.begin());
             });
     if (!tailed)
         return {};
 
     std::vector<int> toHash;
-    for (const std::vector<int>& members : buckets) {
-        for (int c : keepTwins(members, probes, true))
-            toHash.push_back(c);
+    for (const auto& [begin, end] : sizes) {
+        setApartLoners(begin, end, probes, {Probe::State::partial}, true, scratch);
+        for (int c = begin; c < end; ++c)
+            if (probes[size_t(c)].state == Probe::State::partial)
+                toHash.push_back(c);
     }
     std::sort(toHash.begin(), toHash.end(),
-              [&](int a, int b) { return candidates[a].size > candidates[b].size; });
+              [&](int a, int b) { return candidates[size_t(a)].size > candidates[size_t(b)].size; });
     const bool hashed =
         toHash.empty() ||
-        runAll(toHash.size(), threads, chunkSize, isCancelled,
+        runAll(toHash.size(), readers, isCancelled,
                [&](size_t index, Slot& slot, const std::function<bool()>& stop) {
                    const int c = toHash[index];
-                   const InputFile input(candidates[c].folder, candidates[c].name.constData(), O_NOFOLLOW);
+                   Probe& probe = probes[size_t(c)];
+                   probe.state = Probe::State::unreadable;
+                   const InputFile input(candidates[size_t(c)].folder,
+                                         names.data() + candidates[size_t(c)].nameAt, O_NOFOLLOW);
                    if (!input.isOpen())
                        return;
-                   if (candidates[c].size > chunkSize)
+                   if (candidates[size_t(c)].size > chunkSize)
                        input.adviseSequential();
-                   digests[c] = hashToEnd(input, slot.hasher, slot.buffer.get(), stop);
+                   if (const auto digest = hashToEnd(input, slot.hasher, slot.room(chunkSize), stop)) {
+                       probe.head = *digest;
+                       probe.state = Probe::State::complete;
+                   }
                });
     if (!hashed)
         return {};
 
-    // Groups of equal digests within each size, members in selection order.
-    struct Found
-    {
-        int firstPosition;
-        std::vector<int> members;
-    };
-    std::vector<Found> found;
-    for (const auto& [size, members] : bySize) {
-        if (members.size() < 2)
-            continue;
-        std::unordered_map<Digest, std::vector<int>, DigestHash> byDigest;
-        for (int c : members)
-            if (digests[c])
-                byDigest[*digests[c]].push_back(c);
-        for (auto& [digest, alike] : byDigest)
-            if (alike.size() >= 2)
-                found.push_back({candidates[alike.front()].position, std::move(alike)});
+    // Groups of equal digests within each size, members in selection order, the groups in the
+    // selection order of their earliest member.
+    std::vector<std::vector<int>> found;
+    for (const auto& [begin, end] : sizes) {
+        scratch.clear();
+        for (int c = begin; c < end; ++c)
+            if (probes[size_t(c)].state == Probe::State::complete)
+                scratch.push_back(c);
+        // Candidates of one size are in selection order: a stable sort keeps it among equal digests.
+        std::stable_sort(scratch.begin(), scratch.end(),
+                         [&](int a, int b) { return probes[size_t(a)].head < probes[size_t(b)].head; });
+        for (size_t i = 0; i < scratch.size();) {
+            size_t next = i + 1;
+            while (next < scratch.size() &&
+                   probes[size_t(scratch[next])].head == probes[size_t(scratch[i])].head)
+                ++next;
+            if (next - i >= 2)
+                found.emplace_back(scratch.begin() + qsizetype(i), scratch.begin() + qsizetype(next));
+            i = next;
+        }
     }
-    std::sort(found.begin(), found.end(),
-              [](const Found& a, const Found& b) { return a.firstPosition < b.firstPosition; });
+    std::sort(found.begin(), found.end(), [&](const std::vector<int>& a, const std::vector<int>& b) {
+        return candidates[size_t(a.front())].position < candidates[size_t(b.front())].position;
+    });
 
     QList<Group> result;
     result.reserve(static_cast<qsizetype>(found.size()));
-    for (const Found& group : found) {
+    for (const std::vector<int>& group : found) {
         std::vector<std::pair<KeeperKey, int>> keyed;
-        keyed.reserve(group.members.size());
-        for (int c : group.members)
-            keyed.emplace_back(keeperKey(candidates[c]), c);
+        keyed.reserve(group.size());
+        for (int c : group) {
+            const int position = candidates[size_t(c)].position;
+            keyed.emplace_back(keeperKey(files.at(position), status(position)), position);
+        }
         std::stable_sort(keyed.begin(), keyed.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
-        Group files;
-        files.reserve(static_cast<qsizetype>(keyed.size()));
-        for (const auto& [key, c] : keyed)
-            files.append(candidates[c].file);
-        result.append(files);
+        Group members;
+        members.reserve(static_cast<qsizetype>(keyed.size()));
+        for (const auto& [key, position] : keyed)
+            members.append(files.at(position));
+        result.append(members);
     }
     return result;
 }
