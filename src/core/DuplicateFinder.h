@@ -19,7 +19,8 @@ namespace quorvane {
 // files are hashed whole the first time they are read. Within a size of larger files, digests of
 // each file's first block, then of its last block, set apart the files that differ there; only
 // files that still have a twin are hashed whole, several at once. Contents are
-// compared through SHA-256 digests, read in chunks of 1 MiB.
+// compared through SHA-256 digests, read in chunks of 128 KiB (a chunk read by a reader stays in
+// its processor's cache while it is hashed, and few pages of memory are taken).
 class DuplicateFinder
 {
 public:
@@ -40,7 +41,7 @@ public:
         bool inBatches = true;
     };
 
-    static constexpr qsizetype chunkSize = 1048576;
+    static constexpr qsizetype chunkSize = 131072;
 
     // The groups of identical files, in the selection order of their earliest member. Empty when
     // nothing is duplicated or when the search was cancelled (never a partial answer).

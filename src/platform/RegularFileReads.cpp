@@ -82,12 +82,13 @@ RegularFileReads::~RegularFileReads()
 
 void RegularFileReads::read(std::span<Read> reads)
 {
-    if (m_ring && reads.size() > 1 && reads.size() <= mostAtOnce) {
-        readBatch(reads);
+    if (!m_ring) {
+        for (Read& read : reads)
+            readOneByOne(read);
         return;
     }
-    for (Read& read : reads)
-        readOneByOne(read);
+    for (std::size_t begin = 0; begin < reads.size(); begin += mostAtOnce)
+        readBatch(reads.subspan(begin, std::min(mostAtOnce, reads.size() - begin)));
 }
 
 void RegularFileReads::readOneByOne(Read& read) const

@@ -30,8 +30,8 @@ public:
                                         // is not a regular file or could not be read
         std::int64_t sizeAtOpening = 0; // answer, when opened
     };
-    // The most reads one call takes.
-    static constexpr std::size_t mostAtOnce = 16;
+    // The most files handed to the kernel at once.
+    static constexpr std::size_t mostAtOnce = 8;
 
     enum class Way
     {
@@ -47,7 +47,7 @@ public:
     // Whether the reads go through io_uring.
     bool isBatched() const { return m_ring != nullptr; }
 
-    // Reads every item (at most mostAtOnce), filling in count and sizeAtOpening.
+    // Reads every item, filling in count and sizeAtOpening.
     void read(std::span<Read> reads);
 
 private:

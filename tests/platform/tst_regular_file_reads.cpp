@@ -20,7 +20,7 @@ class RegularFileReadsTest : public QObject
     Q_OBJECT
 
 private slots:
-    // One batch mixing files and every item that must not be read: both ways give the same answers
+    // Batches mixing files and every item that must not be read: both ways give the same answers
     // as RegularFile and a plain read, and leave no descriptor open.
     void readsRegularFilesOnly_data()
     {
@@ -71,7 +71,7 @@ private slots:
             {"device", 0, 16, {}},     // a link to /dev/zero, read without end
             {"real.pdf", 0, 3, "%PD"}, // the same file twice in one batch
         };
-        QVERIFY(cases.size() <= RegularFileReads::mostAtOnce);
+        QVERIFY(cases.size() > RegularFileReads::mostAtOnce); // more than one batch
         std::vector<std::vector<char>> buffers;
         std::vector<RegularFileReads::Read> reads;
         for (const Case& c : cases) {
