@@ -144,20 +144,19 @@ struct Probe
         complete, // head is the digest of its whole content
     };
     State state = State::unreadable;
-    Digest head{};                        // key of the first block; the content's digest when complete
-    std::array<unsigned char, 16> tail{}; // key of the last block, when read
+    // The content's digest when complete; else the key of the first block, then that of the last
+    // block once read (zeros until then).
+    Digest key{};
 };
 
-// A key that tells apart blocks that are not whole files: two independent 64-bit hashes, which only
-// decide which files are read further.
-Digest blockKey(const char* data, size_t count)
+// A key that tells apart blocks that are not whole files, written at `into`: two independent
+// 64-bit hashes, which only decide which files are read further.
+void blockKey(const char* data, size_t count, unsigned char* into)
 {
-    Digest key{};
     const size_t first = qHashBits(data, count, 0x51ed270b);
     const size_t second = qHashBits(data, count, 0x2545f491);
-    std::memcpy(key.data(), &first, sizeof first);
-    std::memcpy(key.data() + sizeof first, &second, sizeof second);
-    return key;
+    std::memcpy(into, &first, sizeof first);
+    std::memcpy(into + sizeof first, &second, sizeof second);
 }
 
 // What a first read taught: the first block, or the whole file when it was read to its end (its
@@ -168,34 +167,33 @@ Probe probeOf(const platform::RegularFileReads::Read& read, Sha256& hasher)
         return {};
     const size_t count = static_cast<size_t>(read.count);
     const bool complete = read.sizeAtOpening < static_cast<std::int64_t>(read.length) || count < read.length;
-    if (!complete)
-        return {Probe::State::partial, blockKey(read.buffer, count), {}};
+    if (!complete) {
+        Probe probe{Probe::State::partial, {}};
+        blockKey(read.buffer, count, probe.key.data());
+        return probe;
+    }
     // The whole file: the key is its digest.
     if (!hasher.reset() || !hasher.update(read.buffer, count))
         return {};
     const auto digest = hasher.finish();
     if (!digest)
         return {};
-    return {Probe::State::complete, *digest, {}};
+    return {Probe::State::complete, *digest};
 }
 
 // Among the members (candidates of one size) in one of the states given, sets apart those whose key
-// (the first block, with the last block when withTail) no other of them shares. `scratch` is reused
-// from one call to the next.
+// no other of them shares. `scratch` is reused from one call to the next.
 void setApartLoners(int begin, int end, std::vector<Probe>& probes,
-                    std::initializer_list<Probe::State> states, bool withTail, std::vector<int>& scratch)
+                    std::initializer_list<Probe::State> states, std::vector<int>& scratch)
 {
     scratch.clear();
     for (int c = begin; c < end; ++c)
         if (std::find(states.begin(), states.end(), probes[size_t(c)].state) != states.end())
             scratch.push_back(c);
     const auto compare = [&](int a, int b) {
-        const Probe& x = probes[size_t(a)];
-        const Probe& y = probes[size_t(b)];
-        const int heads = std::memcmp(x.head.data(), y.head.data(), x.head.size());
-        if (heads != 0 || !withTail)
-            return heads;
-        return std::memcmp(x.tail.data(), y.tail.data(), x.tail.size());
+        const Digest& x = probes[size_t(a)].key;
+        const Digest& y = probes[size_t(b)].key;
+        return std::memcmp(x.data(), y.data(), x.size());
     };
     std::sort(scratch.begin(), scratch.end(), [&](int a, int b) { return compare(a, b) < 0; });
     for (size_t i = 0; i < scratch.size(); ++i) {
@@ -448,6 +446,12 @@ QList<DuplicateFinder::Group> DuplicateFinder::groups(const QList<Path>& files,
     std::vector<Candidate> candidates;
     std::vector<std::pair<int, int>> sizes; // each size's candidates, begin and end
     std::string names;
+    // Room enough for every name, so that the buffer is never copied (memory never written to costs
+    // nothing).
+    size_t pathBytes = 0;
+    for (int position : order)
+        pathBytes += 3 * size_t(files.at(position).size()) + 1;
+    names.reserve(pathBytes);
     Folders folders;
     for (size_t i = 0; i < order.size();) {
         size_t end = i + 1;
@@ -495,7 +499,7 @@ QList<DuplicateFinder::Group> DuplicateFinder::groups(const QList<Path>& files,
     std::vector<int> scratch;
     std::vector<int> toTail;
     for (const auto& [begin, end] : sizes) {
-        setApartLoners(begin, end, probes, {Probe::State::partial, Probe::State::complete}, false, scratch);
+        setApartLoners(begin, end, probes, {Probe::State::partial, Probe::State::complete}, scratch);
         if (static_cast<size_t>(candidates[size_t(begin)].size) > block)
             for (int c = begin; c < end; ++c)
                 if (probes[size_t(c)].state == Probe::State::partial)
@@ -518,15 +522,14 @@ QList<DuplicateFinder::Group> DuplicateFinder::groups(const QList<Path>& files,
                     probe.state = Probe::State::unreadable;
                     return;
                 }
-                const Digest key = blockKey(read.buffer, static_cast<size_t>(read.count));
-                std::copy_n(key.begin(), probe.tail.size(), probe.tail.begin());
+                blockKey(read.buffer, static_cast<size_t>(read.count), probe.key.data() + 16);
             });
     if (!tailed)
         return {};
 
     std::vector<int> toHash;
     for (const auto& [begin, end] : sizes) {
-        setApartLoners(begin, end, probes, {Probe::State::partial}, true, scratch);
+        setApartLoners(begin, end, probes, {Probe::State::partial}, scratch);
         for (int c = begin; c < end; ++c)
             if (probes[size_t(c)].state == Probe::State::partial)
                 toHash.push_back(c);
@@ -547,7 +550,7 @@ QList<DuplicateFinder::Group> DuplicateFinder::groups(const QList<Path>& files,
                    if (candidates[size_t(c)].size > chunkSize)
                        input.adviseSequential();
                    if (const auto digest = hashToEnd(input, slot.hasher, slot.room(chunkSize), stop)) {
-                       probe.head = *digest;
+                       probe.key = *digest;
                        probe.state = Probe::State::complete;
                    }
                });
@@ -564,11 +567,11 @@ QList<DuplicateFinder::Group> DuplicateFinder::groups(const QList<Path>& files,
                 scratch.push_back(c);
         // Candidates of one size are in selection order: a stable sort keeps it among equal digests.
         std::stable_sort(scratch.begin(), scratch.end(),
-                         [&](int a, int b) { return probes[size_t(a)].head < probes[size_t(b)].head; });
+                         [&](int a, int b) { return probes[size_t(a)].key < probes[size_t(b)].key; });
         for (size_t i = 0; i < scratch.size();) {
             size_t next = i + 1;
             while (next < scratch.size() &&
-                   probes[size_t(scratch[next])].head == probes[size_t(scratch[i])].head)
+                   probes[size_t(scratch[next])].key == probes[size_t(scratch[i])].key)
                 ++next;
             if (next - i >= 2)
                 found.emplace_back(scratch.begin() + qsizetype(i), scratch.begin() + qsizetype(next));
