@@ -380,11 +380,11 @@ KeeperKey keeperKey(const Path& file, const platform::FileStatus& status)
     return {created, graphemeCount(name), name.toUcs4()};
 }
 
-// Past four readers the search gains nothing on a quiet machine and loses on a busy one, where each
-// stage waits for its slowest reader.
+// One reader a processor the process may run on: the readers' system calls and hashing spread over
+// them all.
 int defaultThreadCount()
 {
-    return parallelWorkers(4);
+    return parallelWorkers(8);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <exception>
 #include <limits>
 #include <mutex>
+#include <sched.h>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -15,7 +16,15 @@ namespace quorvane {
 
 int parallelWorkers(int most)
 {
-    const unsigned int processors = std::thread::hardware_concurrency();
+    // The processors the calling thread may run on (a process started under taskset or in a
+    // container with a few of the machine's), else all the machine's.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    unsigned int processors = 0;
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0)
+        processors = unsigned(CPU_COUNT(&allowed));
+    if (processors == 0)
+        processors = std::thread::hardware_concurrency();
     return int(std::clamp<unsigned int>(processors, 1u, unsigned(std::max(most, 1))));
 }
 

@@ -6,7 +6,8 @@
 
 namespace quorvane {
 
-// How many threads work spread over the processors may use: the processor count, from 1 to most.
+// How many threads work spread over the processors may use: the count of processors the calling
+// thread may run on, from 1 to most.
 int parallelWorkers(int most);
 
 // One item of parallel work: its index, the worker that runs it (0 is the calling thread) and the

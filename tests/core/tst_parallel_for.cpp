@@ -3,6 +3,7 @@
 #include <QtTest>
 #include <atomic>
 #include <mutex>
+#include <sched.h>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -190,6 +191,24 @@ private slots:
                                          throw std::runtime_error("range");
                                  }));
         QCOMPARE(ran.load(), parallelWorkers(4));
+    }
+
+    // Only the processors the thread may run on count, not all the machine's.
+    void workersFollowTheAllowedProcessors()
+    {
+        cpu_set_t allowed;
+        QCOMPARE(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
+        int first = 0;
+        while (!CPU_ISSET(first, &allowed))
+            ++first;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(first, &one);
+        QCOMPARE(::sched_setaffinity(0, sizeof one, &one), 0);
+        const int workers = parallelWorkers(8);
+        QCOMPARE(::sched_setaffinity(0, sizeof allowed, &allowed), 0);
+        QCOMPARE(workers, 1);
+        QCOMPARE(parallelWorkers(1024), CPU_COUNT(&allowed));
     }
 };
 
