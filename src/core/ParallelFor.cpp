@@ -1,5 +1,7 @@
 #include "core/ParallelFor.h"
 
+#include "platform/AllowedProcessors.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -7,7 +9,6 @@
 #include <exception>
 #include <limits>
 #include <mutex>
-#include <sched.h>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -16,16 +17,7 @@ namespace quorvane {
 
 int parallelWorkers(int most)
 {
-    // The processors the calling thread may run on (a process started under taskset or in a
-    // container with a few of the machine's), else all the machine's.
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    unsigned int processors = 0;
-    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0)
-        processors = unsigned(CPU_COUNT(&allowed));
-    if (processors == 0)
-        processors = std::thread::hardware_concurrency();
-    return int(std::clamp<unsigned int>(processors, 1u, unsigned(std::max(most, 1))));
+    return std::clamp(platform::AllowedProcessors::count(), 1, std::max(most, 1));
 }
 
 namespace {

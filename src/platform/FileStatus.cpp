@@ -1,5 +1,6 @@
 #include "platform/FileStatus.h"
 
+#include "platform/AllowedProcessors.h"
 #include "platform/FileDescriptor.h"
 
 #include <QFile>
@@ -121,7 +122,7 @@ void readStatuses(const LinuxFileStatusReader& reader, const QStringList& paths,
 
 // Below this many paths one thread reads them all: starting others would cost more than it saves.
 constexpr size_t pathsPerThread = 2048;
-constexpr size_t mostThreads = 4;
+constexpr size_t mostThreads = 8;
 } // namespace
 
 std::vector<std::optional<FileStatus>> LinuxFileStatusReader::statuses(const QStringList& paths) const
@@ -130,9 +131,8 @@ std::vector<std::optional<FileStatus>> LinuxFileStatusReader::statuses(const QSt
     std::vector<std::optional<FileStatus>> result(count);
     // A long list (a large folder) is cut into consecutive runs read side by side: each status is
     // one system call, and the calls, not the kernel's work, are most of the time.
-    const size_t runs =
-        std::clamp<size_t>(count / pathsPerThread, 1,
-                           std::min<size_t>(mostThreads, std::max(1u, std::thread::hardware_concurrency())));
+    const size_t runs = std::clamp<size_t>(count / pathsPerThread, 1,
+                                           std::min<size_t>(mostThreads, size_t(AllowedProcessors::count())));
     std::vector<std::thread> others;
     for (size_t run = 1; run < runs; ++run)
         others.emplace_back(
