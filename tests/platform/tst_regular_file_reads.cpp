@@ -49,6 +49,15 @@ private slots:
         tree.special(Special::namedPipe, "pipe");
         tree.special(Special::socket, "socket");
         tree.special(Special::device, "device");
+        // A file whose content is no longer in memory: a ring refuses to wait for the disk on a
+        // non-blocking descriptor, the read is then finished waiting.
+        const QByteArray evictedText = QByteArray("far from memory ").repeated(1024);
+        {
+            QFile evicted(tree.file("evicted", evictedText));
+            QVERIFY(evicted.open(QIODevice::ReadOnly));
+            QCOMPARE(::fdatasync(evicted.handle()), 0);
+            QCOMPARE(::posix_fadvise(evicted.handle(), 0, 0, POSIX_FADV_DONTNEED), 0);
+        }
         const QByteArray folder = QFile::encodeName(tree.path(""));
         const int folderFd = ::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
         QVERIFY(folderFd >= 0);
@@ -65,11 +74,15 @@ private slots:
             {"real.pdf", 0, 64, text},    // ends before the length
             {"real.pdf", 9, 6, "twenty"}, // from an offset, up to the length
             {"real.pdf", 30, 8, ""},      // past its end
-            {"empty", 0, 16, ""},         {"link", 0, 8, follow ? text.left(8) : QByteArray()},
-            {"folder", 0, 16, {}},        {"missing", 0, 16, {}},
-            {"pipe", 0, 16, {}},          {"socket", 0, 16, {}},
+            {"empty", 0, 16, ""},
+            {"link", 0, 8, follow ? text.left(8) : QByteArray()},
+            {"folder", 0, 16, {}},
+            {"missing", 0, 16, {}},
+            {"pipe", 0, 16, {}},
+            {"socket", 0, 16, {}},
             {"device", 0, 16, {}},     // a link to /dev/zero, read without end
             {"real.pdf", 0, 3, "%PD"}, // the same file twice in one batch
+            {"evicted", 0, 16384, evictedText},
         };
         QVERIFY(cases.size() > RegularFileReads::mostAtOnce); // more than one batch
         std::vector<std::vector<char>> buffers;
@@ -94,7 +107,10 @@ private slots:
             }
             QVERIFY2(read.count == c.expected.size(), c.name);
             QCOMPARE(QByteArray(read.buffer, qsizetype(read.count)), c.expected);
-            QCOMPARE(read.sizeAtOpening, text.size() * (c.name != QByteArray("empty")));
+            const QByteArray name(c.name);
+            QCOMPARE(read.sizeAtOpening, name == "empty"     ? 0
+                                         : name == "evicted" ? evictedText.size()
+                                                             : text.size());
         }
     }
 };
