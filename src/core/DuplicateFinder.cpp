@@ -141,7 +141,7 @@ struct Probe
         unreadable,
         apart,    // no other candidate of its size has the same bytes
         partial,  // read in part so far
-        complete, // head is the digest of its whole content
+        complete, // key is the digest of its whole content
     };
     State state = State::unreadable;
     // The content's digest when complete; else the key of the first block, then that of the last
