@@ -34,6 +34,20 @@ std::optional<qint64> parseInteger(QByteArrayView text)
 {
     if (text.isEmpty())
         return std::nullopt;
+    // Mostly a few digits, read here: quicker than from_chars for the row and column numbers of every
+    // cell. Eighteen digits cannot overflow.
+    if (text.size() <= 18) {
+        qint64 value = 0;
+        qsizetype i = 0;
+        for (; i < text.size(); ++i) {
+            const unsigned digit = unsigned(uchar(text[i])) - '0';
+            if (digit > 9)
+                break;
+            value = value * 10 + digit;
+        }
+        if (i == text.size())
+            return value;
+    }
     const char* begin = text.data();
     const char* end = begin + text.size();
     if (*begin == '+') {
@@ -388,9 +402,11 @@ public:
 
     void startElement(const XmlName& name, Attributes attributes) override
     {
-        if (!inSpreadsheetNamespace(name.namespaceUri))
-            return;
+        // Only names of one or three letters matter here: the others (is, sheetData…) are passed over
+        // before their namespace is compared.
         const QByteArrayView local = name.localName;
+        if ((local.size() != 1 && local.size() != 3) || !inSpreadsheetNamespace(name.namespaceUri))
+            return;
         if (equals(local, "c")) {
             startCell(attributes);
         } else if (equals(local, "v") || equals(local, "t")) {
@@ -446,9 +462,9 @@ public:
     }
     void endElement(const XmlName& name) override
     {
-        if (!inSpreadsheetNamespace(name.namespaceUri))
-            return;
         const QByteArrayView local = name.localName;
+        if ((local.size() != 1 && local.size() != 3) || !inSpreadsheetNamespace(name.namespaceUri))
+            return;
         if (equals(local, "c")) {
             if (m_hasCurrent && !rows.empty()) {
                 // Each cell widens the grid by one at least: more cells than the grid may hold
@@ -539,9 +555,24 @@ public:
 private:
     void startCell(Attributes attributes)
     {
+        // The attributes r, t and s without a namespace, the first of each, in one pass.
+        std::optional<QByteArrayView> reference;
+        std::optional<QByteArrayView> type;
+        std::optional<QByteArrayView> style;
+        for (const XmlAttribute& attribute : attributes) {
+            const QByteArrayView local = attribute.name.localName;
+            if (local.size() != 1 || !attribute.name.namespaceUri.isEmpty())
+                continue;
+            std::optional<QByteArrayView>* found = local[0] == 'r'   ? &reference
+                                                   : local[0] == 't' ? &type
+                                                   : local[0] == 's' ? &style
+                                                                     : nullptr;
+            if (found && !*found)
+                *found = attribute.value;
+        }
         std::optional<CellPosition> position;
-        if (const auto r = attributeValue(attributes, "r"))
-            position = cellPosition(*r);
+        if (reference)
+            position = cellPosition(*reference);
         if (!position) {
             const bool lastRowHasCell = !rows.empty() && rows.back().firstCell < cells.size();
             position = CellPosition{m_nextRow - 1, lastRowHasCell ? qint64(cells.back().column) + 1 : 0};
@@ -555,7 +586,6 @@ private:
             values.resize(m_current.valueStart);
         m_currentRow = qint32(position->row);
         m_current.column = quint16(position->column);
-        const auto type = attributeValue(attributes, "t");
         if (!type)
             m_current.type = CellType::number;
         else if (equals(*type, "s"))
@@ -568,7 +598,6 @@ private:
             m_current.type = CellType::boolean;
         else
             m_current.type = CellType::number;
-        const auto style = attributeValue(attributes, "s");
         const auto styleNumber = style ? parseInteger(*style) : std::nullopt;
         m_current.style =
             styleNumber && *styleNumber >= 0 && *styleNumber <= std::numeric_limits<qint32>::max()
