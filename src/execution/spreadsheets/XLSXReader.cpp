@@ -109,6 +109,22 @@ bool isElement(const XmlName& name, const char (&localName)[N])
     return equals(name.localName, localName) && inSpreadsheetNamespace(name.namespaceUri);
 }
 
+// Whether the text holds "_x", which may start an escape: looked for inline, since most texts are a
+// few bytes, where the library's search costs more than the bytes it looks at.
+bool mayHoldEscapes(QByteArrayView text)
+{
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p != end) {
+        p = static_cast<const char*>(std::memchr(p, '_', size_t(end - p)));
+        if (!p || ++p == end)
+            return false;
+        if (*p == 'x')
+            return true;
+    }
+    return false;
+}
+
 // The text with the escapes _xHHHH_ of SpreadsheetML strings decoded, as spreadsheet programs read
 // them: those of characters that XML cannot carry (below U+0020, surrogates, U+FFFE and U+FFFF) and of
 // the underscore, which escapes a literal _xHHHH_. Other sequences stand as written. A surrogate
@@ -141,7 +157,7 @@ QByteArray decodeEscapes(QByteArrayView text)
                           unit == 0xFFFE || unit == 0xFFFF);
         return decoded ? unit : -1;
     };
-    if (!text.contains("_x"))
+    if (!mayHoldEscapes(text))
         return text.toByteArray();
     QByteArray decoded;
     decoded.reserve(text.size());
@@ -242,7 +258,7 @@ public:
     void endElement(const XmlName& name) override
     {
         if (isElement(name, "si")) {
-            texts.append(m_current.contains("_x") ? decodeEscapes(m_current) : m_current);
+            texts.append(mayHoldEscapes(m_current) ? decodeEscapes(m_current) : m_current);
             ends.push_back(quint32(texts.size()));
         } else if (isElement(name, "t"))
             m_inText = false;
@@ -765,7 +781,7 @@ QByteArrayView cellBytes(const Cell& cell, const Values& values, const CellConte
                    : QByteArrayView();
     }
     case CellType::text:
-        if (!value.contains("_x"))
+        if (!mayHoldEscapes(value))
             return value;
         scratch = decodeEscapes(value);
         return scratch;

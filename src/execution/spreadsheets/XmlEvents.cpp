@@ -911,13 +911,17 @@ private:
 
     // A qualified name, whose colon is at `colon` (-1 when it has none), as namespace and local name; a
     // name without a prefix gets the given namespace.
-    bool resolve(QByteArrayView qualified, qsizetype colon, QByteArrayView unprefixed,
-                 XmlName& resolved) const
+    Q_ALWAYS_INLINE bool resolve(QByteArrayView qualified, qsizetype colon, QByteArrayView unprefixed,
+                                 XmlName& resolved) const
     {
         if (colon < 0) {
             resolved = {unprefixed, qualified};
             return true;
         }
+        return resolvePrefixed(qualified, colon, resolved);
+    }
+    Q_NEVER_INLINE bool resolvePrefixed(QByteArrayView qualified, qsizetype colon, XmlName& resolved) const
+    {
         const QByteArrayView prefix = qualified.first(colon);
         resolved.localName = qualified.sliced(colon + 1);
         if (equals(prefix, "xml")) {
