@@ -29,25 +29,30 @@ const QString relationshipsPart = QStringLiteral("xl/_rels/workbook.xml.rels");
 const QString sharedStringsPart = QStringLiteral("xl/sharedStrings.xml");
 const QString stylesPart = QStringLiteral("xl/styles.xml");
 
+std::optional<qint64> parseSignedInteger(QByteArrayView text);
+
 // A decimal integer with an optional sign and nothing else; none when it does not fit.
-std::optional<qint64> parseInteger(QByteArrayView text)
+Q_ALWAYS_INLINE std::optional<qint64> parseInteger(QByteArrayView text)
+{
+    // Mostly a few digits, read inline: quicker than from_chars for the row and column numbers of
+    // every cell. Eighteen digits cannot overflow.
+    if (text.isEmpty() || text.size() > 18)
+        return parseSignedInteger(text);
+    qint64 value = 0;
+    for (const char c : text) {
+        const unsigned digit = unsigned(uchar(c)) - '0';
+        if (digit > 9)
+            return parseSignedInteger(text);
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+// The same for any text, a sign or many digits among them.
+Q_NEVER_INLINE std::optional<qint64> parseSignedInteger(QByteArrayView text)
 {
     if (text.isEmpty())
         return std::nullopt;
-    // Mostly a few digits, read here: quicker than from_chars for the row and column numbers of every
-    // cell. Eighteen digits cannot overflow.
-    if (text.size() <= 18) {
-        qint64 value = 0;
-        qsizetype i = 0;
-        for (; i < text.size(); ++i) {
-            const unsigned digit = unsigned(uchar(text[i])) - '0';
-            if (digit > 9)
-                break;
-            value = value * 10 + digit;
-        }
-        if (i == text.size())
-            return value;
-    }
     const char* begin = text.data();
     const char* end = begin + text.size();
     if (*begin == '+') {
