@@ -7,6 +7,7 @@
 #include "platform/HugePageAllocator.h"
 
 #include <QHash>
+#include <array>
 #include <atomic>
 #include <charconv>
 #include <cstdlib>
@@ -941,9 +942,13 @@ private:
 QByteArray csvRows(const SheetCells& sheet, const GridShape& shape, const CellContext& context,
                    char separator, qsizetype first, qsizetype last, QByteArray reused)
 {
-    const auto needsQuotes = [separator](QByteArrayView field) {
+    // The bytes that make a field quoted, in a table: one look-up a byte rather than four comparisons.
+    std::array<bool, 256> quoted{};
+    for (const char c : {separator, '"', '\n', '\r'})
+        quoted[uchar(c)] = true;
+    const auto needsQuotes = [&quoted](QByteArrayView field) {
         for (const char c : field) {
-            if (c == separator || c == '"' || c == '\n' || c == '\r')
+            if (quoted[uchar(c)])
                 return true;
         }
         return false;
@@ -970,7 +975,8 @@ QByteArray csvRows(const SheetCells& sheet, const GridShape& shape, const CellCo
             if (fields++ > 0)
                 out.append(separator);
             QByteArrayView text = cellBytes(cell, sheet.values, context, scratch);
-            if (text.startsWith("\xEF\xBB\xBF"))
+            // Compared inline: the library's startsWith is a call for every field.
+            if (text.size() >= 3 && text[0] == '\xEF' && text[1] == '\xBB' && text[2] == '\xBF')
                 text = text.sliced(3); // as QString::fromUtf8 reads it
             if (!needsQuotes(text)) {
                 out.append(text);
