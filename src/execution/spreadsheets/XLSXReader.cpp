@@ -802,10 +802,8 @@ QByteArrayView cellBytes(const Cell& cell, const Values& values, const CellConte
         const NumberFormat& format = context.formats[size_t(cell.style)];
         if (format.kind != NumberFormat::Kind::number) {
             if (const auto number = parseNumber(value)) {
-                if (const auto text = format.text(*number, context.uses1904)) {
-                    scratch = text->toUtf8();
+                if (format.text(*number, context.uses1904, scratch))
                     return scratch;
-                }
             }
         }
     }
