@@ -170,6 +170,31 @@ private:
     int m_depth = 0;
 };
 
+// A document arriving two bytes at a time that drops whatever the scanner releases, at every element,
+// and moves the rest to a new buffer: a view the scanner kept into what it released reads bytes freed.
+class MovingDocument : public XmlArrivingDocument
+{
+public:
+    explicit MovingDocument(QByteArrayView document)
+        : m_document(document)
+        , m_window(document.toByteArray())
+    {
+    }
+    const char* data() const override { return m_window.constData(); }
+    qsizetype waitBeyond(qsizetype known) override { return std::min(known + 2, m_window.size()); }
+    bool release(qsizetype count) override
+    {
+        m_released += count;
+        m_window = m_document.sliced(m_released).toByteArray();
+        return true;
+    }
+
+private:
+    QByteArrayView m_document;
+    QByteArray m_window;
+    qsizetype m_released = 0;
+};
+
 } // namespace
 
 class XlsxTest : public QObject
@@ -873,6 +898,27 @@ private slots:
         QTest::newRow("invalid UTF-8") << QByteArray("<a>\xc3(</a>") << false;
         QTest::newRow("control character") << QByteArray("<a>\x01</a>") << false;
         QTest::newRow("]]> in text") << QByteArray("<a>]]></a>") << false;
+        // Runs longer than the blocks the scanner compares at once, what ends them further in.
+        const QByteArray run(20, 'x');
+        QTest::newRow("long runs") << "<a b=\"" + run + "]'>" + run + "\">" + run + "\"'>" + run + "</a>"
+                                   << true;
+        QTest::newRow("long runs with references and characters")
+            << "<a b=\"" + run + "&amp;" + run + "\xc3\xa9\">" + run + "&lt;" + run + "\xe2\x82\xac\t\n</a>"
+            << true;
+        QTest::newRow("quote ending a long value")
+            << "<a b='" + run + "\"" + run + "' c=\"" + run + "'\"/>" << true;
+        QTest::newRow("control character in a long text") << "<a>" + run + "\x01" + run + "</a>" << false;
+        QTest::newRow("]]> in a long text") << "<a>" + run + "]]>" + run + "</a>" << false;
+        QTest::newRow("tab in a long value") << "<a b=\"" + run + "\t" + run + "\"/>" << false;
+        QTest::newRow("< in a long value") << "<a b=\"" + run + "<" + run + "\"/>" << false;
+        QTest::newRow("invalid UTF-8 in a long text") << "<a>" + run + "\xc3(" + run + "</a>" << false;
+        QTest::newRow("end tag with spaces") << QByteArray("<a><bc></bc \n></a>") << true;
+        QTest::newRow("end tag longer than the open name") << QByteArray("<a><b></bc></a>") << false;
+        QTest::newRow("end tag shorter than the open name") << QByteArray("<a><bc></b></a>") << false;
+        QTest::newRow("two colons in a name") << QByteArray("<a xmlns:x=\"u\"><x:b:c/></a>") << false;
+        QTest::newRow("colon ending an attribute name") << QByteArray("<a b:=\"1\"/>") << false;
+        QTest::newRow("prefixed element, unprefixed attributes")
+            << QByteArray("<x:a xmlns:x=\"u\"><x:b c=\"1\" d=\"2\">t</x:b></x:a>") << true;
     }
     void parsersAgree()
     {
@@ -887,6 +933,12 @@ private slots:
             QCOMPARE(*result, expected);
             QCOMPARE(fast.events, reference.events);
         }
+        // Arriving in pieces, with what was scanned dropped at every element, it reads the same.
+        EventLog arriving;
+        MovingDocument document(xml);
+        QVERIFY(scanPlainXml(document, arriving) == result);
+        if (result)
+            QCOMPARE(arriving.events, fast.events);
     }
 
     // Large sheet parts are scanned piece by piece as they are decoded; every way that can go wrong

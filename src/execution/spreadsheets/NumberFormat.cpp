@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <cmath>
+#include <cstring>
 
 namespace quorvane {
 
@@ -44,9 +45,29 @@ qint64 floorDivide(qint64 a, qint64 b)
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
-// The number (not negative) in decimal after the text, zeros in front up to `width` digits: a
-// workbook's dates are written by the hundred thousand, where formatting through printf costs far more.
-void appendNumber(QString& text, qint64 number, int width)
+// The short ASCII text of a date, time or duration, made on the stack: a workbook's dates are written
+// by the hundred thousand, where a string allocated for each costs more than its digits.
+struct AsciiText
+{
+    char bytes[48];
+    int size = 0;
+
+    AsciiText& operator+=(char c)
+    {
+        bytes[size++] = c;
+        return *this;
+    }
+    AsciiText& operator+=(const char* text)
+    {
+        while (*text)
+            *this += *text++;
+        return *this;
+    }
+};
+
+// The number (not negative) in decimal after the text, zeros in front up to `width` digits: formatting
+// through printf costs far more.
+void appendNumber(AsciiText& text, qint64 number, int width)
 {
     char digits[20];
     int count = 0;
@@ -55,21 +76,98 @@ void appendNumber(QString& text, qint64 number, int width)
         number /= 10;
     } while (number > 0 && count < int(sizeof digits));
     for (int i = count; i < width; ++i)
-        text += QLatin1Char('0');
+        text += '0';
     while (count > 0)
-        text += QLatin1Char(digits[--count]);
+        text += digits[--count];
 }
 
 // hh:mm, then :ss unless second is below zero.
-void appendClock(QString& text, int hour, int minute, int second)
+void appendClock(AsciiText& text, int hour, int minute, int second)
 {
     appendNumber(text, hour, 2);
-    text += QLatin1Char(':');
+    text += ':';
     appendNumber(text, minute, 2);
     if (second >= 0) {
-        text += QLatin1Char(':');
+        text += ':';
         appendNumber(text, second, 2);
     }
+}
+
+// The text of the number in the format (see NumberFormat::text) after `text`; false when it has none.
+bool formatText(const NumberFormat& format, double serial, bool uses1904, AsciiText& text)
+{
+    // Beyond a few million days no four-digit year is reached; this also keeps the arithmetic exact.
+    if (format.kind == NumberFormat::Kind::number || !std::isfinite(serial))
+        return false;
+    if (format.kind == NumberFormat::Kind::boolean) {
+        text += serial != 0 ? "VRAI" : "FAUX";
+        return true;
+    }
+    if (std::fabs(serial) > 1e8)
+        return false;
+    const qint64 totalSeconds = std::llround(serial * 86400.0); // halves away from zero
+    const qint64 day = floorDivide(totalSeconds, 86400);
+    const qint64 secondOfDay = totalSeconds - day * 86400;
+    const int hour = int(secondOfDay / 3600);
+    const int minute = int(secondOfDay / 60 % 60);
+    const int second = int(secondOfDay % 60);
+
+    switch (format.kind) {
+    case NumberFormat::Kind::date: {
+        CivilDate date;
+        if (uses1904) {
+            date = civilFromDays(daysFromCivil(1904, 1, 1) + day);
+        } else if (day > 0 && day < 60) {
+            date = civilFromDays(daysFromCivil(1899, 12, 31) + day);
+        } else if (day == 60) {
+            date = {1900, 2, 29}; // the day that the 1900 date system counts and the calendar has not
+        } else {
+            date = civilFromDays(daysFromCivil(1899, 12, 30) + day);
+        }
+        if (date.year < 0 || date.year > 9999)
+            return false;
+        appendNumber(text, date.year, 4);
+        text += '-';
+        appendNumber(text, date.month, 2);
+        text += '-';
+        appendNumber(text, date.day, 2);
+        if (serial != std::trunc(serial)) {
+            text += ' ';
+            appendClock(text, hour, minute, format.showsSeconds ? second : -1);
+        }
+        return true;
+    }
+    case NumberFormat::Kind::timeOfDay:
+        appendClock(text, hour, minute, format.showsSeconds ? second : -1);
+        return true;
+    default:
+        break;
+    }
+
+    // The elapsed time in its largest unit, then the smaller ones on two digits each.
+    const qint64 magnitude = totalSeconds < 0 ? -totalSeconds : totalSeconds;
+    if (totalSeconds < 0)
+        text += '-';
+    switch (format.kind) {
+    case NumberFormat::Kind::elapsedHours:
+        appendNumber(text, magnitude / 3600, 1);
+        text += ':';
+        appendNumber(text, magnitude / 60 % 60, 2);
+        break;
+    case NumberFormat::Kind::elapsedMinutes:
+        appendNumber(text, magnitude / 60, 1);
+        break;
+    case NumberFormat::Kind::elapsedSeconds:
+        appendNumber(text, magnitude, 1);
+        return true;
+    default:
+        return false;
+    }
+    if (format.showsSeconds) {
+        text += ':';
+        appendNumber(text, magnitude % 60, 2);
+    }
+    return true;
 }
 
 bool isRunOf(QStringView text, QChar letter)
@@ -213,79 +311,14 @@ NumberFormat NumberFormat::fromCode(QStringView code)
     return format;
 }
 
-std::optional<QString> NumberFormat::text(double serial, bool uses1904) const
+bool NumberFormat::text(double serial, bool uses1904, QByteArray& out) const
 {
-    // Beyond a few million days no four-digit year is reached; this also keeps the arithmetic exact.
-    if (kind == Kind::number || !std::isfinite(serial))
-        return std::nullopt;
-    if (kind == Kind::boolean)
-        return serial != 0 ? QStringLiteral("VRAI") : QStringLiteral("FAUX");
-    if (std::fabs(serial) > 1e8)
-        return std::nullopt;
-    const qint64 totalSeconds = std::llround(serial * 86400.0); // halves away from zero
-    const qint64 day = floorDivide(totalSeconds, 86400);
-    const qint64 secondOfDay = totalSeconds - day * 86400;
-    const int hour = int(secondOfDay / 3600);
-    const int minute = int(secondOfDay / 60 % 60);
-    const int second = int(secondOfDay % 60);
-
-    switch (kind) {
-    case Kind::date: {
-        CivilDate date;
-        if (uses1904) {
-            date = civilFromDays(daysFromCivil(1904, 1, 1) + day);
-        } else if (day > 0 && day < 60) {
-            date = civilFromDays(daysFromCivil(1899, 12, 31) + day);
-        } else if (day == 60) {
-            date = {1900, 2, 29}; // the day that the 1900 date system counts and the calendar has not
-        } else {
-            date = civilFromDays(daysFromCivil(1899, 12, 30) + day);
-        }
-        if (date.year < 0 || date.year > 9999)
-            return std::nullopt;
-        QString text;
-        text.reserve(19);
-        appendNumber(text, date.year, 4);
-        text += QLatin1Char('-');
-        appendNumber(text, date.month, 2);
-        text += QLatin1Char('-');
-        appendNumber(text, date.day, 2);
-        if (serial != std::trunc(serial))
-            appendClock(text.append(QLatin1Char(' ')), hour, minute, showsSeconds ? second : -1);
-        return text;
-    }
-    case Kind::timeOfDay: {
-        QString text;
-        appendClock(text, hour, minute, showsSeconds ? second : -1);
-        return text;
-    }
-    default:
-        break;
-    }
-
-    // The elapsed time in its largest unit, then the smaller ones on two digits each.
-    const qint64 magnitude = totalSeconds < 0 ? -totalSeconds : totalSeconds;
-    QString text = totalSeconds < 0 ? QStringLiteral("-") : QString();
-    switch (kind) {
-    case Kind::elapsedHours:
-        appendNumber(text, magnitude / 3600, 1);
-        text += QLatin1Char(':');
-        appendNumber(text, magnitude / 60 % 60, 2);
-        break;
-    case Kind::elapsedMinutes:
-        appendNumber(text, magnitude / 60, 1);
-        break;
-    case Kind::elapsedSeconds:
-        appendNumber(text, magnitude, 1);
-        return text;
-    default:
-        return std::nullopt;
-    }
-    if (showsSeconds) {
-        text += QLatin1Char(':');
-        appendNumber(text, magnitude % 60, 2);
-    }
-    return text;
+    AsciiText text;
+    if (!formatText(*this, serial, uses1904, text))
+        return false;
+    out.resize(text.size);
+    std::memcpy(out.data(), text.bytes, size_t(text.size));
+    return true;
 }
 
 } // namespace quorvane

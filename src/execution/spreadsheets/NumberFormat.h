@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
-#include <optional>
 
 namespace quorvane {
 
@@ -41,9 +41,9 @@ struct NumberFormat
     // Serials count days from 30 December 1899, or from 1 January 1904 in the 1904 date system;
     // in the 1900 system serials below 61 follow the calendar that counts 1900 as a leap year
     // (1 is 1 January 1900, 60 is 29 February 1900), and serials of 0 and below count back from
-    // 30 December 1899 (0 is that day). None for a number format or for a value out of the range of
-    // four-digit years.
-    std::optional<QString> text(double serial, bool uses1904) const;
+    // 30 December 1899 (0 is that day). The text, in ASCII, replaces the contents of `out`; false,
+    // leaving `out` as it was, for a number format or for a value out of the range of four-digit years.
+    bool text(double serial, bool uses1904, QByteArray& out) const;
 
     friend bool operator==(const NumberFormat&, const NumberFormat&) = default;
 };

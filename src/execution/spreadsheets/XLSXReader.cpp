@@ -7,6 +7,7 @@
 #include "platform/HugePageAllocator.h"
 
 #include <QHash>
+#include <array>
 #include <atomic>
 #include <charconv>
 #include <cstdlib>
@@ -29,8 +30,27 @@ const QString relationshipsPart = QStringLiteral("xl/_rels/workbook.xml.rels");
 const QString sharedStringsPart = QStringLiteral("xl/sharedStrings.xml");
 const QString stylesPart = QStringLiteral("xl/styles.xml");
 
+std::optional<qint64> parseSignedInteger(QByteArrayView text);
+
 // A decimal integer with an optional sign and nothing else; none when it does not fit.
-std::optional<qint64> parseInteger(QByteArrayView text)
+Q_ALWAYS_INLINE std::optional<qint64> parseInteger(QByteArrayView text)
+{
+    // Mostly a few digits, read inline: quicker than from_chars for the row and column numbers of
+    // every cell. Eighteen digits cannot overflow.
+    if (text.isEmpty() || text.size() > 18)
+        return parseSignedInteger(text);
+    qint64 value = 0;
+    for (const char c : text) {
+        const unsigned digit = unsigned(uchar(c)) - '0';
+        if (digit > 9)
+            return parseSignedInteger(text);
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+// The same for any text, a sign or many digits among them.
+Q_NEVER_INLINE std::optional<qint64> parseSignedInteger(QByteArrayView text)
 {
     if (text.isEmpty())
         return std::nullopt;
@@ -95,6 +115,22 @@ bool isElement(const XmlName& name, const char (&localName)[N])
     return equals(name.localName, localName) && inSpreadsheetNamespace(name.namespaceUri);
 }
 
+// Whether the text holds "_x", which may start an escape: looked for inline, since most texts are a
+// few bytes, where the library's search costs more than the bytes it looks at.
+bool mayHoldEscapes(QByteArrayView text)
+{
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p != end) {
+        p = static_cast<const char*>(std::memchr(p, '_', size_t(end - p)));
+        if (!p || ++p == end)
+            return false;
+        if (*p == 'x')
+            return true;
+    }
+    return false;
+}
+
 // The text with the escapes _xHHHH_ of SpreadsheetML strings decoded, as spreadsheet programs read
 // them: those of characters that XML cannot carry (below U+0020, surrogates, U+FFFE and U+FFFF) and of
 // the underscore, which escapes a literal _xHHHH_. Other sequences stand as written. A surrogate
@@ -127,7 +163,7 @@ QByteArray decodeEscapes(QByteArrayView text)
                           unit == 0xFFFE || unit == 0xFFFF);
         return decoded ? unit : -1;
     };
-    if (!text.contains("_x"))
+    if (!mayHoldEscapes(text))
         return text.toByteArray();
     QByteArray decoded;
     decoded.reserve(text.size());
@@ -228,7 +264,7 @@ public:
     void endElement(const XmlName& name) override
     {
         if (isElement(name, "si")) {
-            texts.append(m_current.contains("_x") ? decodeEscapes(m_current) : m_current);
+            texts.append(mayHoldEscapes(m_current) ? decodeEscapes(m_current) : m_current);
             ends.push_back(quint32(texts.size()));
         } else if (isElement(name, "t"))
             m_inText = false;
@@ -388,9 +424,11 @@ public:
 
     void startElement(const XmlName& name, Attributes attributes) override
     {
-        if (!inSpreadsheetNamespace(name.namespaceUri))
-            return;
+        // Only names of one or three letters matter here: the others (is, sheetData…) are passed over
+        // before their namespace is compared.
         const QByteArrayView local = name.localName;
+        if ((local.size() != 1 && local.size() != 3) || !inSpreadsheetNamespace(name.namespaceUri))
+            return;
         if (equals(local, "c")) {
             startCell(attributes);
         } else if (equals(local, "v") || equals(local, "t")) {
@@ -446,9 +484,9 @@ public:
     }
     void endElement(const XmlName& name) override
     {
-        if (!inSpreadsheetNamespace(name.namespaceUri))
-            return;
         const QByteArrayView local = name.localName;
+        if ((local.size() != 1 && local.size() != 3) || !inSpreadsheetNamespace(name.namespaceUri))
+            return;
         if (equals(local, "c")) {
             if (m_hasCurrent && !rows.empty()) {
                 // Each cell widens the grid by one at least: more cells than the grid may hold
@@ -539,9 +577,24 @@ public:
 private:
     void startCell(Attributes attributes)
     {
+        // The attributes r, t and s without a namespace, the first of each, in one pass.
+        std::optional<QByteArrayView> reference;
+        std::optional<QByteArrayView> type;
+        std::optional<QByteArrayView> style;
+        for (const XmlAttribute& attribute : attributes) {
+            const QByteArrayView local = attribute.name.localName;
+            if (local.size() != 1 || !attribute.name.namespaceUri.isEmpty())
+                continue;
+            std::optional<QByteArrayView>* found = local[0] == 'r'   ? &reference
+                                                   : local[0] == 't' ? &type
+                                                   : local[0] == 's' ? &style
+                                                                     : nullptr;
+            if (found && !*found)
+                *found = attribute.value;
+        }
         std::optional<CellPosition> position;
-        if (const auto r = attributeValue(attributes, "r"))
-            position = cellPosition(*r);
+        if (reference)
+            position = cellPosition(*reference);
         if (!position) {
             const bool lastRowHasCell = !rows.empty() && rows.back().firstCell < cells.size();
             position = CellPosition{m_nextRow - 1, lastRowHasCell ? qint64(cells.back().column) + 1 : 0};
@@ -555,7 +608,6 @@ private:
             values.resize(m_current.valueStart);
         m_currentRow = qint32(position->row);
         m_current.column = quint16(position->column);
-        const auto type = attributeValue(attributes, "t");
         if (!type)
             m_current.type = CellType::number;
         else if (equals(*type, "s"))
@@ -568,7 +620,6 @@ private:
             m_current.type = CellType::boolean;
         else
             m_current.type = CellType::number;
-        const auto style = attributeValue(attributes, "s");
         const auto styleNumber = style ? parseInteger(*style) : std::nullopt;
         m_current.style =
             styleNumber && *styleNumber >= 0 && *styleNumber <= std::numeric_limits<qint32>::max()
@@ -736,7 +787,7 @@ QByteArrayView cellBytes(const Cell& cell, const Values& values, const CellConte
                    : QByteArrayView();
     }
     case CellType::text:
-        if (!value.contains("_x"))
+        if (!mayHoldEscapes(value))
             return value;
         scratch = decodeEscapes(value);
         return scratch;
@@ -751,10 +802,8 @@ QByteArrayView cellBytes(const Cell& cell, const Values& values, const CellConte
         const NumberFormat& format = context.formats[size_t(cell.style)];
         if (format.kind != NumberFormat::Kind::number) {
             if (const auto number = parseNumber(value)) {
-                if (const auto text = format.text(*number, context.uses1904)) {
-                    scratch = text->toUtf8();
+                if (format.text(*number, context.uses1904, scratch))
                     return scratch;
-                }
             }
         }
     }
@@ -891,9 +940,13 @@ private:
 QByteArray csvRows(const SheetCells& sheet, const GridShape& shape, const CellContext& context,
                    char separator, qsizetype first, qsizetype last, QByteArray reused)
 {
-    const auto needsQuotes = [separator](QByteArrayView field) {
+    // The bytes that make a field quoted, in a table: one look-up a byte rather than four comparisons.
+    std::array<bool, 256> quoted{};
+    for (const char c : {separator, '"', '\n', '\r'})
+        quoted[uchar(c)] = true;
+    const auto needsQuotes = [&quoted](QByteArrayView field) {
         for (const char c : field) {
-            if (c == separator || c == '"' || c == '\n' || c == '\r')
+            if (quoted[uchar(c)])
                 return true;
         }
         return false;
@@ -920,7 +973,8 @@ QByteArray csvRows(const SheetCells& sheet, const GridShape& shape, const CellCo
             if (fields++ > 0)
                 out.append(separator);
             QByteArrayView text = cellBytes(cell, sheet.values, context, scratch);
-            if (text.startsWith("\xEF\xBB\xBF"))
+            // Compared inline: the library's startsWith is a call for every field.
+            if (text.size() >= 3 && text[0] == '\xEF' && text[1] == '\xBB' && text[2] == '\xBF')
                 text = text.sliced(3); // as QString::fromUtf8 reads it
             if (!needsQuotes(text)) {
                 out.append(text);

@@ -4,15 +4,21 @@
 #include <QIODevice>
 #include <QXmlStreamReader>
 #include <array>
+#include <bit>
 #include <condition_variable>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace quorvane {
 
@@ -150,7 +156,11 @@ constexpr std::array<uchar, 256> byteClasses = [] {
 }();
 
 // The bytes a name is made of (ASCII only: the scanner leaves other names to the parser of record),
-// in a table, since every tag's name is scanned byte by byte: 1 may start a name, 2 only continue one.
+// in a table, since every tag's name is scanned byte by byte: 1 may start a name, 2 only continue one,
+// and the colon, which may start one, has a bit of its own so that a name's colons are counted only
+// when it has some.
+constexpr uchar nameStartByte = 1;
+constexpr uchar colonByte = 4;
 constexpr std::array<uchar, 256> nameBytes = [] {
     std::array<uchar, 256> table{};
     for (int c = 'a'; c <= 'z'; ++c)
@@ -158,7 +168,7 @@ constexpr std::array<uchar, 256> nameBytes = [] {
     for (int c = 'A'; c <= 'Z'; ++c)
         table[c] = 1;
     table['_'] = 1;
-    table[':'] = 1;
+    table[':'] = nameStartByte | colonByte;
     for (int c = '0'; c <= '9'; ++c)
         table[c] = 2;
     table['-'] = 2;
@@ -168,22 +178,46 @@ constexpr std::array<uchar, 256> nameBytes = [] {
 
 // The kinds of byte that a run of character data goes on over without a closer look.
 constexpr unsigned textKinds = (1u << plain) | (1u << quote) | (1u << space);
-bool isTextByte(uchar c)
-{
-    return (textKinds >> byteClasses[c]) & 1;
-}
 
 bool isNameStart(uchar c)
 {
-    return nameBytes[c] == 1;
-}
-bool isNameChar(uchar c)
-{
-    return nameBytes[c] != 0;
+    return nameBytes[c] & nameStartByte;
 }
 bool isSpace(uchar c)
 {
-    return c == ' ' || c == '\t' || c == '\n';
+    return c <= ' ' && (c == ' ' || c == '\t' || c == '\n');
+}
+
+// The first byte from p on, before end, that a run of character data (plain) or of an attribute value
+// (not plain) cannot go on over without a closer look: markup, references, quotes in a value, "]" in
+// text, control characters, tabs and line feeds, and bytes of multi-byte characters. Sixteen bytes at a
+// time where the instructions allow: the runs of a sheet are short, and one comparison of a block
+// replaces a loop over its bytes.
+template <bool text>
+Q_ALWAYS_INLINE const uchar* endOfPlainRun(const uchar* p, const uchar* end)
+{
+#ifdef __SSE2__
+    const __m128i markup = _mm_set1_epi8('<');
+    const __m128i reference = _mm_set1_epi8('&');
+    const __m128i third = _mm_set1_epi8(text ? ']' : '"');
+    const __m128i fourth = _mm_set1_epi8(text ? '<' : '\'');
+    const __m128i control = _mm_set1_epi8(0x20); // signed: bytes from 0x80 on are below it too
+    while (end - p >= 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i stops = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(block, markup), _mm_cmpeq_epi8(block, reference)),
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, third), _mm_cmpeq_epi8(block, fourth)),
+                         _mm_cmplt_epi8(block, control)));
+        const unsigned mask = unsigned(_mm_movemask_epi8(stops));
+        if (mask != 0)
+            return p + std::countr_zero(mask);
+        p += 16;
+    }
+#endif
+    constexpr unsigned goOn = text ? textKinds : (1u << plain) | (1u << bracket);
+    while (p != end && ((goOn >> byteClasses[*p]) & 1))
+        ++p;
+    return p;
 }
 
 // Byte equality inline: the scanner compares names at every tag and attribute, where the library's
@@ -245,6 +279,7 @@ public:
         , m_p(m_begin)
         , m_end(m_p + document.size())
         , m_handler(handler)
+        , m_releaseStep(std::numeric_limits<qsizetype>::max())
     {
     }
     Scanner(XmlArrivingDocument& document, XmlEventHandler& handler)
@@ -253,6 +288,7 @@ public:
         , m_end(m_begin)
         , m_handler(handler)
         , m_arriving(&document)
+        , m_releaseStep(document.releaseStep())
     {
     }
 
@@ -487,6 +523,8 @@ private:
     // Character data up to the next '<'; delivered when inside the root element.
     bool text()
     {
+        if (m_p != m_end && *m_p == '<')
+            return true; // mostly, between two tags
         const uchar* start = m_p;
         const uchar* segment = m_p; // first byte not yet copied to m_scratch once a reference was seen
         bool decoded = false;
@@ -495,12 +533,8 @@ private:
                 return false; // the root element is never closed
             const uchar kind = byteClasses[*m_p];
             if (kind == plain || kind == quote || kind == space) {
-                // The rest of the run in a tight loop, the bytes read so far only.
-                const uchar* p = m_p + 1;
-                const uchar* const end = m_end;
-                while (p != end && isTextByte(*p))
-                    ++p;
-                m_p = p;
+                // The rest of the run, the bytes read so far only.
+                m_p = endOfPlainRun<true>(m_p + 1, m_end);
             } else if (kind == markup) {
                 break;
             } else if (kind == bracket) {
@@ -532,12 +566,14 @@ private:
         return true;
     }
 
-    // Between elements nothing points into the document but the position: what lies before it can go.
-    void releaseScanned()
+    // Between elements nothing points into the document but the position and the names of the open
+    // elements, which are copied out first: what lies before the position can go.
+    Q_ALWAYS_INLINE void releaseScanned()
     {
-        if (!m_arriving || m_p == m_begin)
+        if (m_p - m_begin < m_releaseStep || !m_arriving || m_p == m_begin)
             return;
         const qsizetype kept = m_end - m_p;
+        keepOpenNames();
         if (!m_arriving->release(m_p - m_begin))
             return;
         m_begin = reinterpret_cast<const uchar*>(m_arriving->data());
@@ -555,19 +591,27 @@ private:
                 return false;
             const uchar next = m_p[1];
             if (next == '/') {
-                m_p += 2;
-                const uchar* nameStart = m_p;
-                if (!name())
+                if (m_open.empty())
                     return false;
-                const QByteArrayView closing(nameStart, m_p - nameStart);
-                skipSpaces();
-                if (atEnd() || *m_p != '>' || m_open.empty() || !sameBytes(openName(m_open.back()), closing))
-                    return false;
-                ++m_p;
+                // Mostly the open element's name right after "</" and then '>': no name to scan.
+                const QByteArrayView open = openName(m_open.back());
+                if (have(open.size() + 3) && m_p[open.size() + 2] == '>' &&
+                    sameBytes(QByteArrayView(m_p + 2, open.size()), open)) {
+                    m_p += open.size() + 3;
+                } else {
+                    m_p += 2;
+                    const uchar* nameStart = m_p;
+                    if (!name())
+                        return false;
+                    const QByteArrayView closing(nameStart, m_p - nameStart);
+                    skipSpaces();
+                    if (atEnd() || *m_p != '>' || !sameBytes(openName(m_open.back()), closing))
+                        return false;
+                    ++m_p;
+                }
                 const OpenElement element = m_open.back();
                 m_handler.endElement({element.namespaceUri, openName(element).sliced(element.localStart)});
                 m_open.pop_back();
-                m_openNames.resize(size_t(element.nameOffset));
                 endScope();
                 if (m_handler.isAborted()) {
                     m_aborted = true;
@@ -600,11 +644,9 @@ private:
                     if (m_open.empty())
                         return true;
                 } else {
-                    // The name is kept apart from the document, to match the end tag.
-                    const qsizetype offset = qsizetype(m_openNames.size());
-                    m_openNames.append(qualified.data(), size_t(qualified.size()));
-                    m_open.push_back({offset, qualified.size(), qualified.size() - element.localName.size(),
-                                      element.namespaceUri});
+                    // The name stays where it is in the document until the document releases it.
+                    m_open.push_back({qualified.data(), qualified.size(),
+                                      qualified.size() - element.localName.size(), element.namespaceUri});
                 }
             } else {
                 return false; // processing instructions and anything else
@@ -618,18 +660,32 @@ private:
         }
     }
 
-    // An element still open: its qualified name in m_openNames, where its local name starts in it, and
-    // its namespace (held by a binding that outlives the element).
+    // An element still open: its qualified name (in the document, or in m_openNames once the document
+    // may have dropped it), where its local name starts in it, and its namespace (held by a binding that
+    // outlives the element).
     struct OpenElement
     {
-        qsizetype nameOffset;
+        const char* name;
         qsizetype nameLength;
         qsizetype localStart;
         QByteArrayView namespaceUri;
     };
-    QByteArrayView openName(const OpenElement& element) const
+    static QByteArrayView openName(const OpenElement& element)
     {
-        return QByteArrayView(m_openNames.data() + element.nameOffset, element.nameLength);
+        return QByteArrayView(element.name, element.nameLength);
+    }
+    // Copies the names of the open elements out of the document, before it drops what was scanned.
+    void keepOpenNames()
+    {
+        std::string kept;
+        for (const OpenElement& element : m_open)
+            kept.append(element.name, size_t(element.nameLength));
+        m_openNames = std::move(kept);
+        const char* name = m_openNames.data();
+        for (OpenElement& element : m_open) {
+            element.name = name;
+            name += element.nameLength;
+        }
     }
 
     // A namespace declaration in scope: the prefix (empty for the default namespace) and the element
@@ -667,26 +723,40 @@ private:
             updateDefaultNamespace();
     }
 
-    // A name of ASCII letters, digits and "_-.:" with at most one inner colon.
-    bool name()
+    // A name of ASCII letters, digits and "_-.:" with at most one inner colon; m_colon is where the
+    // colon is in it, or -1.
+    Q_ALWAYS_INLINE bool name()
     {
         if (atEnd() || !isNameStart(*m_p))
             return false;
         const uchar* start = m_p;
-        int colons = 0;
+        uchar seen = 0;
         do {
             const uchar* p = m_p;
             const uchar* const end = m_end;
-            while (p != end && isNameChar(*p)) {
-                colons += *p == ':';
+            while (p != end) {
+                const uchar kind = nameBytes[*p];
+                if (kind == 0)
+                    break;
+                seen |= kind;
                 ++p;
             }
             m_p = p;
         } while (m_p == m_end && more());
         if (!atEnd() && *m_p >= 0x80)
             return false;
-        if (colons > 1 || (colons == 1 && (*start == ':' || m_p[-1] == ':')))
+        m_colon = -1;
+        if (seen & colonByte)
+            return colonInName(start);
+        return true;
+    }
+    // The one colon of the name from start to the position, between its first and last bytes.
+    Q_NEVER_INLINE bool colonInName(const uchar* start)
+    {
+        const uchar* colon = static_cast<const uchar*>(std::memchr(start, ':', size_t(m_p - start)));
+        if (colon == start || colon == m_p - 1 || std::memchr(colon + 1, ':', size_t(m_p - colon - 1)))
             return false;
+        m_colon = colon - start;
         return true;
     }
 
@@ -698,7 +768,12 @@ private:
         if (!name())
             return false;
         qualified = QByteArrayView(nameStart, m_p - nameStart);
-        m_raw.clear();
+        const qsizetype qualifiedColon = m_colon;
+        // The attributes go straight into m_attributes by their qualified names, without a namespace:
+        // what they stay unless one has a prefix or declares a namespace.
+        m_attributes.clear();
+        bool prefixed = false;
+        bool declarations = false;
         size_t decodedCount = 0;
         for (;;) {
             const uchar* beforeSpace = m_p;
@@ -722,6 +797,7 @@ private:
             if (!name())
                 return false;
             const QByteArrayView attributeName(attributeStart, m_p - attributeStart);
+            prefixed = prefixed || m_colon >= 0;
             skipSpaces();
             if (atEnd() || *m_p != '=')
                 return false;
@@ -739,11 +815,7 @@ private:
                 const uchar c = *m_p;
                 const uchar kind = byteClasses[c];
                 if (kind == plain || kind == bracket || (kind == quote && c != delimiter)) {
-                    const uchar* p = m_p + 1;
-                    const uchar* const end = m_end;
-                    while (p != end && (byteClasses[*p] == plain || byteClasses[*p] == bracket))
-                        ++p;
-                    m_p = p;
+                    m_p = endOfPlainRun<false>(m_p + 1, m_end);
                 } else if (kind == quote) {
                     break;
                 } else if (kind == multiByte) {
@@ -770,24 +842,33 @@ private:
                 value = QByteArrayView(*buffer);
             }
             ++m_p;
-            for (const RawAttribute& earlier : m_raw) {
-                if (sameBytes(earlier.name, attributeName))
+            for (const XmlAttribute& earlier : m_attributes) {
+                if (sameBytes(earlier.name.localName, attributeName))
                     return false;
             }
-            m_raw.push_back({attributeName, value});
+            m_attributes.push_back({{{}, attributeName}, value});
+            declarations = declarations || startsWithXmlns(attributeName);
         }
-        return resolveNames(qualified, element);
+        if (!prefixed && !declarations)
+            return resolve(qualified, qualifiedColon, m_defaultNamespace, element);
+        m_raw.clear();
+        for (const XmlAttribute& attribute : m_attributes) {
+            const QByteArrayView name = attribute.name.localName;
+            const auto colon = static_cast<const char*>(std::memchr(name.data(), ':', size_t(name.size())));
+            m_raw.push_back({name, attribute.value, colon ? colon - name.data() : -1});
+        }
+        return resolveNames(qualified, qualifiedColon, declarations, element);
     }
 
     // Takes the element's namespace declarations into scope and names the element and its other
     // attributes by namespace; false for what the scanner leaves to the parser of record (undeclared
     // prefixes, declarations that XML forbids, two attributes of the same expanded name).
-    bool resolveNames(QByteArrayView qualified, XmlName& element)
+    bool resolveNames(QByteArrayView qualified, qsizetype colon, bool declarations, XmlName& element)
     {
         const size_t depth = m_open.size() + 1;
         bool defaultDeclared = false;
         for (const RawAttribute& attribute : m_raw) {
-            if (!startsWithXmlns(attribute.name))
+            if (!declarations || !startsWithXmlns(attribute.name))
                 continue;
             QByteArrayView prefix;
             if (attribute.name.size() > 5) {
@@ -806,14 +887,15 @@ private:
         if (defaultDeclared)
             updateDefaultNamespace();
 
-        if (!resolve(qualified, m_defaultNamespace, element))
+        if (!resolve(qualified, colon, m_defaultNamespace, element))
             return false;
         m_attributes.clear();
         for (const RawAttribute& attribute : m_raw) {
-            if (startsWithXmlns(attribute.name) && (attribute.name.size() == 5 || attribute.name[5] == ':'))
+            if (declarations && startsWithXmlns(attribute.name) &&
+                (attribute.name.size() == 5 || attribute.name[5] == ':'))
                 continue;
             XmlName resolved;
-            if (!resolve(attribute.name, {}, resolved))
+            if (!resolve(attribute.name, attribute.colon, {}, resolved))
                 return false;
             if (!resolved.namespaceUri.isEmpty()) {
                 for (const XmlAttribute& earlier : m_attributes) {
@@ -827,17 +909,19 @@ private:
         return true;
     }
 
-    // A qualified name as namespace and local name; a name without a prefix gets the given namespace.
-    bool resolve(QByteArrayView qualified, QByteArrayView unprefixed, XmlName& resolved) const
+    // A qualified name, whose colon is at `colon` (-1 when it has none), as namespace and local name; a
+    // name without a prefix gets the given namespace.
+    Q_ALWAYS_INLINE bool resolve(QByteArrayView qualified, qsizetype colon, QByteArrayView unprefixed,
+                                 XmlName& resolved) const
     {
-        // Names are short: a loop is quicker than a call to memchr.
-        qsizetype colon = 0;
-        while (colon < qualified.size() && qualified[colon] != ':')
-            ++colon;
-        if (colon == qualified.size()) {
+        if (colon < 0) {
             resolved = {unprefixed, qualified};
             return true;
         }
+        return resolvePrefixed(qualified, colon, resolved);
+    }
+    Q_NEVER_INLINE bool resolvePrefixed(QByteArrayView qualified, qsizetype colon, XmlName& resolved) const
+    {
         const QByteArrayView prefix = qualified.first(colon);
         resolved.localName = qualified.sliced(colon + 1);
         if (equals(prefix, "xml")) {
@@ -857,6 +941,7 @@ private:
     {
         QByteArrayView name;
         QByteArrayView value;
+        qsizetype colon; // in the name, or -1
     };
 
     const uchar* m_begin;
@@ -864,13 +949,15 @@ private:
     const uchar* m_end;
     XmlEventHandler& m_handler;
     XmlArrivingDocument* m_arriving = nullptr;
+    qsizetype m_releaseStep = 0;
+    qsizetype m_colon = -1; // in the last name scanned
     bool m_aborted = false;
     QByteArray m_scratch;
     std::vector<RawAttribute> m_raw;
     std::vector<XmlAttribute> m_attributes;
     std::vector<QByteArray> m_decodedValues;
     std::vector<OpenElement> m_open;
-    std::string m_openNames; // appended to at every element: faster than QByteArray
+    std::string m_openNames; // the names of the open elements, once copied out of the document
     std::vector<Binding> m_bindings;
     QByteArrayView m_defaultNamespace;
 };
@@ -904,12 +991,14 @@ public:
     bool release(qsizetype count) override
     {
         // A few pieces at a time, so that little is moved each time.
-        if (count < 4 * piece)
+        if (count < releaseStep())
             return false;
         std::memmove(m_window.get(), m_window.get() + count, size_t(m_filled - count));
         m_filled -= count;
         return true;
     }
+
+    qsizetype releaseStep() const override { return 4 * piece; }
 
 private:
     static constexpr qint64 piece = 64 << 10;

@@ -22,6 +22,10 @@
 #include <optional>
 #include <span>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace quorvane {
 
 // The name of an element or attribute: its namespace (empty when it has none) and its local name.
@@ -71,6 +75,19 @@ Q_ALWAYS_INLINE bool equals(QByteArrayView text, const char (&literal)[N])
     if (text.size() != qsizetype(length))
         return false;
     const char* data = text.data();
+#ifdef __SSE2__
+    if constexpr (length >= 16) {
+        // Sixteen bytes at a time, the last block overlapping the one before.
+        __m128i same = _mm_set1_epi8(-1);
+        for (size_t i = 0; i < length; i += 16) {
+            const size_t at = i + 16 <= length ? i : length - 16;
+            same = _mm_and_si128(
+                same, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at)),
+                                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(literal + at))));
+        }
+        return _mm_movemask_epi8(same) == 0xFFFF;
+    }
+#endif
     size_t i = 0;
     for (; i + 8 <= length; i += 8) {
         std::uint64_t a;
@@ -138,6 +155,9 @@ public:
     // only). The document may drop them and move the rest to the start of its buffer: it answers
     // whether it did, positions then counting from the new start.
     virtual bool release(qsizetype) { return false; }
+    // The scanner calls release() only once it has read at least this many bytes from the start, so
+    // that a document which drops bytes only in large runs is not asked at every element.
+    virtual qsizetype releaseStep() const { return 0; }
 };
 
 // The fast scanner over a document as it arrives.
