@@ -11,6 +11,7 @@
 #include <map>
 #include <numeric>
 #include <unistd.h>
+#include <vector>
 
 namespace quorvane {
 
@@ -67,24 +68,30 @@ bool isSpecial(std::uint32_t mode)
 // For paths that mostly do not exist yet, the folders that hold many of them are listed instead.
 std::vector<std::optional<FileStatus>> statusesByFolder(const QStringList& paths, bool mostlyMissing)
 {
+    const platform::FileStatusReader& reader = platform::FileStatusReader::current();
+    auto read = [&](const QStringList& sorted) {
+        return mostlyMissing ? reader.statusesOfMostlyMissing(sorted) : reader.statuses(sorted);
+    };
+    std::vector<QStringView> folders;
+    folders.reserve(static_cast<size_t>(paths.size()));
+    for (const QString& path : paths)
+        folders.push_back(QStringView(path).left(std::max<qsizetype>(path.lastIndexOf(QLatin1Char('/')), 0)));
+    // Plans mostly come folder by folder already.
+    if (std::is_sorted(folders.begin(), folders.end()))
+        return read(paths);
     QList<qsizetype> order(paths.size());
     std::iota(order.begin(), order.end(), 0);
-    auto folderOf = [&paths](qsizetype i) {
-        const QString& path = paths.at(i);
-        return QStringView(path).left(std::max<qsizetype>(path.lastIndexOf(QLatin1Char('/')), 0));
-    };
-    std::stable_sort(order.begin(), order.end(),
-                     [&](qsizetype a, qsizetype b) { return folderOf(a) < folderOf(b); });
+    std::stable_sort(order.begin(), order.end(), [&folders](qsizetype a, qsizetype b) {
+        return folders[static_cast<size_t>(a)] < folders[static_cast<size_t>(b)];
+    });
     QStringList sorted;
     sorted.reserve(paths.size());
     for (const qsizetype i : std::as_const(order))
         sorted.append(paths.at(i));
-    const platform::FileStatusReader& reader = platform::FileStatusReader::current();
-    std::vector<std::optional<FileStatus>> read =
-        mostlyMissing ? reader.statusesOfMostlyMissing(sorted) : reader.statuses(sorted);
+    std::vector<std::optional<FileStatus>> inOrder = read(sorted);
     std::vector<std::optional<FileStatus>> statuses(static_cast<size_t>(paths.size()));
     for (qsizetype k = 0; k < order.size(); ++k)
-        statuses[static_cast<size_t>(order.at(k))] = std::move(read[static_cast<size_t>(k)]);
+        statuses[static_cast<size_t>(order.at(k))] = std::move(inOrder[static_cast<size_t>(k)]);
     return statuses;
 }
 
