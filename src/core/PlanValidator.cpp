@@ -95,6 +95,16 @@ std::vector<std::optional<FileStatus>> statusesByFolder(const QStringList& paths
     return statuses;
 }
 
+// Whether the path's last component has the extension "app" in any case (pathExtension, lowered),
+// read in place: every source and destination is asked.
+bool hasAppExtension(const Path& path)
+{
+    const QStringView name = QStringView(path).mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 && name.size() - dot == 4 &&
+           name.mid(dot + 1).compare(QLatin1String("app"), Qt::CaseInsensitive) == 0;
+}
+
 // What a link leads to is special too (a link to /dev/zero is no document).
 bool isSpecialFile(const Path& path, const FileStatus& status)
 {
@@ -158,27 +168,34 @@ QList<Violation> PlanValidator::validate(const Plan& plan, CanonicalPaths& canon
     }
     // Every source and destination read at once, folder by folder.
     QStringList destinationPaths;
+    QStringList destinationKeys;
     for (const auto& destination : destinations)
-        if (destination)
+        if (destination) {
             destinationPaths.append(*destination);
+            destinationKeys.append(comparisonKey(*destination));
+        }
     const std::vector<std::optional<FileStatus>> sourceStatuses = statusesByFolder(sources, false);
     const std::vector<std::optional<FileStatus>> destinationStatuses =
         statusesByFolder(destinationPaths, true);
 
     for (const Path& source : sources)
         ++state.sourceCounts[source];
-    for (const auto& destination : destinations)
-        if (destination)
-            ++state.destinationCounts[comparisonKey(*destination)];
+    for (const QString& key : std::as_const(destinationKeys))
+        ++state.destinationCounts[key];
 
     QList<Violation> violations;
     size_t nextDestination = 0;
     for (int i = 0; i < plan.operations.size(); ++i) {
         const std::optional<FileStatus> noStatus;
-        const auto& destinationStatus =
-            destinations.at(i) ? destinationStatuses[nextDestination++] : noStatus;
-        if (const auto reason = check(state, plan.operations.at(i), sources.at(i), destinations.at(i),
-                                      sourceStatuses[static_cast<size_t>(i)], destinationStatus))
+        const QString noKey;
+        const bool hasDestination = destinations.at(i).has_value();
+        const auto& destinationStatus = hasDestination ? destinationStatuses[nextDestination] : noStatus;
+        const QString& destinationKey =
+            hasDestination ? destinationKeys.at(static_cast<qsizetype>(nextDestination)) : noKey;
+        nextDestination += hasDestination ? 1 : 0;
+        if (const auto reason =
+                check(state, plan.operations.at(i), sources.at(i), destinations.at(i), destinationKey,
+                      sourceStatuses[static_cast<size_t>(i)], destinationStatus))
             violations.append(Violation{i, *reason});
     }
     return violations;
@@ -186,7 +203,8 @@ QList<Violation> PlanValidator::validate(const Plan& plan, CanonicalPaths& canon
 
 std::optional<Violation::Reason>
 PlanValidator::check(State& state, const FileOperation& operation, const Path& source,
-                     const std::optional<Path>& destination, const std::optional<FileStatus>& sourceStatus,
+                     const std::optional<Path>& destination, const QString& destinationKey,
+                     const std::optional<FileStatus>& sourceStatus,
                      const std::optional<FileStatus>& destinationStatus) const
 {
     using Kind = Violation::Reason::Kind;
@@ -258,7 +276,7 @@ PlanValidator::check(State& state, const FileOperation& operation, const Path& s
     if (destinationStatus || state.equivalentNames.exists(*destination, source))
         return Kind::destinationExists;
 
-    if (state.destinationCounts.value(comparisonKey(*destination)) != 1)
+    if (state.destinationCounts.value(destinationKey) != 1)
         return Kind::duplicateDestination;
 
     FolderVerdict& above = *verdicts[1];
@@ -311,7 +329,7 @@ std::optional<ForbiddenZone> PlanValidator::forbiddenZone(State& state, const Pa
     if (const auto it = state.zoneMemo.constFind(path); it != state.zoneMemo.constEnd())
         return *it;
     std::optional<ForbiddenZone> zone;
-    if (pathExtension(lastComponent(path)).toLower() == QLatin1String("app")) {
+    if (hasAppExtension(path)) {
         zone = ForbiddenZone::appBundle;
     } else if (mayHoldEntries && path != m_homeDirectory &&
                !m_homeDirectory.startsWith(path + QLatin1Char('/')) &&

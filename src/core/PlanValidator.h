@@ -29,10 +29,12 @@ public:
 
 private:
     struct State;
-    // The statuses are those of the source and the destination (none when there is no destination).
+    // The statuses are those of the source and the destination (none when there is no destination);
+    // the key is the destination's comparisonKey (empty when there is none).
     std::optional<Violation::Reason>
     check(State& state, const FileOperation& operation, const Path& source,
-          const std::optional<Path>& destination, const std::optional<platform::FileStatus>& sourceStatus,
+          const std::optional<Path>& destination, const QString& destinationKey,
+          const std::optional<platform::FileStatus>& sourceStatus,
           const std::optional<platform::FileStatus>& destinationStatus) const;
     // `mayHoldEntries` false: the path is known to be no folder, so ".git" is not looked for in it.
     std::optional<ForbiddenZone> forbiddenZone(State& state, const Path& path,
