@@ -6,11 +6,12 @@
 
 #include <QFile>
 #include <QHash>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <climits>
-#include <map>
 #include <numeric>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 namespace quorvane {
@@ -42,8 +43,9 @@ struct PlanValidator::State
     QHash<Path, bool> virtualMemo;
     // The status of the folders above destinations, read once per folder.
     QHash<Path, std::optional<FileStatus>> folderStatusMemo;
-    // By the folder that holds the paths; a map, so that a verdict stays where it is as others come.
-    std::map<Path, FolderVerdict> verdictMemo;
+    // By the folder that holds the paths; a standard container, so that a verdict stays where it is
+    // as others come.
+    std::unordered_map<Path, FolderVerdict> verdictMemo;
     EquivalentNames equivalentNames;
 
     bool isInsideScope(const Path& path) const
@@ -208,12 +210,12 @@ PlanValidator::check(State& state, const FileOperation& operation, const Path& s
                      const std::optional<FileStatus>& destinationStatus) const
 {
     using Kind = Violation::Reason::Kind;
-    QStringList checked{source};
+    QVarLengthArray<const Path*, 2> checked{&source};
     if (destination)
-        checked.append(*destination);
+        checked.append(&*destination);
 
-    for (const Path& path : checked)
-        if (!state.isInsideScope(path))
+    for (const Path* path : checked)
+        if (!state.isInsideScope(*path))
             return Kind::outsideScope;
 
     if (!sourceStatus)
@@ -224,9 +226,9 @@ PlanValidator::check(State& state, const FileOperation& operation, const Path& s
 
     if (isSpecialFile(source, *sourceStatus))
         return Violation::Reason::forbidden(ForbiddenZone::specialFile);
-    QList<FolderVerdict*> verdicts;
-    for (const Path& path : checked)
-        verdicts.append(&folderVerdict(state, path));
+    QVarLengthArray<FolderVerdict*, 2> verdicts;
+    for (const Path* path : checked)
+        verdicts.append(&folderVerdict(state, *path));
 
     // The folder that holds the entry decides, and for a destination the nearest one that exists.
     for (const FolderVerdict* verdict : verdicts)
@@ -242,7 +244,7 @@ PlanValidator::check(State& state, const FileOperation& operation, const Path& s
     // below too.
     const std::optional<FileStatus>* statuses[] = {&sourceStatus, &destinationStatus};
     for (qsizetype i = 0; i < checked.size(); ++i) {
-        const Path& path = checked[i];
+        const Path& path = *checked[i];
         const std::optional<FileStatus>& status = *statuses[i];
         const bool mayHoldEntries = status && (status->isDirectory() || status->isSymbolicLink());
         if (const auto zone = forbiddenZone(state, path, mayHoldEntries))
