@@ -29,6 +29,8 @@ struct PlanValidator::FolderVerdict
     bool package = false;
     // The nearest existing one is no folder; read when first asked.
     std::optional<bool> nearestIsNoFolder;
+    // forbiddenZone of the folder that holds the paths; worked out when first asked.
+    std::optional<std::optional<ForbiddenZone>> folderZone;
 };
 
 // The working state of one validate call.
@@ -247,7 +249,7 @@ PlanValidator::check(State& state, const FileOperation& operation, const Path& s
         const Path& path = *checked[i];
         const std::optional<FileStatus>& status = *statuses[i];
         const bool mayHoldEntries = status && (status->isDirectory() || status->isSymbolicLink());
-        if (const auto zone = forbiddenZone(state, path, mayHoldEntries))
+        if (const auto zone = forbiddenZone(state, path, mayHoldEntries, verdicts[i]))
             return Violation::Reason::forbidden(*zone);
         if (verdicts[i]->package)
             return Violation::Reason::forbidden(ForbiddenZone::package);
@@ -323,8 +325,8 @@ PlanValidator::FolderVerdict& PlanValidator::folderVerdict(State& state, const P
     return state.verdictMemo.emplace(folder, std::move(verdict)).first->second;
 }
 
-std::optional<ForbiddenZone> PlanValidator::forbiddenZone(State& state, const Path& path,
-                                                          bool mayHoldEntries) const
+std::optional<ForbiddenZone> PlanValidator::forbiddenZone(State& state, const Path& path, bool mayHoldEntries,
+                                                          FolderVerdict* holder) const
 {
     if (path.isEmpty() || path == QLatin1String("/"))
         return std::nullopt;
@@ -337,6 +339,10 @@ std::optional<ForbiddenZone> PlanValidator::forbiddenZone(State& state, const Pa
                !m_homeDirectory.startsWith(path + QLatin1Char('/')) &&
                fileStat(appendingComponent(path, QStringLiteral(".git")))) {
         zone = ForbiddenZone::gitRepository;
+    } else if (holder) {
+        if (!holder->folderZone)
+            holder->folderZone = forbiddenZone(state, parentPath(path));
+        zone = *holder->folderZone;
     } else {
         zone = forbiddenZone(state, parentPath(path));
     }
