@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QVarLengthArray>
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <numeric>
 #include <unistd.h>
@@ -48,6 +49,10 @@ struct PlanValidator::State
     // By the folder that holds the paths; a standard container, so that a verdict stays where it is
     // as others come.
     std::unordered_map<Path, FolderVerdict> verdictMemo;
+    // The verdicts asked for last, by their folder's path as verdictMemo keeps it: a move asks for
+    // its source's folder and its destination's, found here without making either path.
+    std::array<std::pair<QStringView, FolderVerdict*>, 2> recentVerdicts{};
+    size_t nextRecentVerdict = 0;
     EquivalentNames equivalentNames;
 
     bool isInsideScope(const Path& path) const
@@ -303,9 +308,22 @@ PlanValidator::check(State& state, const FileOperation& operation, const Path& s
 
 PlanValidator::FolderVerdict& PlanValidator::folderVerdict(State& state, const Path& path) const
 {
+    // parentPath read in place, for a path with a slash and none at its end.
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash >= 0 && !path.endsWith(QLatin1Char('/'))) {
+        const QStringView folder = slash == 0 ? QStringView(u"/") : QStringView(path).left(slash);
+        for (const auto& [known, verdict] : state.recentVerdicts)
+            if (verdict && known == folder)
+                return *verdict;
+    }
+    auto remembered = [&state](const Path& folder, FolderVerdict& verdict) -> FolderVerdict& {
+        state.recentVerdicts[state.nextRecentVerdict] = {QStringView(folder), &verdict};
+        state.nextRecentVerdict = (state.nextRecentVerdict + 1) % state.recentVerdicts.size();
+        return verdict;
+    };
     const Path folder = parentPath(path);
     if (const auto known = state.verdictMemo.find(folder); known != state.verdictMemo.end())
-        return known->second;
+        return remembered(known->first, known->second);
     FolderVerdict verdict;
     verdict.ancestors = ancestorPaths(path);
     for (const Path& above : std::as_const(verdict.ancestors)) {
@@ -322,7 +340,8 @@ PlanValidator::FolderVerdict& PlanValidator::folderVerdict(State& state, const P
         verdict.insideAnotherSource = verdict.insideAnotherSource || state.sourceCounts.contains(above);
         verdict.package = verdict.package || isPackage(state, above);
     }
-    return state.verdictMemo.emplace(folder, std::move(verdict)).first->second;
+    const auto added = state.verdictMemo.emplace(folder, std::move(verdict)).first;
+    return remembered(added->first, added->second);
 }
 
 std::optional<ForbiddenZone> PlanValidator::forbiddenZone(State& state, const Path& path, bool mayHoldEntries,
