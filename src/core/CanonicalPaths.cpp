@@ -14,15 +14,17 @@ bool isClean(const Path& path)
 {
     if (!path.startsWith(QLatin1Char('/')) || path.size() < 2 || path.endsWith(QLatin1Char('/')))
         return false;
+    // Each component, between a slash and the next one or the end, read in one pass.
     qsizetype start = 1;
-    while (start <= path.size()) {
-        qsizetype end = path.indexOf(QLatin1Char('/'), start);
-        if (end < 0)
-            end = path.size();
-        const QStringView component = QStringView(path).mid(start, end - start);
-        if (component.isEmpty() || component == QLatin1String(".") || component == QLatin1String(".."))
+    const qsizetype size = path.size();
+    for (qsizetype i = 1; i <= size; ++i) {
+        if (i < size && path[i] != QLatin1Char('/'))
+            continue;
+        const qsizetype length = i - start;
+        if (length == 0 || (path[start] == QLatin1Char('.') &&
+                            (length == 1 || (length == 2 && path[start + 1] == QLatin1Char('.')))))
             return false;
-        start = end + 1;
+        start = i + 1;
     }
     return true;
 }

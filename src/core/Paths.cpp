@@ -115,8 +115,10 @@ bool isInside(const Path& path, const Path& folder)
 {
     const QString p = path.normalized(QString::NormalizationForm_C);
     const QString f = folder.normalized(QString::NormalizationForm_C);
-    const QString prefix = f == QLatin1String("/") ? f : f + QLatin1Char('/');
-    return p.startsWith(prefix) && p != f;
+    // p is f followed by a slash (f alone for the root) and more.
+    if (!p.startsWith(f) || p.size() == f.size())
+        return false;
+    return f == QLatin1String("/") || p[f.size()] == QLatin1Char('/');
 }
 
 QString comparisonKey(const QString& text)

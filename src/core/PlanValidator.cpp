@@ -6,11 +6,14 @@
 
 #include <QFile>
 #include <QHash>
+#include <QVarLengthArray>
 #include <algorithm>
+#include <array>
 #include <climits>
-#include <map>
 #include <numeric>
 #include <unistd.h>
+#include <unordered_map>
+#include <vector>
 
 namespace quorvane {
 
@@ -27,6 +30,8 @@ struct PlanValidator::FolderVerdict
     bool package = false;
     // The nearest existing one is no folder; read when first asked.
     std::optional<bool> nearestIsNoFolder;
+    // forbiddenZone of the folder that holds the paths; worked out when first asked.
+    std::optional<std::optional<ForbiddenZone>> folderZone;
 };
 
 // The working state of one validate call.
@@ -41,8 +46,13 @@ struct PlanValidator::State
     QHash<Path, bool> virtualMemo;
     // The status of the folders above destinations, read once per folder.
     QHash<Path, std::optional<FileStatus>> folderStatusMemo;
-    // By the folder that holds the paths; a map, so that a verdict stays where it is as others come.
-    std::map<Path, FolderVerdict> verdictMemo;
+    // By the folder that holds the paths; a standard container, so that a verdict stays where it is
+    // as others come.
+    std::unordered_map<Path, FolderVerdict> verdictMemo;
+    // The verdicts asked for last, by their folder's path as verdictMemo keeps it: a move asks for
+    // its source's folder and its destination's, found here without making either path.
+    std::array<std::pair<QStringView, FolderVerdict*>, 2> recentVerdicts{};
+    size_t nextRecentVerdict = 0;
     EquivalentNames equivalentNames;
 
     bool isInsideScope(const Path& path) const
@@ -67,25 +77,41 @@ bool isSpecial(std::uint32_t mode)
 // For paths that mostly do not exist yet, the folders that hold many of them are listed instead.
 std::vector<std::optional<FileStatus>> statusesByFolder(const QStringList& paths, bool mostlyMissing)
 {
+    const platform::FileStatusReader& reader = platform::FileStatusReader::current();
+    auto read = [&](const QStringList& sorted) {
+        return mostlyMissing ? reader.statusesOfMostlyMissing(sorted) : reader.statuses(sorted);
+    };
+    std::vector<QStringView> folders;
+    folders.reserve(static_cast<size_t>(paths.size()));
+    for (const QString& path : paths)
+        folders.push_back(QStringView(path).left(std::max<qsizetype>(path.lastIndexOf(QLatin1Char('/')), 0)));
+    // Plans mostly come folder by folder already.
+    if (std::is_sorted(folders.begin(), folders.end()))
+        return read(paths);
     QList<qsizetype> order(paths.size());
     std::iota(order.begin(), order.end(), 0);
-    auto folderOf = [&paths](qsizetype i) {
-        const QString& path = paths.at(i);
-        return QStringView(path).left(std::max<qsizetype>(path.lastIndexOf(QLatin1Char('/')), 0));
-    };
-    std::stable_sort(order.begin(), order.end(),
-                     [&](qsizetype a, qsizetype b) { return folderOf(a) < folderOf(b); });
+    std::stable_sort(order.begin(), order.end(), [&folders](qsizetype a, qsizetype b) {
+        return folders[static_cast<size_t>(a)] < folders[static_cast<size_t>(b)];
+    });
     QStringList sorted;
     sorted.reserve(paths.size());
     for (const qsizetype i : std::as_const(order))
         sorted.append(paths.at(i));
-    const platform::FileStatusReader& reader = platform::FileStatusReader::current();
-    std::vector<std::optional<FileStatus>> read =
-        mostlyMissing ? reader.statusesOfMostlyMissing(sorted) : reader.statuses(sorted);
+    std::vector<std::optional<FileStatus>> inOrder = read(sorted);
     std::vector<std::optional<FileStatus>> statuses(static_cast<size_t>(paths.size()));
     for (qsizetype k = 0; k < order.size(); ++k)
-        statuses[static_cast<size_t>(order.at(k))] = std::move(read[static_cast<size_t>(k)]);
+        statuses[static_cast<size_t>(order.at(k))] = std::move(inOrder[static_cast<size_t>(k)]);
     return statuses;
+}
+
+// Whether the path's last component has the extension "app" in any case (pathExtension, lowered),
+// read in place: every source and destination is asked.
+bool hasAppExtension(const Path& path)
+{
+    const QStringView name = QStringView(path).mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 && name.size() - dot == 4 &&
+           name.mid(dot + 1).compare(QLatin1String("app"), Qt::CaseInsensitive) == 0;
 }
 
 // What a link leads to is special too (a link to /dev/zero is no document).
@@ -151,27 +177,34 @@ QList<Violation> PlanValidator::validate(const Plan& plan, CanonicalPaths& canon
     }
     // Every source and destination read at once, folder by folder.
     QStringList destinationPaths;
+    QStringList destinationKeys;
     for (const auto& destination : destinations)
-        if (destination)
+        if (destination) {
             destinationPaths.append(*destination);
+            destinationKeys.append(comparisonKey(*destination));
+        }
     const std::vector<std::optional<FileStatus>> sourceStatuses = statusesByFolder(sources, false);
     const std::vector<std::optional<FileStatus>> destinationStatuses =
         statusesByFolder(destinationPaths, true);
 
     for (const Path& source : sources)
         ++state.sourceCounts[source];
-    for (const auto& destination : destinations)
-        if (destination)
-            ++state.destinationCounts[comparisonKey(*destination)];
+    for (const QString& key : std::as_const(destinationKeys))
+        ++state.destinationCounts[key];
 
     QList<Violation> violations;
     size_t nextDestination = 0;
     for (int i = 0; i < plan.operations.size(); ++i) {
         const std::optional<FileStatus> noStatus;
-        const auto& destinationStatus =
-            destinations.at(i) ? destinationStatuses[nextDestination++] : noStatus;
-        if (const auto reason = check(state, plan.operations.at(i), sources.at(i), destinations.at(i),
-                                      sourceStatuses[static_cast<size_t>(i)], destinationStatus))
+        const QString noKey;
+        const bool hasDestination = destinations.at(i).has_value();
+        const auto& destinationStatus = hasDestination ? destinationStatuses[nextDestination] : noStatus;
+        const QString& destinationKey =
+            hasDestination ? destinationKeys.at(static_cast<qsizetype>(nextDestination)) : noKey;
+        nextDestination += hasDestination ? 1 : 0;
+        if (const auto reason =
+                check(state, plan.operations.at(i), sources.at(i), destinations.at(i), destinationKey,
+                      sourceStatuses[static_cast<size_t>(i)], destinationStatus))
             violations.append(Violation{i, *reason});
     }
     return violations;
@@ -179,16 +212,17 @@ QList<Violation> PlanValidator::validate(const Plan& plan, CanonicalPaths& canon
 
 std::optional<Violation::Reason>
 PlanValidator::check(State& state, const FileOperation& operation, const Path& source,
-                     const std::optional<Path>& destination, const std::optional<FileStatus>& sourceStatus,
+                     const std::optional<Path>& destination, const QString& destinationKey,
+                     const std::optional<FileStatus>& sourceStatus,
                      const std::optional<FileStatus>& destinationStatus) const
 {
     using Kind = Violation::Reason::Kind;
-    QStringList checked{source};
+    QVarLengthArray<const Path*, 2> checked{&source};
     if (destination)
-        checked.append(*destination);
+        checked.append(&*destination);
 
-    for (const Path& path : checked)
-        if (!state.isInsideScope(path))
+    for (const Path* path : checked)
+        if (!state.isInsideScope(*path))
             return Kind::outsideScope;
 
     if (!sourceStatus)
@@ -199,9 +233,9 @@ PlanValidator::check(State& state, const FileOperation& operation, const Path& s
 
     if (isSpecialFile(source, *sourceStatus))
         return Violation::Reason::forbidden(ForbiddenZone::specialFile);
-    QList<FolderVerdict*> verdicts;
-    for (const Path& path : checked)
-        verdicts.append(&folderVerdict(state, path));
+    QVarLengthArray<FolderVerdict*, 2> verdicts;
+    for (const Path* path : checked)
+        verdicts.append(&folderVerdict(state, *path));
 
     // The folder that holds the entry decides, and for a destination the nearest one that exists.
     for (const FolderVerdict* verdict : verdicts)
@@ -217,10 +251,10 @@ PlanValidator::check(State& state, const FileOperation& operation, const Path& s
     // below too.
     const std::optional<FileStatus>* statuses[] = {&sourceStatus, &destinationStatus};
     for (qsizetype i = 0; i < checked.size(); ++i) {
-        const Path& path = checked[i];
+        const Path& path = *checked[i];
         const std::optional<FileStatus>& status = *statuses[i];
         const bool mayHoldEntries = status && (status->isDirectory() || status->isSymbolicLink());
-        if (const auto zone = forbiddenZone(state, path, mayHoldEntries))
+        if (const auto zone = forbiddenZone(state, path, mayHoldEntries, verdicts[i]))
             return Violation::Reason::forbidden(*zone);
         if (verdicts[i]->package)
             return Violation::Reason::forbidden(ForbiddenZone::package);
@@ -251,7 +285,7 @@ PlanValidator::check(State& state, const FileOperation& operation, const Path& s
     if (destinationStatus || state.equivalentNames.exists(*destination, source))
         return Kind::destinationExists;
 
-    if (state.destinationCounts.value(comparisonKey(*destination)) != 1)
+    if (state.destinationCounts.value(destinationKey) != 1)
         return Kind::duplicateDestination;
 
     FolderVerdict& above = *verdicts[1];
@@ -274,9 +308,22 @@ PlanValidator::check(State& state, const FileOperation& operation, const Path& s
 
 PlanValidator::FolderVerdict& PlanValidator::folderVerdict(State& state, const Path& path) const
 {
+    // parentPath read in place, for a path with a slash and none at its end.
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash >= 0 && !path.endsWith(QLatin1Char('/'))) {
+        const QStringView folder = slash == 0 ? QStringView(u"/") : QStringView(path).left(slash);
+        for (const auto& [known, verdict] : state.recentVerdicts)
+            if (verdict && known == folder)
+                return *verdict;
+    }
+    auto remembered = [&state](const Path& folder, FolderVerdict& verdict) -> FolderVerdict& {
+        state.recentVerdicts[state.nextRecentVerdict] = {QStringView(folder), &verdict};
+        state.nextRecentVerdict = (state.nextRecentVerdict + 1) % state.recentVerdicts.size();
+        return verdict;
+    };
     const Path folder = parentPath(path);
     if (const auto known = state.verdictMemo.find(folder); known != state.verdictMemo.end())
-        return known->second;
+        return remembered(known->first, known->second);
     FolderVerdict verdict;
     verdict.ancestors = ancestorPaths(path);
     for (const Path& above : std::as_const(verdict.ancestors)) {
@@ -293,23 +340,28 @@ PlanValidator::FolderVerdict& PlanValidator::folderVerdict(State& state, const P
         verdict.insideAnotherSource = verdict.insideAnotherSource || state.sourceCounts.contains(above);
         verdict.package = verdict.package || isPackage(state, above);
     }
-    return state.verdictMemo.emplace(folder, std::move(verdict)).first->second;
+    const auto added = state.verdictMemo.emplace(folder, std::move(verdict)).first;
+    return remembered(added->first, added->second);
 }
 
-std::optional<ForbiddenZone> PlanValidator::forbiddenZone(State& state, const Path& path,
-                                                          bool mayHoldEntries) const
+std::optional<ForbiddenZone> PlanValidator::forbiddenZone(State& state, const Path& path, bool mayHoldEntries,
+                                                          FolderVerdict* holder) const
 {
     if (path.isEmpty() || path == QLatin1String("/"))
         return std::nullopt;
     if (const auto it = state.zoneMemo.constFind(path); it != state.zoneMemo.constEnd())
         return *it;
     std::optional<ForbiddenZone> zone;
-    if (pathExtension(lastComponent(path)).toLower() == QLatin1String("app")) {
+    if (hasAppExtension(path)) {
         zone = ForbiddenZone::appBundle;
     } else if (mayHoldEntries && path != m_homeDirectory &&
                !m_homeDirectory.startsWith(path + QLatin1Char('/')) &&
                fileStat(appendingComponent(path, QStringLiteral(".git")))) {
         zone = ForbiddenZone::gitRepository;
+    } else if (holder) {
+        if (!holder->folderZone)
+            holder->folderZone = forbiddenZone(state, parentPath(path));
+        zone = *holder->folderZone;
     } else {
         zone = forbiddenZone(state, parentPath(path));
     }

@@ -29,16 +29,19 @@ public:
 
 private:
     struct State;
-    // The statuses are those of the source and the destination (none when there is no destination).
+    // The statuses are those of the source and the destination (none when there is no destination);
+    // the key is the destination's comparisonKey (empty when there is none).
     std::optional<Violation::Reason>
     check(State& state, const FileOperation& operation, const Path& source,
-          const std::optional<Path>& destination, const std::optional<platform::FileStatus>& sourceStatus,
+          const std::optional<Path>& destination, const QString& destinationKey,
+          const std::optional<platform::FileStatus>& sourceStatus,
           const std::optional<platform::FileStatus>& destinationStatus) const;
-    // `mayHoldEntries` false: the path is known to be no folder, so ".git" is not looked for in it.
-    std::optional<ForbiddenZone> forbiddenZone(State& state, const Path& path,
-                                               bool mayHoldEntries = true) const;
-    bool isPackage(State& state, const Path& folder) const;
     struct FolderVerdict;
+    // `mayHoldEntries` false: the path is known to be no folder, so ".git" is not looked for in it.
+    // `holder`, the verdict of the folder that holds the path, keeps that folder's zone.
+    std::optional<ForbiddenZone> forbiddenZone(State& state, const Path& path, bool mayHoldEntries = true,
+                                               FolderVerdict* holder = nullptr) const;
+    bool isPackage(State& state, const Path& folder) const;
     // What the folders above `path` tell of it, worked out once for all the paths of its folder.
     FolderVerdict& folderVerdict(State& state, const Path& path) const;
 

@@ -158,7 +158,7 @@ void Executor::performMove(const Path& source, const Path& destination, Loop& lo
     // A move to another file system goes through a temporary copy, whose row must be on the disk
     // before the copy exists, so the recovery can always find it.
     std::error_code unopened;
-    const auto folder = loop.folders.open(parentPath(destination), unopened);
+    const auto folder = loop.folders.holder(destination, unopened);
     const bool copies = sourceStatus && folder && sourceStatus->device != folder->device;
     m_journal->insertStep(step, copies ? Journal::Durability::beforeReturn : Journal::Durability::byRunEnd);
     hook(FaultPoint::beforeOperation);

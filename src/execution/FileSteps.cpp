@@ -7,8 +7,10 @@
 #include "platform/Trash.h"
 
 #include <QFile>
+#include <QStringBuilder>
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <dirent.h>
 #include <map>
 #include <optional>
@@ -83,14 +85,14 @@ bool isUnchanged(const TreeStatus& before, const Path& path)
 std::error_code renameInOpenFolders(RunFolders& folders, const Path& from, const Path& to)
 {
     std::error_code error;
-    const auto fromFolder = folders.open(parentPath(from), error);
+    const auto fromFolder = folders.holder(from, error);
     if (!fromFolder)
         return error;
-    const auto toFolder = folders.open(parentPath(to), error);
+    const auto toFolder = folders.holder(to, error);
     if (!toFolder)
         return error;
-    return platform::exclusiveRenameAt(fromFolder->descriptor, QFile::encodeName(lastComponent(from)),
-                                       toFolder->descriptor, QFile::encodeName(lastComponent(to)));
+    return platform::exclusiveRenameAt(fromFolder->descriptor, RunFolders::entryName(from),
+                                       toFolder->descriptor, RunFolders::entryName(to));
 }
 
 [[noreturn]] void fail(const std::error_code& error)
@@ -127,10 +129,13 @@ std::error_code removeSource(const Path& from, const FaultInjection& hook)
 
 Path temporaryPath(const Path& path, const Step& step, bool annulation)
 {
-    const QString name = QStringLiteral(".quorvane-") +
-                         (annulation ? QStringLiteral("annulation-") : QString()) +
-                         QString::number(step.id.value_or(0)) + QStringLiteral(".partial");
-    return appendingComponent(parentPath(path), name);
+    // Made in one piece: every move makes one.
+    char id[24];
+    const auto digits = std::to_chars(id, id + sizeof id, step.id.value_or(0)).ptr;
+    const Path folder = parentPath(path);
+    return folder % QLatin1String(folder.endsWith(QLatin1Char('/')) ? "" : "/") %
+           QLatin1String(annulation ? ".quorvane-annulation-" : ".quorvane-") % QLatin1String(id, digits) %
+           QLatin1String(".partial");
 }
 
 void removeTemporary(const Path& path)
@@ -204,7 +209,7 @@ void createMissingFolders(const Path& destination, std::int64_t runID, Journal& 
                           const FaultInjection& faultInjection, RunFolders* folders)
 {
     std::error_code unopened;
-    if (folders && folders->open(parentPath(destination), unopened))
+    if (folders && folders->holder(destination, unopened))
         return;
     const QStringList ancestors = ancestorPaths(destination);
     qsizetype missing = 0;

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
@@ -13,7 +14,6 @@
 #include <array>
 #include <map>
 #include <sqlite3.h>
-#include <vector>
 
 namespace quorvane {
 
@@ -275,7 +275,8 @@ struct Access
 {
     SQLite::Database& db;
     StatementCache& statements;
-    std::vector<SQLite::Statement*> used;
+    // An operation uses a handful of statements (the transaction's, the waiting update's, its own).
+    QVarLengthArray<SQLite::Statement*, 8> used;
 
     // The kept statement of this text, prepared at its first use, ready to be bound and run.
     SQLite::Statement& statement(std::string_view sql)
@@ -301,15 +302,23 @@ struct Access
     }
 };
 
-// Writes every column of the step to its row; the number of rows changed.
+// Writes the step's outcome to its row; the number of rows changed.
 int writeStepRow(Access& access, const Step& step)
 {
     SQLite::Statement& update =
-        access.statement("UPDATE step SET runId = ?, kind = ?, source = ?, destination = ?, fileID = ?,"
-                         " state = ?, sourceSize = ?, sourceModified = ? WHERE id = ?");
-    const StepTexts texts(step);
-    bindStepColumns(update, step, texts);
-    update.bind(9, *step.id);
+        access.statement("UPDATE step SET state = ?, fileID = ?, destination = ? WHERE id = ?");
+    update.bindNoCopy(1, storedName<Step::State, 5>(step.state));
+    if (step.fileID)
+        update.bind(2, *step.fileID);
+    else
+        update.bind(2);
+    const std::optional<std::string> destination =
+        step.destination ? std::optional<std::string>(text(*step.destination)) : std::nullopt;
+    if (destination)
+        update.bindNoCopy(3, *destination);
+    else
+        update.bind(3);
+    update.bind(4, *step.id);
     return update.exec();
 }
 
@@ -389,8 +398,10 @@ Journal::Journal(const QString& path)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     try {
-        auto database =
-            std::make_unique<SQLite::Database>(text(path), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        // Without SQLite's mutex: the journal's own keeps every use of the connection to one thread at
+        // a time.
+        auto database = std::make_unique<SQLite::Database>(
+            text(path), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX);
         database->setBusyTimeout(5000);
         database->exec("PRAGMA foreign_keys = ON");
         schema().check(*database);

@@ -21,8 +21,9 @@ namespace quorvane {
 //
 // One SQLite connection, reached only here. Every operation is one statement (a write is one
 // transaction, joined by the update left to it, see updateStep), prepared at its first use and kept,
-// and runs under the journal's own mutex, so calls from any thread run one at a time. Failures throw
-// JournalError. No operation takes lock().
+// and runs under the journal's own mutex, so calls from any thread run one at a time (the connection
+// is opened without SQLite's own mutex, which would only repeat it). Failures throw JournalError. No
+// operation takes lock().
 class Journal
 {
 public:
@@ -93,7 +94,9 @@ public:
         // was), and a waiting update whose row is gone fails the operation with stepNotFound.
         withNextWrite,
     };
-    // Writes every column of the step to the row with its id (stepNotFound when there is none).
+    // Writes the step's state, file id and destination (where the Trash put a trashed item), what its
+    // outcome changes, to the row with its id (stepNotFound when there is none); the other columns
+    // keep what the insertion wrote.
     void updateStep(const Step& step, Commit commit = Commit::now);
     QList<Step> steps(std::int64_t runId) const;
     // The steps of kind move or convert still in state started: those a crash interrupted.

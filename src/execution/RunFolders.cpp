@@ -1,7 +1,5 @@
 #include "execution/RunFolders.h"
 
-#include "core/Paths.h"
-
 #include <QFile>
 #include <cerrno>
 #include <fcntl.h>
@@ -52,40 +50,58 @@ RunFolders::~RunFolders()
         ::close(folder.descriptor);
 }
 
-std::optional<RunFolders::Folder> RunFolders::open(const Path& canonicalFolder, std::error_code& error)
+std::optional<RunFolders::Folder> RunFolders::holder(const Path& canonicalPath, std::error_code& error)
 {
-    if (const auto known = m_open.constFind(canonicalFolder); known != m_open.constEnd())
-        return *known;
-    const int fd = openWithoutLinks(QFile::encodeName(canonicalFolder));
-    struct stat st
-    {
-    };
-    if (fd < 0 || ::fstat(fd, &st) != 0) {
-        error = std::error_code(errno, std::generic_category());
-        if (fd >= 0)
-            ::close(fd);
-        return std::nullopt;
+    const qsizetype slash = canonicalPath.lastIndexOf(QLatin1Char('/'));
+    const QStringView folderPath = slash > 0    ? QStringView(canonicalPath).left(slash)
+                                   : slash == 0 ? QStringView(u"/")
+                                                : QStringView();
+    for (const auto& recent : m_recent)
+        if (recent && recent->path == folderPath)
+            return recent->folder;
+    const Path key = folderPath.toString();
+    auto known = m_open.constFind(key);
+    if (known == m_open.constEnd()) {
+        const int fd = openWithoutLinks(QFile::encodeName(key));
+        struct stat st
+        {
+        };
+        if (fd < 0 || ::fstat(fd, &st) != 0) {
+            error = std::error_code(errno, std::generic_category());
+            if (fd >= 0)
+                ::close(fd);
+            return std::nullopt;
+        }
+        if (m_open.size() >= maximumOpen) {
+            for (const Folder& folder : std::as_const(m_open))
+                ::close(folder.descriptor);
+            m_open.clear();
+            m_recent = {};
+        }
+        known = m_open.insert(key, Folder{fd, static_cast<std::uint64_t>(st.st_dev)});
     }
-    if (m_open.size() >= maximumOpen) {
-        for (const Folder& folder : std::as_const(m_open))
-            ::close(folder.descriptor);
-        m_open.clear();
-    }
-    const Folder folder{fd, static_cast<std::uint64_t>(st.st_dev)};
-    m_open.insert(canonicalFolder, folder);
-    return folder;
+    m_recent[m_nextRecent] = Recent{key, *known};
+    m_nextRecent = (m_nextRecent + 1) % m_recent.size();
+    return *known;
+}
+
+QByteArray RunFolders::entryName(const Path& canonicalPath)
+{
+    if (canonicalPath == QLatin1String("/"))
+        return QByteArrayLiteral("/");
+    return QStringView(canonicalPath).mid(canonicalPath.lastIndexOf(QLatin1Char('/')) + 1).toUtf8();
 }
 
 std::optional<platform::FileStatus> RunFolders::status(const Path& canonicalPath)
 {
     std::error_code unopened;
-    const auto folder = open(parentPath(canonicalPath), unopened);
+    const auto folder = holder(canonicalPath, unopened);
     if (!folder)
         return std::nullopt;
     struct statx record
     {
     };
-    if (::statx(folder->descriptor, QFile::encodeName(lastComponent(canonicalPath)).constData(),
+    if (::statx(folder->descriptor, entryName(canonicalPath).constData(),
                 AT_SYMLINK_NOFOLLOW | AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &record) != 0)
         return std::nullopt;
     return platform::LinuxFileStatusReader::fromStatx(record);

@@ -82,6 +82,7 @@ private slots:
         QTest::newRow("through a link") << "alias/sub/x";
         QTest::newRow("missing folders") << "alias/sub/new/deeper/f.txt";
         QTest::newRow("dot components") << "alias/./sub/../sub/x";
+        QTest::newRow("dot-dot below missing folders") << "/nowhere at all/../b";
         QTest::newRow("link named last") << "alias/sub/last";
         QTest::newRow("link to a link") << "again/sub/y";
         QTest::newRow("nothing exists") << "/nowhere at all/a/b";

@@ -139,6 +139,12 @@ private slots:
                                     FileOperation::move(s + "/a.txt", s + "/Tool.APP/a.txt")}
             << QList<Violation>{{0, Violation::Reason::forbidden(ForbiddenZone::appBundle)},
                                 {1, Violation::Reason::forbidden(ForbiddenZone::appBundle)}};
+        // One folder's answers are never taken for another's whose path is as long.
+        QTest::newRow("zones of folders with paths of one length")
+            << QList<FileOperation>{FileOperation::trash(s + "/repo/src/main.c"),
+                                    FileOperation::move(s + "/a.txt", s + "/Tool.APP/a.txt")}
+            << QList<Violation>{{0, Violation::Reason::forbidden(ForbiddenZone::gitRepository)},
+                                {1, Violation::Reason::forbidden(ForbiddenZone::appBundle)}};
         QTest::newRow("app bundle itself") << QList<FileOperation>{FileOperation::trash(s + "/Tool.APP")}
                                            << one(0, Violation::Reason::forbidden(ForbiddenZone::appBundle));
         QTest::newRow("git repository") << QList<FileOperation>{FileOperation::trash(s + "/repo/src/main.c")}
