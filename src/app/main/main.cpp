@@ -287,7 +287,8 @@ int main(int argc, char** argv)
 
     Coordinator coordinator(shellBackends);
     // Where the desktop does not say, the application that opens folders tells the file manager once
-    // it answers (the context action asks itself when installed before that).
+    // it answers (the context action asks itself when installed before that). The program that
+    // answers is started as the event loop first turns, not before the tray icon.
     platform::FolderHandlerQuery folderHandler;
     if (!shellBackends.fileManager) {
         QObject::connect(&folderHandler, &platform::FolderHandlerQuery::answered, &coordinator,
@@ -295,7 +296,7 @@ int main(int argc, char** argv)
                              if (const auto manager = platform::FileManagerIntegration::detect({}, handler))
                                  coordinator.fileManagerFound(*manager);
                          });
-        folderHandler.start(10s);
+        QTimer::singleShot(0, &folderHandler, [&folderHandler] { folderHandler.start(10s); });
     }
     // Names proposed from contents are in the interface's language.
     Intelligence::shared().setLocalizations([] { return QStringList{Translations::running()}; });
