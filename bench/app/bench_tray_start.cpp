@@ -1,12 +1,13 @@
 // Times a tray program from the moment it is started to the moment its item is registered with the
-// tray host, then reads its resident memory once it has settled: quorvane, a bare QSystemTrayIcon
-// program, and the same bare program linked with every library quorvane loads, in turn, on a
-// private session bus where this program is the tray host.
-// Needs an X display (scripts/with-x11-desktop.sh gives one).
+// tray host, with the processor time its threads took by then, then reads its resident memory once
+// it has settled: quorvane, a bare QSystemTrayIcon program, and the same bare program linked with
+// every library quorvane loads, in turn, on a private session bus where this program is the tray
+// host. Needs an X display (scripts/with-x11-desktop.sh gives one).
 //
-//   bench_tray_start [--runs N] [--settle-ms MS] [--program PATH] [--verbose]
+//   bench_tray_start [--runs N] [--settle-ms MS] [--program PATH] [--before PATH] [--verbose]
 //
-// --program starts another build of `quorvane` than the one beside this benchmark.
+// --program starts another build of `quorvane` than the one beside this benchmark; --before adds
+// a fourth program in turn with the others, an older build of `quorvane` to compare with.
 #include "PrivateSessionBus.h"
 #include "StatusNotifierWatcher.h"
 #include "TrayBench.h"
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <optional>
+#include <span>
 #include <vector>
 
 using quorvane::test::PrivateSessionBus;
@@ -36,6 +38,7 @@ struct Program
     QString binary;
     QTemporaryDir home;
     std::vector<double> startMs;
+    std::vector<double> processorMs;
     std::vector<double> rssMiB;
     std::vector<double> anonymousMiB;
 };
@@ -43,6 +46,7 @@ struct Program
 struct Sample
 {
     double startMs;
+    double processorMs;
     double rssMiB;
     double anonymousMiB;
 };
@@ -75,6 +79,21 @@ std::optional<Memory> memoryOf(qint64 pid)
     return memory;
 }
 
+// The processor time the threads of `pid` have run for, in milliseconds (the scheduler's own count,
+// in nanoseconds): what a start costs whatever else the machine runs, where the time to the tray
+// also holds the waits for a processor.
+double processorMsOf(qint64 pid)
+{
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    double total = 0;
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile schedstat(tasks.filePath(task) + QStringLiteral("/schedstat"));
+        if (schedstat.open(QIODevice::ReadOnly))
+            total += schedstat.readAll().split(' ').first().toDouble() / 1e6;
+    }
+    return total;
+}
+
 QProcessEnvironment environmentFor(const Program& program, const PrivateSessionBus& bus)
 {
     return userEnvironment(program.home.filePath(QStringLiteral("home")),
@@ -100,6 +119,7 @@ std::optional<Sample> measure(Program& program, const PrivateSessionBus& bus, St
         serveUntil([&] { return registered || process.state() == QProcess::NotRunning; }, 60000) &&
         registered;
     const double startMs = clock.nsecsElapsed() / 1e6;
+    const double processorMs = ok ? processorMsOf(process.processId()) : 0;
     QObject::disconnect(connection);
     std::optional<Memory> memory;
     if (ok) {
@@ -117,7 +137,7 @@ std::optional<Sample> measure(Program& program, const PrivateSessionBus& bus, St
         std::fprintf(stderr, "%s: no tray item, or no memory figure\n", qPrintable(program.name));
         return std::nullopt;
     }
-    return Sample{startMs, memory->residentMiB, memory->anonymousMiB};
+    return Sample{startMs, processorMs, memory->residentMiB, memory->anonymousMiB};
 }
 
 } // namespace
@@ -129,6 +149,7 @@ int main(int argc, char** argv)
     int settleMs = 2000;
     bool verbose = false;
     QString quorvaneBinary = QStringLiteral(QUORVANE_BINARY);
+    QString beforeBinary;
     const QStringList arguments = QCoreApplication::arguments();
     for (int i = 1; i < arguments.size(); ++i) {
         if (arguments[i] == QLatin1String("--runs") && i + 1 < arguments.size())
@@ -137,11 +158,15 @@ int main(int argc, char** argv)
             settleMs = arguments[++i].toInt();
         else if (arguments[i] == QLatin1String("--program") && i + 1 < arguments.size())
             quorvaneBinary = arguments[++i];
+        else if (arguments[i] == QLatin1String("--before") && i + 1 < arguments.size())
+            beforeBinary = arguments[++i];
         else if (arguments[i] == QLatin1String("--verbose"))
             verbose = true;
         else {
             std::fprintf(
-                stderr, "usage: bench_tray_start [--runs N] [--settle-ms MS] [--program PATH] [--verbose]\n");
+                stderr,
+                "usage: bench_tray_start [--runs N] [--settle-ms MS] [--program PATH] [--before PATH] "
+                "[--verbose]\n");
             return 2;
         }
     }
@@ -155,15 +180,18 @@ int main(int argc, char** argv)
     if (!hostTray(bus, watcher))
         return 1;
 
-    constexpr int programCount = 3;
-    Program programs[programCount];
+    const int programCount = beforeBinary.isEmpty() ? 3 : 4;
+    Program programs[4];
     programs[0].name = QStringLiteral("quorvane");
     programs[0].binary = quorvaneBinary;
     programs[1].name = QStringLiteral("bare");
     programs[1].binary = QStringLiteral(BARE_TRAY_BINARY);
     programs[2].name = QStringLiteral("bare+libs");
     programs[2].binary = QStringLiteral(BARE_TRAY_LINKED_BINARY);
-    for (Program& program : programs) {
+    programs[3].name = QStringLiteral("before");
+    programs[3].binary = beforeBinary;
+    const auto measured = [&programs, programCount] { return std::span(programs, programCount); };
+    for (Program& program : measured()) {
         QDir(program.home.path()).mkpath(QStringLiteral("home"));
         QDir(program.home.path()).mkpath(QStringLiteral("runtime"));
         QFile::setPermissions(program.home.filePath(QStringLiteral("runtime")),
@@ -172,16 +200,17 @@ int main(int argc, char** argv)
 
     // One start of each not counted: the first start of quorvane in a home makes its journal and
     // settings, and the system's caches warm up.
-    for (Program& program : programs) {
+    for (Program& program : measured()) {
         if (!measure(program, bus, watcher, 0, verbose))
             return 1;
     }
     for (int run = 0; run < runs; ++run) {
-        for (Program& program : programs) {
+        for (Program& program : measured()) {
             const std::optional<Sample> sample = measure(program, bus, watcher, settleMs, verbose);
             if (!sample)
                 return 1;
             program.startMs.push_back(sample->startMs);
+            program.processorMs.push_back(sample->processorMs);
             program.rssMiB.push_back(sample->rssMiB);
             program.anonymousMiB.push_back(sample->anonymousMiB);
         }
@@ -196,13 +225,15 @@ int main(int argc, char** argv)
         << "median"
         << "max" << qSetFieldWidth(0) << '\n';
     out << qSetRealNumberPrecision(4);
-    double medians[programCount][3] = {};
+    constexpr int figureCount = 4;
+    double medians[4][figureCount] = {};
     for (int p = 0; p < programCount; ++p) {
-        const std::pair<const char*, const std::vector<double>*> figures[3] = {
+        const std::pair<const char*, const std::vector<double>*> figures[figureCount] = {
             {"start ms", &programs[p].startMs},
+            {"cpu ms", &programs[p].processorMs},
             {"RSS MiB", &programs[p].rssMiB},
             {"anon MiB", &programs[p].anonymousMiB}};
-        for (int f = 0; f < 3; ++f) {
+        for (int f = 0; f < figureCount; ++f) {
             const Summary summary = summarise(*figures[f].second);
             medians[p][f] = summary.median;
             out << qSetFieldWidth(14) << programs[p].name << figures[f].first << summary.min << summary.median
@@ -210,10 +241,12 @@ int main(int argc, char** argv)
         }
     }
     out << qSetRealNumberPrecision(3);
-    for (int p : {0, 2}) {
+    for (int p : {0, 2, 3}) {
+        if (p >= programCount)
+            continue;
         out << "ratio " << programs[p].name << " / bare (medians): start " << medians[p][0] / medians[1][0]
-            << ", RSS " << medians[p][1] / medians[1][1] << ", anon " << medians[p][2] / medians[1][2]
-            << '\n';
+            << ", cpu " << medians[p][1] / medians[1][1] << ", RSS " << medians[p][2] / medians[1][2]
+            << ", anon " << medians[p][3] / medians[1][3] << '\n';
     }
     return 0;
 }

@@ -46,8 +46,8 @@ public slots:
     void ShowFolders(const QStringList& uris, const QString&) { shown.append(uris); }
 };
 
-// The libraries that decode videos, PDFs, scanned text and uncommon pictures, which nothing at
-// start needs, that the process `pid` has loaded.
+// The libraries that decode videos, PDFs, scanned text and uncommon pictures, and Tracker's, which
+// nothing at start needs, that the process `pid` has loaded.
 QStringList heavyLibrariesLoaded(qint64 pid)
 {
     QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
@@ -57,7 +57,7 @@ QStringList heavyLibrariesLoaded(qint64 pid)
         QStringLiteral("libavformat"), QStringLiteral("libavcodec"),   QStringLiteral("libswscale"),
         QStringLiteral("libpoppler"),  QStringLiteral("libtesseract"), QStringLiteral("liblept"),
         QStringLiteral("libheif"),     QStringLiteral("libraw"),       QStringLiteral("libOpenEXR"),
-        QStringLiteral("libopenjp2"),  QStringLiteral("libexiv2")};
+        QStringLiteral("libopenjp2"),  QStringLiteral("libexiv2"),     QStringLiteral("libtracker-sparql")};
     QStringList found;
     for (const QByteArray& line : maps.readAll().split('\n')) {
         const QString file = QString::fromLocal8Bit(line.mid(line.lastIndexOf(' ') + 1)).section(u'/', -1);

@@ -5,6 +5,7 @@
 #include "platform/FileIndexError.h"
 #include "platform/FolderWalkIndex.h"
 #include "platform/NamesAndTextIndex.h"
+#include "platform/TrackerEngine.h"
 #include "platform/tracker/TrackerFileIndex.h"
 
 #include <QDBusConnectionInterface>
@@ -249,11 +250,15 @@ private slots:
         const QString failure = startServices(miner, extractor, environment, bus);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
-        // As the application builds it: the folders walked for names, the miner asked for text.
+        // As the application builds it: the folders walked for names, the miner asked for text
+        // through Tracker's plug-in.
         qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
+        platform::PluginError pluginError;
+        const platform::TrackerEngine* tracker = platform::TrackerEngine::instance(&pluginError);
+        QVERIFY2(tracker, qPrintable(pluginError.detail));
         const platform::NamesAndTextIndex index(
             std::make_unique<platform::FolderWalkIndex>(SearchRequest::isSkippedFolder),
-            std::make_unique<platform::TrackerFileIndex>());
+            tracker->minerIndex());
         FileSearch search(&index);
         QVERIFY(search.searchesText());
         QCOMPARE(searchUntilFound(search, "zanzibar", documents, miner.processId()), QStringList{statement});

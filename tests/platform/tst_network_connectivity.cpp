@@ -28,10 +28,16 @@ private slots:
         QCOMPARE(NetworkConnectivity::countsAsOnline(reachability), online);
     }
 
-    // Whatever this machine offers, the answer follows the backend, or is online without one.
+    // Whatever this machine offers, the answer follows the backend, loaded once the event loop has
+    // turned, or is online without one.
     void followsTheDesktop()
     {
         const NetworkConnectivity connectivity;
+        QVERIFY(connectivity.isOnline());
+        QCoreApplication::processEvents();
+        // Loaded by then, if it loads at all.
+        const bool loaded = QNetworkInformation::instance() != nullptr;
+        QCOMPARE(loaded, QNetworkInformation::loadDefaultBackend());
         const QNetworkInformation* information = QNetworkInformation::instance();
         if (!information || !information->supports(QNetworkInformation::Feature::Reachability))
             QVERIFY(connectivity.isOnline());

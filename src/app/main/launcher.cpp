@@ -1,10 +1,11 @@
 // quorvane, the program a person, the desktop's shortcut or the file manager starts. When the
 // application already runs, a request (`--rosace`, `--chercher`, files handed over, or nothing) goes
-// to it over its socket at once, from this small program that loads no library but the C and C++
-// ones: the application's own program loads hundreds, which would cost the hand-over most of a
-// second. Everything else (the first start, the usage, arguments only the application can read, a
-// request the running instance did not take) becomes the application itself, in this same process,
-// with the same arguments: it decides as it always did.
+// to it over its socket at once, from this small program that loads no library (it is linked
+// statically, but in the sanitizer builds): the application's own program loads dozens, which would
+// cost the hand-over far more than the request itself. Everything else (the first start, the
+// usage, arguments only the application can read, a request the running instance did not take)
+// becomes the application itself, in this same process, with the same arguments: it decides as it
+// always did.
 //
 // Nothing here uses Qt, so the few words of the instance's protocol are written out below: a message
 // is a run of frames, each a 4-byte big-endian length and its payload, ended by an empty frame.

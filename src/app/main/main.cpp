@@ -26,6 +26,7 @@
 #include "platform/NamesAndTextIndex.h"
 #include "platform/QtPlatformChoice.h"
 #include "platform/TerminationSignals.h"
+#include "platform/TrackerEngine.h"
 #include "platform/desktop/FileManager1Folders.h"
 #include "platform/desktop/FileManager1Selection.h"
 #include "platform/desktop/IBusEmojiChooser.h"
@@ -35,7 +36,6 @@
 #include "platform/network/InstanceFolder.h"
 #include "platform/network/InstanceServer.h"
 #include "platform/network/NetworkConnectivity.h"
-#include "platform/tracker/TrackerFileIndex.h"
 #include "platform/widgets/AlertAnnouncer.h"
 #include "platform/x11/X11ActiveWindowWatcher.h"
 #include "platform/x11/X11FileManagerWindows.h"
@@ -256,7 +256,8 @@ int main(int argc, char** argv)
     shellBackends.fileManagerWindows = fileManagerWindows.get();
     shellBackends.fileRevealer = &folders;
     // Names are found by walking the folders, whatever Tracker indexes; the text through Tracker's
-    // index where its miner is known, reached at the first search rather than now.
+    // index where its miner is known, its plug-in loaded and the miner reached at the first search
+    // rather than now.
     const std::unique_ptr<platform::FileIndex> fileIndex = std::make_unique<platform::NamesAndTextIndex>(
         std::make_unique<platform::FolderWalkIndex>(SearchRequest::isSkippedFolder),
         std::make_unique<PendingTextIndex>(
@@ -264,7 +265,10 @@ int main(int argc, char** argv)
                 return platform::BackendChoice::choose(probing.result()).fileIndex ==
                        platform::BackendChoice::FileIndex::tracker;
             },
-            [] { return std::make_unique<platform::TrackerFileIndex>(); }));
+            []() -> std::unique_ptr<platform::FileIndex> {
+                const platform::TrackerEngine* tracker = platform::TrackerEngine::instance();
+                return tracker ? tracker->minerIndex() : nullptr;
+            }));
     shellBackends.fileIndex = fileIndex.get();
     shellBackends.phraseVectors = [] { return Intelligence::shared().phraseVectors(); };
     shellBackends.rankFiles = [](const QList<Path>& files, const QString& query, std::stop_token stop) {
@@ -283,7 +287,8 @@ int main(int argc, char** argv)
 
     Coordinator coordinator(shellBackends);
     // Where the desktop does not say, the application that opens folders tells the file manager once
-    // it answers (the context action asks itself when installed before that).
+    // it answers (the context action asks itself when installed before that). The program that
+    // answers is started as the event loop first turns, not before the tray icon.
     platform::FolderHandlerQuery folderHandler;
     if (!shellBackends.fileManager) {
         QObject::connect(&folderHandler, &platform::FolderHandlerQuery::answered, &coordinator,
@@ -291,7 +296,7 @@ int main(int argc, char** argv)
                              if (const auto manager = platform::FileManagerIntegration::detect({}, handler))
                                  coordinator.fileManagerFound(*manager);
                          });
-        folderHandler.start(10s);
+        QTimer::singleShot(0, &folderHandler, [&folderHandler] { folderHandler.start(10s); });
     }
     // Names proposed from contents are in the interface's language.
     Intelligence::shared().setLocalizations([] { return QStringList{Translations::running()}; });

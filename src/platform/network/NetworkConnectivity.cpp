@@ -1,9 +1,18 @@
 #include "platform/network/NetworkConnectivity.h"
 
+#include <QTimer>
+
 namespace quorvane::platform {
 
 NetworkConnectivity::NetworkConnectivity(QObject* parent)
     : Connectivity(parent)
+{
+    // Finding the backend loads every network information plug-in of Qt (GLib's brings GIO) and
+    // asks NetworkManager on the bus: not before the tray icon shows.
+    QTimer::singleShot(0, this, &NetworkConnectivity::follow);
+}
+
+void NetworkConnectivity::follow()
 {
     if (!QNetworkInformation::instance() && !QNetworkInformation::loadDefaultBackend())
         return;

@@ -8,8 +8,9 @@
 namespace quorvane::platform {
 
 // Connectivity as the desktop's network service tells it, through Qt's default network
-// information backend (NetworkManager on most desktops). Where no backend loads, or the backend
-// cannot tell reachability, the computer counts as online.
+// information backend (NetworkManager on most desktops), loaded as the event loop first turns.
+// Until then, where no backend loads, or where the backend cannot tell reachability, the computer
+// counts as online.
 class NetworkConnectivity final : public Connectivity
 {
     Q_OBJECT
@@ -24,6 +25,7 @@ public:
     static bool countsAsOnline(QNetworkInformation::Reachability reachability);
 
 private:
+    void follow();
     void update(QNetworkInformation::Reachability reachability);
 
     std::atomic<bool> m_online{true};
