@@ -1,5 +1,7 @@
 // Times a tray program from the moment it is started to the moment its item is registered with the
-// tray host, with the processor time its threads took by then, then reads its resident memory once
+// tray host, with the processor time its threads took by then, and to the moment it has answered the
+// host's first question (its properties: title, icon, menu), asked as soon as it registered, as a
+// panel asks before it draws the icon; then reads its resident memory once
 // it has settled: quorvane, a bare QSystemTrayIcon program, and the same bare program linked with
 // every library quorvane loads, in turn, on a private session bus where this program is the tray
 // host. Needs an X display (scripts/with-x11-desktop.sh gives one).
@@ -13,6 +15,8 @@
 #include "TrayBench.h"
 
 #include <QCoreApplication>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -38,6 +42,7 @@ struct Program
     QString binary;
     QTemporaryDir home;
     std::vector<double> startMs;
+    std::vector<double> answeredMs;
     std::vector<double> processorMs;
     std::vector<double> rssMiB;
     std::vector<double> anonymousMiB;
@@ -46,6 +51,7 @@ struct Program
 struct Sample
 {
     double startMs;
+    double answeredMs;
     double processorMs;
     double rssMiB;
     double anonymousMiB;
@@ -110,17 +116,32 @@ std::optional<Sample> measure(Program& program, const PrivateSessionBus& bus, St
     if (!verbose)
         process.setStandardOutputFile(QProcess::nullDevice());
     bool registered = false;
+    QString item;
     const auto connection = QObject::connect(&watcher, &StatusNotifierWatcher::StatusNotifierItemRegistered,
-                                             [&registered] { registered = true; });
+                                             [&registered, &item](const QString& registeredItem) {
+                                                 registered = true;
+                                                 item = registeredItem;
+                                             });
     QElapsedTimer clock;
     clock.start();
     process.start(program.binary, {});
-    const bool ok =
-        serveUntil([&] { return registered || process.state() == QProcess::NotRunning; }, 60000) &&
-        registered;
+    bool ok = serveUntil([&] { return registered || process.state() == QProcess::NotRunning; }, 60000) &&
+              registered;
     const double startMs = clock.nsecsElapsed() / 1e6;
     const double processorMs = ok ? processorMsOf(process.processId()) : 0;
     QObject::disconnect(connection);
+    // The host's first question, as soon as the item registered: "<bus name><object path>".
+    double answeredMs = 0;
+    if (ok) {
+        const qsizetype slash = item.indexOf(QLatin1Char('/'));
+        QDBusMessage question = QDBusMessage::createMethodCall(
+            item.left(slash), item.mid(slash), QStringLiteral("org.freedesktop.DBus.Properties"),
+            QStringLiteral("GetAll"));
+        question << QStringLiteral("org.kde.StatusNotifierItem");
+        QDBusPendingCallWatcher answer(bus.connection().asyncCall(question, 10000));
+        ok = serveUntil([&] { return answer.isFinished(); }, 15000) && !answer.isError();
+        answeredMs = clock.nsecsElapsed() / 1e6;
+    }
     std::optional<Memory> memory;
     if (ok) {
         serveUntil([&] { return process.state() == QProcess::NotRunning; }, settleMs);
@@ -137,7 +158,7 @@ std::optional<Sample> measure(Program& program, const PrivateSessionBus& bus, St
         std::fprintf(stderr, "%s: no tray item, or no memory figure\n", qPrintable(program.name));
         return std::nullopt;
     }
-    return Sample{startMs, processorMs, memory->residentMiB, memory->anonymousMiB};
+    return Sample{startMs, answeredMs, processorMs, memory->residentMiB, memory->anonymousMiB};
 }
 
 } // namespace
@@ -210,6 +231,7 @@ int main(int argc, char** argv)
             if (!sample)
                 return 1;
             program.startMs.push_back(sample->startMs);
+            program.answeredMs.push_back(sample->answeredMs);
             program.processorMs.push_back(sample->processorMs);
             program.rssMiB.push_back(sample->rssMiB);
             program.anonymousMiB.push_back(sample->anonymousMiB);
@@ -225,11 +247,12 @@ int main(int argc, char** argv)
         << "median"
         << "max" << qSetFieldWidth(0) << '\n';
     out << qSetRealNumberPrecision(4);
-    constexpr int figureCount = 4;
+    constexpr int figureCount = 5;
     double medians[4][figureCount] = {};
     for (int p = 0; p < programCount; ++p) {
         const std::pair<const char*, const std::vector<double>*> figures[figureCount] = {
             {"start ms", &programs[p].startMs},
+            {"answered ms", &programs[p].answeredMs},
             {"cpu ms", &programs[p].processorMs},
             {"RSS MiB", &programs[p].rssMiB},
             {"anon MiB", &programs[p].anonymousMiB}};
@@ -245,8 +268,9 @@ int main(int argc, char** argv)
         if (p >= programCount)
             continue;
         out << "ratio " << programs[p].name << " / bare (medians): start " << medians[p][0] / medians[1][0]
-            << ", cpu " << medians[p][1] / medians[1][1] << ", RSS " << medians[p][2] / medians[1][2]
-            << ", anon " << medians[p][3] / medians[1][3] << '\n';
+            << ", answered " << medians[p][1] / medians[1][1] << ", cpu " << medians[p][2] / medians[1][2]
+            << ", RSS " << medians[p][3] / medians[1][3] << ", anon " << medians[p][4] / medians[1][4]
+            << '\n';
     }
     return 0;
 }

@@ -28,6 +28,7 @@
 #include "intelligence/controller/Intelligence.h"
 #include "platform/ActiveWindowWatcher.h"
 #include "platform/FileManagerIntegration.h"
+#include "platform/StartupWork.h"
 #include "platform/SystemClock.h"
 #include "platform/UnavailableGlobalKeys.h"
 #include "platform/desktop/Announcer.h"
@@ -167,8 +168,8 @@ void Coordinator::start()
     emit isStartedChanged();
 
     // The rosette's petals and their outlines take a while to make: the tray icon shows first, and
-    // they are made as soon as the event loop turns, or at once by whatever needs them before that.
-    QTimer::singleShot(0, this, [this] { rosacePanel(); });
+    // they are made after it, or at once by whatever needs them before that.
+    platform::StartupWork::add(this, [this] { rosacePanel(); });
 
     // Every handler holds the coordinator weakly: once it is gone, keys are not consumed and the
     // rest does nothing.

@@ -1,3 +1,4 @@
+#include "platform/StartupWork.h"
 #include "platform/network/NetworkConnectivity.h"
 
 #include <QtTest>
@@ -28,13 +29,13 @@ private slots:
         QCOMPARE(NetworkConnectivity::countsAsOnline(reachability), online);
     }
 
-    // Whatever this machine offers, the answer follows the backend, loaded once the event loop has
-    // turned, or is online without one.
+    // Whatever this machine offers, the answer follows the backend, loaded with the start-up work
+    // done after the tray icon, or is online without one.
     void followsTheDesktop()
     {
         const NetworkConnectivity connectivity;
         QVERIFY(connectivity.isOnline());
-        QCoreApplication::processEvents();
+        QTRY_VERIFY(!StartupWork::pending());
         // Loaded by then, if it loads at all.
         const bool loaded = QNetworkInformation::instance() != nullptr;
         QCOMPARE(loaded, QNetworkInformation::loadDefaultBackend());

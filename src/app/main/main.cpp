@@ -25,6 +25,7 @@
 #include "platform/FolderWalkIndex.h"
 #include "platform/NamesAndTextIndex.h"
 #include "platform/QtPlatformChoice.h"
+#include "platform/StartupWork.h"
 #include "platform/TerminationSignals.h"
 #include "platform/TrackerEngine.h"
 #include "platform/desktop/FileManager1Folders.h"
@@ -288,7 +289,7 @@ int main(int argc, char** argv)
     Coordinator coordinator(shellBackends);
     // Where the desktop does not say, the application that opens folders tells the file manager once
     // it answers (the context action asks itself when installed before that). The program that
-    // answers is started as the event loop first turns, not before the tray icon.
+    // answers is started after the tray icon.
     platform::FolderHandlerQuery folderHandler;
     if (!shellBackends.fileManager) {
         QObject::connect(&folderHandler, &platform::FolderHandlerQuery::answered, &coordinator,
@@ -296,7 +297,7 @@ int main(int argc, char** argv)
                              if (const auto manager = platform::FileManagerIntegration::detect({}, handler))
                                  coordinator.fileManagerFound(*manager);
                          });
-        QTimer::singleShot(0, &folderHandler, [&folderHandler] { folderHandler.start(10s); });
+        platform::StartupWork::add(&folderHandler, [&folderHandler] { folderHandler.start(10s); });
     }
     // Names proposed from contents are in the interface's language.
     Intelligence::shared().setLocalizations([] { return QStringList{Translations::running()}; });

@@ -1,6 +1,6 @@
 #include "platform/network/NetworkConnectivity.h"
 
-#include <QTimer>
+#include "platform/StartupWork.h"
 
 namespace quorvane::platform {
 
@@ -8,8 +8,8 @@ NetworkConnectivity::NetworkConnectivity(QObject* parent)
     : Connectivity(parent)
 {
     // Finding the backend loads every network information plug-in of Qt (GLib's brings GIO) and
-    // asks NetworkManager on the bus: not before the tray icon shows.
-    QTimer::singleShot(0, this, &NetworkConnectivity::follow);
+    // asks NetworkManager on the bus: after the tray icon shows.
+    StartupWork::add(this, [this] { follow(); });
 }
 
 void NetworkConnectivity::follow()
