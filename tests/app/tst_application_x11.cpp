@@ -420,7 +420,14 @@ private slots:
             QStringLiteral("Réglages…"),
             QStringLiteral("—"),
             QStringLiteral("Quitter Quorvane")};
-        const QStringList menu = m_session->openTrayMenu();
+        // The offer comes once xdg-mime has answered, which is asked after the icon shows.
+        QStringList menu;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                menu = m_session->openTrayMenu();
+                return menu.contains(offer);
+            },
+            10000));
         QCOMPARE(menu, QStringList({offer, QStringLiteral("—")}) + usual);
 
         QCOMPARE(m_session->chooseInTrayMenu(offer), QString());
