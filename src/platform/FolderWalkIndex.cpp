@@ -1,5 +1,7 @@
 #include "platform/FolderWalkIndex.h"
 
+#include "platform/AllowedProcessors.h"
+
 #include <QFile>
 #include <QSet>
 #include <algorithm>
@@ -243,7 +245,7 @@ QStringList FolderWalkIndex::walkScopes(const QStringList& scopes, const NameTes
     }
     // A few threads read folders side by side: most of a walk is waiting on the kernel for each
     // folder's entries, and the scopes' folders are independent.
-    const unsigned helpers = std::clamp(std::thread::hardware_concurrency(), 1u, maximumThreads) - 1;
+    const unsigned helpers = std::clamp(unsigned(AllowedProcessors::count()), 1u, maximumThreads) - 1;
     std::vector<std::jthread> threads;
     threads.reserve(helpers);
     for (unsigned i = 0; i < helpers; ++i)
