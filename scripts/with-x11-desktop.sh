@@ -3,7 +3,7 @@
 # number the server picks itself, so that runs side by side never race for one, with the openbox
 # window manager on it, on a plain slate-blue desktop. Exits with the command's exit code; the
 # server and openbox end with it.
-# QUORVANE_X11_NO_WM=1 leaves the window manager out.
+# QUORVANE_X11_NO_WM=1 leaves the window manager out; otherwise QUORVANE_X11_WM_PID names it.
 set -euo pipefail
 [[ $# -gt 0 ]] || { echo "usage: $0 COMMAND [ARGUMENT…]" >&2; exit 2; }
 work="$(mktemp -d)"
@@ -32,6 +32,8 @@ xsetroot -solid '#5a7a9a'
 if [[ "${QUORVANE_X11_NO_WM:-0}" != 1 ]]; then
     openbox --sm-disable >/dev/null 2>&1 &
     pids+=($!)
+    # For a test that holds the window manager back a moment, as a busy machine does.
+    export QUORVANE_X11_WM_PID=$!
     # A window manager announces itself on the root window once it manages the screen.
     for _ in $(seq 200); do
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break

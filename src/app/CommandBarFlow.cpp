@@ -87,10 +87,9 @@ void CommandBarFlow::openBar(const QString& text)
     if (screen)
         panel->move(SearchPlacement::quarterBelowTop(panel->size(), screen->availableGeometry()));
 
-    // Shown before the rosette goes, so that the keyboard is held for the bar before the desktop
-    // gives it to another window.
-    panel->present();
-    c.rosacePanel()->hide();
+    // The rosette goes once the bar has the keyboard: the keys typed meanwhile are the bar's, and the
+    // desktop never sees the window with the keyboard go.
+    panel->presentInPlaceOf(c.rosacePanel());
     view->field()->setFocus(Qt::OtherFocusReason);
     c.announce(tr("Barre Écrire ouverte"));
 }

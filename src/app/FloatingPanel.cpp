@@ -106,13 +106,20 @@ void FloatingPanel::setContent(QWidget* content)
 
 void FloatingPanel::present(bool activate)
 {
+    presentInPlaceOf(nullptr, activate);
+}
+
+void FloatingPanel::presentInPlaceOf(QWidget* replaced, bool activate)
+{
     show();
     raise();
-    if (m_takesKeyboard && activate) {
-        if (m_handOver)
-            m_handOver->handTo(this);
-        else
+    if (m_takesKeyboard && activate && m_handOver) {
+        m_handOver->handTo(this, replaced);
+    } else {
+        if (m_takesKeyboard && activate)
             activateWindow();
+        if (replaced && replaced != this)
+            replaced->hide();
     }
     updateShape();
     if (m_translucency)

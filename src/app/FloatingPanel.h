@@ -53,6 +53,9 @@ public:
     // The one way a panel is shown: raised above the other windows; made active only when it takes
     // the keyboard and `activate` is true (a preview opened behind a waiting notice is not).
     void present(bool activate = true);
+    // Presents the panel in place of `replaced`, another panel of ours, which goes once this one has
+    // the keyboard (see PanelHandOver), or at once when this one does not take it.
+    void presentInPlaceOf(QWidget* replaced, bool activate = true);
     // Resizes the panel to its content, keeping its top edge and x (see PanelGeometry).
     void fitToContent();
     // Resizes the panel to its content's width, centred where it was, keeping its bottom edge.

@@ -24,12 +24,22 @@ PanelHandOver::~PanelHandOver()
         QCoreApplication::instance()->removeEventFilter(this);
 }
 
-void PanelHandOver::handTo(QWidget* panel)
+void PanelHandOver::handTo(QWidget* panel, QWidget* replaced)
 {
     if (!panel)
         return;
+    // A window shown again is no longer on its way out; one replaced by an earlier hand-over goes
+    // with this one.
+    if (m_replaced == panel)
+        m_replaced = nullptr;
+    if (replaced && replaced != panel) {
+        if (m_replaced && m_replaced != replaced)
+            m_replaced->hide();
+        m_replaced = replaced;
+    }
     if (panel->isActiveWindow()) {
         end(m_awaited);
+        hideReplaced();
         return;
     }
     if (!m_awaited) {
@@ -49,6 +59,17 @@ void PanelHandOver::end(QWidget* panel)
     m_awaited = nullptr;
     m_limit.stop();
     QCoreApplication::instance()->removeEventFilter(this);
+    hideReplaced();
+}
+
+void PanelHandOver::hideReplaced()
+{
+    // Hidden after the news that the panel has the keyboard: the desktop reads that the replaced
+    // window goes after it read where the keyboard is, and does not move it again.
+    if (QWidget* replaced = m_replaced.data()) {
+        m_replaced = nullptr;
+        replaced->hide();
+    }
 }
 
 bool PanelHandOver::eventFilter(QObject* watched, QEvent* event)

@@ -16,8 +16,10 @@ class PanelWindows;
 // or from another application. Until the panel has the keyboard (or is hidden, or `limitMs`
 // passed), keys that reach another window of ours go on to the panel, and no panel counts the
 // keyboard as lost: the desktop may focus some other window in between. The desktop is asked for
-// the keyboard through `PanelWindows` where it can be; otherwise the panel asks Qt. One for the
-// coordinator's panels; main thread only.
+// the keyboard through `PanelWindows` where it can be; otherwise the panel asks Qt. A window of ours
+// that the panel replaces goes only once the hand-over is over: hidden while it still had the
+// keyboard, the desktop would hand the keyboard on to some other window, and a desktop slower than
+// we are does so after the panel got it. One for the coordinator's panels; main thread only.
 class PanelHandOver final : public QObject
 {
 public:
@@ -28,9 +30,11 @@ public:
     ~PanelHandOver() override;
 
     platform::PanelWindows* desktop() const { return m_desktop; }
-    // `panel` was just shown to take the keyboard: asks for it.
-    void handTo(QWidget* panel);
-    // `panel` has the keyboard, or was hidden: whatever was on its way to it is over.
+    // `panel` was just shown to take the keyboard: asks for it. `replaced`, if any, is hidden once
+    // the panel has it (or the hand-over is over otherwise); at once when it already has it.
+    void handTo(QWidget* panel, QWidget* replaced = nullptr);
+    // `panel` has the keyboard, or was hidden: whatever was on its way to it is over, and the
+    // window it replaces goes.
     void end(QWidget* panel);
     // The panel the keyboard is on its way to; none when no hand-over is under way.
     QWidget* awaited() const { return m_awaited; }
@@ -39,8 +43,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void hideReplaced();
+
     platform::PanelWindows* m_desktop;
     QPointer<QWidget> m_awaited;
+    QPointer<QWidget> m_replaced; // goes when the hand-over to m_awaited is over
     QTimer m_limit;
 };
 

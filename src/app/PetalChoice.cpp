@@ -236,10 +236,9 @@ void PetalChoice::showPreview(const PlanPreviewContent& content, const std::opti
         screen = QGuiApplication::primaryScreen();
     if (screen)
         panel->move(PanelGeometry::centred(panel->size(), screen->availableGeometry()));
-    // Shown before the rosette goes, so that the keyboard is held for the preview before the desktop
-    // gives it to another window.
-    panel->present(!c.isWaitingInBackground());
-    c.rosacePanel()->hide();
+    // The rosette goes once the preview has the keyboard: the keys typed meanwhile are the preview's,
+    // and the desktop never sees the window with the keyboard go.
+    panel->presentInPlaceOf(c.rosacePanel(), !c.isWaitingInBackground());
 }
 
 QHash<Path, RowNote> PetalChoice::toSortNotes(const QList<FileOperation>& operations) const

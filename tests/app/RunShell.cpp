@@ -11,7 +11,7 @@
 
 namespace quorvane::test {
 
-RunShell::RunShell(bool withJournal)
+RunShell::RunShell(bool withJournal, const std::function<void(ShellBackends&)>& withBackends)
 {
     // The Trash of the runs is the temporary folder's own.
     qputenv("XDG_DATA_HOME", tree.folder("share").toUtf8());
@@ -22,6 +22,8 @@ RunShell::RunShell(bool withJournal)
     backends.journalPath = withJournal ? tree.path("Quorvane/journal.sqlite") : QString();
     backends.clock = &clock;
     backends.statistics = &statistics;
+    if (withBackends)
+        withBackends(backends);
     coordinator = std::make_unique<Coordinator>(backends);
     coordinator->start();
 }

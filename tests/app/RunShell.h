@@ -10,6 +10,7 @@
 #include "statistics/Statistics.h"
 
 #include <QSettings>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -49,7 +50,9 @@ struct RunShell
     UsageStatistics usage{statistics, settings};
     std::unique_ptr<Coordinator> coordinator;
 
-    explicit RunShell(bool withJournal = true);
+    // `withBackends` adds backends of the desktop (the X11 ones, say) before the coordinator starts.
+    explicit RunShell(bool withJournal = true,
+                      const std::function<void(ShellBackends&)>& withBackends = nullptr);
     Coordinator* operator->() { return coordinator.get(); }
 
     // Shows a preview of the plan as the petal's choice would, every row checked.

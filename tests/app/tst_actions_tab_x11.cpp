@@ -3,9 +3,11 @@
 // names and a folder), then chosen by its digit on the rosette opened over a real folder, runs and
 // moves the matching files. Screenshots are saved to look at.
 
+#include "FocusMoves.h"
 #include "RunShell.h"
 #include "app/ActionsTab.h"
 #include "app/FloatingPanel.h"
+#include "app/GlobalKeyBackends.h"
 #include "app/MainWindowModel.h"
 #include "app/MainWindowScene.h"
 #include "ui/actions/ActionForm.h"
@@ -65,7 +67,9 @@ private slots:
 
     void actionMadeInTheTabRunsFromTheRosette()
     {
-        RunShell shell;
+        // The panels take the keyboard as the application has them do on X11.
+        GlobalKeyBackends desktop(platform::BackendChoice::HotKeys::x11Grab);
+        RunShell shell(true, [&](ShellBackends& backends) { desktop.fill(backends); });
         // A folder of files: two invoices as PDF, a picture and notes.
         const QString desk = shell.tree.folder(QStringLiteral("Bureau"));
         for (const QString& name :
@@ -124,20 +128,28 @@ private slots:
         screenshot(QStringLiteral("actions_tab_x11_3_saved"));
 
         // Chosen on the rosette over the folder by its digit, then the preview validated with Return.
+        // What the keyboard went through, for a failure to tell.
+        FocusMoves moves;
+        for (FloatingPanel* panel : {shell->rosacePanel(), shell->previewPanel()}) {
+            panel->winId();
+            moves.watch(panel->windowHandle());
+        }
         QVERIFY(shell->openRosace(desk, QPoint(640, 512), RosaceSource::folder));
         QTRY_VERIFY_WITH_TIMEOUT(shell->outcomes().contains(RuleAction::custom(made)), 30000);
-        QTRY_VERIFY(shell->rosacePanel()->isActiveWindow());
+        QTRY_VERIFY2(shell->rosacePanel()->isActiveWindow(), qPrintable(moves.text()));
         QTest::qWait(500);
         screenshot(QStringLiteral("actions_tab_x11_4_rosette"));
+        moves.note(QStringLiteral("key 7"));
         QVERIFY(xdotool({"key", "7"}));
-        QTRY_VERIFY_WITH_TIMEOUT(
-            shell->previewPanel()->isVisible() && shell->previewPanel()->isActiveWindow(), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(shell->previewPanel()->isVisible() &&
+                                      shell->previewPanel()->isActiveWindow(),
+                                  qPrintable(moves.text()), 10000);
         QTest::qWait(300);
         screenshot(QStringLiteral("actions_tab_x11_5_preview"));
         QVERIFY(xdotool({"key", "Return"}));
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(invoices + QStringLiteral("/facture-mars.pdf")) &&
-                                     QFile::exists(invoices + QStringLiteral("/Facture avril.pdf")),
-                                 20000);
+        QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(invoices + QStringLiteral("/facture-mars.pdf")) &&
+                                      QFile::exists(invoices + QStringLiteral("/Facture avril.pdf")),
+                                  qPrintable(moves.text()), 20000);
         QVERIFY(!QFile::exists(desk + QStringLiteral("/facture-mars.pdf")));
         QVERIFY(!QFile::exists(desk + QStringLiteral("/Facture avril.pdf")));
         QVERIFY(QFile::exists(desk + QStringLiteral("/photo.png")));

@@ -1,14 +1,20 @@
+#include "FocusMoves.h"
 #include "RoundContent.h"
 #include "TempTree.h"
 #include "app/FloatingPanel.h"
+#include "app/PanelHandOver.h"
+#include "platform/x11/X11PanelWindows.h"
 #include "platform/x11/X11WindowTranslucency.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <csignal>
+#include <memory>
 
 using namespace quorvane;
 
@@ -142,6 +148,84 @@ private slots:
         QTRY_COMPARE(resigned.count(), 1);
         application.kill();
         application.waitForFinished();
+    }
+
+    void panelInPlaceOfAnotherKeepsTheKeyboard_data()
+    {
+        QTest::addColumn<bool>("throughTheDesktop");
+        QTest::newRow("asked of Qt") << false;
+        QTest::newRow("asked of the desktop") << true;
+    }
+
+    // The preview replaces the rosette while the window manager is busy (a loaded machine). Were the
+    // rosette hidden at once, the window manager could give the preview the keyboard, then read that
+    // the rosette (which it still took for the window with the keyboard) went, and fall back on
+    // another window. The keyboard must end on the preview, and stay there.
+    void panelInPlaceOfAnotherKeepsTheKeyboard()
+    {
+        QFETCH(bool, throughTheDesktop);
+        const qint64 windowManager = qEnvironmentVariableIsSet("QUORVANE_X11_WM_PID")
+                                         ? qEnvironmentVariableIntValue("QUORVANE_X11_WM_PID")
+                                         : m_windowManager.processId();
+        QVERIFY(windowManager > 0);
+
+        // A window of ours that had the keyboard before: the one the window manager falls back on.
+        QLineEdit main;
+        main.setWindowTitle("Quorvane");
+        main.resize(600, 400);
+        main.show();
+        main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+
+        std::unique_ptr<platform::X11PanelWindows> desktop;
+        if (throughTheDesktop)
+            desktop = std::make_unique<platform::X11PanelWindows>();
+        PanelHandOver handOver(desktop.get());
+        FloatingPanel rosette(true, false, QStringLiteral("Quorvane — rosace"));
+        auto* disc = new QWidget;
+        disc->setFixedSize(300, 300);
+        rosette.setContent(disc);
+        rosette.setHandOver(&handOver);
+        rosette.move(150, 150);
+        rosette.present();
+        QVERIFY(QTest::qWaitForWindowActive(&rosette));
+        QTRY_COMPARE(focusedWindow(), rosette.winId());
+
+        FloatingPanel preview(true, false, QStringLiteral("Quorvane — aperçu"));
+        auto* content = new QWidget;
+        auto* layout = new QVBoxLayout(content);
+        auto* field = new QLineEdit;
+        field->setMinimumWidth(400);
+        layout->addWidget(field);
+        preview.setContent(content);
+        preview.setHandOver(&handOver);
+        preview.move(100, 500);
+        test::FocusMoves moves; // for a failure to tell
+
+        QCOMPARE(::kill(pid_t(windowManager), SIGSTOP), 0);
+        auto resume = qScopeGuard([&] { ::kill(pid_t(windowManager), SIGCONT); });
+        preview.presentInPlaceOf(&rosette);
+        field->setFocus();
+        QTest::qWait(300);
+        // The rosette stays while the keyboard is on its way: the window manager, when it reads
+        // that the rosette went, must already know that the preview has the keyboard.
+        QVERIFY(!preview.isActiveWindow());
+        QVERIFY(rosette.isVisible());
+        resume.dismiss();
+        QCOMPARE(::kill(pid_t(windowManager), SIGCONT), 0);
+
+        QTRY_VERIFY(preview.isActiveWindow());
+        QTRY_VERIFY(!rosette.isVisible());
+        QTRY_COMPARE(focusedWindow(), preview.winId());
+        // Kept: nothing moves the keyboard afterwards.
+        // (Qt may still say for a moment that no window has the keyboard, when the window manager
+        // grabs it: what counts is where it is.)
+        QTest::qWait(700);
+        QVERIFY2(preview.isActiveWindow(), qPrintable(moves.text()));
+        QCOMPARE(focusedWindow(), preview.winId());
+        run("xdotool", {"type", "--delay", "20", "ok"});
+        QTRY_COMPARE(field->text(), QString("ok"));
+        QCOMPARE(main.text(), QString());
     }
 
     // Openbox blends nothing: around the rosette's disc the desktop shows, not a black square.

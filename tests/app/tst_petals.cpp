@@ -429,7 +429,8 @@ private slots:
             listed = listed || row.name == fileInPreview;
         QVERIFY(listed);
         QVERIFY(shell->previewPanel()->isVisible());
-        QVERIFY(!shell->rosacePanel()->isVisible());
+        // The rosette goes once the preview has the keyboard.
+        QTRY_VERIFY(!shell->rosacePanel()->isVisible());
         QCOMPARE(shell->pendingChoice(), std::nullopt);
         // Centred on the screen.
         const QRect area = shell->previewPanel()->screen()->availableGeometry();

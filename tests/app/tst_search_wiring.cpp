@@ -475,7 +475,8 @@ private slots:
         QVERIFY(s.press(s->rosacePanel(), key(Qt::Key_G, Qt::NoModifier, "g")));
         QVERIFY(s->bar());
         QCOMPARE(s->bar()->text(), QStringLiteral("g"));
-        QVERIFY(!s->rosacePanel()->isVisible());
+        // The rosette goes once the bar has the keyboard.
+        QTRY_VERIFY(!s->rosacePanel()->isVisible());
         QVERIFY(s->barPanel()->isVisible());
         QCOMPARE(s->barPanel()->pos(),
                  SearchPlacement::quarterBelowTop(s->barPanel()->size(), s.available()));
