@@ -486,6 +486,33 @@ private slots:
         QCOMPARE(column(copy, "SELECT count(*) FROM step"), QStringList{QString::number(count)});
     }
 
+    // The log's frames reach the kernel whole at every commit, as a process killed right after it
+    // leaves them: a copy of the files taken then holds every committed row, and nothing else.
+    void everyCommitIsWholeInTheLogAtOnce()
+    {
+        TempTree tree;
+        const QString path = tree.path("journal.sqlite");
+        Journal journal(path);
+        const auto run = journal.insertRun(std::nullopt);
+        const Journal::Exclusive exclusive(journal);
+        for (int i = 1; i <= 120; ++i) {
+            add(journal, makeStep(run, Step::Kind::move, Step::State::started, QString("/in/%1").arg(i),
+                                  QString("/out/%1").arg(i)));
+            if (i % 7 != 0 && i != 1)
+                continue;
+            const QString copy = tree.path(QString("copy-%1.sqlite").arg(i));
+            QVERIFY(QFile::copy(path, copy));
+            QVERIFY(QFile::copy(path + "-wal", copy + "-wal"));
+            SQLite::Database copied(copy.toStdString(), SQLite::OPEN_READWRITE);
+            QCOMPARE(copied.execAndGet("SELECT count(*) FROM step").getInt(), i);
+            QCOMPARE(QString::fromStdString(copied
+                                                .execAndGet("SELECT max(source) FROM step WHERE id = "
+                                                            "(SELECT max(id) FROM step)")
+                                                .getString()),
+                     QString("/in/%1").arg(i));
+        }
+    }
+
     // One connection shared by threads: every insert gets its own id, none is lost.
     void concurrentWritersAreSerialised()
     {
