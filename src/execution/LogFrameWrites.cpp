@@ -53,14 +53,6 @@ int logClose(sqlite3_file* file)
     return released != SQLITE_OK ? released : closed;
 }
 
-int logRead(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset)
-{
-    LogFile& log = logFile(file);
-    if (const int code = release(log); code != SQLITE_OK)
-        return code;
-    return log.real->pMethods->xRead(log.real, buffer, amount, offset);
-}
-
 int logWrite(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 offset)
 {
     LogFile& log = logFile(file);
@@ -84,60 +76,14 @@ int logWrite(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 o
     return log.real->pMethods->xWrite(log.real, buffer, amount, offset);
 }
 
-int logTruncate(sqlite3_file* file, sqlite3_int64 size)
+// The default file's `method`, once the header kept back is written.
+template <auto method, typename... Arguments>
+int afterRelease(sqlite3_file* file, Arguments... arguments)
 {
     LogFile& log = logFile(file);
     if (const int code = release(log); code != SQLITE_OK)
         return code;
-    return log.real->pMethods->xTruncate(log.real, size);
-}
-
-int logSync(sqlite3_file* file, int flags)
-{
-    LogFile& log = logFile(file);
-    if (const int code = release(log); code != SQLITE_OK)
-        return code;
-    return log.real->pMethods->xSync(log.real, flags);
-}
-
-int logFileSize(sqlite3_file* file, sqlite3_int64* size)
-{
-    LogFile& log = logFile(file);
-    if (const int code = release(log); code != SQLITE_OK)
-        return code;
-    return log.real->pMethods->xFileSize(log.real, size);
-}
-
-int logLock(sqlite3_file* file, int level)
-{
-    LogFile& log = logFile(file);
-    if (const int code = release(log); code != SQLITE_OK)
-        return code;
-    return log.real->pMethods->xLock(log.real, level);
-}
-
-int logUnlock(sqlite3_file* file, int level)
-{
-    LogFile& log = logFile(file);
-    if (const int code = release(log); code != SQLITE_OK)
-        return code;
-    return log.real->pMethods->xUnlock(log.real, level);
-}
-
-int logCheckReservedLock(sqlite3_file* file, int* result)
-{
-    LogFile& log = logFile(file);
-    if (const int code = release(log); code != SQLITE_OK)
-        return code;
-    return log.real->pMethods->xCheckReservedLock(log.real, result);
-}
-
-int logFileControl(sqlite3_file* file, int operation, void* argument)
-{
-    LogFile& log = logFile(file);
-    if (const int code = release(log); code != SQLITE_OK)
-        return code;
-    return log.real->pMethods->xFileControl(log.real, operation, argument);
+    return (log.real->pMethods->*method)(log.real, arguments...);
 }
 
 int logSectorSize(sqlite3_file* file)
@@ -156,15 +102,15 @@ int logDeviceCharacteristics(sqlite3_file* file)
 const sqlite3_io_methods logMethods = {
     1,
     logClose,
-    logRead,
+    afterRelease<&sqlite3_io_methods::xRead, void*, int, sqlite3_int64>,
     logWrite,
-    logTruncate,
-    logSync,
-    logFileSize,
-    logLock,
-    logUnlock,
-    logCheckReservedLock,
-    logFileControl,
+    afterRelease<&sqlite3_io_methods::xTruncate, sqlite3_int64>,
+    afterRelease<&sqlite3_io_methods::xSync, int>,
+    afterRelease<&sqlite3_io_methods::xFileSize, sqlite3_int64*>,
+    afterRelease<&sqlite3_io_methods::xLock, int>,
+    afterRelease<&sqlite3_io_methods::xUnlock, int>,
+    afterRelease<&sqlite3_io_methods::xCheckReservedLock, int*>,
+    afterRelease<&sqlite3_io_methods::xFileControl, int, void*>,
     logSectorSize,
     logDeviceCharacteristics,
     nullptr,
@@ -186,11 +132,11 @@ int open(sqlite3_vfs*, sqlite3_filename path, sqlite3_file* file, int flags, int
     log.heldOffset = 0;
     log.joined = nullptr;
     const int code = base->xOpen(base, path, log.real, flags, outFlags);
-    if (code != SQLITE_OK || !log.real->pMethods || log.real->pMethods->iVersion < 1) {
-        // SQLite closes what has methods, and only that.
-        if (code == SQLITE_OK && log.real->pMethods)
+    if (code != SQLITE_OK) {
+        // SQLite closes a file it failed to open only through methods it was given: none here.
+        if (log.real->pMethods)
             log.real->pMethods->xClose(log.real);
-        return code == SQLITE_OK ? SQLITE_CANTOPEN : code;
+        return code;
     }
     log.joined = new std::vector<unsigned char>();
     log.file.pMethods = &logMethods;

@@ -36,6 +36,18 @@ WId focusedWindow()
     return run("xdotool", {"getwindowfocus", "-f"}).toULongLong();
 }
 
+// Gives the panel a content of one text field, which it returns.
+QLineEdit* giveField(FloatingPanel& panel, int width)
+{
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
+    auto* field = new QLineEdit;
+    field->setMinimumWidth(width);
+    layout->addWidget(field);
+    panel.setContent(content);
+    return field;
+}
+
 } // namespace
 
 // Real windows on an X server with a window manager (openbox): what the panels do to the focus of
@@ -97,12 +109,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&other));
 
         FloatingPanel bar(true, false, QStringLiteral("Quorvane — commande"));
-        auto* content = new QWidget;
-        auto* layout = new QVBoxLayout(content);
-        auto* field = new QLineEdit;
-        field->setMinimumWidth(300);
-        layout->addWidget(field);
-        bar.setContent(content);
+        QLineEdit* field = giveField(bar, 300);
         QStringList handled;
         bar.setOnKeyDownBeforeField([&](QKeyEvent* event) {
             if (event->key() != Qt::Key_Down)
@@ -192,12 +199,7 @@ private slots:
         QTRY_COMPARE(focusedWindow(), rosette.winId());
 
         FloatingPanel preview(true, false, QStringLiteral("Quorvane — aperçu"));
-        auto* content = new QWidget;
-        auto* layout = new QVBoxLayout(content);
-        auto* field = new QLineEdit;
-        field->setMinimumWidth(400);
-        layout->addWidget(field);
-        preview.setContent(content);
+        QLineEdit* field = giveField(preview, 400);
         preview.setHandOver(&handOver);
         preview.move(100, 500);
         test::FocusMoves moves; // for a failure to tell
