@@ -1,6 +1,5 @@
 #include "execution/Journal.h"
 
-#include "execution/LogFrameWrites.h"
 #include "platform/database/SchemaMigrations.h"
 
 #include <QDir>
@@ -401,10 +400,8 @@ Journal::Journal(const QString& path)
     try {
         // Without SQLite's mutex: the journal's own keeps every use of the connection to one thread at
         // a time.
-        // Each frame of the log in one write (see LogFrameWrites).
         auto database = std::make_unique<SQLite::Database>(
-            text(path).c_str(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX, 0,
-            logFrameWrites::vfsName());
+            text(path).c_str(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX);
         database->setBusyTimeout(5000);
         database->exec("PRAGMA foreign_keys = ON");
         schema().check(*database);
