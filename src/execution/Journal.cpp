@@ -648,6 +648,23 @@ QList<Step> Journal::startedSteps() const
     });
 }
 
+QList<std::int64_t> Journal::runsWithOnlyCreatedFolders() const
+{
+    return serialized<Waiting::committedFirst>(*m_connection, [](Access& access) {
+        SQLite::Statement& query = access.statement(
+            "SELECT step.runId FROM step JOIN run ON run.id = step.runId\n"
+            "WHERE run.undoneAt IS NULL\n"
+            "GROUP BY step.runId\n"
+            "HAVING SUM(step.kind != 'createDirectory' AND step.state != 'failed') = 0\n"
+            "  AND SUM(step.kind = 'createDirectory' AND step.state IN ('started', 'done', 'conflict')) > 0\n"
+            "ORDER BY step.runId");
+        QList<std::int64_t> runs;
+        while (query.executeStep())
+            runs.append(query.getColumn(0).getInt64());
+        return runs;
+    });
+}
+
 bool Journal::hasOtherLiveStep(std::int64_t excluding, const QList<std::int64_t>& fileIDs) const
 {
     return serialized<Waiting::committedFirst>(*m_connection, [&](Access& access) {

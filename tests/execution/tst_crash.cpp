@@ -371,6 +371,74 @@ private slots:
         }
         QCOMPARE(Journal(path).steps(1).size(), stepCount);
     }
+
+    // A run cut at its very start, whatever its first step: at the next start, the recovery and the
+    // undo the application then offers (if it offers one) leave the folder as it was before the run.
+    void runCutAtItsFirstStepLeavesTheFolderAsItWas_data()
+    {
+        QTest::addColumn<QString>("firstStep");
+        QTest::newRow("created folder") << "createDirectory";
+        QTest::newRow("move") << "move";
+        QTest::newRow("rename") << "rename";
+        QTest::newRow("trash") << "trash";
+        QTest::newRow("convert") << "convert";
+    }
+    void runCutAtItsFirstStepLeavesTheFolderAsItWas()
+    {
+        QFETCH(QString, firstStep);
+        const auto layOut = [&firstStep](Workspace& space) {
+            const QString note = space.file("work/in/note.txt", "note");
+            space.file("work/out/kept.txt", "kept");
+            if (firstStep == "createDirectory")
+                return space.plan({FileOperation::move(note, space.path("work/Documents/note.txt"))});
+            if (firstStep == "move")
+                return space.plan({FileOperation::move(note, space.path("work/out/note.txt"))});
+            if (firstStep == "rename")
+                return space.plan({FileOperation::rename(note, space.path("work/in/mémo.txt"))});
+            if (firstStep == "trash")
+                return space.plan({FileOperation::trash(note)});
+            const QString png = space.file("work/in/pic.png", QByteArray(5000, 'p'));
+            return space.plan({FileOperation::convert(png, space.path("work/in/pic.jpg"))});
+        };
+        QStringList events;
+        {
+            Workspace space;
+            bool killed = true;
+            events = runInChild(space, layOut(space), 0, &killed);
+            QVERIFY(!killed);
+        }
+        const int firstUpdate = int(events.indexOf("beforeJournalUpdate"));
+        QVERIFY2(firstUpdate >= 0, qPrintable(events.join(", ")));
+        // Every moment up to the first step's row updated: before its operation, right after it, and
+        // once its row says so.
+        for (int killAt = 1; killAt <= std::min(int(events.size()), firstUpdate + 2); ++killAt) {
+            const QString at = QString("killed at event %1 (%2)").arg(killAt).arg(events.value(killAt - 1));
+            Workspace space;
+            const Plan plan = layOut(space);
+            const QMap<QString, QByteArray> before = snapshot(space.path("work"));
+            bool killed = false;
+            runInChild(space, plan, killAt, &killed);
+            QVERIFY2(killed, qPrintable(at));
+
+            auto journal = std::make_shared<Journal>(space.journalPath);
+            Executor executor(journal);
+            executor.recoverInterruptedSteps();
+            const std::optional<Run> run = journal->latestRun();
+            QVERIFY2(run.has_value(), qPrintable(at));
+            // What the application offers to undo at its start: the newest run, with an item.
+            if (!journal->run(run->id)->undoneAt && !journal->items(run->id).isEmpty()) {
+                const UndoReport report = executor.undo(run->id);
+                QVERIFY2(report.conflicts.size() <= 1, qPrintable(at));
+                if (!report.conflicts.isEmpty())
+                    QCOMPARE(executor.undo(run->id, true), UndoReport{});
+            }
+            QVERIFY2(temporaries(space.path("work")).isEmpty(), qPrintable(at));
+            QCOMPARE(snapshot(space.path("work")), before);
+            // What an undo takes away of a conversion goes to the Trash; anything else is back.
+            if (firstStep != "convert")
+                QVERIFY2(allEntries(space.trashFiles()).isEmpty(), qPrintable(at));
+        }
+    }
 };
 
 int main(int argc, char** argv)
