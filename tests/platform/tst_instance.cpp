@@ -1,3 +1,4 @@
+#include "DescriptorLimit.h"
 #include "platform/network/InstanceClient.h"
 #include "platform/network/InstanceFolder.h"
 #include "platform/network/InstanceFrames.h"
@@ -397,6 +398,42 @@ private slots:
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("message interrompu")));
         idle.clear();
         QTest::qWait(50);
+        checkStillServing();
+    }
+
+    // With no descriptor left for a new connection, the server keeps listening: connections that
+    // wait for their request make way, or, with none to close, it takes them once descriptors are
+    // free again.
+    void descriptorsRunOut_data()
+    {
+        QTest::addColumn<int>("room"); // descriptors left for the server's connections
+        QTest::newRow("none") << 0;
+        QTest::newRow("two") << 2;
+    }
+    void descriptorsRunOut()
+    {
+        QFETCH(int, room);
+        QVERIFY(serve());
+        std::vector<std::unique_ptr<QLocalSocket>> waiting;
+        for (int i = 0; i < 6; ++i) {
+            waiting.push_back(std::make_unique<QLocalSocket>());
+            waiting.back()->connectToServer(InstanceFolder::socketPath(m_folder));
+            QVERIFY(waiting.back()->waitForConnected(1000));
+        }
+        {
+            const quorvane::test::DescriptorLimit limit(quorvane::test::DescriptorLimit::leaving(room));
+            if (room > 0) {
+                for (int i = room; i < 6; ++i)
+                    QTest::ignoreMessage(QtWarningMsg,
+                                         QRegularExpression(QStringLiteral("trop de connexions")));
+                QTRY_COMPARE(waiting[5 - room]->state(), QLocalSocket::UnconnectedState);
+            }
+            QTest::qWait(300);
+            QVERIFY(m_server->isListening());
+            QVERIFY(QFile::exists(InstanceFolder::socketPath(m_folder)));
+            for (int i = 6 - room; i < 6; ++i)
+                QCOMPARE(waiting[i]->state(), QLocalSocket::ConnectedState);
+        }
         checkStillServing();
     }
 
