@@ -24,6 +24,8 @@ public:
     ~Quorvane();
 
     bool isRunning() const { return m_process.state() == QProcess::Running; }
+    // The exit code once it ended.
+    int exitCode() const { return m_process.exitCode(); }
     qint64 pid() const { return m_process.processId(); }
     QString standardError() const { return m_stderr; }
     void terminate() { m_process.terminate(); }

@@ -105,6 +105,17 @@ bool InstanceServer::isListening() const
     return m_server->isListening();
 }
 
+void InstanceServer::close()
+{
+    // The connections not taken yet go with the listening socket.
+    m_server->close();
+    for (QLocalSocket* socket : std::vector<QLocalSocket*>(m_arrivals)) {
+        forget(socket);
+        socket->abort();
+        socket->deleteLater();
+    }
+}
+
 void InstanceServer::accept()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
@@ -169,7 +180,9 @@ void InstanceServer::read(QLocalSocket* socket)
         return;
     }
     forget(socket);
+    // Written before the request is acted on: an instance that ends next still has answered.
     socket->write(InstanceFrames::encode({InstanceRequest::acknowledgement()}));
+    socket->flush();
     socket->disconnectFromServer();
     emit requestReceived(std::get<InstanceRequest>(decoded));
 }
