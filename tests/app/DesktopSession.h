@@ -21,6 +21,9 @@ class Quorvane
 {
 public:
     Quorvane(const QProcessEnvironment& environment, const QStringList& arguments);
+    // Another program that ends as `quorvane` (a shell that runs it from a folder of its making, a
+    // copy of it elsewhere).
+    Quorvane(const QProcessEnvironment& environment, const QString& program, const QStringList& arguments);
     ~Quorvane();
 
     bool isRunning() const { return m_process.state() == QProcess::Running; }

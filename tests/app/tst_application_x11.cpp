@@ -318,6 +318,53 @@ private slots:
         QCOMPARE(quitBySigterm(*first), QString());
     }
 
+    // What a context action passes reaches the running instance as the person picked it: a name
+    // that Qt would take for one of its resources, from a program that hands it over alone; a
+    // relative name from a folder the system cannot tell is refused with its reason.
+    void contextActionsReachTheInstance_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("line");
+        const QString received = selectionReceived(1).pattern();
+        const QString refused = QStringLiteral("Sélection refusée .*relatif");
+        QTest::newRow("a name that begins with a colon")
+            << QStringLiteral("cd \"$1/home/Bureau\" && exec \"$0\" -- :memo.txt") << received;
+        QTest::newRow("by the launcher alone")
+            << QStringLiteral("mkdir \"$1/alone\" && cp \"$0\" \"$1/alone/quorvane\" && exec "
+                              "\"$1/alone/quorvane\" -- \"$1/home/Bureau/:memo.txt\"")
+            << received;
+        QTest::newRow("from a removed folder")
+            << QStringLiteral(
+                   "mkdir \"$1/gone\" && cd \"$1/gone\" && rmdir \"$1/gone\" && exec \"$0\" -- a.txt")
+            << refused;
+        QTest::newRow("from a folder longer than PATH_MAX")
+            << QStringLiteral("mkdir \"$1/deep\" && cd \"$1/deep\" || exit 9\n"
+                              "part=$(printf '%0200d' 0)\n"
+                              "for i in $(seq 22); do mkdir \"$part\" && cd -P \"$part\" || exit 9; done\n"
+                              "exec \"$0\" -- a.txt")
+            << refused;
+    }
+    void contextActionsReachTheInstance()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, line);
+        QVERIFY(m_session->watcher().registerOn(m_session->bus().connection()));
+        const std::unique_ptr<Quorvane> first = startWithTray();
+        QVERIFY(first);
+        m_session->tree().file(QStringLiteral("home/Bureau/:memo.txt"));
+        const QString root = m_session->tree().path();
+        // A tree deeper than PATH_MAX is more than the temporary folder's removal can reach.
+        const auto removeDeep = qScopeGuard([&root] {
+            QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), root + QStringLiteral("/deep")});
+        });
+        Quorvane second(environment(), QStringLiteral("/bin/sh"),
+                        {QStringLiteral("-c"), script, QStringLiteral(QUORVANE_BINARY), root});
+        QVERIFY2(second.finishes(), qPrintable(second.describe()));
+        QVERIFY2(second.endedCleanly(), qPrintable(second.describe()));
+        QVERIFY2(writes(*first, QRegularExpression(line)), qPrintable(first->describe()));
+        QCOMPARE(quitBySigterm(*first), QString());
+    }
+
     // Five starts at once over an instance folder left open to others (0755): the folder is closed
     // to others and its lock decides, so one instance runs and the four others hand over and end.
     void fiveStartsAtOnceOverAnOpenFolder()
