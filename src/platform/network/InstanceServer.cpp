@@ -111,6 +111,17 @@ bool InstanceServer::isListening() const
     return m_listener->isListening();
 }
 
+void InstanceServer::close()
+{
+    // The connections not taken yet go with the listening socket, their requests unread.
+    m_listener->close();
+    for (QLocalSocket* socket : std::vector<QLocalSocket*>(m_listener->waiting())) {
+        forget(socket);
+        socket->abort();
+        socket->deleteLater();
+    }
+}
+
 void InstanceServer::accept(QLocalSocket* socket)
 {
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
@@ -145,7 +156,9 @@ void InstanceServer::read(QLocalSocket* socket)
         return;
     }
     forget(socket);
+    // Written before the request is acted on: an instance that ends next still has answered.
     socket->write(InstanceFrames::encode({InstanceRequest::acknowledgement()}));
+    socket->flush();
     socket->disconnectFromServer();
     // A peer that does not take its acknowledgement is not waited for.
     QTimer::singleShot(m_requestTimeout, socket, &QLocalSocket::abort);

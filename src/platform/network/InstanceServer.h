@@ -57,6 +57,10 @@ public:
     // successful claim of the folder by this process.
     std::optional<ListenError> listen();
     bool isListening() const;
+    // Takes no more requests, for an instance that is ending: the socket goes at once, and the
+    // connections whose request is not read whole yet are closed, which tells their senders that
+    // no instance took it (they wait for the lock, then hand it to the next instance or become it).
+    void close();
 
     // How long a peer has, from its connection, to send its whole request (before listen()).
     void setRequestTimeout(std::chrono::milliseconds timeout);
