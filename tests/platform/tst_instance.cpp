@@ -305,6 +305,20 @@ private slots:
         QCOMPARE(received.count(), 1);
     }
 
+    // A process that holds the lock and never listens (stopped, or its socket could not open) is
+    // waited for a bounded time, then the start says it was not answered.
+    void anInstanceThatNeverListensIsWaitedForABoundedTime()
+    {
+        QVERIFY(InstanceServer::claim(m_folder) ==
+                decltype(InstanceServer::claim({}))(InstanceServer::Role::primary));
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(InstanceClient::deliver(m_folder, {Command::toggleRosette, {}}, 300ms, 700ms),
+                 Result::timedOut);
+        QVERIFY2(clock.elapsed() >= 700 && clock.elapsed() < 5000,
+                 qPrintable(QString::number(clock.elapsed())));
+    }
+
     // An instance that ends closes the connections it has not read: its sender learns that nobody
     // took the request (a reset, not a hang-up), and the socket goes.
     void anEndingInstanceTakesNoRequest()

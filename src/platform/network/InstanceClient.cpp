@@ -8,7 +8,8 @@
 namespace quorvane::platform {
 
 InstanceClient::Result InstanceClient::deliver(const QString& folder, const InstanceRequest& request,
-                                               std::chrono::milliseconds timeout)
+                                               std::chrono::milliseconds timeout,
+                                               std::chrono::milliseconds waitLimit)
 {
     if (InstanceFolder::check(folder))
         return Result::refused;
@@ -18,7 +19,8 @@ InstanceClient::Result InstanceClient::deliver(const QString& folder, const Inst
         QFile::encodeName(InstanceFolder::lockPath(folder)).toStdString(),
         QFile::encodeName(InstanceFolder::socketPath(folder)).toStdString(),
         std::string_view(message.constData(), std::size_t(message.size())),
-        std::string_view(acknowledgement.constData(), std::size_t(acknowledgement.size())), timeout);
+        std::string_view(acknowledgement.constData(), std::size_t(acknowledgement.size())), timeout,
+        waitLimit);
 }
 
 } // namespace quorvane::platform

@@ -121,7 +121,8 @@ bool InstanceHandOver::isLocked(const std::string& lockPath)
 InstanceHandOver::Outcome InstanceHandOver::deliver(const std::string& lockPath,
                                                     const std::string& socketPath, std::string_view request,
                                                     std::string_view acknowledgement,
-                                                    std::chrono::milliseconds limit)
+                                                    std::chrono::milliseconds limit,
+                                                    std::chrono::milliseconds waitLimit)
 {
     sockaddr_un address = {};
     address.sun_family = AF_UNIX;
@@ -131,6 +132,7 @@ InstanceHandOver::Outcome InstanceHandOver::deliver(const std::string& lockPath,
 
     // Set at the first connection to an instance, kept while it keeps closing them unread.
     std::optional<Clock::time_point> deadline;
+    const Clock::time_point waitEnd = Clock::now() + waitLimit;
     for (;; std::this_thread::sleep_for(retryDelay)) {
         if (!isLocked(lockPath))
             return Outcome::noInstance;
@@ -143,6 +145,8 @@ InstanceHandOver::Outcome InstanceHandOver::deliver(const std::string& lockPath,
             const int error = errno;
             if (error == ENOENT || error == ECONNREFUSED) {
                 // Nobody listens: the instance is still starting, or ending.
+                if (Clock::now() >= waitEnd)
+                    return Outcome::timedOut;
                 deadline.reset();
                 continue;
             }

@@ -18,7 +18,9 @@ namespace quorvane::platform {
 // connection before reading the whole request did not take it (it is ending: the system reports
 // the unread bytes as a reset): the start goes back to the lock, and hands the request to the next
 // instance or becomes it. One that read it and hung up, or did not answer in time, is never sent it
-// again: a toggle sent twice would undo itself.
+// again: a toggle sent twice would undo itself. A process that holds the lock and never listens (it
+// is stopped, or its socket could not open) is waited for `startLimit` at most, far longer than an
+// instance takes to start on a loaded machine, so that no start waits behind it for ever.
 class InstanceHandOver
 {
 public:
@@ -33,16 +35,19 @@ public:
 
     // How long the running instance has, once connected, to take a request.
     static constexpr std::chrono::milliseconds answerLimit{5000};
+    // How long a start waits, at the most, for the process that holds the lock to listen.
+    static constexpr std::chrono::milliseconds startLimit{30'000};
 
     // Whether a process holds the lock file at `lockPath` (an open-file lock on the whole file, as
     // InstanceServer::claim takes it). Takes nothing itself.
     static bool isLocked(const std::string& lockPath);
 
     // `request` and `acknowledgement` are the encoded messages (InstanceFrames), `limit` the
-    // exchange's deadline once connected.
+    // exchange's deadline once connected, `waitLimit` the longest wait for a listening instance
+    // (timedOut after it).
     static Outcome deliver(const std::string& lockPath, const std::string& socketPath,
                            std::string_view request, std::string_view acknowledgement,
-                           std::chrono::milliseconds limit);
+                           std::chrono::milliseconds limit, std::chrono::milliseconds waitLimit = startLimit);
 };
 
 } // namespace quorvane::platform
