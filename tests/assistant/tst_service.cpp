@@ -1,4 +1,5 @@
 #include "ChatTemplate.h"
+#include "EngineError.h"
 #include "FileText.h"
 #include "LlamaEngine.h"
 #include "MediaInput.h"
@@ -313,6 +314,39 @@ private slots:
                                     "{% endfor %}{{ eos_token }}";
         QCOMPARE(ChatTemplate::render(userOnly, tokens, "Tu nommes.", "Une note."),
                  QByteArray("[Tu nommes.\n\nUne note.]</s>"));
+    }
+
+    // An expression nested deeper than the engine's recursion can take is refused before it is
+    // parsed, whatever makes it deep; one as long as real templates ever write renders.
+    void deepExpressions_data()
+    {
+        QTest::addColumn<QByteArray>("chatTemplate");
+        QTest::addColumn<bool>("renders");
+        const auto links = [](const QByteArray& start, const QByteArray& link, int count) {
+            return start + link.repeated(count);
+        };
+        QTest::newRow("filters") << "{{ " + links("'x'", " | trim", 100000) + " }}" << false;
+        QTest::newRow("sums") << "{{ " + links("1", " + 1", 100000) + " }}" << false;
+        QTest::newRow("members") << "{{ " + links("messages", ".role", 100000) + " }}" << false;
+        QTest::newRow("in a list") << "{{ [1, 2, " + links("3", " - 1", 1000) + "] }}" << false;
+        QTest::newRow("in a statement")
+            << "{% if " + links("true", " and true", 1000) + " %}x{% endif %}" << false;
+        QTest::newRow("long, in several items")
+            << "{{ [" + links("1 + 1 + 1", ", 1 + 1 + 1", 1000) + "] | length }}" << true;
+        QTest::newRow("long") << "{{ " + links("'x'", " + ''", 200) + " }}" << true;
+    }
+    void deepExpressions()
+    {
+        QFETCH(QByteArray, chatTemplate);
+        QFETCH(bool, renders);
+        try {
+            ChatTemplate::render(chatTemplate, {}, "Tu nommes.", "Une note.");
+            QVERIFY(renders);
+        } catch (const EngineError& error) {
+            QVERIFY2(!renders &&
+                         error.text().startsWith(ChatTemplate::unrenderable() + ": an expression nests"),
+                     error.what());
+        }
     }
 
     // With the projector, the understanding model describes a picture, which then has a text.
