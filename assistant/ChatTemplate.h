@@ -11,7 +11,8 @@ namespace quorvane {
 // The engine has no bounds of its own: it runs a template's loops however long they are, builds its
 // values however large, and walks its expressions by recursion however deep. What it is given is
 // checked first (the size of the template, how deeply its expressions nest), and so is what it
-// writes.
+// writes, but neither the time nor the memory of a render can be known before it runs: a template a
+// model carries is rendered in a process of its own (ChatTemplateProcess), which bounds them.
 class ChatTemplate
 {
 public:
