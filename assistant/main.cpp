@@ -112,6 +112,11 @@ int main(int argc, char** argv)
         server.close();
         application.quit();
     });
+    // A service that can no longer be reached must not keep the lock from a replacement.
+    QObject::connect(&server, &AssistantServer::lost, &application, [&] {
+        std::fprintf(stderr, "quorvane-assistant: the socket in %s is lost\n", qPrintable(folder));
+        application.exit(1);
+    });
     if (!server.listen(AssistantEndpoint::socketPath(folder))) {
         std::fprintf(stderr, "quorvane-assistant: cannot listen in %s\n", qPrintable(folder));
         return 1;

@@ -1,4 +1,6 @@
+#include "AssistantServer.h"
 #include "ChatTemplate.h"
+#include "DescriptorLimit.h"
 #include "EngineError.h"
 #include "FileText.h"
 #include "LlamaEngine.h"
@@ -7,6 +9,8 @@
 #include "TinyModels.h"
 #include "intelligence/assistant/AssistantClient.h"
 #include "intelligence/assistant/AssistantEndpoint.h"
+#include "intelligence/assistant/AssistantFrames.h"
+#include "intelligence/assistant/AssistantRequest.h"
 #include "intelligence/assistant/EmbeddingPrompt.h"
 #include "intelligence/assistant/ProcessorSupport.h"
 
@@ -18,6 +22,7 @@
 #include <cmath>
 #include <csignal>
 #include <future>
+#include <sys/socket.h>
 #include <sys/types.h>
 #include <thread>
 #include <zlib.h>
@@ -57,6 +62,13 @@ bool runs(qint64 pid)
     if (fields.value(0) == "Z")
         return fields.value(1).toLongLong() == qint64(::getpid()); // a zombie of ours would count
     return true;
+}
+
+// A connection to the service that runs for the folder; none when no service listens there (none is
+// started).
+platform::FileDescriptor connection(const QString& folder)
+{
+    return AssistantEndpoint::connect(folder, QStringLiteral("/bin/false"), {}, std::chrono::milliseconds(0));
 }
 
 // A PNG of 8-bit gray declaring width × height pixels, all black: a few hundred kilobytes for
@@ -178,10 +190,10 @@ class ServiceTest : public QObject
 
     QString stallFile() const { return tree.path("stall"); }
 
-    // The id the running service wrote in its lock; 0 when none can be read.
-    qint64 servicePid() const
+    // The id the running service (of the folder) wrote in its lock; 0 when none can be read.
+    qint64 servicePid(const QString& in = {}) const
     {
-        QFile lock(AssistantEndpoint::lockPath(folder));
+        QFile lock(AssistantEndpoint::lockPath(in.isEmpty() ? folder : in));
         return lock.open(QIODevice::ReadOnly) ? lock.readAll().trimmed().toLongLong() : 0;
     }
 
@@ -530,6 +542,96 @@ private slots:
         timer.start();
         QCOMPARE(client().textVectors({"b"}, embedding).size(), 1);
         QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+    }
+
+    // A crowd of connections that send nothing does not lock the service up, whether the
+    // connections it keeps or the descriptors it may open run out first: the same service, still
+    // listening, answers a request.
+    void crowdOfConnections_data()
+    {
+        QTest::addColumn<int>("limit"); // the descriptors the service may open
+        QTest::newRow("usual limit") << 1024;
+        QTest::newRow("few descriptors") << 160;
+    }
+    void crowdOfConnections()
+    {
+        QFETCH(int, limit);
+        const int crowd = 1100;
+        if (test::DescriptorLimit::hard() < rlim_t(crowd + 200))
+            QSKIP("the hard limit on descriptors leaves no room for the crowd");
+        const QString crowded = tree.path(QStringLiteral("crowd-%1").arg(limit));
+        const AssistantClient service(AssistantEndpoint::connector(crowded), {});
+        {
+            const test::DescriptorLimit inherited{rlim_t(limit)};
+            QCOMPARE(service.textVectors({"a"}, embedding).size(), 1);
+        }
+        const qint64 pid = servicePid(crowded);
+        const test::DescriptorLimit room{rlim_t(crowd + 200)};
+        std::vector<platform::FileDescriptor> idle;
+        for (int i = 0; i < crowd; ++i) {
+            idle.push_back(connection(crowded));
+            if (!idle.back().isValid())
+                break;
+        }
+        QList<QList<float>> vectors;
+        const auto failure = failureOf([&] { vectors = service.textVectors({"b"}, embedding); });
+        QVERIFY2(!failure, failure ? failure->what() : "");
+        QCOMPARE(vectors.size(), 1);
+        QCOMPARE(servicePid(crowded), pid);
+        QVERIFY(QFile::exists(AssistantEndpoint::socketPath(crowded)));
+    }
+
+    // A connection that sends part of a request and then waits is closed in time: the service still
+    // ends when idle.
+    void halfFrameThenIdle()
+    {
+        QCOMPARE(client().textVectors({"a"}, embedding).size(), 1);
+        const qint64 pid = servicePid();
+        const platform::FileDescriptor stalled = connection(folder);
+        QVERIFY(stalled.isValid());
+        const QByteArray frame =
+            AssistantFrames::encode(AssistantRequest::vectorsForTexts({"a"}, embedding).encode());
+        QCOMPARE(::send(stalled.get(), frame.constData(), std::size_t(frame.size() / 2), MSG_NOSIGNAL),
+                 ssize_t(frame.size() / 2));
+        QTRY_VERIFY_WITH_TIMEOUT(!runs(pid), 30000);
+        char byte = 0;
+        QCOMPARE(::recv(stalled.get(), &byte, 1, MSG_DONTWAIT), ssize_t(0));
+    }
+
+    // Clients that each send all but the end of a frame of the largest size make the service hold
+    // less than half of what they sent; the service still answers.
+    void hugeFramesBounded()
+    {
+        const QByteArray frame =
+            AssistantFrames::encode(QByteArray(AssistantServer::maxRequest, 'x')).chopped(1);
+        // A service of its own, whose sanitizer (in the Debug build) keeps little of the memory
+        // freed in quarantine, where it would stay resident: its peak is what it holds.
+        const QString own = tree.path("frames");
+        const QByteArray sanitizer = qgetenv("ASAN_OPTIONS");
+        qputenv("ASAN_OPTIONS", sanitizer + ":quarantine_size_mb=16");
+        const auto restore = qScopeGuard([&] { qputenv("ASAN_OPTIONS", sanitizer); });
+        const AssistantClient service(AssistantEndpoint::connector(own), {});
+        QCOMPARE(service.textVectors({"a"}, embedding).size(), 1);
+        const qint64 pid = servicePid(own);
+        const qint64 before = peakMemory(pid);
+        const int clients = 8;
+        std::vector<platform::FileDescriptor> senders;
+        for (int i = 0; i < clients; ++i) {
+            senders.push_back(connection(own));
+            QVERIFY(senders.back().isValid());
+            // A client whose connection the service closes stops sending.
+            for (qsizetype sent = 0; sent < frame.size();) {
+                const ssize_t count = ::send(senders.back().get(), frame.constData() + sent,
+                                             std::size_t(frame.size() - sent), MSG_NOSIGNAL);
+                if (count <= 0)
+                    break;
+                sent += count;
+            }
+        }
+        QCOMPARE(service.textVectors({"b"}, embedding).size(), 1);
+        QCOMPARE(servicePid(own), pid);
+        const qint64 grown = peakMemory(pid) - before;
+        QVERIFY2(grown < clients * AssistantServer::maxRequest / 2, qPrintable(QString::number(grown)));
     }
 
     // A service that hangs is ended when the request's time limit passes; a request that came
