@@ -1,6 +1,7 @@
 #include "AssistantServer.h"
 #include "ChatTemplate.h"
 #include "DescriptorLimit.h"
+#include "EngineError.h"
 #include "FileText.h"
 #include "LlamaEngine.h"
 #include "MediaInput.h"
@@ -146,6 +147,29 @@ qint64 peakMemory(qint64 pid)
             return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
     }
     return -1;
+}
+
+// The processes the process started, from every one of its threads.
+QList<qint64> childrenOf(qint64 pid)
+{
+    QList<qint64> children;
+    for (const QString& task :
+         QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile list(QStringLiteral("/proc/%1/task/%2/children").arg(pid).arg(task));
+        if (list.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& child : list.readAll().split(' '))
+                if (!child.trimmed().isEmpty())
+                    children.append(child.trimmed().toLongLong());
+        }
+    }
+    return children;
+}
+
+// Whether the process is running on a processor or waiting for one (state R).
+bool computing(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    return stat.open(QIODevice::ReadOnly) && stat.readAll().split(')').value(1).trimmed().startsWith('R');
 }
 
 } // namespace
@@ -325,6 +349,125 @@ private slots:
                                     "{% endfor %}{{ eos_token }}";
         QCOMPARE(ChatTemplate::render(userOnly, tokens, "Tu nommes.", "Une note."),
                  QByteArray("[Tu nommes.\n\nUne note.]</s>"));
+    }
+
+    // Whatever a model's chat template is written to do, it renders within bounds: one that loops
+    // without end, grows without end or nests expressions deeper than any template does is refused
+    // with the reason, neither the service nor the process that renders for it grows, and the
+    // service goes on answering, for a template it renders too.
+    void hostileChatTemplates_data()
+    {
+        QTest::addColumn<QString>("chatTemplate");
+        QTest::newRow("nested loops") << QStringLiteral(
+            "{% for a in range(100000) %}{% for b in range(100000) %}{% endfor %}{% endfor %}");
+        QTest::newRow("long string") << QStringLiteral("{{ 'x' * 100000000 }}");
+        QTest::newRow("long range") << QStringLiteral("{{ range(20000000) | length }}");
+        QTest::newRow("wide indent") << QStringLiteral("{{ 'x' | indent(1000000000) }}");
+        QTest::newRow("filter chain") << "{{ 'x'" + QStringLiteral(" | trim").repeated(100000) + " }}";
+        QTest::newRow("sum chain") << "{{ 1" + QStringLiteral(" + 1").repeated(100000) + " }}";
+    }
+    void hostileChatTemplates()
+    {
+        QFETCH(QString, chatTemplate);
+        const QString hostile =
+            tree.path(QStringLiteral("hostile-%1.gguf")
+                          .arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-')));
+        TinyModels::writeLanguage(hostile, chatTemplate);
+        const QString rendered = tree.path("language-turn.gguf");
+        TinyModels::writeLanguage(rendered, TinyModels::turnTemplate());
+        const QString note = tree.file("docs/note.txt", "Facture d'électricité de janvier, 84 euros.");
+        QVERIFY(client().name(note, {rendered}, "fr")); // a service up, the renderer started
+        const qint64 pid = servicePid();
+        const qint64 before = peakMemory(pid);
+        const std::optional<Failure> failure = failureOf([&] {
+            client({std::chrono::seconds(30), {}}).name(note, {hostile}, "fr");
+        });
+        QVERIFY(failure);
+        QVERIFY2(failure->kind() == Failure::Kind::failed &&
+                     failure->text().startsWith(ChatTemplate::unrenderable() + ": "),
+                 failure->what());
+        QCOMPARE(servicePid(), pid);
+        const qint64 grown = peakMemory(pid) - before;
+        QVERIFY2(grown < 100 * 1024 * 1024, qPrintable(QString::number(grown)));
+        for (const qint64 child : childrenOf(pid)) {
+            const qint64 peak = peakMemory(child);
+            QVERIFY2(peak < 400 * 1024 * 1024, qPrintable(QString::number(peak)));
+        }
+        QVERIFY(client().name(note, {rendered}, "fr"));
+        QCOMPARE(servicePid(), pid);
+    }
+
+    // A caller that stops while a template renders ends the rendering at once, not when its time is
+    // up; the next template renders.
+    void chatTemplateStopped()
+    {
+        const QString looping = tree.path("language-looping.gguf");
+        TinyModels::writeLanguage(
+            looping,
+            QStringLiteral("{% for a in range(99999) %}{% for b in range(99999) %}{% endfor %}{% endfor %}"));
+        const QString rendered = tree.path("language-turn.gguf");
+        TinyModels::writeLanguage(rendered, TinyModels::turnTemplate());
+        const QString note = tree.file("docs/note.txt", "Facture d'électricité de janvier, 84 euros.");
+        QVERIFY(client().name(note, {rendered}, "fr"));
+        const qint64 pid = servicePid();
+        std::stop_source stop;
+        auto abandoned = std::async(std::launch::async, [&] {
+            try {
+                client().name(note, {looping}, "fr", stop.get_token());
+            } catch (const AssistantClient::Cancelled&) {
+                return true;
+            }
+            return false;
+        });
+        const auto stopped = qScopeGuard([&] { stop.request_stop(); });
+        qint64 renderer = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (const qint64 child : childrenOf(pid)) {
+                    if (computing(child))
+                        renderer = child;
+                }
+                return renderer != 0;
+            }(),
+            20000);
+        stop.request_stop();
+        QVERIFY(abandoned.get());
+        QTRY_VERIFY_WITH_TIMEOUT(!runs(renderer), 1000);
+        QVERIFY(client().name(note, {rendered}, "fr"));
+        QCOMPARE(servicePid(), pid);
+    }
+
+    // An expression nested deeper than the engine's recursion can take is refused before it is
+    // parsed, whatever makes it deep; one as long as real templates ever write renders.
+    void deepExpressions_data()
+    {
+        QTest::addColumn<QByteArray>("chatTemplate");
+        QTest::addColumn<bool>("renders");
+        const auto links = [](const QByteArray& start, const QByteArray& link, int count) {
+            return start + link.repeated(count);
+        };
+        QTest::newRow("filters") << "{{ " + links("'x'", " | trim", 100000) + " }}" << false;
+        QTest::newRow("sums") << "{{ " + links("1", " + 1", 100000) + " }}" << false;
+        QTest::newRow("members") << "{{ " + links("messages", ".role", 100000) + " }}" << false;
+        QTest::newRow("in a list") << "{{ [1, 2, " + links("3", " - 1", 1000) + "] }}" << false;
+        QTest::newRow("in a statement")
+            << "{% if " + links("true", " and true", 1000) + " %}x{% endif %}" << false;
+        QTest::newRow("long, in several items")
+            << "{{ [" + links("1 + 1 + 1", ", 1 + 1 + 1", 1000) + "] | length }}" << true;
+        QTest::newRow("long") << "{{ " + links("'x'", " + ''", 200) + " }}" << true;
+    }
+    void deepExpressions()
+    {
+        QFETCH(QByteArray, chatTemplate);
+        QFETCH(bool, renders);
+        try {
+            ChatTemplate::render(chatTemplate, {}, "Tu nommes.", "Une note.");
+            QVERIFY(renders);
+        } catch (const EngineError& error) {
+            QVERIFY2(!renders &&
+                         error.text().startsWith(ChatTemplate::unrenderable() + ": an expression nests"),
+                     error.what());
+        }
     }
 
     // With the projector, the understanding model describes a picture, which then has a text.
