@@ -361,8 +361,8 @@ struct LlamaEngine::State
     }
 
     // The image or sound of a file as the projector takes it, read within MediaInput's bounds: a
-    // picture Qt reads, reduced; the first seconds of any sound FFmpeg decodes. None when it cannot
-    // be read or is out of bounds.
+    // picture of any format the image readers read, reduced; the first seconds of any sound FFmpeg
+    // decodes. None when it cannot be read or is out of bounds.
     Bitmap mediaBitmap(const QString& file, Media media) const
     {
         if (media == Media::image) {

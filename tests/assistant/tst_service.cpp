@@ -3,6 +3,7 @@
 #include "DescriptorLimit.h"
 #include "EngineError.h"
 #include "FileText.h"
+#include "ImageFiles.h"
 #include "LlamaEngine.h"
 #include "MediaInput.h"
 #include "TempTree.h"
@@ -21,10 +22,13 @@
 #include <QtTest>
 #include <cmath>
 #include <csignal>
+#include <fcntl.h>
+#include <functional>
 #include <future>
 #include <sys/socket.h>
 #include <sys/types.h>
 #include <thread>
+#include <unistd.h>
 #include <zlib.h>
 
 using namespace quorvane;
@@ -71,9 +75,11 @@ platform::FileDescriptor connection(const QString& folder)
     return AssistantEndpoint::connect(folder, QStringLiteral("/bin/false"), {}, std::chrono::milliseconds(0));
 }
 
-// A PNG of 8-bit gray declaring width × height pixels, all black: a few hundred kilobytes for
-// hundreds of megapixels.
-QByteArray pictureBomb(quint32 width, quint32 height)
+// A PNG of grey samples of `depth` bits (8 or 16) declaring width × height pixels, row y of the
+// shade (0 … 1) given for it: a few hundred kilobytes for hundreds of megapixels.
+QByteArray greyPng(
+    quint32 width, quint32 height, int depth = 8,
+    const std::function<double(quint32)>& shade = [](quint32) { return 0.0; })
 {
     QByteArray png("\x89PNG\r\n\x1a\n");
     const auto chunk = [&png](const char* type, const QByteArray& data) {
@@ -87,13 +93,21 @@ QByteArray pictureBomb(quint32 width, quint32 height)
     QByteArray header(13, '\0');
     qToBigEndian(width, header.data());
     qToBigEndian(height, header.data() + 4);
-    header[8] = 8; // bits per sample; colour type 0 (gray), no interlace
+    header[8] = char(depth); // bits per sample; colour type 0 (gray), no interlace
     chunk("IHDR", header);
     z_stream stream{};
     deflateInit(&stream, 9);
-    const QByteArray row(qsizetype(width) + 1, '\0'); // filter byte, then the pixels
+    const qsizetype sampleBytes = depth / 8;
+    QByteArray row(qsizetype(width) * sampleBytes + 1, '\0'); // filter byte, then the pixels
     QByteArray compressed, out(256 * 1024, '\0');
     for (quint32 y = 0; y < height; ++y) {
+        const quint16 sample = quint16(std::lround(shade(y) * (depth == 16 ? 65535 : 255)));
+        for (qsizetype x = 0; x < qsizetype(width); ++x) {
+            if (depth == 16)
+                qToBigEndian(sample, row.data() + 1 + 2 * x);
+            else
+                row[1 + x] = char(sample);
+        }
         stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(row.constData()));
         stream.avail_in = uInt(row.size());
         const int flush = y + 1 == height ? Z_FINISH : Z_NO_FLUSH;
@@ -110,43 +124,70 @@ QByteArray pictureBomb(quint32 width, quint32 height)
     return png;
 }
 
-// A WAV of 16-bit mono samples: a tone of `seconds` at the rate.
-QByteArray longTone(int seconds, quint32 rate)
+// A WAV of mono PCM samples (8 or 16 bits) at the rate, in blocks of blockAlign bytes.
+QByteArray wavFile(quint32 rate, quint16 bits, quint16 blockAlign, const QByteArray& samples)
 {
-    const quint32 bytes = quint32(seconds) * rate * 2;
     QByteArray wav;
     const auto u32 = [&wav](quint32 v) { wav.append(reinterpret_cast<const char*>(&v), 4); };
     const auto u16 = [&wav](quint16 v) { wav.append(reinterpret_cast<const char*>(&v), 2); };
     wav += "RIFF";
-    u32(36 + bytes);
+    u32(36 + quint32(samples.size()));
     wav += "WAVEfmt ";
     u32(16);
-    u16(1);
-    u16(1);
+    u16(1); // PCM
+    u16(1); // mono
     u32(rate);
-    u32(rate * 2);
-    u16(2);
-    u16(16);
+    u32(rate * bits / 8);
+    u16(blockAlign);
+    u16(bits);
     wav += "data";
-    u32(bytes);
-    QByteArray samples(qsizetype(bytes), Qt::Uninitialized);
-    auto* data = reinterpret_cast<qint16*>(samples.data());
-    for (quint32 i = 0; i < bytes / 2; ++i)
-        data[i] = qint16(8000 * std::sin(double(i) * 440 * 2 * M_PI / rate));
+    u32(quint32(samples.size()));
     return wav + samples;
 }
 
-// The most memory the process has held, in bytes (VmHWM).
-qint64 peakMemory(qint64 pid)
+// A WAV of 16-bit mono samples: a tone of `seconds` at the rate.
+QByteArray longTone(int seconds, quint32 rate)
+{
+    QByteArray samples(qsizetype(seconds) * rate * 2, Qt::Uninitialized);
+    auto* data = reinterpret_cast<qint16*>(samples.data());
+    for (qsizetype i = 0; i < samples.size() / 2; ++i)
+        data[i] = qint16(8000 * std::sin(double(i) * 440 * 2 * M_PI / rate));
+    return wavFile(rate, 16, 2, samples);
+}
+
+// A WAV of 8-bit samples at one sample a second: three days of sound in 256 KiB, each second of
+// which is 16,000 samples once resampled for a model.
+QByteArray slowWav(quint16 blockAlign)
+{
+    QByteArray samples(256 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < samples.size(); ++i)
+        samples[i] = char(128 + 100 * std::sin(double(i) * 0.7));
+    return wavFile(1, 8, blockAlign, samples);
+}
+
+// A memory figure of the process from /proc, in bytes: "VmHWM" the most it has held, "VmRSS" what
+// it holds.
+qint64 memoryOf(qint64 pid, const QByteArray& field = "VmHWM")
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong() * 1024;
     }
     return -1;
+}
+qint64 peakMemory(qint64 pid)
+{
+    return memoryOf(pid);
+}
+
+// Starts the process's peak memory (VmHWM) again from what it holds now.
+bool resetPeakMemory(qint64 pid)
+{
+    QFile refs(QStringLiteral("/proc/%1/clear_refs").arg(pid));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }
 
 // The processes the process started, from every one of its threads.
@@ -206,6 +247,12 @@ class ServiceTest : public QObject
             return 0;
         return servicePid();
     }
+
+    // What reading one file may add to the service's memory at most. Decoded whole, each of the
+    // pictures and sounds of the tests takes from half a gigabyte to three; read within bounds, a
+    // few tens of megabytes beside the text recognition of a 4000-pixel picture (more under the
+    // address sanitizer, which keeps freed memory a while).
+    static constexpr qint64 mostGrowth = qint64(400) << 20;
 
     static QStringList manyTexts(int count)
     {
@@ -683,7 +730,7 @@ private slots:
     // name of its own, quickly and in little memory, on the text and on the projector's paths.
     void pictureBomb()
     {
-        const QString bomb = tree.file("docs/bombe.png", ::pictureBomb(16000, 16000));
+        const QString bomb = tree.file("docs/bombe.png", greyPng(16000, 16000));
         QVERIFY(QFileInfo(bomb).size() < 1024 * 1024);
         QCOMPARE(client().textVectors({"a"}, embedding).size(), 1); // a fresh service, the model loaded
         const qint64 pid = servicePid();
@@ -714,6 +761,112 @@ private slots:
         stopped.request_stop();
         QCOMPARE(MediaInput::sound(tone, 16000, stopped.get_token()), std::nullopt);
         QCOMPARE(MediaInput::sound(photo, 16000), std::nullopt);
+    }
+
+    // Pictures of the formats Qt does not read, and pictures just under the budget, cost the service
+    // little memory whatever they declare: their size is read from their own header, a picture over
+    // the budget is not decoded (it is embedded and named by its name), one under it is decoded
+    // reduced, or row by row, and described.
+    void picturesOfEveryFormatBounded_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("described");
+        QTest::newRow("HEIC of 7000² by ImageMagick")
+            << "photo.heic" << test::imageDataFile("imagemagick-gray-7000.heic") << false;
+        QTest::newRow("EXR framing 12000², 2² of data") << "rendu.exr" << test::sparseExrFile(12000) << false;
+        QTest::newRow("EXR framing 6300², 2² of data") << "rendu.exr" << test::sparseExrFile(6300) << true;
+        QTest::newRow("JPEG 2000 of 7000² by ImageMagick")
+            << "scan.jp2" << test::imageDataFile("imagemagick-gradient-7000.jp2") << false;
+        QTest::newRow("JPEG 2000 of 6300² by ImageMagick")
+            << "scan.jp2" << test::imageDataFile("imagemagick-gradient-6300.jp2") << true;
+        QTest::newRow("one H.264 frame of 16000² by ffmpeg")
+            << "film.mp4" << test::imageDataFile("ffmpeg-gray-16000.mp4") << false;
+        QTest::newRow("16-bit PNG of 6300²")
+            << "dessin.png" << greyPng(6300, 6300, 16, [](quint32 y) { return y / 6300.0; }) << true;
+    }
+    void picturesOfEveryFormatBounded()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(bool, described);
+        const QString file = tree.file("docs/" + name, content);
+        QVERIFY(QFileInfo(file).size() < 1024 * 1024);
+        // The service up, its models and text recognition loaded by a picture of a few pixels.
+        QCOMPARE(client().fileVectors({photo}, embedding, {language, projector}).nameOnly, QSet<int>{});
+        const qint64 pid = servicePid();
+        QVERIFY(resetPeakMemory(pid));
+        const qint64 before = memoryOf(pid, "VmRSS");
+        const QSet<int> nameOnly = client().fileVectors({file}, embedding, {language, projector}).nameOnly;
+        const std::optional<QString> seen = client().name(file, {language, projector}, "fr");
+        QCOMPARE(servicePid(), pid);
+        const qint64 grown = peakMemory(pid) - before;
+        QVERIFY2(grown < mostGrowth, qPrintable(QString::number(grown)));
+        QCOMPARE(nameOnly, described ? QSet<int>{} : QSet<int>{0});
+        QCOMPARE(seen.has_value(), described);
+    }
+
+    // A sound of one sample a second is resampled a piece at a time: little memory, and a caller
+    // that stops is not made to wait, nor is the next request.
+    void slowSoundBounded_data()
+    {
+        QTest::addColumn<int>("blockAlign");
+        QTest::newRow("a sample a block") << 1;
+        QTest::newRow("blocks of 65535 samples") << 65535;
+    }
+    void slowSoundBounded()
+    {
+        QFETCH(int, blockAlign);
+        const QString soundProjector = tree.path("sound-projector.gguf");
+        if (!QFile::exists(soundProjector))
+            TinyModels::writeSoundProjector(soundProjector);
+        const QString wav = tree.file("docs/grave.wav", slowWav(quint16(blockAlign)));
+        // The service up, the models loaded by a second of an ordinary sound: the slow one is read
+        // at once.
+        QVERIFY(
+            client().name(tree.file("docs/la.wav", longTone(1, 16000)), {language, soundProjector}, "fr"));
+        const qint64 pid = servicePid();
+        QVERIFY(resetPeakMemory(pid));
+        const qint64 before = memoryOf(pid, "VmRSS");
+        std::stop_source stop;
+        auto heard = std::async(std::launch::async, [&] {
+            try {
+                return client().name(wav, {language, soundProjector}, "fr", stop.get_token()).has_value();
+            } catch (const AssistantClient::Cancelled&) {
+            } catch (const Failure&) {
+            }
+            return false;
+        });
+        QTest::qWait(1000);
+        stop.request_stop();
+        heard.get();
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(client().textVectors({"b"}, embedding).size(), 1);
+        const qint64 waited = timer.elapsed();
+        // Heard to the end, its first seconds give a name.
+        const bool named = client().name(wav, {language, soundProjector}, "fr").has_value();
+        const qint64 grown = peakMemory(pid) - before;
+        QVERIFY2(waited < 2000, qPrintable(QString::number(waited)));
+        QVERIFY(named);
+        QCOMPARE(servicePid(), pid);
+        QVERIFY2(grown < mostGrowth, qPrintable(QString::number(grown)));
+    }
+
+    // What is not a regular file is not opened as sound: a named pipe would hold the open until
+    // some writer came.
+    void soundOfNamedPipe()
+    {
+        const QString pipe = tree.special(test::TempTree::Special::namedPipe, "docs/tube.wav");
+        auto heard = std::async(std::launch::async, [&] { return MediaInput::sound(pipe, 16000); });
+        if (heard.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            // A writer that comes and goes lets the stuck open go (the read then ends), so the test
+            // ends.
+            ::close(::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK));
+            heard.wait();
+            QFAIL("the named pipe held the read");
+        }
+        QCOMPARE(heard.get(), std::nullopt);
     }
 
     // Installed under a prefix (bin/ and libexec/quorvane/), the programs find each other: run from
