@@ -254,6 +254,13 @@ class ServiceTest : public QObject
     // address sanitizer, which keeps freed memory a while).
     static constexpr qint64 mostGrowth = qint64(400) << 20;
 
+    // An invoice LibreOffice wrote as a PDF.
+    QString invoice()
+    {
+        QFile pdf(QStringLiteral(INVOICE_PDF));
+        return tree.file("docs/facture.pdf", pdf.open(QIODevice::ReadOnly) ? pdf.readAll() : QByteArray());
+    }
+
     static QStringList manyTexts(int count)
     {
         QStringList texts;
@@ -298,7 +305,7 @@ private slots:
     }
 
     // A file is embedded as the document prompt of its name and extracted text; one without text by
-    // its name.
+    // its name. A PDF's text is read by the application's plug-in, found beside the service.
     void fileVectors()
     {
         const QString note = tree.file("docs/compte_rendu.txt", "Réunion de chantier\ndu 3 mars.\n");
@@ -306,15 +313,18 @@ private slots:
             "docs/devis.html", "<html><body><h1>Devis</h1><p>Toiture et gouttières</p></body></html>");
         const QString empty = tree.file("docs/vide.txt", "");
         const QString binary = tree.file("docs/données.bin", QByteArray("\x00\x01\x02\xff", 4));
-        const FileVectors result = client().fileVectors({note, page, empty, binary}, embedding, {});
+        const QString pdf = invoice();
+        const FileVectors result = client().fileVectors({note, page, empty, binary, pdf}, embedding, {});
         QCOMPARE(result.nameOnly, (QSet<int>{2, 3}));
         const QString pageText = extractedFileText(page, LlamaEngine::textLimit, {});
         QVERIFY2(pageText.contains("Toiture et gouttières") && !pageText.contains("<p>"),
                  qPrintable(pageText));
+        const QString pdfText = extractedFileText(pdf, LlamaEngine::textLimit, {});
+        QVERIFY2(pdfText.contains("Atelier Lumière"), qPrintable(pdfText));
         const QList<QList<float>> expected = client().textVectors(
             {EmbeddingPrompt::document("compte_rendu.txt", "Réunion de chantier du 3 mars."),
              EmbeddingPrompt::document("devis.html", pageText), EmbeddingPrompt::document("vide.txt", ""),
-             EmbeddingPrompt::document("données.bin", "")},
+             EmbeddingPrompt::document("données.bin", ""), EmbeddingPrompt::document("facture.pdf", pdfText)},
             embedding);
         QCOMPARE(result.vectors, expected);
     }
@@ -880,6 +890,12 @@ private slots:
         QCOMPARE(AssistantEndpoint::program(), installed);
         QCOMPARE(client().textVectors({"a"}, embedding).size(), 1);
         QCOMPARE(QFileInfo(QStringLiteral("/proc/%1/exe").arg(servicePid())).symLinkTarget(), installed);
+        // The application's plug-ins are not installed with the service alone: a PDF is embedded by
+        // its name, and nothing is loaded from the build tree's plug-ins.
+        QCOMPARE(client().fileVectors({invoice()}, embedding, {}).nameOnly, QSet<int>{0});
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(servicePid()));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        QVERIFY(!maps.readAll().contains("libquorvane_plugin_"));
     }
 
     // On a processor without the instruction sets the models' computation is built for, the service

@@ -25,25 +25,40 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/auxv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
+// This program's file, absolute and with its links resolved: the kernel's link to it, or without
+// /proc the path it was started by (made absolute against the current folder, which is still the one
+// it was started in). Empty when neither leads to it: started from a descriptor, say.
 std::string ownPath()
 {
     char buffer[PATH_MAX + 1];
     const ssize_t size = ::readlink("/proc/self/exe", buffer, PATH_MAX);
-    return size > 0 ? std::string(buffer, std::size_t(size)) : std::string();
+    if (size > 0 && buffer[0] == '/')
+        return std::string(buffer, std::size_t(size));
+    const auto* started = reinterpret_cast<const char*>(::getauxval(AT_EXECFN));
+    if (started != nullptr && ::realpath(started, buffer) != nullptr && buffer[0] == '/')
+        return buffer;
+    return {};
 }
 
 // Runs the application's program in this process, with these arguments. It learns where this
 // program is (what the autostart entry and the context action start) and whether the running
-// instance left a request unanswered through the environment, which it clears.
+// instance left a request unanswered through the environment, which it clears. The application is
+// only ever looked for in this program's folder: never relative to the current one.
 [[noreturn]] void becomeApplication(char** argv, bool unanswered)
 {
     const std::string self = ownPath();
+    if (self.empty()) {
+        std::fprintf(stderr, "quorvane: cannot tell which folder this program is in, so the application "
+                             "beside it is not started (/proc not mounted?)\n");
+        std::exit(127);
+    }
     const std::string folder = self.substr(0, self.rfind('/') + 1);
     ::setenv("QUORVANE_LAUNCHER", self.c_str(), 1);
     if (unanswered)

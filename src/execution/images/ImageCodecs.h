@@ -7,6 +7,7 @@
 
 #include "execution/images/HeifCodec.h"
 #include "execution/images/ImageMetadata.h"
+#include "platform/PluginId.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -62,4 +63,4 @@ public:
 
 } // namespace quorvane
 
-Q_DECLARE_INTERFACE(quorvane::ImageCodecs, "org.quorvane.ImageCodecs/2")
+Q_DECLARE_INTERFACE(quorvane::ImageCodecs, QUORVANE_PLUGIN_IID("ImageCodecs"))

@@ -3,6 +3,7 @@
 #include "core/Path.h"
 #include "execution/video/MediaSource.h"
 #include "execution/video/VideoFrame.h"
+#include "platform/PluginId.h"
 
 #include <QString>
 #include <QtPlugin>
@@ -38,4 +39,4 @@ public:
 
 } // namespace quorvane::media
 
-Q_DECLARE_INTERFACE(quorvane::media::MediaEngine, "org.quorvane.MediaEngine/1")
+Q_DECLARE_INTERFACE(quorvane::media::MediaEngine, QUORVANE_PLUGIN_IID("MediaEngine"))

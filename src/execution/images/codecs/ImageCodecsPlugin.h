@@ -10,7 +10,7 @@ namespace quorvane::codecs {
 class ImageCodecsPlugin : public QObject, public ImageCodecs
 {
     Q_OBJECT
-    Q_PLUGIN_METADATA(IID "org.quorvane.ImageCodecs/2")
+    Q_PLUGIN_METADATA(IID QUORVANE_PLUGIN_IID("ImageCodecs"))
     Q_INTERFACES(quorvane::ImageCodecs)
 
 public:
