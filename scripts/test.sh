@@ -24,7 +24,11 @@ cmake --build "$debug"
 bash "$root/scripts/configure-release.sh"
 cmake --build "$release"
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+# The sanitizer's record of dynamic thread-local blocks goes wrong once many libraries with
+# thread-local data are opened at run time (the media plug-ins bring in a score of them): at exit its
+# leak check reads a block that is not one and the whole check dies ("Tracer caught signal 11").
+# Without that record the check still scans every thread's stack and static thread-local data.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # Runs one suite. A test that fails is run once more, since the desktop tests share a loaded machine

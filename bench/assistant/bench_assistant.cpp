@@ -28,6 +28,9 @@ struct Fixture
 
     Fixture()
     {
+        // The service of this build, unless another is named.
+        if (qEnvironmentVariableIsEmpty("QUORVANE_ASSISTANT"))
+            qputenv("QUORVANE_ASSISTANT", QUORVANE_ASSISTANT_PROGRAM);
         qputenv("QUORVANE_ASSISTANT_THREADS", "1");
         qputenv("QUORVANE_ASSISTANT_IDLE_SECONDS", "30");
         test::TinyModels::writeEmbedding(embedding);

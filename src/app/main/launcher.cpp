@@ -66,8 +66,12 @@ std::string ownPath()
     // Beside this program in the build tree; in libexec/quorvane of the same prefix once installed.
     const std::string candidates[] = {folder + "quorvane-application",
                                       folder + QUORVANE_APPLICATION_FROM_BIN};
-    for (const std::string& candidate : candidates)
+    // Named by its absolute path: without /proc the application finds its own folder (and the
+    // assistant beside it) from the name it was started by, never from the current folder.
+    for (const std::string& candidate : candidates) {
+        argv[0] = const_cast<char*>(candidate.c_str());
         ::execv(candidate.c_str(), argv);
+    }
     std::fprintf(stderr, "quorvane: %s: %s\n", candidates[1].c_str(), std::strerror(errno));
     std::exit(127);
 }

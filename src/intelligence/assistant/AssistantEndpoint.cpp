@@ -64,15 +64,18 @@ QString AssistantEndpoint::program()
     const QString chosen = qEnvironmentVariable("QUORVANE_ASSISTANT");
     if (!chosen.isEmpty())
         return chosen;
-    if (QCoreApplication::instance()) {
-        const QString folder = QCoreApplication::applicationDirPath();
-        for (const QString& candidate : {folder + QStringLiteral("/quorvane-assistant"),
-                                         folder + QStringLiteral("/" QUORVANE_ASSISTANT_FROM_BIN)}) {
-            if (QFileInfo(candidate).isExecutable())
-                return QDir::cleanPath(candidate);
-        }
+    if (!QCoreApplication::instance())
+        return {};
+    const QString folder = QCoreApplication::applicationDirPath();
+    if (!QDir::isAbsolutePath(folder))
+        return {};
+    const QString beside = folder + QStringLiteral("/quorvane-assistant");
+    for (const QString& candidate : {beside, folder + QStringLiteral("/" QUORVANE_ASSISTANT_FROM_BIN)}) {
+        if (QFileInfo(candidate).isExecutable())
+            return QDir::cleanPath(candidate);
     }
-    return QStringLiteral(QUORVANE_ASSISTANT_BUILD_PATH);
+    // Missing: starting it fails, and the assistant is unavailable.
+    return beside;
 }
 
 platform::FileDescriptor AssistantEndpoint::connect(const QString& folder, const QString& program,

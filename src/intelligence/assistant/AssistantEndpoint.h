@@ -19,8 +19,10 @@ public:
     static QString lockPath(const QString& folder);
 
     // The service's program: $QUORVANE_ASSISTANT when set, else "quorvane-assistant" beside the
-    // running program, else where it is installed beside it (libexec/quorvane/ of the same prefix),
-    // else the one of this build tree.
+    // running program (in the build tree, a link beside the application), else where it is installed
+    // beside it (libexec/quorvane/ of the same prefix). Only ever looked for there: when it is
+    // missing, its path beside the running program, which cannot be started; none without an
+    // application object or where the program's folder is unknown.
     static QString program();
 
     // Connects to the service in the folder (made when missing; refused when it is not ours and

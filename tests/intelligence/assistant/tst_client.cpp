@@ -383,6 +383,23 @@ private slots:
         QVERIFY(::stat(QFile::encodeName(folder).constData(), &status) == 0);
         QCOMPARE(status.st_mode & 0777, 0700u);
     }
+
+    // The service's program is the one named, or the one beside the running program: never one found
+    // elsewhere, such as the tree this program was built in. Beside this test there is none, so the
+    // path given cannot be started and the assistant is unavailable.
+    void programOnlyBesideTheApplication()
+    {
+        const QByteArray named = qgetenv("QUORVANE_ASSISTANT");
+        const auto restore = qScopeGuard([&named] { qputenv("QUORVANE_ASSISTANT", named); });
+        qputenv("QUORVANE_ASSISTANT", "/opt/elsewhere/quorvane-assistant");
+        QCOMPARE(AssistantEndpoint::program(), QStringLiteral("/opt/elsewhere/quorvane-assistant"));
+        qunsetenv("QUORVANE_ASSISTANT");
+        const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/quorvane-assistant");
+        QVERIFY(!QFileInfo::exists(beside));
+        QCOMPARE(AssistantEndpoint::program(), beside);
+        QVERIFY(!AssistantEndpoint::connect(tree.path("missing"), AssistantEndpoint::program(), {}, 300ms)
+                     .isValid());
+    }
 };
 
 QTEST_GUILESS_MAIN(ClientTest)
