@@ -3252,6 +3252,10 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
         <source>Rien à proposer pour cette sélection</source>
         <translation>Nothing to offer for this selection</translation>
     </message>
+    <message>
+        <source>Pas dans ta rosace : ajoute-la depuis Actions</source>
+        <translation>Not in your rosette: add it from Actions</translation>
+    </message>
 </context>
 <context>
     <name>quorvane::SearchWindowFlow</name>
