@@ -335,7 +335,7 @@ int main(int argc, char** argv)
     quorvane.startUp(isDefaultLaunch);
     // The emoji chooser that the custom action forms open, where the desktop has one.
     platform::IBusEmojiChooser emojiChooser;
-    MainWindowScene mainWindow(coordinator, MainWindowModel::shared());
+    MainWindowScene mainWindow(coordinator, MainWindowModel::shared(), quorvane.updates());
     GeneralServices general;
     general.settings = &settings;
     general.statistics = &usage;
@@ -369,7 +369,8 @@ int main(int argc, char** argv)
     }
     std::unique_ptr<TrayIcon> tray;
     if (backends.surface == platform::BackendChoice::Surface::trayIcon) {
-        tray = std::make_unique<TrayIcon>(quorvane, &coordinator, &Intelligence::shared());
+        tray =
+            std::make_unique<TrayIcon>(quorvane, &coordinator, &Intelligence::shared(), quorvane.updates());
         tray->show();
     } else {
         QTextStream(stderr) << TrayIcon::noTrayNotice() << '\n';
