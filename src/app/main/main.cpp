@@ -16,7 +16,6 @@
 #include "app/onboarding/OnboardingScene.h"
 #include "core/search/SearchRequest.h"
 #include "execution/Journal.h"
-#include "intelligence/assistant/ProcessorSupport.h"
 #include "intelligence/controller/Intelligence.h"
 #include "platform/AutostartLoginItem.h"
 #include "platform/BackendChoice.h"
@@ -351,10 +350,7 @@ int main(int argc, char** argv)
     general.packSize = [] { return Intelligence::packSize(); };
     general.downloadPack = [] { Intelligence::shared().downloadPack(); };
     general.removePack = [] { Intelligence::shared().removePack(); };
-    general.missingInstructions = [] {
-        static const QStringList missing = ProcessorSupport::missingInstructions();
-        return missing;
-    };
+    general.missingInstructions = [] { return Intelligence::shared().missingInstructions(); };
     general.watchPack = [](QObject* context, std::function<void()> changed) {
         QObject::connect(&Intelligence::shared(), &Intelligence::packStateChanged, context,
                          std::move(changed));
