@@ -161,7 +161,7 @@ void RosaceOpening::place(bool replayEntrance)
 {
     Coordinator& c = m_coordinator;
     c.stopBackgroundWait();
-    c.quickLookPanel()->hide();
+    c.hideQuickLook();
     c.previewPanel()->hide();
 
     // The preview of the former selection goes with its view.

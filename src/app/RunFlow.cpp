@@ -85,7 +85,7 @@ void RunFlow::startRun()
     if (const std::optional<Task>& analysis = m_coordinator.analysis())
         analysis->cancel();
 
-    m_coordinator.quickLookPanel()->hide();
+    m_coordinator.hideQuickLook();
     m_coordinator.previewPanel()->hide();
     dropPreview();
 
@@ -147,7 +147,7 @@ void RunFlow::closePreview()
                                m_coordinator.previewAction(), preview->checkedPlan().operations)}});
     }
     dropPreview();
-    m_coordinator.quickLookPanel()->hide();
+    m_coordinator.hideQuickLook();
     m_coordinator.previewPanel()->hide();
     m_coordinator.rosace()->setScope(m_coordinator.selectionLabel());
     m_coordinator.setScopeAction(std::nullopt);

@@ -851,6 +851,53 @@ private slots:
         QVERIFY(!s->results());
     }
 
+    // Quick Look on the preview forgets its file whenever the preview goes: run, closed, or made
+    // way for the rosette on other files. Only hidden, a file still loading would load on and the
+    // last picture stay in memory.
+    void quickLookGoesWithThePreview_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("run") << "run";
+        QTest::newRow("closed") << "closed";
+        QTest::newRow("rosette opened again") << "reopened";
+    }
+    void quickLookGoesWithThePreview()
+    {
+        QFETCH(QString, road);
+        SearchShell s;
+        s->toggleSearch();
+        s->results()->setQuery("facture");
+        s.shell.clock.advance(250ms);
+        QTRY_COMPARE(s->results()->found().files().size(), 3);
+        s->results()->choose(s->results()->actions()[0]);
+        QTRY_VERIFY(s->preview());
+        QKeyEvent ctrlY = key(Qt::Key_Y, Qt::ControlModifier);
+        QVERIFY(s->handlePreviewKey(&ctrlY));
+        FloatingPanel* look = s->quickLookPanel();
+        QVERIFY(look->isVisible());
+        QCOMPARE(s.quickLook.shown.size(), 1);
+        QCOMPARE(look->content()->property("file").toString(), s.quickLook.shown.first());
+        // The keyboard in another window of ours, as while the desktop has not said yet where it
+        // went: the road alone must clear Quick Look, not a preview that lost the keyboard.
+        QWidget elsewhere;
+        elsewhere.show();
+        elsewhere.activateWindow();
+        QTRY_VERIFY(elsewhere.isActiveWindow());
+
+        if (road == QLatin1String("run")) {
+            QKeyEvent ret = key(Qt::Key_Return);
+            QVERIFY(s->handlePreviewKey(&ret));
+            QVERIFY(s->run());
+        } else if (road == QLatin1String("closed")) {
+            s->closePreview();
+        } else {
+            s.showRosace();
+        }
+        QVERIFY(!look->isVisible());
+        QCOMPARE(look->content()->property("file").toString(), QString());
+        QTRY_VERIFY(!s->run());
+    }
+
     // ---- The index of the text, before the desktop has said whether it is there --------------
 
     // A search asked before the answer waits for it, on its own thread, then gets the index made
