@@ -114,6 +114,7 @@ AppMenuState AppMenu::state() const
     if (const Intelligence* intelligence = m_sources.intelligence) {
         state.modelState = intelligence->modelState();
         state.packState = intelligence->packState();
+        state.canRunModels = intelligence->canRunModels();
     }
     state.modelSize = ModelFile::embedding().size;
     state.packSize = Intelligence::packSize();
@@ -128,7 +129,11 @@ QList<MenuRow> AppMenu::rows(const AppMenuState& state)
         if (state.is(ModelState::Kind::failed))
             rows << MenuRow::label(Wording::downloadProblem(modelProgress(state).problem));
     };
-    if (const std::optional<MenuRow> pack = PackMenuItem::row(state.packState, state.packSize)) {
+    // No download is offered, nor followed, for models this processor cannot run.
+    const auto download = [&state](const std::optional<MenuRow>& row) {
+        return state.canRunModels ? row : std::nullopt;
+    };
+    if (const std::optional<MenuRow> pack = download(PackMenuItem::row(state.packState, state.packSize))) {
         rows << *pack;
         problem(state.packState);
         rows << MenuRow::separator();
@@ -157,7 +162,8 @@ QList<MenuRow> AppMenu::rows(const AppMenuState& state)
                               MenuRow::action(Command::tidyDownloads, tr("Téléchargements")),
                               MenuRow::action(Command::tidyDocuments, tr("Documents")), MenuRow::separator(),
                               MenuRow::action(Command::chooseFolder, tr("Autre dossier…"))});
-    if (const std::optional<MenuRow> model = ModelMenuItem::row(state.modelState, state.modelSize)) {
+    if (const std::optional<MenuRow> model =
+            download(ModelMenuItem::row(state.modelState, state.modelSize))) {
         rows << *model;
         problem(state.modelState);
     }

@@ -26,7 +26,9 @@ struct AppMenuState
     ModelState modelState = ModelState::installed();
     ModelState packState = ModelState::missing();
     qint64 modelSize = 0; // the embedding model's bytes
-    qint64 packSize = 0;  // the understanding pack's bytes
+    // Whether this processor can run the models: their downloads are offered only then.
+    bool canRunModels = true;
+    qint64 packSize = 0; // the understanding pack's bytes
 };
 
 } // namespace quorvane

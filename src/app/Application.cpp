@@ -7,6 +7,8 @@
 #include "app/UsageStatistics.h"
 #include "app/onboarding/OnboardingModel.h"
 
+#include <QWidget>
+
 namespace quorvane {
 
 using platform::InstanceRequest;
@@ -21,12 +23,23 @@ Application::Application(Coordinator& coordinator, std::function<void()> quit, U
 {
 }
 
+Application::~Application() = default;
+
 void Application::startUp(bool isDefaultLaunch)
 {
     if (m_statistics)
         m_statistics->start();
-    if (m_updates)
-        m_updates->start();
+    if (!m_updates) {
+        // This build plugs no update framework in: the updates stay inert, as without a feed.
+        m_ownUpdates = std::make_unique<Updates>(m_coordinator, platform::UpdateFramework::Factory(),
+                                                 [this]() -> std::optional<bool> {
+                                                     if (!m_onboarding || !m_onboarding->window())
+                                                         return std::nullopt;
+                                                     return m_onboarding->window()->isVisible();
+                                                 });
+        m_updates = m_ownUpdates.get();
+    }
+    m_updates->start();
     m_coordinator.start();
     m_isDefaultLaunch = isDefaultLaunch;
     if (m_onboarding)

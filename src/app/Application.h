@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <functional>
+#include <memory>
 
 namespace quorvane {
 
@@ -19,14 +20,19 @@ class Application final : public QObject
     Q_OBJECT
 public:
     // `quit` ends the event loop (QCoreApplication::quit in the application; tests record it).
+    // `updates`: none, and the start-up sequence makes the application's own.
     Application(Coordinator& coordinator, std::function<void()> quit, UsageStatistics* statistics = nullptr,
                 Updates* updates = nullptr, QObject* parent = nullptr);
+    ~Application() override;
 
-    // The start-up sequence, once, in this order: statistics, updates, the
-    // network monitor (made by main before), the coordinator's start, then the first-launch
-    // onboarding, which a launch made to hand over files never schedules.
+    // The start-up sequence, once, in this order: statistics, updates (made here when none was
+    // given; without a feed they stay inert), the network monitor (made by main before), the
+    // coordinator's start, then the first-launch onboarding, which a launch made to hand over files
+    // never schedules.
     void startUp(bool isDefaultLaunch);
     bool isDefaultLaunch() const { return m_isDefaultLaunch; }
+    // The software updates, for the tray menu and the settings; none before the start-up sequence.
+    Updates* updates() const { return m_updates; }
 
     // The tray's "Quitter Quorvane" and the session's SIGTERM: at once when idle, else as soon as
     // the run or undo under way ends, whatever its outcome. Nothing shows while the quit waits.
@@ -49,6 +55,7 @@ private:
     std::function<void()> m_quit;
     UsageStatistics* m_statistics;
     Updates* m_updates;
+    std::unique_ptr<Updates> m_ownUpdates;
     bool m_isDefaultLaunch = true;
     bool m_hasReceivedLink = false;
     OnboardingModel* m_onboarding = nullptr;

@@ -48,10 +48,16 @@ void CommandBarFlow::openBar(const QString& text)
     c.releaseUndoHotKey();
 
     const std::shared_ptr<CommandMatcher> matcher = currentMatcher();
+    // The rosette's actions in petal order, then the others: a phrase that names an action off the
+    // rosette is recognised as that action, whose row says why it cannot run from here, and never
+    // read as the closest petal.
     QList<PetalAction> order;
     for (const PetalItem& item : c.layout().items)
         if (const std::optional<PetalAction> action = item.builtInAction())
             order.append(*action);
+    for (PetalAction action : allPetalActions())
+        if (!order.contains(action))
+            order.append(action);
 
     auto* model = new CommandBarModel(matcher, order, text);
     connect(model, &CommandBarModel::launchRequested, this, &CommandBarFlow::launchFromBar);
@@ -227,7 +233,16 @@ CommandBarModel::Reasons CommandBarFlow::unavailableReasons() const
         if (action && isAvailable(*action) && !rosace.petals()[i].isEnabled)
             reasons.insert(*action, reason);
     }
+    // The bar names the two actions not offered yet itself.
+    for (PetalAction action : allPetalActions())
+        if (isAvailable(action) && !items.contains(PetalItem::action(action)))
+            reasons.insert(action, offTheRosette());
     return reasons;
+}
+
+QString CommandBarFlow::offTheRosette()
+{
+    return tr("Pas dans ta rosace : ajoute-la depuis Actions");
 }
 
 } // namespace quorvane

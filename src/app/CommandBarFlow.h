@@ -46,9 +46,12 @@ public:
     void searchFromBar(const QString& text);
     void saveAsPetal(const QString& text);
     void revealFromBar(const Path& file);
-    // For each built-in action on the rosette whose petal cannot act now, the sentence that says
-    // why.
+    // For each built-in action that cannot act from the rosette now, the sentence that says why:
+    // its petal cannot act on the selection, or it is not on the rosette (offTheRosette). The two
+    // actions not offered yet are left to the bar.
     CommandBarModel::Reasons unavailableReasons() const;
+    // Why an action off the rosette cannot run from the bar.
+    static QString offTheRosette();
 
     // The name of a custom action made from a typed search: its words, the first letter upper-cased.
     static QString petalName(const QStringList& words);

@@ -104,6 +104,24 @@ void FloatingPanel::setContent(QWidget* content)
     content->show();
 }
 
+void FloatingPanel::dropContentOnceHidden()
+{
+    m_contentToDrop = m_content;
+    if (!isVisible())
+        dropContent();
+}
+
+void FloatingPanel::dropContent()
+{
+    // The content may be what asked for this, in one of its own events: it goes once they are over.
+    if (QWidget* content = m_contentToDrop.data(); content && content == m_content) {
+        m_content = nullptr;
+        content->hide();
+        content->deleteLater();
+    }
+    m_contentToDrop = nullptr;
+}
+
 void FloatingPanel::present(bool activate)
 {
     presentInPlaceOf(nullptr, activate);
@@ -251,6 +269,8 @@ void FloatingPanel::hideEvent(QHideEvent* event)
     if (m_handOver)
         m_handOver->end(this);
     QWidget::hideEvent(event);
+    if (m_contentToDrop)
+        dropContent();
 }
 
 bool FloatingPanel::event(QEvent* event)

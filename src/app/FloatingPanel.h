@@ -49,6 +49,9 @@ public:
     // panel sized to it.
     void setContent(QWidget* content);
     QWidget* content() const { return m_content; }
+    // The content goes once the panel is hidden, at once when it already is; a panel that stays on
+    // screen until another has the keyboard shows it until then. A content set meanwhile stays.
+    void dropContentOnceHidden();
 
     // The one way a panel is shown: raised above the other windows; made active only when it takes
     // the keyboard and `activate` is true (a preview opened behind a waiting notice is not).
@@ -88,6 +91,7 @@ protected:
 
 private:
     bool keyboardStaysWithUs() const;
+    void dropContent();
     bool routeKey(QWidget* receiver, QKeyEvent* event);
     bool performEditAction(QKeyEvent* event);
     QSize contentFittingSize() const;
@@ -99,6 +103,7 @@ private:
     KeyHandler m_onKeyDown;
     KeyHandler m_onKeyDownBeforeField;
     QPointer<QWidget> m_content;
+    QPointer<QWidget> m_contentToDrop; // the content that goes when the panel is hidden
     QPointer<platform::WindowTranslucency> m_translucency;
     PanelHandOver* m_handOver = nullptr; // outlives the panel
     QTimer m_shapeUpdate;                // one new outline for a burst of repaints

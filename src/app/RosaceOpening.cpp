@@ -9,6 +9,7 @@
 #include "core/SelectionLink.h"
 #include "platform/Clock.h"
 #include "platform/FileManagerWindows.h"
+#include "platform/widgets/FolderDialog.h"
 #include "statistics/Statistics.h"
 #include "ui/foundation/Wording.h"
 #include "ui/preview/PlanPreviewModel.h"
@@ -18,7 +19,6 @@
 
 #include <QCursor>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -161,7 +161,7 @@ void RosaceOpening::place(bool replayEntrance)
 {
     Coordinator& c = m_coordinator;
     c.stopBackgroundWait();
-    c.quickLookPanel()->hide();
+    c.hideQuickLook();
     c.previewPanel()->hide();
 
     // The preview of the former selection goes with its view.
@@ -466,16 +466,12 @@ void RosaceOpening::receivePaths(const QStringList& paths)
 
 void RosaceOpening::chooseFolderToTidy()
 {
-    QFileDialog dialog(nullptr, QString(),
-                       QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    dialog.setLabelText(QFileDialog::Accept, tr("Ouvrir la rosace"));
-    dialog.setWindowTitle(
-        tr("Choisis le dossier à ranger. Rien ne bouge tant que tu n'as pas validé le plan."));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    openRosace(dialog.selectedFiles().first());
+    const std::optional<QStringList> chosen = platform::FolderDialog::choose(
+        nullptr,
+        {tr("Choisis le dossier à ranger. Rien ne bouge tant que tu n'as pas validé le plan."),
+         tr("Ouvrir la rosace"), QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)});
+    if (chosen && !chosen->isEmpty())
+        openRosace(chosen->constFirst());
 }
 
 } // namespace quorvane

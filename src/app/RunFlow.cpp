@@ -85,7 +85,7 @@ void RunFlow::startRun()
     if (const std::optional<Task>& analysis = m_coordinator.analysis())
         analysis->cancel();
 
-    m_coordinator.quickLookPanel()->hide();
+    m_coordinator.hideQuickLook();
     m_coordinator.previewPanel()->hide();
     dropPreview();
 
@@ -146,13 +146,25 @@ void RunFlow::closePreview()
         send(m_statistics, StatisticsEvent{StatisticsEvent::PreviewClosed{UsageStatistics::measuredAction(
                                m_coordinator.previewAction(), preview->checkedPlan().operations)}});
     }
-    dropPreview();
-    m_coordinator.quickLookPanel()->hide();
-    m_coordinator.previewPanel()->hide();
+    // The preview goes once the rosette has the keyboard: hidden first, it would leave the keyboard
+    // to whichever window the desktop chose (the settings, when open), and the rosette would come
+    // back without it. Its view shows until then and goes with the model it draws.
+    FloatingPanel* panel = m_coordinator.previewPanel();
+    if (PlanPreviewModel* preview = m_coordinator.preview()) {
+        m_coordinator.setPreview(nullptr);
+        // Nothing it still says reaches the shell.
+        QObject::disconnect(preview, nullptr, &m_coordinator, nullptr);
+        if (QWidget* view = panel->content())
+            preview->setParent(view);
+        else
+            preview->deleteLater();
+        panel->dropContentOnceHidden();
+    }
+    m_coordinator.hideQuickLook();
     m_coordinator.rosace()->setScope(m_coordinator.selectionLabel());
     m_coordinator.setScopeAction(std::nullopt);
     m_coordinator.setUsualPending(false);
-    m_coordinator.rosacePanel()->present();
+    m_coordinator.rosacePanel()->presentInPlaceOf(panel);
 }
 
 RunFlow::Result RunFlow::performRun(const Job& job, const std::function<void(int)>& progress)

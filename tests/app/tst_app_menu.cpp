@@ -156,6 +156,15 @@ private slots:
                            QStringLiteral("Télécharger le modèle de Quorvane AI (310 Mo)…"));
         QTest::newRow("model missing, pack installed") << missing << missingRows;
 
+        // A processor that cannot run the models is offered neither download, nor a resumption.
+        for (AppMenuState unsupported : {missing, failed}) {
+            unsupported.canRunModels = false;
+            QTest::newRow(unsupported.modelState.is(ModelState::Kind::missing)
+                              ? "processor without the models' instructions, model missing"
+                              : "processor without the models' instructions, both failed")
+                << unsupported << permanentRows(undoOff);
+        }
+
         AppMenuState titled = plainState();
         titled.undoableRun = UndoableRun{3, std::nullopt, QStringLiteral("Doublons & copies")};
         QTest::newRow("a run with a title alone")

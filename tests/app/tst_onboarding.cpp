@@ -7,6 +7,7 @@
 #include "app/GeneralController.h"
 #include "app/ModelStateProgress.h"
 #include "app/ShortcutRoles.h"
+#include "app/Updates.h"
 #include "app/onboarding/DestinationsController.h"
 #include "app/onboarding/OnboardingModel.h"
 #include "app/onboarding/OnboardingWindow.h"
@@ -138,6 +139,11 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(shell.model->window() != nullptr, opens);
         QCOMPARE(shell.windowCount, opens ? 1 : 0);
+        // The sequence made the software updates: inert without a feed, and keeping a found update
+        // back while the first-run window shows.
+        QVERIFY(application.updates());
+        QVERIFY(!application.updates()->controller());
+        QCOMPARE(application.updates()->letsFrameworkShow(true), !opens);
         // The key is stored only by a window shown; refused launches offer it again next time.
         QCOMPARE(shell.settings.value(OnboardingModel::shownKey()).toBool(), opens || stored.value_or(false));
         QCOMPARE(shell.stepsViewed(),

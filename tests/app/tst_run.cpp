@@ -24,6 +24,29 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// Whether `other` had the keyboard when `watched` was hidden.
+class HideWatch final : public QObject
+{
+public:
+    HideWatch(QWidget* watched, QWidget* other)
+        : m_other(other)
+    {
+        watched->installEventFilter(this);
+    }
+    std::optional<bool> otherWasActive;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Hide && !otherWasActive)
+            otherWasActive = m_other->isActiveWindow();
+        return false;
+    }
+
+private:
+    QWidget* m_other;
+};
+
 // Holds the run on its worker thread before its n-th operation (from 1) until the test lets it go.
 class Gate
 {
@@ -415,10 +438,15 @@ private slots:
         shell->setSelectionLabel(QStringLiteral("3 fichiers"));
         shell.showPreview(moves(shell, 2), QStringLiteral("Par catégorie"), RuleAction::byType());
         shell->setUsualPending(true);
+        QTRY_VERIFY(shell->previewPanel()->isActiveWindow());
+        // The preview goes once the rosette has the keyboard: hidden first, it would leave the
+        // keyboard to whichever window the desktop chose, the settings when they are open.
+        HideWatch watch(shell->previewPanel(), shell->rosacePanel());
         shell->closePreview();
         QVERIFY(!shell->preview());
-        QVERIFY(!shell->previewPanel()->isVisible());
         QVERIFY(shell->rosacePanel()->isVisible());
+        QTRY_VERIFY(!shell->previewPanel()->isVisible());
+        QCOMPARE(watch.otherWasActive, std::optional(true));
         QVERIFY(!shell->isUsualPending());
         QCOMPARE(shell.signalNames(), QStringList{"Quorvane.Preview.closed"});
         QCOMPARE(shell.analytics.parameters.last().value("action"), QStringLiteral("byType"));

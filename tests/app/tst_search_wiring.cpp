@@ -4,6 +4,7 @@
 #include "CoordinatorShell.h"
 #include "FakeFileManagerWindows.h"
 #include "FakeFileRevealer.h"
+#include "app/CommandBarFlow.h"
 #include "app/FloatingPanel.h"
 #include "app/FoundFileSearch.h"
 #include "app/MainWindowModel.h"
@@ -519,7 +520,8 @@ private slots:
     }
 
     // Every disabled built-in petal gets the scope's text while nothing is selected (else the
-    // general sentence); enabled petals, custom ones and the two not offered never appear.
+    // general sentence), every action off the rosette the sentence that says so; enabled petals,
+    // custom ones and the two not offered never appear.
     void unavailableReasons_data()
     {
         QTest::addColumn<bool>("selected");
@@ -549,7 +551,13 @@ private slots:
             s->setSelection(s.invoices());
         s->rosace()->setScope(scope);
         s->rosace()->modifyPetal(1, [](RosacePetal& petal) { petal.isEnabled = true; });
-        QCOMPARE(s->unavailableReasons(), (QMap<PetalAction, QString>{{PetalAction::byType, reason}}));
+        const QString off = CommandBarFlow::offTheRosette();
+        QCOMPARE(s->unavailableReasons(), (QMap<PetalAction, QString>{{PetalAction::byType, reason},
+                                                                      {PetalAction::toSort, off},
+                                                                      {PetalAction::duplicates, off},
+                                                                      {PetalAction::cleanUp, off},
+                                                                      {PetalAction::rename, off},
+                                                                      {PetalAction::extensions, off}}));
     }
 
     // A named action whose petal can act hides the bar, shows the rosette and chooses the petal as
@@ -572,6 +580,52 @@ private slots:
         QVERIFY(s->rosacePanel()->isVisible());
         QCOMPARE(chosen.size(), 1);
         QCOMPARE(chosen[0][0].toInt(), 1);
+    }
+
+    // A phrase the catalogue gives for an action is read as that action, on the rosette or not:
+    // off the rosette its row says why it cannot run and Return runs nothing, never the closest
+    // petal; on the rosette Return chooses its petal.
+    void phraseOfAnActionOffTheRosette_data()
+    {
+        QTest::addColumn<bool>("onRosette");
+        QTest::newRow("off the rosette") << false;
+        QTest::newRow("on the rosette") << true;
+    }
+    void phraseOfAnActionOffTheRosette()
+    {
+        QFETCH(bool, onRosette);
+        SearchShell s;
+        PetalLayout layout = PetalLayout::defaultLayout();
+        if (onRosette)
+            layout.items.append(PetalItem::action(PetalAction::extensions));
+        s->setLayout(layout);
+        s.showRosace();
+        s->setSelection(s.invoices());
+        for (int i = 0; i < s->rosace()->petals().size(); ++i)
+            s->rosace()->modifyPetal(i, [](RosacePetal& petal) { petal.isEnabled = true; });
+        s->openBar(QString());
+        CommandBarModel* bar = s->bar();
+        QVERIFY(bar);
+        bar->setText(CommandMatcher::examplePhrase(PetalAction::extensions).toLower());
+        QCOMPARE(bar->answer(), CommandAnswer::recognized({PetalAction::extensions}));
+        QCOMPARE(bar->notUnderstoodMessage(), std::nullopt);
+        QCOMPARE(bar->rows().size(), 1);
+        const CommandRow row = bar->rows().first();
+        QCOMPARE(row.action, PetalAction::extensions);
+        QCOMPARE(row.isEnabled, onRosette);
+        QCOMPARE(row.detail, onRosette ? subtitle(PetalAction::extensions) : CommandBarFlow::offTheRosette());
+
+        QSignalSpy chosen(s->rosace(), &RosaceModel::petalChosen);
+        QVERIFY(s.press(s->barPanel(), key(Qt::Key_Return)));
+        if (onRosette) {
+            QCOMPARE(chosen.size(), 1);
+            QCOMPARE(chosen[0][0].toInt(), int(layout.items.size()) - 1);
+            QVERIFY(!s->bar());
+        } else {
+            QCOMPARE(chosen.size(), 0);
+            QCOMPARE(s->bar(), bar);
+            QVERIFY(!s->preview());
+        }
     }
 
     // A search saved as a petal becomes a draft named after its words whose filter finds what the
@@ -795,6 +849,53 @@ private slots:
         QVERIFY(!look->isVisible());
         QVERIFY(s.press(results, key(Qt::Key_Escape)));
         QVERIFY(!s->results());
+    }
+
+    // Quick Look on the preview forgets its file whenever the preview goes: run, closed, or made
+    // way for the rosette on other files. Only hidden, a file still loading would load on and the
+    // last picture stay in memory.
+    void quickLookGoesWithThePreview_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("run") << "run";
+        QTest::newRow("closed") << "closed";
+        QTest::newRow("rosette opened again") << "reopened";
+    }
+    void quickLookGoesWithThePreview()
+    {
+        QFETCH(QString, road);
+        SearchShell s;
+        s->toggleSearch();
+        s->results()->setQuery("facture");
+        s.shell.clock.advance(250ms);
+        QTRY_COMPARE(s->results()->found().files().size(), 3);
+        s->results()->choose(s->results()->actions()[0]);
+        QTRY_VERIFY(s->preview());
+        QKeyEvent ctrlY = key(Qt::Key_Y, Qt::ControlModifier);
+        QVERIFY(s->handlePreviewKey(&ctrlY));
+        FloatingPanel* look = s->quickLookPanel();
+        QVERIFY(look->isVisible());
+        QCOMPARE(s.quickLook.shown.size(), 1);
+        QCOMPARE(look->content()->property("file").toString(), s.quickLook.shown.first());
+        // The keyboard in another window of ours, as while the desktop has not said yet where it
+        // went: the road alone must clear Quick Look, not a preview that lost the keyboard.
+        QWidget elsewhere;
+        elsewhere.show();
+        elsewhere.activateWindow();
+        QTRY_VERIFY(elsewhere.isActiveWindow());
+
+        if (road == QLatin1String("run")) {
+            QKeyEvent ret = key(Qt::Key_Return);
+            QVERIFY(s->handlePreviewKey(&ret));
+            QVERIFY(s->run());
+        } else if (road == QLatin1String("closed")) {
+            s->closePreview();
+        } else {
+            s.showRosace();
+        }
+        QVERIFY(!look->isVisible());
+        QCOMPARE(look->content()->property("file").toString(), QString());
+        QTRY_VERIFY(!s->run());
     }
 
     // ---- The index of the text, before the desktop has said whether it is there --------------

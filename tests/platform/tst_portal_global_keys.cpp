@@ -1,3 +1,4 @@
+#include "FakeFileChooser.h"
 #include "PrivateSessionBus.h"
 #include "platform/KeyCode.h"
 #include "platform/desktop/PortalFolderChooser.h"
@@ -84,46 +85,6 @@ private:
     QDBusConnection m_bus;
 };
 
-// The desktop's portal as far as choosing a folder goes: it keeps what it was asked and answers
-// on the request object the caller's token names, with the code and folder it is told to.
-class FakeFileChooser final : public QDBusVirtualObject
-{
-public:
-    explicit FakeFileChooser(QDBusConnection bus)
-        : m_bus(std::move(bus))
-    {
-    }
-
-    QString introspect(const QString&) const override { return {}; }
-
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
-    {
-        if (message.interface() != "org.freedesktop.portal.FileChooser" || message.member() != "OpenFile")
-            return false;
-        asked = message.arguments();
-        options = qdbus_cast<QVariantMap>(message.arguments().last());
-        const QString request = QString("%1/request/%2/%3")
-                                    .arg(portalPath, message.service().mid(1).replace('.', '_'),
-                                         options.value("handle_token").toString());
-        connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(request))));
-        QTimer::singleShot(0, [bus = m_bus, request, code = code, uris = uris] {
-            QDBusMessage response =
-                QDBusMessage::createSignal(request, "org.freedesktop.portal.Request", "Response");
-            response << code << QVariantMap{{"uris", uris}};
-            QDBusConnection(bus).send(response);
-        });
-        return true;
-    }
-
-    uint code = 0;
-    QStringList uris;
-    QVariantList asked;
-    QVariantMap options;
-
-private:
-    QDBusConnection m_bus;
-};
-
 } // namespace
 
 class TestPortalGlobalKeys : public QObject
@@ -172,8 +133,8 @@ private slots:
         QDBusConnection::disconnectFromBus("portal");
     }
 
-    // The folder chooser asks the desktop's portal for one folder, opening where told, and reads
-    // its answer; without a portal it says so, for another chooser to take over.
+    // The folder chooser asks the desktop's portal for one folder or several, opening where told,
+    // and reads its answer; without a portal it says so, for another chooser to take over.
     void folderChooserAsksThePortal()
     {
         test::PrivateSessionBus bus;
@@ -183,16 +144,16 @@ private slots:
                  PortalFolderChooser::Outcome::unavailable);
 
         QDBusConnection portalBus = QDBusConnection::connectToBus(bus.address(), "chooser");
-        FakeFileChooser portal(portalBus);
-        QVERIFY(portalBus.registerVirtualObject(portalPath, &portal));
-        QVERIFY(portalBus.registerService("org.freedesktop.portal.Desktop"));
+        test::FakeFileChooser portal(portalBus);
+        QVERIFY(portal.serve());
         portal.uris = {"file:///home/ana/Documents/Factures%20EDF"};
         QCOMPARE(chooser.choose("x11:2a", "Le dossier", "Choisir", QString("/home/ana/Documents")),
                  (PortalFolderChooser::Answer{PortalFolderChooser::Outcome::chosen,
-                                              "/home/ana/Documents/Factures EDF"}));
+                                              {"/home/ana/Documents/Factures EDF"}}));
         QCOMPARE(portal.asked.at(0).toString(), "x11:2a");
         QCOMPARE(portal.asked.at(1).toString(), "Le dossier");
         QCOMPARE(portal.options.value("directory").toBool(), true);
+        QCOMPARE(portal.options.value("multiple").toBool(), false);
         QCOMPARE(portal.options.value("accept_label").toString(), "Choisir");
         QCOMPARE(portal.options.value("current_folder").toByteArray(),
                  QByteArray("/home/ana/Documents\0", 20));
@@ -200,6 +161,12 @@ private slots:
         QCOMPARE(chooser.choose({}, "Le dossier", "Choisir", std::nullopt).outcome,
                  PortalFolderChooser::Outcome::cancelled);
         QVERIFY(!portal.options.contains("current_folder"));
+        // Several folders at once, when asked for.
+        portal.code = 0;
+        portal.uris = {"file:///home/ana/A", "file:///home/ana/B"};
+        QCOMPARE(chooser.choose({}, "Des dossiers", "Ajouter", std::nullopt, true).folders,
+                 (QStringList{"/home/ana/A", "/home/ana/B"}));
+        QCOMPARE(portal.options.value("multiple").toBool(), true);
         QDBusConnection::disconnectFromBus("chooser");
     }
 

@@ -150,6 +150,10 @@ void CommandBarModelTest::rowsTitlesAndMessages_data()
         << QString() << QList<A>{A::byType, A::byDate}
         << Reasons{{A::byType, u"Choisis un dossier"_qs}, {A::byDate, u"Choisis un dossier"_qs}}
         << QStringList{} << u"none"_qs << u"Suggestions"_qs << false << u"Choisis un dossier"_qs;
+    QTest::newRow("every action unavailable: the first petal's reason, not one off the rosette")
+        << QString() << QList<A>{A::byDate, A::byType}
+        << Reasons{{A::byType, u"Pas dans ta rosace"_qs}, {A::byDate, u"Choisis un dossier"_qs}}
+        << QStringList{} << u"none"_qs << u"Suggestions"_qs << false << u"Choisis un dossier"_qs;
     QTest::newRow("no action at all") << QString() << QList<A>{} << Reasons{} << QStringList{} << u"none"_qs
                                       << u"Suggestions"_qs << false << none;
     QTest::newRow("one keyword hit") << u"Vire les doublons"_qs << everyAction << Reasons{}

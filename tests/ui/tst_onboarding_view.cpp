@@ -268,6 +268,32 @@ private slots:
         QVERIFY(!harness.view->packBadge()->isVisibleTo(harness.view.get()));
     }
 
+    // On a processor without the instructions the models need, the page offers no download of
+    // either model, whatever state they are in, and says why.
+    void nothingToFetchOnAnUnsupportedProcessor_data()
+    {
+        QTest::addColumn<ModelProgress>("pack");
+        QTest::newRow("missing") << ModelProgress::missing();
+        QTest::newRow("failed") << ModelProgress::failed(DownloadProblem::interrupted());
+    }
+    void nothingToFetchOnAnUnsupportedProcessor()
+    {
+        QFETCH(ModelProgress, pack);
+        OnboardingStatus status;
+        status.pack = pack;
+        status.model = pack;
+        status.missingInstructions = {"AVX2"};
+        Harness harness(at(Step::intelligence), status);
+        QCOMPARE(harness.buttonTitles(), QStringList{"Continuer"});
+        QCOMPARE(harness.modelDownloads, 0);
+        IntelligencePage* page = harness.page<IntelligencePage>();
+        QVERIFY(shows(page->noteLabel(), page));
+        QCOMPARE(page->noteLabel()->plainText(), Wording::unsupportedProcessor({"AVX2"}));
+        QVERIFY(page->noteLabel()->plainText().contains(QStringLiteral("AVX2")));
+        harness.press(QStringLiteral("Continuer"));
+        QCOMPARE(harness.packDownloads, 0);
+    }
+
     void folderChoiceSurvivesPageChanges()
     {
         Harness harness(at(Step::firstTidy));

@@ -1,10 +1,12 @@
 #include "FakeAppearance.h"
 #include "TempTree.h"
 #include "ViewRendering.h"
+#include "ui/actions/ActionDetail.h"
 #include "ui/actions/IconPicker.h"
 #include "ui/actions/PetalSettings.h"
 #include "ui/foundation/CapsuleButton.h"
 #include "ui/foundation/PlainButton.h"
+#include "ui/foundation/Tokens.h"
 
 #include <QLabel>
 #include <QtTest>
@@ -105,6 +107,56 @@ private slots:
         QCOMPARE(owner.current.items.mid(0, 2), (QList<PetalItem>{byDate, byType}));
         QVERIFY(panel.placeButtons().at(0)->isSelected);
         QVERIFY(!panel.placeButtons().at(1)->isSelected);
+    }
+
+    // The header's second line is the tile's: a built-in action's subtitle (also for one not
+    // offered yet), where a custom action puts its files, in the danger colour and with the path
+    // when that folder is gone, nothing for a custom petal whose action is gone.
+    void headerDetail_data()
+    {
+        QTest::addColumn<QString>("petal");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("danger");
+        QTest::newRow("built-in") << "byDate"
+                                  << "Un dossier par mois" << false;
+        QTest::newRow("not offered yet") << "bySubject"
+                                         << "Après la V1 : son pétale reste grisé" << false;
+        QTest::newRow("custom") << "custom"
+                                << "→ " << false;
+        QTest::newRow("folder gone") << "folder gone"
+                                     << "Dossier introuvable : " << true;
+        QTest::newRow("action gone") << "action gone"
+                                     << "" << false;
+    }
+    void headerDetail()
+    {
+        QFETCH(QString, petal);
+        QFETCH(QString, expected);
+        QFETCH(bool, danger);
+        CustomAction action;
+        PetalLayout layout = withCustom(&action);
+        PetalItem item = PetalItem::custom(action.id);
+        if (petal == QLatin1String("byDate") || petal == QLatin1String("bySubject")) {
+            item = PetalItem::action(petal == QLatin1String("byDate") ? PetalAction::byDate
+                                                                      : PetalAction::bySubject);
+        } else if (petal == QLatin1String("folder gone")) {
+            layout.customActions.first().destination = m_tree.path(QStringLiteral("Parti/Factures"));
+        } else if (petal == QLatin1String("action gone")) {
+            layout.customActions.clear();
+        }
+        Owner owner(layout, item);
+        const QLabel& detail = *owner.panel->detail();
+        QCOMPARE(detail.text(), ActionDetail::content(item, layout).text);
+        QVERIFY2(expected.isEmpty() ? detail.text().isEmpty() : detail.text().startsWith(expected),
+                 qPrintable(detail.text()));
+        QCOMPARE(detail.isHidden(), expected.isEmpty());
+        QCOMPARE(ActionDetail::content(item, layout).isDanger, danger);
+        QCOMPARE(detail.palette().color(QPalette::WindowText),
+                 (danger ? Tokens::textDanger : Tokens::textSecondary).color());
+        if (danger)
+            QVERIFY2(detail.text().contains(QStringLiteral("Parti")), qPrintable(detail.text()));
+        else if (petal == QLatin1String("custom"))
+            QVERIFY2(detail.text().contains(QStringLiteral("Factures")), qPrintable(detail.text()));
     }
 
     void iconAndColor()

@@ -16,7 +16,6 @@
 #include "app/onboarding/OnboardingScene.h"
 #include "core/search/SearchRequest.h"
 #include "execution/Journal.h"
-#include "intelligence/assistant/ProcessorSupport.h"
 #include "intelligence/controller/Intelligence.h"
 #include "platform/AutostartLoginItem.h"
 #include "platform/BackendChoice.h"
@@ -335,7 +334,7 @@ int main(int argc, char** argv)
     quorvane.startUp(isDefaultLaunch);
     // The emoji chooser that the custom action forms open, where the desktop has one.
     platform::IBusEmojiChooser emojiChooser;
-    MainWindowScene mainWindow(coordinator, MainWindowModel::shared());
+    MainWindowScene mainWindow(coordinator, MainWindowModel::shared(), quorvane.updates());
     GeneralServices general;
     general.settings = &settings;
     general.statistics = &usage;
@@ -351,10 +350,7 @@ int main(int argc, char** argv)
     general.packSize = [] { return Intelligence::packSize(); };
     general.downloadPack = [] { Intelligence::shared().downloadPack(); };
     general.removePack = [] { Intelligence::shared().removePack(); };
-    general.missingInstructions = [] {
-        static const QStringList missing = ProcessorSupport::missingInstructions();
-        return missing;
-    };
+    general.missingInstructions = [] { return Intelligence::shared().missingInstructions(); };
     general.watchPack = [](QObject* context, std::function<void()> changed) {
         QObject::connect(&Intelligence::shared(), &Intelligence::packStateChanged, context,
                          std::move(changed));
@@ -369,7 +365,8 @@ int main(int argc, char** argv)
     }
     std::unique_ptr<TrayIcon> tray;
     if (backends.surface == platform::BackendChoice::Surface::trayIcon) {
-        tray = std::make_unique<TrayIcon>(quorvane, &coordinator, &Intelligence::shared());
+        tray =
+            std::make_unique<TrayIcon>(quorvane, &coordinator, &Intelligence::shared(), quorvane.updates());
         tray->show();
     } else {
         QTextStream(stderr) << TrayIcon::noTrayNotice() << '\n';

@@ -2,14 +2,12 @@
 
 #include "intelligence/usual/DestinationExamples.h"
 #include "intelligence/usual/DestinationStore.h"
+#include "platform/widgets/FolderDialog.h"
 #include "ui/foundation/WhenFinished.h"
 #include "ui/mainwindow/AbbreviatedFolderPath.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHash>
-#include <QListView>
-#include <QTreeView>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace quorvane {
@@ -110,19 +108,9 @@ void DestinationsController::addFolders()
 
 std::optional<QStringList> DestinationsController::pickFoldersWithDialog()
 {
-    QFileDialog dialog;
-    dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    // Qt's own dialog, whose lists can hold several folders at once.
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    for (auto* view : dialog.findChildren<QAbstractItemView*>())
-        view->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    dialog.setLabelText(QFileDialog::Accept, tr("Ajouter"));
-    dialog.setWindowTitle(tr("Choisis les dossiers où tu ranges d'habitude tes fichiers."));
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return dialog.selectedFiles();
+    return platform::FolderDialog::choose(nullptr,
+                                          {tr("Choisis les dossiers où tu ranges d'habitude tes fichiers."),
+                                           tr("Ajouter"), std::nullopt, true});
 }
 
 void DestinationsController::setRows(const QList<DestinationRow>& rows)

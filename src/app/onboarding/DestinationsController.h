@@ -25,7 +25,7 @@ public:
     // Asks the user for folders; none when the choice was dismissed.
     using FolderPicker = std::function<std::optional<QStringList>()>;
 
-    // Empty, without store; `pickFolders` defaults to an application-modal folder dialog.
+    // Empty, without store; `pickFolders` defaults to the desktop's folder chooser.
     explicit DestinationsController(FolderPicker pickFolders = {}, QObject* parent = nullptr);
 
     const QList<DestinationRow>& rows() const { return m_rows; }
@@ -42,7 +42,7 @@ public:
     // `couldNotLoad`) and reloads.
     void addFolders();
 
-    // The folder dialog used when no picker is given.
+    // The folder chooser used when no picker is given: several folders at once.
     static std::optional<QStringList> pickFoldersWithDialog();
 
 signals:

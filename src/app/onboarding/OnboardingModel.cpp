@@ -1,9 +1,9 @@
 #include "app/onboarding/OnboardingModel.h"
 
+#include "platform/widgets/FolderDialog.h"
 #include "ui/foundation/WhenFinished.h"
 
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QPromise>
 #include <QScreen>
@@ -18,28 +18,16 @@ namespace quorvane {
 
 namespace {
 
-// The folder dialog of the first tidy, over the window, starting in Downloads.
+// The folder chooser of the first tidy, over the window, starting in Downloads.
 void pickFolderInSheet(QWidget* window, std::function<void(std::optional<QString>)> done)
 {
-    auto* dialog = new QFileDialog(window);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setFileMode(QFileDialog::Directory);
-    dialog->setOption(QFileDialog::ShowDirsOnly);
-    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-    if (!downloads.isEmpty())
-        dialog->setDirectory(downloads);
-    dialog->setLabelText(QFileDialog::Accept, OnboardingModel::tr("Ouvrir la rosace"));
-    dialog->setWindowTitle(OnboardingModel::tr(
-        "Choisis le dossier à ranger. Rien ne bouge tant que tu n'as pas validé le plan."));
-    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, done = std::move(done)](int result) {
-        const QStringList chosen = dialog->selectedFiles();
-        if (result != QDialog::Accepted || chosen.isEmpty())
-            done(std::nullopt);
-        else
-            done(chosen.constFirst());
-    });
-    dialog->open();
+    const std::optional<QStringList> chosen = platform::FolderDialog::choose(
+        window,
+        {OnboardingModel::tr("Choisis le dossier à ranger. Rien ne bouge tant que tu n'as pas validé le "
+                             "plan."),
+         OnboardingModel::tr("Ouvrir la rosace"),
+         QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)});
+    done(chosen && !chosen->isEmpty() ? std::optional(chosen->constFirst()) : std::nullopt);
 }
 
 QFuture<FolderChoice> finished(FolderChoice choice)

@@ -94,6 +94,7 @@ OnboardingStatus OnboardingWindow::status() const
     if (const Intelligence* intelligence = m_sources.intelligence) {
         status.model = modelProgress(intelligence->modelState());
         status.pack = modelProgress(intelligence->packState());
+        status.missingInstructions = intelligence->missingInstructions();
     }
     if (m_general) {
         status.launchAtLogin = m_general->launchAtLogin();

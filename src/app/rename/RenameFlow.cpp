@@ -95,6 +95,8 @@ void RenameFlow::renameByContent()
             return;
         }
         c.rosace()->setScope(needsPack());
+        if (!intelligence.canRunModels())
+            return;
         QPointer<Coordinator> weak(&c);
         c.setScopeAction(RosaceModel::ScopeAction{downloadOption(Intelligence::packSize()), false}, [weak] {
             if (!weak)
@@ -199,7 +201,8 @@ void RenameFlow::offerPack(const QList<SkippedFile>& skipped)
         return;
     Intelligence& intelligence = c.intelligence();
     const ModelState pack = intelligence.packState();
-    if (!pack.is(ModelState::Kind::missing) && !pack.is(ModelState::Kind::failed))
+    if (!intelligence.canRunModels() ||
+        (!pack.is(ModelState::Kind::missing) && !pack.is(ModelState::Kind::failed)))
         return;
     QSettings* settings = c.settings();
     if (settings) {

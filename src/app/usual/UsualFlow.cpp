@@ -212,6 +212,8 @@ void UsualFlow::showModelMissing()
         return;
     }
     c.rosace()->setScope(modelMissing());
+    if (!intelligence.canRunModels())
+        return;
     QPointer<Coordinator> weak(&c);
     c.setScopeAction(RosaceModel::ScopeAction{downloadModel(), false}, [weak] {
         if (!weak)

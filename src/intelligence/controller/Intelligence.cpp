@@ -1,6 +1,7 @@
 #include "intelligence/controller/Intelligence.h"
 
 #include "intelligence/assistant/EmbeddingPrompt.h"
+#include "intelligence/assistant/ProcessorSupport.h"
 #include "intelligence/assistant/SearchRanking.h"
 #include "intelligence/usual/DestinationStore.h"
 #include "intelligence/vectors/Embedder.h"
@@ -54,6 +55,7 @@ Intelligence::Settings Intelligence::Settings::standard()
             languages.append(languageOf(tag));
         return languages;
     };
+    settings.missingInstructions = ProcessorSupport::missingInstructions();
     return settings;
 }
 
@@ -187,6 +189,9 @@ ModelState Intelligence::stateAfter(const std::exception_ptr& error, const QList
 
 void Intelligence::downloadModel()
 {
+    // Gigabytes this processor could not run: nothing to fetch.
+    if (!canRunModels())
+        return;
     if (!m_models) {
         setModelState(ModelState::failed(ModelState::Problem::interrupted()));
         return;
@@ -220,6 +225,9 @@ void Intelligence::finishModel(const std::exception_ptr& error)
 
 void Intelligence::downloadPack()
 {
+    // Gigabytes this processor could not run: nothing to fetch.
+    if (!canRunModels())
+        return;
     if (!m_models) {
         setPackState(ModelState::failed(ModelState::Problem::interrupted()));
         return;

@@ -88,6 +88,9 @@ public:
         // The interface's languages in order of preference; the names proposed are in the first
         // one, French when the list is empty.
         std::function<QStringList()> localizations;
+        // The instruction sets the models' computation needs that this processor lacks
+        // (ProcessorSupport); while any is missing, no model is downloaded.
+        QStringList missingInstructions;
 
         static Settings standard();
     };
@@ -126,8 +129,13 @@ public:
         m_settings.localizations = std::move(localizations);
     }
 
+    // The instruction sets this processor lacks for the models; empty when it can run them.
+    const QStringList& missingInstructions() const { return m_settings.missingInstructions; }
+    bool canRunModels() const { return m_settings.missingInstructions.isEmpty(); }
+
     // Starts downloading the embedding model, or the pack, from missing or failed; does nothing
-    // while one runs or once installed; fails at once as interrupted without a model folder.
+    // while one runs, once installed, or on a processor that cannot run the models; fails at once
+    // as interrupted without a model folder.
     void downloadModel();
     void downloadPack();
     // Turns an installed state whose files are gone into missing; never the other way.

@@ -28,7 +28,7 @@ PortalFolderChooser::PortalFolderChooser(QDBusConnection bus, QObject* parent)
 
 PortalFolderChooser::Answer PortalFolderChooser::choose(const QString& parentWindow, const QString& title,
                                                         const QString& acceptLabel,
-                                                        const std::optional<QString>& current)
+                                                        const std::optional<QString>& current, bool multiple)
 {
     if (!m_bus.isConnected())
         return {};
@@ -49,6 +49,7 @@ PortalFolderChooser::Answer PortalFolderChooser::choose(const QString& parentWin
     QVariantMap options{{QStringLiteral("handle_token"), token},
                         {QStringLiteral("directory"), true},
                         {QStringLiteral("modal"), true},
+                        {QStringLiteral("multiple"), multiple},
                         {QStringLiteral("accept_label"), acceptLabel}};
     if (current) {
         // A portalFolderChooserPath as bytes ending with a zero, as the portal reads it.
@@ -87,10 +88,15 @@ void PortalFolderChooser::responded(uint response, const QVariantMap& results)
 {
     Answer answer{Outcome::cancelled, {}};
     if (response == 0) {
-        const QStringList uris = results.value(QStringLiteral("uris")).toStringList();
-        const QUrl url = uris.isEmpty() ? QUrl() : QUrl(uris.constFirst());
-        if (url.isLocalFile())
-            answer = {Outcome::chosen, QDir::cleanPath(url.toLocalFile())};
+        // Only folders of this computer are taken; none of them reads as a cancel.
+        QStringList folders;
+        for (const QString& uri : results.value(QStringLiteral("uris")).toStringList()) {
+            const QUrl url(uri);
+            if (url.isLocalFile())
+                folders.append(QDir::cleanPath(url.toLocalFile()));
+        }
+        if (!folders.isEmpty())
+            answer = {Outcome::chosen, folders};
     } else if (response != 1) {
         // The portal failed on its side: another chooser may do better.
         answer = {};

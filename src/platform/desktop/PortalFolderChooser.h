@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace quorvane::platform {
@@ -24,7 +25,7 @@ public:
     struct Answer
     {
         Outcome outcome = Outcome::unavailable;
-        QString folder; // when chosen: its absolute path
+        QStringList folders; // when chosen: their absolute paths, at least one
 
         friend bool operator==(const Answer&, const Answer&) = default;
     };
@@ -33,9 +34,10 @@ public:
                                  QObject* parent = nullptr);
 
     // `parentWindow`: the portal's identifier of the window the chooser belongs to ("x11:<hex id>",
-    // or empty); `acceptLabel`: the text of its button; `current`: where it opens.
+    // or empty); `acceptLabel`: the text of its button; `current`: where it opens; `multiple`:
+    // several folders may be chosen at once.
     Answer choose(const QString& parentWindow, const QString& title, const QString& acceptLabel,
-                  const std::optional<QString>& current);
+                  const std::optional<QString>& current, bool multiple = false);
 
 private slots:
     void responded(uint response, const QVariantMap& results);

@@ -1,6 +1,6 @@
 #include "ui/actions/ActionForm.h"
 
-#include "platform/desktop/PortalFolderChooser.h"
+#include "platform/widgets/FolderDialog.h"
 #include "ui/actions/IconPicker.h"
 #include "ui/actions/PetalBadge.h"
 #include "ui/actions/TextLabels.h"
@@ -12,9 +12,7 @@
 #include "ui/foundation/Tokens.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFontMetricsF>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -110,37 +108,14 @@ QLabel* note(const QString& text, QWidget* parent)
     return TextLabels::make(text, smallSize, QFont::Normal, Tokens::textSecondary, parent, true);
 }
 
-// The desktop's folder dialog, in the form's words.
+// The desktop's folder chooser, in the form's words.
 std::optional<Path> askForFolder(QWidget* parent, const std::optional<Path>& current)
 {
-    // The desktop's own chooser first; Qt's where no portal answers.
-    {
-        const QString window = QGuiApplication::platformName() == QLatin1String("xcb")
-                                   ? QStringLiteral("x11:%1").arg(parent->window()->winId(), 0, 16)
-                                   : QString();
-        // The form takes nothing while the desktop's chooser stands over it.
-        parent->setEnabled(false);
-        const auto answer = platform::PortalFolderChooser().choose(window, ActionForm::folderPrompt(),
-                                                                   ActionForm::tr("Choisir"), current);
-        parent->setEnabled(true);
-        switch (answer.outcome) {
-        case platform::PortalFolderChooser::Outcome::chosen:
-            return answer.folder;
-        case platform::PortalFolderChooser::Outcome::cancelled:
-            return std::nullopt;
-        case platform::PortalFolderChooser::Outcome::unavailable:
-            break;
-        }
-    }
-    QFileDialog dialog(parent, ActionForm::folderPrompt());
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    dialog.setLabelText(QFileDialog::Accept, ActionForm::tr("Choisir"));
-    if (current)
-        dialog.setDirectory(*current);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const std::optional<QStringList> chosen = platform::FolderDialog::choose(
+        parent, {ActionForm::folderPrompt(), ActionForm::tr("Choisir"), current, false});
+    if (!chosen || chosen->isEmpty())
         return std::nullopt;
-    return dialog.selectedFiles().constFirst();
+    return chosen->constFirst();
 }
 
 } // namespace

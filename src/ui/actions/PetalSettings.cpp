@@ -1,5 +1,6 @@
 #include "ui/actions/PetalSettings.h"
 
+#include "ui/actions/ActionDetail.h"
 #include "ui/actions/IconPicker.h"
 #include "ui/actions/PetalBadge.h"
 #include "ui/actions/TextLabels.h"
@@ -67,8 +68,7 @@ PetalSettings::PetalSettings(const PetalItem& item, const PetalLayout& layout, C
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
     m_title = TextLabels::make(QString(), 13, QFont::Medium, Tokens::textPrimary, this);
-    m_detail =
-        TextLabels::make(QString(), petalSettingsSmallSize, QFont::Normal, Tokens::textSecondary, this);
+    m_detail = new ActionDetail(m_item, m_layout, this);
     texts->addWidget(m_title);
     texts->addWidget(m_detail);
     header->addLayout(texts, 1);
@@ -180,9 +180,7 @@ void PetalSettings::refresh()
     const RosacePetal petal = RosacePetal::fromItem(m_item, m_layout, m_layout.isAvailable(m_item));
     m_badge->setLook({petal.symbol, petal.emoji, petal.color});
     m_title->setText(petal.label);
-    const QString detail = petal.isEnabled ? petal.detail.value_or(QString()) : petal.unavailableReason;
-    m_detail->setText(detail);
-    m_detail->setVisible(!detail.isEmpty());
+    m_detail->setValue(m_item, m_layout);
 
     m_placeSection->setVisible(index().has_value());
     rebuildPlaces();

@@ -12,12 +12,14 @@ class QHBoxLayout;
 
 namespace quorvane {
 
+class ActionDetail;
 class CapsuleButton;
 class IconPicker;
 class PetalBadge;
 class PlainButton;
 
-// The panel that sets one petal: its place among the petals (another number exchanges the two),
+// The panel that sets one petal, under a header of its badge, its title and the tile's detail line:
+// its place among the petals (another number exchanges the two),
 // its icon and colour (the icon picker, embedded), and the buttons that edit or delete its custom
 // action and take it off the rosette. It never changes the layout: each edit goes to `change`,
 // whose owner applies it to a copy and keeps the copy when it differs, then passes the new layout
@@ -46,7 +48,7 @@ public:
 
     // The parts, for tests.
     QLabel* title() const { return m_title; }
-    QLabel* detail() const { return m_detail; }
+    ActionDetail* detail() const { return m_detail; }
     const QList<PlainButton*>& placeButtons() const { return m_placeButtons; }
     QWidget* placeSection() const { return m_placeSection; }
     IconPicker* picker() const { return m_picker; }
@@ -79,7 +81,7 @@ private:
 
     PetalBadge* m_badge = nullptr;
     QLabel* m_title = nullptr;
-    QLabel* m_detail = nullptr;
+    ActionDetail* m_detail = nullptr;
     QWidget* m_placeSection = nullptr;
     QHBoxLayout* m_placeRow = nullptr;
     QList<PlainButton*> m_placeButtons;

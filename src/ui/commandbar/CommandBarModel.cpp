@@ -196,6 +196,11 @@ std::optional<QString> CommandBarModel::emptyMessage() const
         return std::nullopt;
     if (m_unavailable.isEmpty())
         return tr("Aucune action ne peut se lancer ici");
+    // The rosette's own actions come first in the order: the reason of the first that has one says
+    // best why nothing can run here.
+    for (PetalAction action : m_order)
+        if (const auto reason = m_unavailable.constFind(action); reason != m_unavailable.cend())
+            return *reason;
     return m_unavailable.first();
 }
 

@@ -43,7 +43,9 @@ public:
     // For each action that cannot run now, the sentence that says why.
     using Reasons = QMap<PetalAction, QString>;
 
-    // `order`: the rosette's built-in actions in petal order; `text`: empty, or what opened the bar.
+    // `order`: the actions the bar may recognise, in order of preference (the rosette's built-in
+    // actions in petal order first, then the others, which the shell gives a reason as they cannot
+    // run); `text`: empty, or what opened the bar.
     // Recognises a non-empty text at once and starts embedding the matcher's example phrases.
     CommandBarModel(std::shared_ptr<CommandMatcher> matcher, QList<PetalAction> order, const QString& text,
                     QObject* parent = nullptr);
@@ -70,6 +72,7 @@ public:
     QList<CommandRow> rows() const;
     QString listTitle() const;
     std::optional<QString> notUnderstoodMessage() const;
+    // With no row to show, the reason of the first action of the order that cannot run.
     std::optional<QString> emptyMessage() const;
     QList<ActGroup> actGroups() const;
     QList<Path> files(ActGroup group) const;

@@ -263,6 +263,9 @@ public:
     // The status line of the photos-and-sounds option of `size` bytes: its progress, its failure,
     // "Vérification du fichier", or the missing or installed line.
     static QString packStatus(const ModelProgress& progress, qint64 size);
+    // Why no model of Quorvane AI is offered on this computer: the instruction sets its processor
+    // lacks (ProcessorSupport), joined by ", ".
+    static QString unsupportedProcessor(const QStringList& missingInstructions);
 
     // ---- Dates and places ---------------------------------------------------------------------
 

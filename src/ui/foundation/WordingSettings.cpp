@@ -263,6 +263,13 @@ QString Wording::packInstalled(qint64 size)
     return tr("Installé · %1. %2").arg(gigabytes(size), packDescription());
 }
 
+QString Wording::unsupportedProcessor(const QStringList& missingInstructions)
+{
+    return tr("Ton processeur n'a pas %1, dont les modèles de Quorvane AI ont besoin : ils ne peuvent pas "
+              "fonctionner sur cet ordinateur.")
+        .arg(missingInstructions.join(QStringLiteral(", ")));
+}
+
 QString Wording::packStatus(const ModelProgress& progress, qint64 size)
 {
     switch (progress.kind) {

@@ -308,13 +308,6 @@ QString GeneralView::removalMessage(qint64 packSize)
         .arg(Wording::gigabytes(packSize));
 }
 
-QString GeneralView::unsupportedProcessorText(const QStringList& missingInstructions)
-{
-    return tr("Ton processeur n'a pas %1, dont les modèles de Quorvane AI ont besoin : ils ne peuvent pas "
-              "fonctionner sur cet ordinateur.")
-        .arg(missingInstructions.join(QStringLiteral(", ")));
-}
-
 std::optional<QString> GeneralView::packButtonTitle(const ModelProgress& pack)
 {
     switch (pack.kind) {
@@ -387,7 +380,7 @@ void GeneralView::refresh()
     m_launchSwitch->setAccessibleDescription(m_launchRow->description());
 
     const bool unsupported = !m_inputs.missingInstructions.isEmpty();
-    m_packRow->setDescription(unsupported ? unsupportedProcessorText(m_inputs.missingInstructions)
+    m_packRow->setDescription(unsupported ? Wording::unsupportedProcessor(m_inputs.missingInstructions)
                                           : Wording::packStatus(m_inputs.pack, m_inputs.packSize),
                               unsupported);
     // A pack already there can still be removed.

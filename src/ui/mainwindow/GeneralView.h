@@ -115,7 +115,6 @@ public:
     // The sentences the view writes itself.
     static QString updatesText(const QString& version, bool offersUpdateCheck);
     static QString removalMessage(qint64 packSize);
-    static QString unsupportedProcessorText(const QStringList& missingInstructions);
     // The pack row's button for a state; none while it downloads or is verified.
     static std::optional<QString> packButtonTitle(const ModelProgress& pack);
 

@@ -1,6 +1,7 @@
 #include "ui/onboarding/IntelligencePage.h"
 
 #include "ui/foundation/Tokens.h"
+#include "ui/foundation/Wording.h"
 #include "ui/onboarding/OnboardingView.h"
 #include "ui/onboarding/PackCard.h"
 #include "ui/onboarding/TokenLabel.h"
@@ -25,8 +26,9 @@ IntelligencePage::IntelligencePage(OnboardingView& view, QWidget* parent)
     connect(&view, &OnboardingView::statusChanged, this, &IntelligencePage::refresh);
     refresh();
     // Only a missing model is fetched: one that downloads, is checked, failed or is there is left
-    // as it is.
-    if (view.status().model.kind == ModelProgress::Kind::missing)
+    // as it is, and none on a processor that could not run it.
+    if (view.status().model.kind == ModelProgress::Kind::missing &&
+        view.status().missingInstructions.isEmpty())
         view.actions().downloadModel();
 }
 
@@ -55,6 +57,13 @@ void IntelligencePage::refresh()
     const OnboardingStatus& status = m_view.status();
     m_card->setSize(status.packSize);
     m_card->setPack(status.pack);
+    if (!status.missingInstructions.isEmpty()) {
+        // Why nothing is offered here.
+        m_note->setVisible(true);
+        m_note->setPlainText(Wording::unsupportedProcessor(status.missingInstructions));
+        m_note->setColorToken(Tokens::textDanger);
+        return;
+    }
     const std::optional<Note> shown = note(status.pack);
     m_note->setVisible(shown.has_value());
     if (shown) {

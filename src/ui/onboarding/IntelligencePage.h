@@ -12,8 +12,9 @@ class PackCard;
 class TokenLabel;
 
 // The models' page content: the card of the understanding pack and a note under it (the download
-// goes on in the background; or the pack can be added later in the settings). Each time it comes
-// on screen it starts the embedding model's download when that model is missing, and only then.
+// goes on in the background; or the pack can be added later in the settings; or this processor
+// cannot run the models). Each time it comes on screen it starts the embedding model's download
+// when that model is missing and the processor can run it, and only then.
 class IntelligencePage final : public QWidget
 {
     Q_OBJECT

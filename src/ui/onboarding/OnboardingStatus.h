@@ -6,6 +6,7 @@
 #include "ui/foundation/ModelProgress.h"
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <optional>
 
@@ -26,6 +27,8 @@ struct OnboardingStatus
     qint64 modelSize = 0;                  // its download size, in bytes
     ModelProgress pack;                    // the understanding pack, shown as "Quorvane AI"
     qint64 packSize = 0;                   // its download size, in bytes
+    // The instruction sets the models need that this processor lacks: none is downloaded then.
+    QStringList missingInstructions;
     LaunchAtLogin launchAtLogin = LaunchAtLogin::off;
     bool couldNotChangeLaunchAtLogin = false; // the last change of launch at login failed
     platform::Shortcut shortcut;              // the rosette's global key

@@ -165,6 +165,9 @@ QList<PageButton> OnboardingView::pageButtons(OnboardingStep step, const Onboard
     case OnboardingStep::rosace:
         return {{Kind::secondary, onboardingViewTranslated("Rejouer"), Action::replayDemo}, next};
     case OnboardingStep::intelligence:
+        // Nothing to fetch that this processor could run.
+        if (!status.missingInstructions.isEmpty())
+            return {next};
         switch (status.pack.kind) {
         case ModelProgress::Kind::missing:
             return {

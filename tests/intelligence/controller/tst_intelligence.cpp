@@ -178,6 +178,8 @@ private slots:
     void statesAtStart_data();
     void statesAtStart();
     void withoutModelFolder();
+    void nothingFetchedForAProcessorThatCannotRunIt_data();
+    void nothingFetchedForAProcessorThatCannotRunIt();
     void modelDownload();
     void packDownload();
     void stoppingEndsATrickleAtOnce();
@@ -258,6 +260,39 @@ void IntelligenceTest::withoutModelFolder()
     const ContentNamer namer = intelligence.contentNamer();
     QVERIFY(namer.pack().isEmpty());
     QCOMPARE(namer.language(), "fr");
+}
+
+// A processor without the instructions the models need gets no download, from missing or failed:
+// gigabytes it could not run.
+void IntelligenceTest::nothingFetchedForAProcessorThatCannotRunIt_data()
+{
+    QTest::addColumn<bool>("failedBefore");
+    QTest::newRow("missing") << false;
+    QTest::newRow("failed") << true;
+}
+
+void IntelligenceTest::nothingFetchedForAProcessorThatCannotRunIt()
+{
+    QFETCH(bool, failedBefore);
+    Fixture fixture;
+    fixture.serveAll();
+    Intelligence::Settings settings = fixture.settings();
+    settings.missingInstructions = {"AVX2", "FMA"};
+    Intelligence intelligence(settings);
+    QVERIFY(!intelligence.canRunModels());
+    QCOMPARE(intelligence.missingInstructions(), (QStringList{"AVX2", "FMA"}));
+    if (failedBefore) {
+        intelligence.setModelState(ModelState::failed(Problem::interrupted()));
+        intelligence.setPackState(ModelState::failed(Problem::interrupted()));
+    }
+    const ModelState before = intelligence.modelState();
+    Recorder recorder(intelligence);
+    intelligence.downloadModel();
+    intelligence.downloadPack();
+    // A download starts by saying so, at once: nothing said, nothing started.
+    QVERIFY(recorder.model.isEmpty());
+    QVERIFY(recorder.pack.isEmpty());
+    QCOMPARE(intelligence.modelState(), before);
 }
 
 // Missing, downloading with a fraction that only grows, verifying, installed; asking again while

@@ -872,6 +872,10 @@
         <translation>Installed · %1. %2</translation>
     </message>
     <message>
+        <source>Ton processeur n'a pas %1, dont les modèles de Quorvane AI ont besoin : ils ne peuvent pas fonctionner sur cet ordinateur.</source>
+        <translation>Your processor lacks %1, which Quorvane AI's models need: they cannot run on this computer.</translation>
+    </message>
+    <message>
         <source>Dans une application</source>
         <translation>Inside an application</translation>
     </message>
@@ -1919,10 +1923,6 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
     <message>
         <source>Les %1 sont rendus à ton disque. Tu pourras le télécharger à nouveau ici.</source>
         <translation>The %1 go back to your disk. You can download it again here.</translation>
-    </message>
-    <message>
-        <source>Ton processeur n'a pas %1, dont les modèles de Quorvane AI ont besoin : ils ne peuvent pas fonctionner sur cet ordinateur.</source>
-        <translation>Your processor lacks %1, which Quorvane AI's models need: they cannot run on this computer.</translation>
     </message>
     <message>
         <source>Langue</source>
@@ -3251,6 +3251,10 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
     <message>
         <source>Rien à proposer pour cette sélection</source>
         <translation>Nothing to offer for this selection</translation>
+    </message>
+    <message>
+        <source>Pas dans ta rosace : ajoute-la depuis Actions</source>
+        <translation>Not in your rosette: add it from Actions</translation>
     </message>
 </context>
 <context>
