@@ -190,13 +190,19 @@ void Coordinator::start()
     connect(m_rosace, &RosaceModel::groupOpenRequested, this, &Coordinator::openFormatChooser);
     connect(m_rosace, &RosaceModel::subPetalChosen, this, &Coordinator::chooseConversion);
     m_rosace->setGroupPetal(m_layout.petalOf(PetalItem::action(PetalAction::extensions)));
-    connect(m_rosacePanel, &FloatingPanel::resignedKey, this, [this] { closePanels(true); });
+    connect(m_rosacePanel, &FloatingPanel::resignedKey, this, [this] {
+        if (!m_opening->keepsKeyboardFromFileManager(m_rosacePanel))
+            closePanels(true);
+    });
     connect(m_rosace, &RosaceModel::writeRequested, this, [this] { openBar(QString()); });
     // The command bar's and the search window's keys come before their fields'; Ctrl keys once.
     const auto barKey = [weak](QKeyEvent* event) { return weak && weak->barKeyDown(event); };
     m_barPanel->setOnKeyDownBeforeField(barKey);
     m_barPanel->setOnKeyDown(barKey);
-    connect(m_barPanel, &FloatingPanel::resignedKey, this, &Coordinator::closeBar);
+    connect(m_barPanel, &FloatingPanel::resignedKey, this, [this] {
+        if (!m_opening->keepsKeyboardFromFileManager(m_barPanel))
+            closeBar();
+    });
     m_resultsPanel->setOnKeyDownBeforeField(
         [weak](QKeyEvent* event) { return weak && weak->resultsFieldKeyDown(event); });
     m_resultsPanel->setOnKeyDown([weak](QKeyEvent* event) { return weak && weak->resultsKeyDown(event); });
@@ -764,11 +770,24 @@ bool Coordinator::holdToast(std::function<void()> show, double seconds)
     return m_runFlow->holdToast(std::move(show), seconds);
 }
 
-void Coordinator::applicationActivated()
+void Coordinator::applicationActivated(bool returned)
 {
+    // The window the file manager was asked to open is no other application: the panel that has
+    // the keyboard (or had it last) takes it back, and the toast's keys stay.
+    FloatingPanel* panel = nullptr;
+    for (FloatingPanel* shown : {m_previewPanel, m_barPanel, m_rosacePanel, m_resultsPanel}) {
+        if (shown->isVisible()) {
+            panel = shown;
+            break;
+        }
+    }
+    if (m_opening->keepsKeyboardFromFileManager(panel))
+        return;
     m_rosaceKeys->otherApplicationActivated();
-    releaseUndoHotKey();
-    releaseStopHotKey();
+    if (!returned) {
+        releaseUndoHotKey();
+        releaseStopHotKey();
+    }
     refreshFinderExtensionEnabled();
 }
 

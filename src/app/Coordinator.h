@@ -337,9 +337,10 @@ public:
     // While a run finishes, a message toast that an action waiting for its end shows is kept for
     // after the result toast (see RunFlow::holdToast); whether it was kept.
     bool holdToast(std::function<void()> show, double seconds);
-    // Another window (of any application, this one included) became active: the temporary keys go,
-    // their toasts stay.
-    void applicationActivated();
+    // Another application's window became active: the temporary keys go, their toasts stay, unless
+    // the keyboard `returned` to the window that had it before ours (as when the preview that had
+    // it closes): that application never stopped being the one in front.
+    void applicationActivated(bool returned);
     // The clock of the application's timers.
     platform::Clock& clock() const;
     // Speaks the sentence through the screen reader, at high priority.

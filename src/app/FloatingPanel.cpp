@@ -144,6 +144,17 @@ void FloatingPanel::presentInPlaceOf(QWidget* replaced, bool activate)
         QTimer::singleShot(entranceDuration, this, &FloatingPanel::updateShape);
 }
 
+void FloatingPanel::takeKeyboardBack()
+{
+    if (!m_takesKeyboard || !isVisible())
+        return;
+    raise();
+    if (m_handOver)
+        m_handOver->handBack(this);
+    else
+        activateWindow();
+}
+
 void FloatingPanel::setTranslucency(platform::WindowTranslucency* translucency)
 {
     if (m_translucency == translucency)

@@ -59,6 +59,9 @@ public:
     // Presents the panel in place of `replaced`, another panel of ours, which goes once this one has
     // the keyboard (see PanelHandOver), or at once when this one does not take it.
     void presentInPlaceOf(QWidget* replaced, bool activate = true);
+    // A panel that takes the keyboard asks for it back from the window that took it a moment ago
+    // (Qt may not have heard of the loss yet, and count the panel active still).
+    void takeKeyboardBack();
     // Resizes the panel to its content, keeping its top edge and x (see PanelGeometry).
     void fitToContent();
     // Resizes the panel to its content's width, centred where it was, keeping its bottom edge.

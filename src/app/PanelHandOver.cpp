@@ -42,6 +42,17 @@ void PanelHandOver::handTo(QWidget* panel, QWidget* replaced)
         hideReplaced();
         return;
     }
+    await(panel);
+}
+
+void PanelHandOver::handBack(QWidget* panel)
+{
+    if (panel)
+        await(panel);
+}
+
+void PanelHandOver::await(QWidget* panel)
+{
     if (!m_awaited) {
         // Asked before the panels' own filters, which route the keys once they reach a panel.
         QCoreApplication::instance()->installEventFilter(this);

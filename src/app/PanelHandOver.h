@@ -32,6 +32,9 @@ public:
     // `panel` was just shown to take the keyboard: asks for it. `replaced`, if any, is hidden once
     // the panel has it (or the hand-over is over otherwise); at once when it already has it.
     void handTo(QWidget* panel, QWidget* replaced = nullptr);
+    // `panel` asks for the keyboard back from the window that took it a moment ago, while Qt may
+    // still count the panel active (it hears of a loss a while after it).
+    void handBack(QWidget* panel);
     // `panel` has the keyboard, or was hidden: whatever was on its way to it is over, and the
     // window it replaces goes.
     void end(QWidget* panel);
@@ -42,6 +45,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void await(QWidget* panel);
     void hideReplaced();
 
     platform::PanelWindows* m_desktop;

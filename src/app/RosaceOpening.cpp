@@ -296,13 +296,9 @@ void RosaceOpening::openRosace(const QString& folder)
 
 void RosaceOpening::whenFileManagerActive(const std::function<void()>& prepare, std::function<void()> action)
 {
-    if (m_windows && m_windows->isFileManagerActive()) {
-        prepare();
-        QTimer::singleShot(0, this, std::move(action));
-        return;
-    }
+    awaitFileManagerWindow();
     prepare();
-    // The action runs once: when a file manager's window becomes active, or after a second,
+    // The action runs once: when the file manager's new window becomes active, or after a second,
     // whichever comes first. The wait's object ends with it, and its connection with it.
     auto* wait = new QObject(this);
     auto finish = [wait, action = std::move(action)] {
@@ -319,11 +315,43 @@ void RosaceOpening::whenFileManagerActive(const std::function<void()>& prepare, 
     };
     if (m_windows) {
         connect(m_windows, &platform::FileManagerWindows::activeWindowChanged, wait, [this, once] {
-            if (m_windows->isFileManagerActive())
+            if (m_windows->takeNewFileManagerWindow())
                 once();
         });
     }
     m_coordinator.clock().singleShot(std::chrono::seconds(1), wait, once);
+}
+
+void RosaceOpening::awaitFileManagerWindow()
+{
+    stopAwaitingFileManagerWindow();
+    m_keyboardGivenBack = nullptr;
+    if (!m_windows)
+        return;
+    m_windows->noteWindows();
+    m_fileManagerWindowWait = new QObject(this);
+    QPointer<RosaceOpening> weak(this);
+    m_coordinator.clock().singleShot(fileManagerWindowLimit, m_fileManagerWindowWait, [weak] {
+        if (weak)
+            weak->stopAwaitingFileManagerWindow();
+    });
+}
+
+void RosaceOpening::stopAwaitingFileManagerWindow()
+{
+    delete m_fileManagerWindowWait;
+}
+
+bool RosaceOpening::keepsKeyboardFromFileManager(FloatingPanel* panel)
+{
+    if (panel && panel == m_keyboardGivenBack && panel->awaitsKeyboard())
+        return true;
+    if (!m_fileManagerWindowWait || !m_windows || !m_windows->takeNewFileManagerWindow())
+        return false;
+    m_keyboardGivenBack = panel;
+    if (panel)
+        panel->takeKeyboardBack();
+    return true;
 }
 
 void RosaceOpening::handleLink(const QString& link)

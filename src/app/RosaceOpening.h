@@ -8,11 +8,14 @@
 #include <QCoreApplication>
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
+#include <chrono>
 #include <functional>
 
 namespace quorvane {
 
 class Coordinator;
+class FloatingPanel;
 class Statistics;
 
 namespace platform {
@@ -62,7 +65,20 @@ public:
     static QString resolvedPlace(const QString& path, bool isFolder);
     // The toast of a selection the command line refused.
     static QString refusalText(platform::InstanceRequest::Refusal refusal);
+    // Runs `prepare`, which asks the file manager to show something, then `action` once the window
+    // the file manager opens for it has the keyboard, or after a second, whichever comes first. A
+    // window of the file manager already in front is not that window: the new one takes the
+    // keyboard as it comes.
     void whenFileManagerActive(const std::function<void()>& prepare, std::function<void()> action);
+    // The keyboard left `panel`, the panel of ours that had it (none: none is on screen), for
+    // another application. When it went to a window the file manager opened since it was last
+    // asked to show something (within `fileManagerWindowLimit`), as that window first comes, that
+    // is no loss: the panel takes the keyboard back, and true is answered, also while it is on its
+    // way back. The same window taking the keyboard later (a click in it) is a loss.
+    bool keepsKeyboardFromFileManager(FloatingPanel* panel);
+    // How long the windows the file manager is asked to open may take to come: one started for
+    // them on a busy machine takes over ten seconds.
+    static constexpr std::chrono::seconds fileManagerWindowLimit{30};
     // The status line's button and what it does; none removes it.
     void setScopeAction(const std::optional<RosaceModel::ScopeAction>& action, std::function<void()> perform);
 
@@ -72,12 +88,16 @@ public:
 private:
     void moveRosace(const QPoint& centre);
     void sendOpened(RosaceSource source);
+    void awaitFileManagerWindow();
+    void stopAwaitingFileManagerWindow();
 
     Coordinator& m_coordinator;
     platform::FileManagerSelection* m_selection;
     platform::FileManagerWindows* m_windows;
     Statistics* m_statistics;
-    std::function<void()> m_scopeAction; // the status line's button, while it shows
+    std::function<void()> m_scopeAction;         // the status line's button, while it shows
+    QPointer<QObject> m_fileManagerWindowWait;   // while the file manager's new window is awaited
+    QPointer<FloatingPanel> m_keyboardGivenBack; // the panel that took the keyboard back from it
 };
 
 } // namespace quorvane

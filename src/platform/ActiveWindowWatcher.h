@@ -13,8 +13,10 @@ public:
     using QObject::QObject;
 
 signals:
-    // A window of another program has just become active.
-    void otherApplicationActivated();
+    // A window of another program has just become active. `returned`: it is the one of another
+    // program that was active last, back after windows of this program or none had the keyboard
+    // (as when a window of ours that had it closes): for that program, nothing changed.
+    void otherApplicationActivated(bool returned);
     // The active window changed, whoever's it is (none, this program's, another's).
     void activeWindowChanged();
 };

@@ -12,7 +12,8 @@ class FileRevealer
 public:
     virtual ~FileRevealer() = default;
     virtual void reveal(const QString& file) = 0;
-    // Files of one folder, all selected in its window where the file manager can do that.
+    // Files of one folder: that folder's window, with the first of them selected where the file
+    // manager can do that (most open a window for each file they are asked to show).
     virtual void revealFiles(const QStringList& files) = 0;
 };
 

@@ -337,7 +337,7 @@ private slots:
         shell->start();
         QVERIFY(!shell->isFinderExtensionEnabled());
         QCOMPARE(integration.install(platform::FileManagerIntegration::FileManager::thunar), std::nullopt);
-        shell->applicationActivated();
+        shell->applicationActivated(false);
         QVERIFY(shell->isFinderExtensionEnabled());
         // Without a file manager we know, nothing can be installed: it counts as enabled.
         Shell unknown(std::nullopt,

@@ -341,7 +341,8 @@ private slots:
         QVERIFY(keys.attempts.isEmpty());
     }
 
-    // Another application becoming active takes Escape from a run under way.
+    // Another application becoming active takes Escape from a run under way; the keyboard back in
+    // the window that had it before ours does not.
     void anotherApplicationTakesTheTemporaryKeys()
     {
         TempTree tree;
@@ -358,7 +359,11 @@ private slots:
         coordinator.registerStopHotKey([&] { ++stopped; });
         keys.press(KeyCode::escape, {});
         QCOMPARE(stopped, 1);
-        emit watcher.otherApplicationActivated();
+        emit watcher.otherApplicationActivated(true);
+        QVERIFY(coordinator.hasStopHotKey());
+        keys.press(KeyCode::escape, {});
+        QCOMPARE(stopped, 2);
+        emit watcher.otherApplicationActivated(false);
         QVERIFY(!keys.isHeld(KeyCode::escape, {}));
         QVERIFY(!coordinator.hasStopHotKey());
         // The permanent keys stay.

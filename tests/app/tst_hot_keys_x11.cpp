@@ -7,6 +7,7 @@
 #include "platform/KeyCode.h"
 #include "platform/x11/X11GlobalKeys.h"
 #include "platform/x11/X11KeyboardLayout.h"
+#include "platform/x11/X11PanelWindows.h"
 
 #include <QJsonDocument>
 #include <QProcess>
@@ -194,6 +195,34 @@ private slots:
         QVERIFY(anotherClientCanGrab(9));
         // The rosette's key stays.
         QVERIFY(coordinator.shortcutRoles()->registration(ShortcutRole::rosace));
+        other.kill();
+        other.waitForFinished();
+    }
+
+    // A global key held down while its action runs: the keyboard, held from the press for the
+    // window the action might open, is let go once the action is done, and with it the key's own
+    // grab, so that its release goes to the window that has the keyboard. The key still fires at
+    // its next press (the result toast's Ctrl+Z, pressed again for the next run).
+    void keyReleasedElsewhereFiresAgain()
+    {
+        // The window the person works in, which has the keyboard.
+        QProcess other;
+        other.start("xmessage", {"-name", "travail", "La fenêtre de travail"});
+        QVERIFY(other.waitForStarted());
+        QVERIFY(run("xdotool", {"search", "--sync", "--classname", "travail", "windowactivate", "--sync"}));
+        platform::X11PanelWindows panels;
+        platform::X11GlobalKeys keys;
+        keys.setHandOver(&panels);
+        QSignalSpy activated(&keys, &platform::GlobalKeys::activated);
+        QCOMPARE(keys.grab(1, KeyCode::z, Shortcut::control, {}), platform::GlobalKeys::Outcome::grabbed);
+        for (int press = 1; press <= 3; ++press) {
+            QVERIFY(run("xdotool", {"keydown", "ctrl+z"}));
+            QTRY_COMPARE(activated.size(), press);
+            QTest::qWait(200);
+            QVERIFY(run("xdotool", {"keyup", "ctrl+z"}));
+            QTest::qWait(200);
+        }
+        keys.release(1);
         other.kill();
         other.waitForFinished();
     }

@@ -2,15 +2,22 @@
 // manager: each road from a key or a button to a panel reaches that panel and leaves it open,
 // again and again (a hand-over between two of our windows is no loss of the keyboard); a phrase
 // typed at once after the rosette key lands whole in the command bar and nothing in the window
-// underneath; no panel is a task of the taskbar.
+// underneath; no panel is a task of the taskbar; the result toast's Ctrl+Z undoes the run while
+// the person is back in the window they worked in.
+//
+// QUORVANE_TEST_FILE_MANAGER names the file manager the desktop opens folders with ("thunar",
+// "nemo"): its windows, which each folder shown opens, take the keyboard as they come. Without it,
+// folders open in nothing.
 #include "DesktopSession.h"
 
 #include <QClipboard>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QtTest>
 #include <memory>
 
@@ -24,11 +31,13 @@ const QString kPreviewTitle = QStringLiteral("Quorvane — aperçu");
 const QString kBarTitle = QStringLiteral("Quorvane — commande");
 const QString kMainTitle = QStringLiteral("Quorvane");
 const QString kRecorderTitle = QStringLiteral("Enregistreur de touches");
+const QString kToastTitle = QStringLiteral("Quorvane — message");
+const QString kFileManager = qEnvironmentVariable("QUORVANE_TEST_FILE_MANAGER");
 const QStringList kPanels{kRosaceTitle, kResultsTitle, kPreviewTitle, kBarTitle};
 
 // How many times each road is taken: a race lost one time in four shows in 8 rounds all but one
-// time in ten (0.75^8), and the five roads at about 6 s a round in the sanitized build, with the
-// program's start, stay well inside the 600 s a test may take on a loaded machine; 20 rounds did
+// time in ten (0.75^8), and the seven roads at about 6 to 10 s a round in the sanitized build, with
+// the program's start, stay inside the 1,200 s a test may take on a loaded machine; 20 rounds would
 // not. QUORVANE_PANEL_ROUNDS sets another count (3 for a quick look by hand, 20 for a long hunt).
 const int kRepeats = qEnvironmentVariableIsSet("QUORVANE_PANEL_ROUNDS")
                          ? qEnvironmentVariableIntValue("QUORVANE_PANEL_ROUNDS")
@@ -54,6 +63,36 @@ bool isVisible(const QString& title)
 bool waitFor(const QString& title, bool visible, int timeoutMs = kStartTimeoutMs)
 {
     return QTest::qWaitFor([&] { return isVisible(title) == visible; }, timeoutMs);
+}
+
+// Whether the window titled `title` is the one the window manager gives the keyboard to.
+bool hasKeyboard(const QString& title)
+{
+    const std::optional<QString> active =
+        runTool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")});
+    return active && visibleWindows(title).contains(active->trimmed());
+}
+
+// The file manager's windows on screen (none without a file manager).
+int fileManagerWindowCount()
+{
+    if (kFileManager.isEmpty())
+        return 0;
+    const std::optional<QString> windows =
+        runTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                            QStringLiteral("--class"), '^' + kFileManager + '$'});
+    return windows ? int(windows->split(QLatin1Char('\n'), Qt::SkipEmptyParts).size()) : 0;
+}
+
+// The files of a folder and of its subfolders, by their paths below it.
+QStringList contents(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next().mid(folder.size() + 1);
+    files.sort();
+    return files;
 }
 
 // Whether the window stays on screen for the whole while: a panel closed by a hand-over goes
@@ -83,7 +122,9 @@ protected:
     {
         static const QList<int> modifiers{Qt::Key_Control, Qt::Key_Alt, Qt::Key_Shift, Qt::Key_Meta};
         if (!modifiers.contains(event->key()))
-            keys << (event->text().isEmpty() ? QKeySequence(event->key()).toString() : event->text());
+            keys << (event->text().isEmpty() || !event->text().at(0).isPrint()
+                         ? QKeySequence(event->keyCombination()).toString()
+                         : event->text());
         QLineEdit::keyPressEvent(event);
     }
 };
@@ -176,13 +217,51 @@ class PanelsKeyboardX11Test : public QObject
     // number goes back to the rosette.
     static bool choosePetalOne()
     {
-        const auto rosetteHasKeyboard = [] {
-            const std::optional<QString> active =
-                runTool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")});
-            return active && visibleWindows(kRosaceTitle).contains(active->trimmed());
+        return QTest::qWaitFor([] { return hasKeyboard(kRosaceTitle); }, kStartTimeoutMs) &&
+               press(QStringLiteral("1")) && waitFor(kPreviewTitle, true, kStartTimeoutMs);
+    }
+
+    // The rosette, shown on a folder or on files that the file manager is asked to show first, has
+    // the keyboard once the file manager's window for them is there (it comes before the rosette or
+    // after it), and keeps it. `before`: the file manager's windows before it was asked.
+    QString rosetteKeepsKeyboard(int before, int round) const
+    {
+        if (!kFileManager.isEmpty() &&
+            !QTest::qWaitFor([&] { return fileManagerWindowCount() > before; }, kStartTimeoutMs))
+            return failure(QStringLiteral("the file manager showed no window"), round);
+        if (!QTest::qWaitFor([] { return hasKeyboard(kRosaceTitle); }, 20000))
+            return failure(QStringLiteral("the rosette is not there with the keyboard"), round);
+        if (!stays(kRosaceTitle) || !hasKeyboard(kRosaceTitle))
+            return failure(QStringLiteral("the rosette lost the keyboard"), round);
+        return {};
+    }
+
+    // Clicks the first petal button of the search window, bottom left of its action bar, once the
+    // window's shape holds it: without a compositor a window is cut to what it draws, a moment
+    // after it grows, and a click there before falls through to the desktop.
+    bool clickFirstPetalButton() const
+    {
+        const QString window = visibleWindows(kResultsTitle).value(0);
+        QPoint button;
+        const auto shapeHoldsButton = [&] {
+            const std::optional<QRect> results = windowGeometry(window);
+            const std::optional<QString> shape = runTool(
+                QStringLiteral("xwininfo"), {QStringLiteral("-shape"), QStringLiteral("-id"), window});
+            if (!results || !shape)
+                return false;
+            button = QPoint(16 + 40, results->height() - 16 - 20);
+            static const QRegularExpression extents(
+                QStringLiteral("Window shape extents:\\s+(\\d+)x(\\d+)\\+(-?\\d+)\\+(-?\\d+)"));
+            const QRegularExpressionMatch match = extents.match(*shape);
+            const bool held = !match.hasMatch() || QRect(match.captured(3).toInt(), match.captured(4).toInt(),
+                                                         match.captured(1).toInt(), match.captured(2).toInt())
+                                                       .contains(button);
+            button += results->topLeft();
+            return held;
         };
-        return QTest::qWaitFor(rosetteHasKeyboard, kStartTimeoutMs) && press(QStringLiteral("1")) &&
-               waitFor(kPreviewTitle, true, kStartTimeoutMs);
+        return QTest::qWaitFor(shapeHoldsButton, kStartTimeoutMs) &&
+               xdotool({QStringLiteral("mousemove"), QString::number(button.x()), QString::number(button.y()),
+                        QStringLiteral("click"), QStringLiteral("1")});
     }
 
     // Whether the panel titled `title` tells the desktop it is no task of its own.
@@ -221,6 +300,21 @@ private slots:
                       .arg(i, 4, 10, QLatin1Char('0'))
                       .arg(i % 3 ? "txt" : "csv"),
                   QByteArray::number(i));
+        // The application that opens folders, for this session only.
+        if (kFileManager.isEmpty()) {
+            write(".local/share/applications/rien.desktop", "[Desktop Entry]\nType=Application\nName=Rien\n"
+                                                            "Exec=true %U\nMimeType=inode/directory;\n");
+        }
+        const QByteArray opener =
+            kFileManager.isEmpty() ? "rien.desktop" : kFileManager.toUtf8() + ".desktop";
+        write(".config/mimeapps.list", "[Default Applications]\ninode/directory=" + opener + '\n');
+        QProcess query;
+        query.setProcessEnvironment(m_session->environment());
+        query.start(QStringLiteral("xdg-mime"),
+                    {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("inode/directory")});
+        QVERIFY2(query.waitForFinished(15000) && query.readAllStandardOutput().trimmed() == opener,
+                 "xdg-mime does not name the session's file manager: install scripts/debian-packages.txt");
+
         QVERIFY(m_session->watcher().registerOn(m_session->bus().connection()));
         QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("640"), QStringLiteral("400")}));
         m_quorvane = m_session->startWithTray();
@@ -246,7 +340,9 @@ private slots:
     {
         QTest::addColumn<QString>("road");
         QTest::newRow("search button → preview") << "searchButton";
+        QTest::newRow("search button → preview → Return → Ctrl+Z") << "searchUndo";
         QTest::newRow("search Return → rosette → petal number → preview") << "searchReturn";
+        QTest::newRow("tray folder → rosette → petal number → preview") << "trayFolder";
         QTest::newRow("hot key over the main window → rosette") << "mainRosace";
         QTest::newRow("hot key over the main window → search") << "mainSearch";
         QTest::newRow("petal on 3,000 files → preview") << "bigFolder";
@@ -264,20 +360,50 @@ private slots:
             QString reached;
             if (road == QLatin1String("searchButton")) {
                 QVERIFY2(searchInvoices(), qPrintable(failure("no results", round)));
-                const std::optional<QRect> results = windowGeometry(visibleWindows(kResultsTitle).value(0));
-                QVERIFY(results);
-                // The first petal button, bottom left of the action bar.
-                const QPoint button(results->x() + 16 + 40, results->y() + results->height() - 16 - 20);
-                QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(button.x()),
-                                 QString::number(button.y()), QStringLiteral("click"), QStringLiteral("1")}));
+                QVERIFY(clickFirstPetalButton());
                 reached = kPreviewTitle;
-            } else if (road == QLatin1String("searchReturn")) {
+            } else if (road == QLatin1String("searchUndo")) {
+                // From the window the person works in, to which the keyboard goes back once the
+                // preview has gone.
+                const QStringList before = contents(home(QStringLiteral("Téléchargements")));
+                QVERIFY(activate(kRecorderTitle));
+                m_recorder->keys.clear();
                 QVERIFY2(searchInvoices(), qPrintable(failure("no results", round)));
-                // To the list, then the rosette on the checked files.
+                QVERIFY(clickFirstPetalButton());
+                QVERIFY2(QTest::qWaitFor([] { return hasKeyboard(kPreviewTitle); }, kStartTimeoutMs),
+                         qPrintable(failure("no preview with the keyboard", round)));
                 QVERIFY(press(QStringLiteral("Return")));
-                QVERIFY(press(QStringLiteral("Return")));
-                QVERIFY2(waitFor(kRosaceTitle, true, 10000), qPrintable(failure("no rosette", round)));
-                QVERIFY2(stays(kRosaceTitle), qPrintable(failure("the rosette went", round)));
+                QVERIFY2(QTest::qWaitFor(
+                             [&] { return contents(home(QStringLiteral("Téléchargements"))) != before; },
+                             kStartTimeoutMs),
+                         qPrintable(failure("nothing was tidied", round)));
+                QVERIFY2(waitFor(kToastTitle, true), qPrintable(failure("no result toast", round)));
+                QVERIFY2(QTest::qWaitFor([] { return hasKeyboard(kRecorderTitle); }, 10000),
+                         qPrintable(failure("the keyboard did not go back to the window underneath", round)));
+                QVERIFY(press(QStringLiteral("ctrl+z")));
+                QVERIFY2(
+                    QTest::qWaitFor(
+                        [&] { return contents(home(QStringLiteral("Téléchargements"))) == before; }, 30000),
+                    qPrintable(failure(QStringLiteral("Ctrl+Z did not undo the run (the window underneath "
+                                                      "got %1)")
+                                           .arg(m_recorder->keys.join(' ')),
+                                       round)));
+                QVERIFY2(
+                    m_recorder->keys.isEmpty(),
+                    qPrintable(failure("the window underneath got " + m_recorder->keys.join(' '), round)));
+            } else if (road == QLatin1String("searchReturn") || road == QLatin1String("trayFolder")) {
+                const int shown = fileManagerWindowCount();
+                if (road == QLatin1String("searchReturn")) {
+                    QVERIFY2(searchInvoices(), qPrintable(failure("no results", round)));
+                    // To the list, then the rosette on the checked files, shown in the file manager.
+                    QVERIFY(press(QStringLiteral("Return")));
+                    QVERIFY(press(QStringLiteral("Return")));
+                } else {
+                    QCOMPARE(m_session->chooseInTrayMenu(QStringLiteral("Téléchargements")), QString());
+                }
+                QVERIFY2(waitFor(kRosaceTitle, true, 20000), qPrintable(failure("no rosette", round)));
+                const QString kept = rosetteKeepsKeyboard(shown, round);
+                QVERIFY2(kept.isEmpty(), qPrintable(kept));
                 QVERIFY2(choosePetalOne(), qPrintable(failure("no preview", round)));
                 reached = kPreviewTitle;
             } else if (road == QLatin1String("mainRosace") || road == QLatin1String("mainSearch")) {
@@ -292,11 +418,13 @@ private slots:
                 QVERIFY2(choosePetalOne(), qPrintable(failure("no preview", round)));
                 reached = kPreviewTitle;
             }
-            QVERIFY2(waitFor(reached, true, 20000), qPrintable(failure(reached + " not shown", round)));
-            QVERIFY2(stays(reached), qPrintable(failure(reached + " closed at once", round)));
-            if (round == 0) {
-                const QString entry = taskbarEntry(reached);
-                QVERIFY2(entry.isEmpty(), qPrintable(entry));
+            if (!reached.isEmpty()) {
+                QVERIFY2(waitFor(reached, true, 20000), qPrintable(failure(reached + " not shown", round)));
+                QVERIFY2(stays(reached), qPrintable(failure(reached + " closed at once", round)));
+                if (round == 0) {
+                    const QString entry = taskbarEntry(reached);
+                    QVERIFY2(entry.isEmpty(), qPrintable(entry));
+                }
             }
             QVERIFY2(closeAll(), qPrintable(failure("panels left open", round)));
         }

@@ -810,7 +810,7 @@ private slots:
         // The desktop focusing another window while the keyboard is still on its way to the preview
         // (the one the user typed in before the rosette): no loss, the preview stays.
         QVERIFY(!shell->previewPanel()->isActiveWindow());
-        emit activeWindows.otherApplicationActivated();
+        emit activeWindows.otherApplicationActivated(false);
         QVERIFY(shell->preview());
 
         // Another application became active once the preview had had the keyboard (a window of
@@ -824,7 +824,7 @@ private slots:
         QVERIFY(shell->preview());
         shell->analyseOutcomes(shell.desk);
         const Task analysis = *shell->analysis();
-        emit activeWindows.otherApplicationActivated();
+        emit activeWindows.otherApplicationActivated(false);
         QVERIFY(!shell->preview());
         QVERIFY(!shell->previewPanel()->isVisible());
         QVERIFY(!shell->rosacePanel()->isVisible());

@@ -6,7 +6,9 @@
 #include "app/PendingFileManagerSelection.h"
 #include "app/RosaceOpening.h"
 #include "core/SelectionLink.h"
+#include "platform/ActiveWindowWatcher.h"
 #include "ui/foundation/Wording.h"
+#include "ui/preview/ToastContent.h"
 #include "ui/preview/ToastView.h"
 #include "ui/rosette/RosaceModel.h"
 
@@ -29,17 +31,19 @@ Q_DECLARE_METATYPE(Failure)
 
 namespace {
 
-// A shell whose file manager is faked, over a home folder with files to tidy.
+// A shell whose file manager and active window are faked, over a home folder with files to tidy.
 struct OpeningShell
 {
     FakeFileManagerSelection selection;
     FakeFileManagerWindows windows;
+    platform::ActiveWindowWatcher activeWindows;
     CoordinatorShell shell;
 
     explicit OpeningShell(std::optional<QString> journalPath = std::nullopt)
         : shell(journalPath, [this](ShellBackends& backends) {
             backends.fileManagerSelection = &selection;
             backends.fileManagerWindows = &windows;
+            backends.activeWindows = &activeWindows;
         })
     {
         shell.tree.file("Téléchargements/facture.pdf");
@@ -263,12 +267,55 @@ private slots:
         shell->openRosace(shell.path("Téléchargements"));
         QCOMPARE(shell.windows.shown.size(), 2);
 
-        // Already in front: at the next turn.
+        // A window of the file manager already in front is not the one it opens for the folder,
+        // which takes the keyboard as it comes: the rosette waits for that one.
         shell->toggleRosace();
-        shell.windows.fileManagerActive = true;
+        shell.windows.activate(true, false);
         shell->openRosace(shell.path("Téléchargements"));
+        QTest::qWait(1);
         QVERIFY(!shell->rosacePanel()->isVisible());
-        QTRY_VERIFY(shell->rosacePanel()->isVisible());
+        shell.windows.activate(true);
+        QVERIFY(shell->rosacePanel()->isVisible());
+    }
+
+    // The window the file manager opens for the folder may come after the rosette (one started for
+    // it takes a while): it takes the keyboard as it first comes, which is no loss, whether Qt or
+    // the desktop says so first: the rosette stays and asks for the keyboard back, and the result
+    // toast's Ctrl+Z stays. The same window taking the keyboard again (a click in it) is a loss.
+    void theFileManagersWindowComingLate_data()
+    {
+        QTest::addColumn<bool>("qtFirst");
+        QTest::newRow("Qt first") << true;
+        QTest::newRow("the desktop first") << false;
+    }
+    void theFileManagersWindowComingLate()
+    {
+        QFETCH(bool, qtFirst);
+        OpeningShell shell;
+        shell->showToast(ToastContent::tidied(2, 0), true);
+        QVERIFY(shell.shell.keys.isHeld(platform::TemporaryKeys::Key::undo));
+        shell->openRosace(shell.path("Téléchargements"));
+        shell.shell.clock.advance(1s);
+        QVERIFY(shell->rosacePanel()->isVisible());
+        QTRY_VERIFY(shell->rosacePanel()->isActiveWindow());
+
+        shell.windows.activate(true);
+        for (bool qt : {qtFirst, !qtFirst}) {
+            if (qt)
+                emit shell->rosacePanel()->resignedKey();
+            else
+                emit shell.activeWindows.otherApplicationActivated(false);
+            QVERIFY(shell->rosacePanel()->isVisible());
+        }
+        QVERIFY(shell->rosacePanel()->awaitsKeyboard());
+        QVERIFY(shell.shell.keys.isHeld(platform::TemporaryKeys::Key::undo));
+
+        QTRY_VERIFY(!shell->rosacePanel()->awaitsKeyboard());
+        shell.windows.activate(true, false);
+        emit shell.activeWindows.otherApplicationActivated(false);
+        emit shell->rosacePanel()->resignedKey();
+        QVERIFY(!shell->rosacePanel()->isVisible());
+        QVERIFY(!shell.shell.keys.isHeld(platform::TemporaryKeys::Key::undo));
     }
 
     void links_data()

@@ -121,9 +121,13 @@ private slots:
         shell.clock.advance(5s);
         QVERIFY(!shell.keys.isHeld(Key::undo));
 
-        // Another window activated: the key goes, the toast and its button stay.
+        // The keyboard back in the window that had it before ours (the preview that had it closed):
+        // the key stays. Another application's window activated: the key goes, the toast and its
+        // button stay.
         shell->showToast(ToastContent::renamed(1), true);
-        shell->applicationActivated();
+        shell->applicationActivated(true);
+        QVERIFY(shell.keys.isHeld(Key::undo));
+        shell->applicationActivated(false);
         QVERIFY(!shell.keys.isHeld(Key::undo));
         QVERIFY(shownToast(*shell) && shownToast(*shell)->hasUndo());
 
@@ -144,7 +148,7 @@ private slots:
         QVERIFY(shell->hasStopHotKey());
         QVERIFY(shell.keys.press(Key::stop));
         QCOMPARE(stops, 1);
-        shell->applicationActivated();
+        shell->applicationActivated(false);
         QVERIFY(!shell->hasStopHotKey());
         QVERIFY(!shell.keys.press(Key::stop));
     }

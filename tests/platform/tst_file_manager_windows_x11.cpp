@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QUrl>
+#include <QWindow>
 #include <QtTest>
 #include <xcb/xcb.h>
 
@@ -164,9 +165,79 @@ private slots:
         QCOMPARE(windows.isFileManagerActive(), fileManager);
     }
 
+    // A window of the file manager that was on screen when the windows were noted is not a new
+    // one; one that comes after is, once, as it first has the keyboard.
+    void newWindowsOfTheFileManager()
+    {
+        X11ActiveWindowWatcher watcher;
+        X11FileManagerWindows windows(watcher, {});
+        const ForeignWindow before(QStringLiteral("thunar|Thunar"));
+        QVERIFY(before.activate());
+        QTRY_COMPARE(watcher.activeWindow(), before.id());
+        windows.noteWindows();
+        QVERIFY(!windows.takeNewFileManagerWindow());
+
+        const ForeignWindow other(QStringLiteral("xterm|XTerm"));
+        QVERIFY(other.activate());
+        QTRY_COMPARE(watcher.activeWindow(), other.id());
+        QVERIFY(!windows.takeNewFileManagerWindow());
+
+        const ForeignWindow opened(QStringLiteral("thunar|Thunar"));
+        QVERIFY(opened.activate());
+        QTRY_COMPARE(watcher.activeWindow(), opened.id());
+        QVERIFY(windows.takeNewFileManagerWindow());
+        QVERIFY(!windows.takeNewFileManagerWindow());
+        QVERIFY(before.activate());
+        QTRY_COMPARE(watcher.activeWindow(), before.id());
+        QVERIFY(!windows.takeNewFileManagerWindow());
+    }
+
+    // Another program's window that becomes active is told apart from the one that had the
+    // keyboard before a window of ours: the keyboard back there (as when our window that had it
+    // goes) is a return.
+    void keyboardBackWhereItWas()
+    {
+        const ForeignWindow first(QStringLiteral("xterm|XTerm"));
+        const ForeignWindow second(QStringLiteral("xterm|XTerm"));
+        QWindow ours;
+        ours.setTitle(QStringLiteral("la nôtre"));
+        ours.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ours));
+        // The watcher starts with ours active: the windows focused as they were mapped are no
+        // part of what it heard.
+        QVERIFY(run(QStringLiteral("xdotool"), {"windowactivate", "--sync", QString::number(ours.winId())}));
+        X11ActiveWindowWatcher watcher;
+        QSignalSpy activated(&watcher, &ActiveWindowWatcher::otherApplicationActivated);
+        QSignalSpy changed(&watcher, &ActiveWindowWatcher::activeWindowChanged);
+        // Each change is read before the next: the watcher reads the window active when it hears.
+        const auto activate = [&](const QString& window) {
+            activated.clear();
+            changed.clear();
+            QVERIFY(run(QStringLiteral("xdotool"), {"windowactivate", "--sync", window}));
+        };
+
+        activate(QString::number(first.id()));
+        QTRY_COMPARE(activated.size(), 1);
+        QCOMPARE(activated.at(0).at(0).toBool(), false);
+        activate(QString::number(ours.winId()));
+        QTRY_VERIFY(!changed.isEmpty());
+        QVERIFY(activated.isEmpty());
+        activate(QString::number(first.id()));
+        QTRY_COMPARE(activated.size(), 1);
+        QCOMPARE(activated.at(0).at(0).toBool(), true);
+        activate(QString::number(second.id()));
+        QTRY_COMPARE(activated.size(), 1);
+        QCOMPARE(activated.at(0).at(0).toBool(), false);
+        // Straight from one to the other and back: no window of ours had it in between.
+        activate(QString::number(first.id()));
+        QTRY_COMPARE(activated.size(), 1);
+        QCOMPARE(activated.at(0).at(0).toBool(), false);
+    }
+
     // A folder is shown by the file manager's service, as a URI, and a file is revealed selected in
     // its folder; without the service, the folder (the file's folder) opens with the desktop's
-    // opener.
+    // opener. Files of one folder are revealed through the first: one window, where file managers
+    // open one for each file they are asked to show.
     void showsFoldersAndFiles()
     {
         TempTree tree;
@@ -197,6 +268,9 @@ private slots:
         folders.reveal(file);
         QTRY_COMPARE(fileManager.items, QStringList{QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded)});
         QCOMPARE(fileManager.shown.size(), 1);
+        fileManager.items.clear();
+        folders.revealFiles({file, tree.file(QStringLiteral("l'été/devis.pdf"))});
+        QTRY_COMPARE(fileManager.items, QStringList{QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded)});
         QDBusConnection::disconnectFromBus(QStringLiteral("fm"));
     }
 };

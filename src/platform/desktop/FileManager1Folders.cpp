@@ -38,7 +38,7 @@ void FileManager1Folders::reveal(const QString& file)
 void FileManager1Folders::revealFiles(const QStringList& files)
 {
     if (!files.isEmpty())
-        ask(QStringLiteral("ShowItems"), files, QFileInfo(files.first()).absolutePath());
+        reveal(files.first());
 }
 
 void FileManager1Folders::ask(const QString& method, const QStringList& items, const QString& folder) const

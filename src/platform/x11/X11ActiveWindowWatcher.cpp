@@ -52,6 +52,8 @@ X11ActiveWindowWatcher::X11ActiveWindowWatcher(QObject* parent)
     QCoreApplication::instance()->installNativeEventFilter(this);
     // The window active at start is no news.
     m_active = activeWindow();
+    if (!isOurs(m_active))
+        m_lastOther = m_active;
 }
 
 X11ActiveWindowWatcher::~X11ActiveWindowWatcher()
@@ -95,10 +97,14 @@ void X11ActiveWindowWatcher::readActiveWindow()
     const quint32 active = activeWindow();
     if (active == m_active)
         return;
+    const quint32 before = m_active;
     m_active = active;
     emit activeWindowChanged();
-    if (active != 0 && !isOurs(active))
-        emit otherApplicationActivated();
+    if (active != 0 && !isOurs(active)) {
+        const bool returned = active == m_lastOther && (before == 0 || isOurs(before));
+        m_lastOther = active;
+        emit otherApplicationActivated(returned);
+    }
 }
 
 } // namespace quorvane::platform

@@ -8,7 +8,8 @@
 namespace quorvane::platform {
 
 // Follows the window manager's `_NET_ACTIVE_WINDOW` on the root window: when it names a window
-// that is not one of this application's, another application has become active.
+// that is not one of this application's, another application has become active (or the one that
+// was, again).
 class X11ActiveWindowWatcher final : public ActiveWindowWatcher, public QAbstractNativeEventFilter
 {
     Q_OBJECT
@@ -28,6 +29,7 @@ private:
     X11Connection m_x11;
     quint32 m_activeAtom = 0;
     quint32 m_active = 0;
+    quint32 m_lastOther = 0; // the other program's window that was active last
 };
 
 } // namespace quorvane::platform

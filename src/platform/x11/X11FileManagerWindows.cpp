@@ -2,7 +2,6 @@
 
 #include "platform/x11/X11ActiveWindowWatcher.h"
 
-#include <QSet>
 #include <cstdlib>
 #include <memory>
 #include <xcb/xcb.h>
@@ -30,6 +29,47 @@ void X11FileManagerWindows::showFolder(const QString& folder)
 {
     if (m_show)
         m_show(folder);
+}
+
+void X11FileManagerWindows::noteWindows()
+{
+    m_noted = clientWindows();
+}
+
+bool X11FileManagerWindows::takeNewFileManagerWindow()
+{
+    const quint32 active = m_activeWindows.activeWindow();
+    if (active == 0 || m_noted.contains(active) || !isFileManagerClass(windowClass(active)))
+        return false;
+    m_noted.insert(active);
+    return true;
+}
+
+QSet<quint32> X11FileManagerWindows::clientWindows() const
+{
+    QSet<quint32> windows;
+    if (!m_x11.isValid())
+        return windows;
+    static const char name[] = "_NET_CLIENT_LIST";
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&free)> atom(
+        xcb_intern_atom_reply(m_x11.connection, xcb_intern_atom(m_x11.connection, 1, sizeof name - 1, name),
+                              nullptr),
+        &free);
+    if (!atom || atom->atom == XCB_ATOM_NONE)
+        return windows;
+    // As many windows as a desktop may hold; the list is read whole below that.
+    const std::unique_ptr<xcb_get_property_reply_t, decltype(&free)> reply(
+        xcb_get_property_reply(
+            m_x11.connection,
+            xcb_get_property(m_x11.connection, 0, m_x11.root, atom->atom, XCB_ATOM_WINDOW, 0, 65536),
+            nullptr),
+        &free);
+    if (!reply || reply->format != 32)
+        return windows;
+    const auto* ids = static_cast<const quint32*>(xcb_get_property_value(reply.get()));
+    for (int i = 0; i < xcb_get_property_value_length(reply.get()) / 4; ++i)
+        windows.insert(ids[i]);
+    return windows;
 }
 
 bool X11FileManagerWindows::isFileManagerClass(const QStringList& windowClass)

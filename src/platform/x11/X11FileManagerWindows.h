@@ -3,6 +3,7 @@
 #include "platform/FileManagerWindows.h"
 #include "platform/x11/X11Connection.h"
 
+#include <QSet>
 #include <QStringList>
 #include <functional>
 
@@ -11,8 +12,9 @@ namespace quorvane::platform {
 class X11ActiveWindowWatcher;
 
 // The file manager's windows on X11: the active window, which the window manager names, is a file
-// manager's when its WM_CLASS is one of the known file managers'. Showing a folder is handed to
-// `show` (the file manager's D-Bus service, in practice).
+// manager's when its WM_CLASS is one of the known file managers'; the windows on screen are those
+// the window manager lists (`_NET_CLIENT_LIST`). Showing a folder is handed to `show` (the file
+// manager's D-Bus service, in practice).
 class X11FileManagerWindows final : public FileManagerWindows
 {
     Q_OBJECT
@@ -22,6 +24,8 @@ public:
 
     bool isFileManagerActive() const override;
     void showFolder(const QString& folder) override;
+    void noteWindows() override;
+    bool takeNewFileManagerWindow() override;
 
     // Whether a window of that WM_CLASS (instance and class names) is a file manager's.
     static bool isFileManagerClass(const QStringList& windowClass);
@@ -29,9 +33,12 @@ public:
     QStringList windowClass(quint32 window) const;
 
 private:
+    QSet<quint32> clientWindows() const;
+
     X11ActiveWindowWatcher& m_activeWindows;
     std::function<void(const QString&)> m_show;
     X11Connection m_x11;
+    QSet<quint32> m_noted; // the windows on screen at the last note, and those answered for since
 };
 
 } // namespace quorvane::platform

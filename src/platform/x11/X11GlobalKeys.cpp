@@ -42,6 +42,9 @@ X11GlobalKeys::X11GlobalKeys(QObject* parent)
     : GlobalKeys(parent)
     , m_x11(X11Connection::ofApplication())
 {
+    // Often enough that a key let go and pressed again at a person's pace is a new press.
+    m_releaseCheck.setInterval(50);
+    connect(&m_releaseCheck, &QTimer::timeout, this, &X11GlobalKeys::forgetReleasedKeys);
     if (m_x11.isValid())
         QCoreApplication::instance()->installNativeEventFilter(this);
 }
@@ -124,6 +127,25 @@ void X11GlobalKeys::ungrab(const Grab& grab)
         xcb_ungrab_key(m_x11.connection, grab.keycode, m_x11.root, grab.modifiers | variant);
 }
 
+void X11GlobalKeys::forgetReleasedKeys()
+{
+    // The keys down, one bit a keycode.
+    const std::unique_ptr<xcb_query_keymap_reply_t, decltype(&free)> keymap(
+        xcb_query_keymap_reply(m_x11.connection, xcb_query_keymap(m_x11.connection), nullptr), &free);
+    if (!keymap) {
+        m_down.clear(); // no keyboard to read: no key is down for us
+    } else {
+        for (auto key = m_down.begin(); key != m_down.end();) {
+            if (keymap->keys[*key / 8] & (1 << (*key % 8)))
+                ++key;
+            else
+                key = m_down.erase(key);
+        }
+    }
+    if (m_down.isEmpty())
+        m_releaseCheck.stop();
+}
+
 bool X11GlobalKeys::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
 {
     if (eventType != "xcb_generic_event_t")
@@ -151,6 +173,8 @@ bool X11GlobalKeys::nativeEventFilter(const QByteArray& eventType, void* message
         if (m_down.contains(key->detail))
             return true;
         m_down.insert(key->detail);
+        if (!m_releaseCheck.isActive())
+            m_releaseCheck.start();
         // The keys typed from now on wait for the window the action opens, if it opens one.
         if (m_handOver)
             m_handOver->holdFrom(key->time);

@@ -6,6 +6,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QHash>
 #include <QSet>
+#include <QTimer>
 
 namespace quorvane::platform {
 
@@ -15,7 +16,10 @@ class X11PanelWindows;
 // Caps Lock and Num Lock, so that it works whichever is on; the X server refusing any of them
 // (another client holds it) means the combination is taken. Presses come through Qt's event
 // loop; a key held down fires once. With a keyboard hand-over, the keys typed after a global key
-// wait for the window its action opens (see X11PanelWindows). Main thread only.
+// wait for the window its action opens (see X11PanelWindows). A key's release comes to this
+// program only while it holds the keyboard: one that goes to another program's window (the
+// keyboard given back before the key was let go) is read off the keyboard's state instead. Main
+// thread only.
 class X11GlobalKeys final : public GlobalKeys, public QAbstractNativeEventFilter
 {
     Q_OBJECT
@@ -43,10 +47,12 @@ private:
     };
 
     void ungrab(const Grab& grab);
+    void forgetReleasedKeys();
 
     X11Connection m_x11;
     QHash<quint32, Grab> m_grabs;
-    QSet<quint8> m_down; // grabbed keys pressed and not yet released
+    QSet<quint8> m_down;   // grabbed keys pressed and not yet released
+    QTimer m_releaseCheck; // reads which of them are still down, while any is
     X11PanelWindows* m_handOver = nullptr;
 };
 
