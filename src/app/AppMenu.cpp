@@ -113,6 +113,7 @@ AppMenuState AppMenu::state() const
         state.waitingVersion = updates->waitingVersion();
     if (const Intelligence* intelligence = m_sources.intelligence) {
         state.modelState = intelligence->modelState();
+        state.isModelPartlyDownloaded = intelligence->isModelPartlyDownloaded();
         state.packState = intelligence->packState();
     }
     state.modelSize = ModelFile::embedding().size;
@@ -157,7 +158,8 @@ QList<MenuRow> AppMenu::rows(const AppMenuState& state)
                               MenuRow::action(Command::tidyDownloads, tr("Téléchargements")),
                               MenuRow::action(Command::tidyDocuments, tr("Documents")), MenuRow::separator(),
                               MenuRow::action(Command::chooseFolder, tr("Autre dossier…"))});
-    if (const std::optional<MenuRow> model = ModelMenuItem::row(state.modelState, state.modelSize)) {
+    if (const std::optional<MenuRow> model =
+            ModelMenuItem::row(state.modelState, state.modelSize, state.isModelPartlyDownloaded)) {
         rows << *model;
         problem(state.modelState);
     }

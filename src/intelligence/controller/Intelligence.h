@@ -126,6 +126,9 @@ public:
         m_settings.localizations = std::move(localizations);
     }
 
+    // Whether the embedding model is not installed and a download that did not end (in an earlier
+    // run, say) left bytes of it, from which the next download goes on.
+    bool isModelPartlyDownloaded() const;
     // Starts downloading the embedding model, or the pack, from missing or failed; does nothing
     // while one runs or once installed; fails at once as interrupted without a model folder.
     void downloadModel();

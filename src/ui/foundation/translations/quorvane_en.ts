@@ -1585,6 +1585,10 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
         <source>Reprendre le téléchargement de l'option photos et sons de Quorvane AI</source>
         <translation>Resume downloading Quorvane AI's photos and sounds option</translation>
     </message>
+    <message>
+        <source>Réessayer le téléchargement de l'option photos et sons de Quorvane AI</source>
+        <translation>Try downloading Quorvane AI's photos and sounds option again</translation>
+    </message>
 </context>
 <context>
     <name>ModelMenuItem</name>
@@ -1595,6 +1599,10 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
     <message>
         <source>Reprendre le téléchargement du modèle de Quorvane AI…</source>
         <translation>Resume downloading Quorvane AI's model…</translation>
+    </message>
+    <message>
+        <source>Réessayer le téléchargement du modèle de Quorvane AI…</source>
+        <translation>Try downloading Quorvane AI's model again…</translation>
     </message>
     <message>
         <source>Télécharger le modèle de Quorvane AI (%1)…</source>
