@@ -184,6 +184,18 @@ QString FileManagerIntegration::actionName()
     return QCoreApplication::translate("quorvane::platform::FileManagerIntegration", frenchName);
 }
 
+std::optional<QString> FileManagerIntegration::quitToShowAction(FileManager manager)
+{
+    if (manager == FileManager::thunar)
+        return QStringLiteral("thunar -q");
+    return std::nullopt;
+}
+
+bool FileManagerIntegration::publishesWindowFolder(FileManager manager)
+{
+    return manager == FileManager::nautilus;
+}
+
 QString FileManagerIntegration::actionPath(FileManager manager) const
 {
     switch (manager) {

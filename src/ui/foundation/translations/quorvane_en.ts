@@ -2762,6 +2762,10 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
         <source>Choisis un dossier en bazar, comme tes Téléchargements. Tu vois d'abord le plan : rien ne bouge tant que tu n'as pas validé.</source>
         <translation>Choose a messy folder, like your Downloads. You see the plan first: nothing moves until you confirm.</translation>
     </message>
+    <message>
+        <source>Sélectionne des fichiers dans le gestionnaire de fichiers, puis choisis « %1 » au clic droit, et un pétale. Le plan s'affiche : tu valides, ou tu fermes.</source>
+        <translation>Select files in your file manager, then choose “%1” in the right-click menu, and a petal. The plan appears: you confirm, or you close.</translation>
+    </message>
 </context>
 <context>
     <name>quorvane::OnboardingModel</name>
@@ -2953,6 +2957,10 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
         <source>Installer</source>
         <translation>Install</translation>
     </message>
+    <message>
+        <source>Ton gestionnaire de fichiers ne le lit qu'à son lancement : quitte-le (%1), puis rouvre-le.</source>
+        <translation>Your file manager reads it only when it starts: quit it (%1), then open it again.</translation>
+    </message>
 </context>
 <context>
     <name>RosacePage</name>
@@ -3115,6 +3123,10 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
         <source>Juste après un rangement ; plus tard, depuis l'icône ou l'historique.</source>
         <translation>Right after a tidy; later, from the icon or the history.</translation>
     </message>
+    <message>
+        <source>Sur un dossier que tu choisis.</source>
+        <translation>On a folder you choose.</translation>
+    </message>
 </context>
 <context>
     <name>quorvane::QuickLookView</name>
@@ -3244,6 +3256,18 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
     <message>
         <source>Ctrl+Z ou l'historique : tout se défait</source>
         <translation>Ctrl+Z or the history: everything is undone</translation>
+    </message>
+    <message>
+        <source>Clic droit sur des fichiers, ou %1 puis un dossier</source>
+        <translation>Right-click on files, or %1 then a folder</translation>
+    </message>
+    <message>
+        <source>C'est fait : relance ton gestionnaire de fichiers pour le voir</source>
+        <translation>Done: restart your file manager to see it</translation>
+    </message>
+    <message>
+        <source>Clic droit, puis « %1 »</source>
+        <translation>Right-click, then “%1”</translation>
     </message>
 </context>
 <context>
