@@ -65,7 +65,8 @@ public:
     // rosette asks for a folder.
     static bool publishesWindowFolder(FileManager manager);
 
-    // The action's name in every file manager.
+    // The action's name, the same in every language and every file manager: the sentences that
+    // name it match the menu whatever the interface's language.
     static QString actionName();
     // Marks Thunar's action as ours.
     static QString thunarUniqueId() { return QStringLiteral("quorvane-ranger-avec-quorvane"); }

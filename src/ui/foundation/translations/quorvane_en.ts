@@ -829,7 +829,7 @@
     </message>
     <message>
         <source>Pour savoir où ajouter « Ranger avec Quorvane ».</source>
-        <translation>To know where to add “Tidy with Quorvane”.</translation>
+        <translation>To know where to add “Ranger avec Quorvane”.</translation>
     </message>
     <message>
         <source>Refusé. La rosace ne voit pas ta sélection ; tu peux changer d'avis.</source>
@@ -1478,7 +1478,7 @@
     <message>
         <source>Utilisation : quorvane [--rosace | --chercher | FICHIER…]
 
-Sans argument, Quorvane se lance dans la zone de notification ; déjà lancée, elle le reste.
+Sans argument, Quorvane se lance dans la zone de notification ; déjà lancée, elle ouvre sa fenêtre principale.
   --rosace     ouvre ou ferme la rosace sous le pointeur
   --chercher   ouvre ou ferme la recherche de fichiers
   FICHIER…     range ces fichiers (l'action « Ranger avec Quorvane » du gestionnaire de fichiers)
@@ -1488,10 +1488,10 @@ Associe « quorvane --rosace » à un raccourci de ton bureau si les raccourcis 
 </source>
         <translation>Usage: quorvane [--rosace | --chercher | FILE…]
 
-Without arguments, Quorvane starts in the notification area; when it already runs, it keeps running.
+Without arguments, Quorvane starts in the notification area; when it already runs, its main window opens.
   --rosace     opens or closes the rosette under the pointer
   --chercher   opens or closes the file search
-  FILE…        tidies these files (the file manager's “Tidy with Quorvane” action)
+  FILE…        tidies these files (the file manager's “Ranger avec Quorvane” action)
   --help       shows this help
 
 Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts are not available there.
@@ -1520,7 +1520,7 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
     <name>quorvane::AppMenu</name>
     <message>
         <source>Activer « Ranger avec Quorvane » dans le gestionnaire de fichiers</source>
-        <translation>Turn on “Tidy with Quorvane” in the file manager</translation>
+        <translation>Turn on “Ranger avec Quorvane” in the file manager</translation>
     </message>
     <message>
         <source>Installer Quorvane %1…</source>
@@ -1993,7 +1993,7 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
     </message>
     <message>
         <source>Choisis « Ranger avec Quorvane » dans le gestionnaire de fichiers</source>
-        <translation>Choose “Tidy with Quorvane” in the file manager</translation>
+        <translation>Choose “Ranger avec Quorvane” in the file manager</translation>
     </message>
     <message>
         <source>Le gestionnaire de fichiers n'a pas répondu à temps</source>
@@ -2054,13 +2054,6 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
     <message>
         <source>Un nom choisi n'est pas lisible (ce n'est pas de l'UTF-8) : rien n'a été ouvert. Renomme ce fichier pour le ranger.</source>
         <translation>A chosen name cannot be read (it is not UTF-8): nothing was opened. Rename that file to tidy it.</translation>
-    </message>
-</context>
-<context>
-    <name>quorvane::platform::FileManagerIntegration</name>
-    <message>
-        <source>Ranger avec Quorvane</source>
-        <translation>Tidy with Quorvane</translation>
     </message>
 </context>
 <context>
@@ -2947,7 +2940,7 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
     </message>
     <message>
         <source>« Ranger avec Quorvane » dans le clic droit</source>
-        <translation>“Tidy with Quorvane” in the right-click menu</translation>
+        <translation>“Ranger avec Quorvane” in the right-click menu</translation>
     </message>
     <message>
         <source>Un clic l&apos;ajoute au menu de ton gestionnaire de fichiers.</source>
@@ -2966,7 +2959,7 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
     <name>RosacePage</name>
     <message>
         <source>« Ranger avec Quorvane »</source>
-        <translation>“Tidy with Quorvane”</translation>
+        <translation>“Ranger avec Quorvane”</translation>
     </message>
     <message>
         <source>Dans le menu du gestionnaire de fichiers.</source>
@@ -2974,7 +2967,7 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
     </message>
     <message>
         <source>« Ranger avec Quorvane » : clic droit, dans le menu du gestionnaire de fichiers.</source>
-        <translation>“Tidy with Quorvane”: right-click, in the file manager&apos;s menu.</translation>
+        <translation>“Ranger avec Quorvane”: right-click, in the file manager&apos;s menu.</translation>
     </message>
     <message>
         <source>Clic droit</source>
@@ -3101,7 +3094,7 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
     </message>
     <message>
         <source>Ranger avec Quorvane</source>
-        <translation>Tidy with Quorvane</translation>
+        <translation>Ranger avec Quorvane</translation>
     </message>
     <message>
         <source>Dans le menu du gestionnaire de fichiers.</source>
