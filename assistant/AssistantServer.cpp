@@ -3,27 +3,25 @@
 #include "EngineError.h"
 #include "LlamaEngine.h"
 #include "intelligence/assistant/AssistantReply.h"
+#include "platform/network/LocalListener.h"
 
 #include <QFile>
-#include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <algorithm>
 
 namespace quorvane {
 
 namespace {
 
 using Kind = AssistantRequest::Kind;
+using platform::LocalListener;
 
-bool isOurPeer(QLocalSocket* socket)
-{
-    ucred peer = {};
-    socklen_t size = sizeof peer;
-    return ::getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
-           peer.uid == ::geteuid();
-}
+// The most a connection's socket keeps unread for it, and the most read from it at once: twice as
+// much, so that each read empties the socket's buffer and goes on to the system's, which has the
+// socket watch the connection again (it stops while its buffer is full).
+constexpr qsizetype socketBuffer = 64 * 1024;
+constexpr qsizetype chunkSize = 2 * socketBuffer;
 
 // The engine's answer to a request, in its wire form; the refusal without an engine.
 QByteArray reply(LlamaEngine* engine, const QString& refusal, const AssistantRequest& request,
@@ -66,9 +64,10 @@ QByteArray reply(LlamaEngine* engine, const QString& refusal, const AssistantReq
 AssistantServer::AssistantServer(std::unique_ptr<LlamaEngine> engine, std::chrono::milliseconds idleTime,
                                  QObject* parent, QString refusal)
     : QObject(parent)
-    , m_server(new QLocalServer(this))
+    , m_listener(new LocalListener(maxWaiting, requestTime, this))
     , m_engineHost(new QObject)
     , m_engine(std::move(engine))
+    , m_chunk(chunkSize, Qt::Uninitialized)
     , m_refusal(std::move(refusal))
 {
     m_engineHost->moveToThread(&m_worker);
@@ -77,88 +76,120 @@ AssistantServer::AssistantServer(std::unique_ptr<LlamaEngine> engine, std::chron
     m_idle.setSingleShot(true);
     m_idle.setInterval(idleTime);
     connect(&m_idle, &QTimer::timeout, this, &AssistantServer::idle);
-    connect(m_server, &QLocalServer::newConnection, this, &AssistantServer::accept);
+    connect(m_listener, &LocalListener::connected, this, &AssistantServer::accept);
+    connect(m_listener, &LocalListener::dropped, this, &AssistantServer::forget);
+    connect(m_listener, &LocalListener::lost, this, &AssistantServer::lost);
     m_idle.start();
 }
 
 AssistantServer::~AssistantServer()
 {
     close();
+    for (auto& [socket, stop] : m_inWork)
+        stop.request_stop();
     m_worker.quit();
     m_worker.wait();
+    // The listener and its sockets go with QObject's destructor, once no signal reaches this server.
 }
 
 bool AssistantServer::listen(const QString& socketPath)
 {
-    QLocalServer::removeServer(socketPath);
-    return m_server->listen(socketPath);
+    return !m_listener->listen(socketPath);
 }
 
 void AssistantServer::close()
 {
-    if (m_server->isListening()) {
-        const QString path = m_server->fullServerName();
-        m_server->close();
-        QLocalServer::removeServer(path);
-    }
+    m_listener->close();
 }
 
-void AssistantServer::accept()
+void AssistantServer::accept(QLocalSocket* socket)
 {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        if (!isOurPeer(socket)) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
+    socket->setReadBufferSize(socketBuffer);
+    m_reading.emplace(socket, Reading{});
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(socket); });
+    connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+        forget(socket);
+        m_listener->release(socket);
+        if (const auto work = m_inWork.find(socket); work != m_inWork.end()) {
+            work->second.request_stop();
+            m_inWork.erase(work);
         }
-        m_reading.emplace(socket, AssistantFrames(maxRequest));
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(socket); });
-        connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
-            m_reading.erase(socket);
-            if (const auto work = m_inWork.find(socket); work != m_inWork.end()) {
-                work->second.request_stop();
-                m_inWork.erase(work);
-            }
-            socket->deleteLater();
-            settle();
-        });
-        m_idle.stop();
-        read(socket);
-    }
+        socket->deleteLater();
+        settle();
+    });
+    m_idle.stop();
+    read(socket);
 }
 
 void AssistantServer::read(QLocalSocket* socket)
 {
-    const auto reading = m_reading.find(socket);
-    if (reading == m_reading.end())
-        return;
-    AssistantFrames& frames = reading->second;
-    frames.feed(socket->readAll());
-    if (frames.error()) {
-        m_reading.erase(reading);
-        socket->abort();
-        return;
+    for (;;) {
+        auto reading = m_reading.find(socket);
+        if (reading == m_reading.end())
+            return;
+        const qint64 count =
+            socket->read(m_chunk.data(), std::min(reading->second.frames.missing(), m_chunk.size()));
+        if (count <= 0)
+            return;
+        if (!makeRoom(socket, count))
+            return;
+        reading = m_reading.find(socket);
+        AssistantFrames& frames = reading->second.frames;
+        frames.feed(QByteArrayView(m_chunk.constData(), count));
+        reading->second.held += count;
+        m_held += count;
+        if (frames.error()) {
+            drop(socket);
+            return;
+        }
+        if (frames.isComplete()) {
+            const std::optional<AssistantRequest> request = AssistantRequest::decode(frames.payload());
+            const qsizetype held = reading->second.held;
+            if (!request) {
+                drop(socket);
+                return;
+            }
+            // The request's bytes stay counted until it is answered.
+            m_reading.erase(reading);
+            m_listener->release(socket);
+            work(socket, *request, held);
+            return;
+        }
     }
-    if (!frames.isComplete())
-        return;
-    const std::optional<AssistantRequest> request = AssistantRequest::decode(frames.payload());
-    m_reading.erase(reading);
-    if (!request) {
-        socket->abort();
-        return;
+}
+
+bool AssistantServer::makeRoom(QLocalSocket* socket, qsizetype bytes)
+{
+    while (m_held + bytes > maxHeld) {
+        // This connection is waiting, so there is always one to close.
+        const std::vector<QLocalSocket*>& waiting = m_listener->waiting();
+        const auto oldest = std::find_if(waiting.begin(), waiting.end(), [&](QLocalSocket* other) {
+            const auto reading = m_reading.find(other);
+            return other == socket || (reading != m_reading.end() && reading->second.held > 0);
+        });
+        QLocalSocket* const closed = oldest != waiting.end() ? *oldest : socket;
+        drop(closed);
+        if (closed == socket)
+            return false;
     }
+    return true;
+}
+
+void AssistantServer::work(QLocalSocket* socket, const AssistantRequest& request, qsizetype held)
+{
     ++m_working;
     QPointer<QLocalSocket> guarded(socket);
     const std::stop_source stop;
     m_inWork.emplace(socket, stop);
-    QMetaObject::invokeMethod(m_engineHost, [this, guarded, request = *request, stop, stall = m_stallFile] {
+    QMetaObject::invokeMethod(m_engineHost, [this, guarded, request, held, stop, stall = m_stallFile] {
         if (!stall.isEmpty() && QFile::remove(stall)) {
             for (;;)
                 QThread::sleep(1);
         }
         const QByteArray bytes = reply(m_engine.get(), m_refusal, request, stop.get_token());
-        QMetaObject::invokeMethod(this, [this, guarded, bytes] {
+        QMetaObject::invokeMethod(this, [this, guarded, bytes, held] {
             --m_working;
+            m_held -= held;
             if (guarded) {
                 m_inWork.erase(guarded.data());
                 answer(guarded, bytes);
@@ -166,6 +197,21 @@ void AssistantServer::read(QLocalSocket* socket)
             settle();
         });
     });
+}
+
+void AssistantServer::drop(QLocalSocket* socket)
+{
+    forget(socket);
+    m_listener->release(socket);
+    socket->abort();
+}
+
+void AssistantServer::forget(QLocalSocket* socket)
+{
+    if (const auto reading = m_reading.find(socket); reading != m_reading.end()) {
+        m_held -= reading->second.held;
+        m_reading.erase(reading);
+    }
 }
 
 void AssistantServer::answer(QLocalSocket* socket, const QByteArray& reply)

@@ -11,10 +11,13 @@
 #include <stop_token>
 #include <unordered_map>
 
-class QLocalServer;
 class QLocalSocket;
 
 namespace quorvane {
+
+namespace platform {
+class LocalListener;
+}
 
 class LlamaEngine;
 
@@ -25,11 +28,19 @@ class LlamaEngine;
 // before its answer stops the work of its request, which ends within a moment, so that the next
 // request does not wait behind work nobody wants. When no request has come or been in work for the
 // idle time, it says so (idle()) so the program can end.
+//
+// What peers can hold is bounded (LocalListener): a connection has requestTime to send its request
+// whole, at most maxWaiting connections wait for theirs, and the requests read, in part or whole,
+// and not yet answered hold at most maxHeld bytes. Beyond a bound, the connection that has waited
+// longest (among those holding bytes, for the bytes) is closed.
 class AssistantServer final : public QObject
 {
     Q_OBJECT
 public:
     static constexpr qsizetype maxRequest = 64 * 1024 * 1024;
+    static constexpr qsizetype maxHeld = 2 * maxRequest;
+    static constexpr int maxWaiting = 256;
+    static constexpr std::chrono::milliseconds requestTime{10'000};
 
     // `engine` is none where the models cannot run (ProcessorSupport): every request is then
     // answered with the error `refusal`.
@@ -48,19 +59,36 @@ public:
 
 signals:
     void idle();
+    // The listening socket failed for good: no request can come any more.
+    void lost();
 
 private:
-    void accept();
+    // A connection still sending its request, and the bytes of it held so far.
+    struct Reading
+    {
+        AssistantFrames frames{maxRequest};
+        qsizetype held = 0;
+    };
+
+    void accept(QLocalSocket* socket);
     void read(QLocalSocket* socket);
+    bool makeRoom(QLocalSocket* socket, qsizetype bytes);
+    void work(QLocalSocket* socket, const AssistantRequest& request, qsizetype held);
+    void drop(QLocalSocket* socket);
+    void forget(QLocalSocket* socket);
     void answer(QLocalSocket* socket, const QByteArray& reply);
     void settle();
 
-    QLocalServer* m_server;
+    platform::LocalListener* m_listener;
     QThread m_worker;
     QObject* m_engineHost;
     std::unique_ptr<LlamaEngine> m_engine;
     QTimer m_idle;
-    std::unordered_map<QLocalSocket*, AssistantFrames> m_reading;
+    std::unordered_map<QLocalSocket*, Reading> m_reading;
+    // The bytes of the requests read, in part or whole, and not yet answered.
+    qsizetype m_held = 0;
+    // Where each read from a connection lands before it is counted and taken.
+    QByteArray m_chunk;
     // The stop of each request in work, by the connection it came on.
     std::unordered_map<QLocalSocket*, std::stop_source> m_inWork;
     QString m_stallFile;

@@ -1,9 +1,11 @@
 #include "LlamaEngine.h"
 
 #include "ChatTemplate.h"
+#include "ChatTemplateProcess.h"
 #include "EngineError.h"
 #include "MediaInput.h"
 #include "core/Paths.h"
+#include "intelligence/assistant/AssistantEndpoint.h"
 #include "intelligence/assistant/EmbeddingPrompt.h"
 #include "intelligence/extraction/MediaDescriber.h"
 
@@ -190,6 +192,7 @@ struct LlamaEngine::State
     Context languageContext;
     QString projectorPath;
     Projector projector;
+    std::unique_ptr<ChatTemplateProcess> templates;
 
     void loadEmbedding(const QString& path)
     {
@@ -290,10 +293,11 @@ struct LlamaEngine::State
 
     // The conversation in the model's own chat format: the instructions, then the user's message,
     // through the template the model carries. libllama formats the templates it recognises among the
-    // formats it knows; any other is rendered as the Jinja text it is (ChatTemplate). A model without
+    // formats it knows; any other is rendered as the Jinja text it is (ChatTemplate), in a process of
+    // its own that bounds the time and memory it takes (ChatTemplateProcess). A model without
     // a template, or whose template does not render, gets no prompt (a guessed format makes an
     // instructed model answer beside the point) but an EngineError saying why.
-    QByteArray prompt(const QString& instructions, const QString& message) const
+    QByteArray prompt(const QString& instructions, const QString& message)
     {
         const char* source = llama_model_chat_template(language.get(), nullptr);
         if (!source)
@@ -316,7 +320,7 @@ struct LlamaEngine::State
         };
         const ChatTemplate::Tokens tokens{tokenText(llama_vocab_bos(vocab)),
                                           tokenText(llama_vocab_eos(vocab))};
-        QByteArray rendered = ChatTemplate::render(source, tokens, instructions, message);
+        QByteArray rendered = templates->render(source, tokens, instructions, message, stop);
         // Templates write the beginning-of-text token themselves; the tokenizer adds it already.
         if (llama_vocab_get_add_bos(vocab) && !tokens.bos.isEmpty() && rendered.startsWith(tokens.bos))
             rendered.remove(0, tokens.bos.size());
@@ -357,8 +361,8 @@ struct LlamaEngine::State
     }
 
     // The image or sound of a file as the projector takes it, read within MediaInput's bounds: a
-    // picture Qt reads, reduced; the first seconds of any sound FFmpeg decodes. None when it cannot
-    // be read or is out of bounds.
+    // picture of any format the image readers read, reduced; the first seconds of any sound FFmpeg
+    // decodes. None when it cannot be read or is out of bounds.
     Bitmap mediaBitmap(const QString& file, Media media) const
     {
         if (media == Media::image) {
@@ -477,12 +481,14 @@ private:
 
 } // namespace
 
-LlamaEngine::LlamaEngine(int threads, FileText fileText)
+LlamaEngine::LlamaEngine(int threads, FileText fileText, QString templateRenderer)
     : m(std::make_unique<State>())
 {
     initialiseOnce();
     m->threads = std::max(1, threads);
     m->fileText = std::move(fileText);
+    m->templates = std::make_unique<ChatTemplateProcess>(
+        templateRenderer.isEmpty() ? AssistantEndpoint::program() : std::move(templateRenderer));
 }
 
 LlamaEngine::~LlamaEngine() = default;

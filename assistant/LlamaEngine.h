@@ -19,8 +19,8 @@ namespace quorvane {
 // (a model that cannot be loaded, a text the model cannot take) throw EngineError.
 //
 // Each call takes a stop token: once it is triggered the call ends within a moment, between two
-// items, inside the models' computation (their abort callback) or inside text recognition, and
-// throws EngineError(cancelled()).
+// items, inside the models' computation (their abort callback), inside text recognition or while a
+// chat template renders, and throws EngineError(cancelled()).
 class LlamaEngine
 {
 public:
@@ -37,8 +37,10 @@ public:
     // The most tokens of a proposed name.
     static constexpr int nameTokens = 32;
 
-    // `threads`: the CPU threads the models compute on.
-    LlamaEngine(int threads, FileText fileText = extractedFileText);
+    // `threads`: the CPU threads the models compute on. `templateRenderer`: the service's program,
+    // which renders the chat templates of models in a process of its own (ChatTemplateProcess); by
+    // default AssistantEndpoint::program().
+    LlamaEngine(int threads, FileText fileText = extractedFileText, QString templateRenderer = {});
     ~LlamaEngine();
     LlamaEngine(const LlamaEngine&) = delete;
     LlamaEngine& operator=(const LlamaEngine&) = delete;

@@ -1,7 +1,11 @@
 #include "MediaInput.h"
 
+#include "execution/images/ImageConversion.h"
+#include "platform/RegularFile.h"
+
 #include <QFile>
-#include <QImageReader>
+#include <algorithm>
+#include <fcntl.h>
 #include <memory>
 
 extern "C" {
@@ -14,13 +18,6 @@ extern "C" {
 namespace quorvane {
 
 namespace {
-
-QSize fitted(QSize size, int side)
-{
-    if (size.width() <= side && size.height() <= side)
-        return size;
-    return size.scaled(side, side, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-}
 
 bool overBudget(QSize size)
 {
@@ -68,26 +65,16 @@ struct Interrupt
 
 bool MediaInput::isOversizedPicture(const QString& file)
 {
-    QImageReader reader(file);
-    return reader.canRead() && overBudget(reader.size());
+    const std::optional<QSize> declared = declaredImageSize(file);
+    return declared && overBudget(*declared);
 }
 
 std::optional<QImage> MediaInput::picture(const QString& file, int side)
 {
-    QImageReader reader(file);
-    if (!reader.canRead())
+    const std::optional<QSize> declared = declaredImageSize(file);
+    if (!declared || overBudget(*declared))
         return std::nullopt;
-    const QSize declared = reader.size();
-    if (!declared.isValid() || overBudget(declared))
-        return std::nullopt;
-    reader.setAutoTransform(true);
-    reader.setScaledSize(fitted(declared, side));
-    QImage image = reader.read();
-    if (image.isNull())
-        return std::nullopt;
-    if (image.width() > side || image.height() > side)
-        image = image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return image;
+    return readImageFile(file, side);
 }
 
 std::optional<std::vector<float>> MediaInput::sound(const QString& file, int sampleRate,
@@ -95,16 +82,29 @@ std::optional<std::vector<float>> MediaInput::sound(const QString& file, int sam
 {
     if (sampleRate <= 0 || stop.stop_requested())
         return std::nullopt;
+    // What is not a regular file (a named pipe would hold FFmpeg's open for good) is turned down at
+    // once; FFmpeg reads this very file.
+    const auto opened = platform::RegularFile::open(file, O_NONBLOCK);
+    if (!opened.isOpen())
+        return std::nullopt;
     Interrupt interrupt{&stop};
     AVFormatContext* opening = avformat_alloc_context();
     if (!opening)
         return std::nullopt;
     opening->interrupt_callback = {&Interrupt::check, &interrupt};
-    if (avformat_open_input(&opening, QFile::encodeName(file).constData(), nullptr, nullptr) < 0)
+    if (avformat_open_input(&opening, QFile::encodeName(opened.procPath()).constData(), nullptr, nullptr) < 0)
         return std::nullopt; // FFmpeg freed the context
     const std::unique_ptr<AVFormatContext, CloseInput> input(opening);
     interrupt.input = input.get();
-    if (avformat_find_stream_info(input.get(), nullptr) < 0)
+    // FFmpeg decodes the first frames of some streams (H.264's) to learn them: a video stream beside
+    // the sound has its frames refused beyond the picture budget.
+    std::vector<AVDictionary*> options(input->nb_streams, nullptr);
+    for (AVDictionary*& streamOptions : options)
+        av_dict_set_int(&streamOptions, "max_pixels", pixelBudget, 0);
+    const int found = avformat_find_stream_info(input.get(), options.data());
+    for (AVDictionary*& streamOptions : options)
+        av_dict_free(&streamOptions);
+    if (found < 0)
         return std::nullopt;
     const AVCodec* codec = nullptr;
     const int stream = av_find_best_stream(input.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
@@ -130,18 +130,44 @@ std::optional<std::vector<float>> MediaInput::sound(const QString& file, int sam
     const std::unique_ptr<AVFrame, FreeFrame> frame(av_frame_alloc());
     if (!packet || !frame)
         return std::nullopt;
-    // Appends what the resampler gives for the frame (none: what it still holds).
+    // One resampling call takes so many input samples that about 50 ms of output come of it: a
+    // frame of a low rate (one sample a second makes 16,000 at the output) is never converted whole,
+    // and the stop is looked at between two calls.
+    const int64_t inputStep =
+        std::max<int64_t>(1, av_rescale(sampleRate / 20, decoder->sample_rate, sampleRate));
+    const bool planar = av_sample_fmt_is_planar(decoder->sample_fmt);
+    const int sampleBytes = av_get_bytes_per_sample(decoder->sample_fmt);
+    std::vector<const uint8_t*> planes;
+    // Appends what the resampler gives for the frame (none: what it still holds), up to the most.
     const auto convert = [&](const AVFrame* decoded) {
-        const int room = swr_get_out_samples(resampler.get(), decoded ? decoded->nb_samples : 0);
-        if (room <= 0)
-            return;
-        const std::size_t at = samples.size();
-        samples.resize(at + std::size_t(room));
-        auto* out = reinterpret_cast<uint8_t*>(samples.data() + at);
-        const int made = swr_convert(resampler.get(), &out, room,
-                                     decoded ? const_cast<const uint8_t**>(decoded->extended_data) : nullptr,
-                                     decoded ? decoded->nb_samples : 0);
-        samples.resize(at + std::size_t(std::max(made, 0)));
+        const int total = decoded ? decoded->nb_samples : 0;
+        const int channels = decoded ? decoded->ch_layout.nb_channels : 0;
+        int offset = 0;
+        do {
+            if (samples.size() >= most || stop.stop_requested())
+                return;
+            const int count = int(std::min<int64_t>(inputStep, total - offset));
+            const int room =
+                std::min(swr_get_out_samples(resampler.get(), count), int(most - samples.size()) + 1);
+            if (room <= 0)
+                return;
+            if (decoded) {
+                planes.assign(planar ? std::size_t(channels) : 1, nullptr);
+                for (std::size_t plane = 0; plane < planes.size(); ++plane)
+                    planes[plane] = decoded->extended_data[plane] + std::size_t(offset) *
+                                                                        std::size_t(sampleBytes) *
+                                                                        (planar ? 1 : std::size_t(channels));
+            }
+            const std::size_t at = samples.size();
+            samples.resize(at + std::size_t(room));
+            auto* out = reinterpret_cast<uint8_t*>(samples.data() + at);
+            const int made =
+                swr_convert(resampler.get(), &out, room, decoded ? planes.data() : nullptr, count);
+            samples.resize(at + std::size_t(std::max(made, 0)));
+            offset += count;
+            if (made < 0)
+                return;
+        } while (offset < total);
     };
     const auto drain = [&] {
         while (samples.size() < most && avcodec_receive_frame(decoder.get(), frame.get()) == 0) {

@@ -10,9 +10,10 @@ namespace quorvane {
 
 // What the service reads of pictures and sound before a model sees them, within fixed bounds, so
 // that a small file declaring a huge picture or a long recording costs neither memory nor time: a
-// picture's declared size is read before anything is decoded, and it is decoded reduced; sound is
-// decoded (by FFmpeg, whatever its format) for its first seconds only, and no more than a fixed
-// number of bytes of the file is read.
+// picture's declared size is read from its own header before anything is decoded (whatever its
+// format), and it is decoded reduced; sound is decoded (by FFmpeg, whatever its format) for its
+// first seconds only, resampled a bounded piece at a time, and no more than a fixed number of bytes
+// of the file is read.
 class MediaInput
 {
 public:
@@ -24,16 +25,18 @@ public:
     static constexpr int soundSeconds = 30;
     static constexpr qint64 soundBytes = 64LL * 1024 * 1024;
 
-    // Whether the file is a picture that declares more pixels than the budget (false when its size
-    // cannot be read without decoding it: the picture readers then keep their own limits).
+    // Whether the file is a picture that declares more pixels than the budget (false when it
+    // declares no size: the picture readers then keep their own limits).
     static bool isOversizedPicture(const QString& file);
 
-    // The picture, upright, reduced to at most `side` pixels on its longest side; none when it is
-    // not a picture Qt reads, declares no size, or declares more pixels than the budget.
+    // The picture, upright, reduced to at most `side` pixels on its longest side, read by the
+    // application's image readers (readImageFile); none when it is no picture they read, declares no
+    // size, or declares more pixels than the budget.
     static std::optional<QImage> picture(const QString& file, int side = largestSide);
 
     // The file's sound as mono 32-bit samples at the rate, its first soundSeconds at most; none
-    // when it has no sound FFmpeg can decode, or when the stop token is triggered.
+    // when it is not a regular file, has no sound FFmpeg can decode, or when the stop token is
+    // triggered (looked at between pieces of a few milliseconds of work).
     static std::optional<std::vector<float>> sound(const QString& file, int sampleRate,
                                                    const std::stop_token& stop = {});
 };

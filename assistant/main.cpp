@@ -2,6 +2,7 @@
 // application's client; listens on "assistant.sock" in the instance folder and ends after a minute
 // without requests.
 #include "AssistantServer.h"
+#include "ChatTemplateProcess.h"
 #include "LlamaEngine.h"
 #include "intelligence/assistant/AssistantEndpoint.h"
 #include "intelligence/assistant/AssistantReply.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QThread>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -53,6 +55,9 @@ int defaultThreads()
 
 int main(int argc, char** argv)
 {
+    // Started again by itself to render a model's chat template, bounded (ChatTemplateProcess).
+    if (argc == 2 && std::strcmp(argv[1], ChatTemplateProcess::option) == 0)
+        return ChatTemplateProcess::serve();
     // Asked before any of the models' code runs: on a processor without the instruction sets it is
     // built for, the service stays up to answer every request with those it lacks.
     const QStringList missingInstructions = ProcessorSupport::missingInstructions();
@@ -96,7 +101,7 @@ int main(int argc, char** argv)
 
     std::unique_ptr<LlamaEngine> engine;
     if (missingInstructions.isEmpty())
-        engine = std::make_unique<LlamaEngine>(threads);
+        engine = std::make_unique<LlamaEngine>(threads, extractedFileText, QStringLiteral("/proc/self/exe"));
     else
         std::fprintf(stderr, "quorvane-assistant: this processor lacks %s, which the models need\n",
                      qPrintable(missingInstructions.join(QStringLiteral(", "))));
@@ -106,6 +111,11 @@ int main(int argc, char** argv)
     QObject::connect(&server, &AssistantServer::idle, &application, [&] {
         server.close();
         application.quit();
+    });
+    // A service that can no longer be reached must not keep the lock from a replacement.
+    QObject::connect(&server, &AssistantServer::lost, &application, [&] {
+        std::fprintf(stderr, "quorvane-assistant: the socket in %s is lost\n", qPrintable(folder));
+        application.exit(1);
     });
     if (!server.listen(AssistantEndpoint::socketPath(folder))) {
         std::fprintf(stderr, "quorvane-assistant: cannot listen in %s\n", qPrintable(folder));

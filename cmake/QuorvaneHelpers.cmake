@@ -65,19 +65,33 @@ function(_quorvane_moc target)
     target_include_directories(${target} PRIVATE ${_folder})
 endfunction()
 
-# quorvane_test(<name> SOURCES ... LIBS ... [XVFB] [MEMCHECK])
+# quorvane_opens_plugins(<target>): a test or benchmark program that may open the plug-ins. They are
+# built before it, and it searches the build tree's folder of them (PluginLibrary), which the
+# programs people run never do: they look beside themselves only.
+function(quorvane_opens_plugins target)
+    add_dependencies(${target} quorvane_plugins)
+    target_link_libraries(${target} PRIVATE quorvane_platform_build_tree_plugins)
+endfunction()
+
+# quorvane_test(<name> SOURCES ... LIBS ... [XVFB] [MEMCHECK] [WITHOUT_PLUGINS])
 # A QtTest executable registered with CTest. Offscreen platform, or with XVFB a real X server of the
 # test's own with the openbox window manager (scripts/with-x11-desktop.sh).
+# WITHOUT_PLUGINS: the program searches its own folder for plug-ins, as an installed program whose
+# plug-ins are missing, though the build tree's are built.
 # MEMCHECK: with QUORVANE_VALGRIND, the test runs under valgrind's memcheck and fails on any error
 # it reports. That finds memory faults inside the system's libraries, which the sanitizers of the
 # Debug build do not instrument (animations evaluated by QtCore, for one).
 function(quorvane_test name)
-    cmake_parse_arguments(ARG "XVFB;MEMCHECK" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "XVFB;MEMCHECK;WITHOUT_PLUGINS" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE Qt6::Test quorvane_testsupport ${ARG_LIBS})
     _quorvane_moc(${name} ${ARG_SOURCES})
     # What a test reaches may open a plug-in.
-    add_dependencies(${name} quorvane_plugins)
+    if(ARG_WITHOUT_PLUGINS)
+        add_dependencies(${name} quorvane_plugins)
+    else()
+        quorvane_opens_plugins(${name})
+    endif()
     set(_command $<TARGET_FILE:${name}>)
     if(ARG_MEMCHECK AND QUORVANE_VALGRIND)
         find_program(VALGRIND_PROGRAM valgrind REQUIRED)
@@ -151,7 +165,7 @@ function(quorvane_bench name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_LIBS})
     _quorvane_moc(${name} ${ARG_SOURCES})
-    add_dependencies(${name} quorvane_plugins)
+    quorvane_opens_plugins(${name})
 endfunction()
 
 # Adds every immediate subfolder of the calling folder that has a CMakeLists.txt.
@@ -166,9 +180,9 @@ function(quorvane_add_subfolders)
 endfunction()
 
 # quorvane_plugin(<target> LIBS ...): the folder's sources as a Qt plug-in (a module the program opens
-# on first use, see platform/PluginLibrary.h), beside the application in the build tree and
-# installed beside it. In the static build the plug-in carries its own copy of the project's code it
-# links; none of it is exported, so the program's copy and the plug-in's never meet.
+# on first use, see platform/PluginLibrary.h), in the folder "plugins" beside the application, in
+# the build tree as once installed. In the static build the plug-in carries its own copy of the
+# project's code it links; none of it is exported, so the program's copy and the plug-in's never meet.
 add_custom_target(quorvane_plugins)
 function(quorvane_plugin target)
     cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})

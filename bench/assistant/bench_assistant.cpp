@@ -2,6 +2,8 @@
 // of the service through the client (a connection, the request and reply frames, the service's
 // queue). Both sides compute on one thread with the same tiny models; the service is started once,
 // before the first measure, and stays up between iterations.
+#include "ChatTemplate.h"
+#include "ChatTemplateProcess.h"
 #include "LlamaEngine.h"
 #include "TinyModels.h"
 #include "intelligence/assistant/AssistantClient.h"
@@ -85,6 +87,24 @@ void nameThroughService(benchmark::State& state)
         benchmark::DoNotOptimize(client.name(fixture().note, {fixture().language}, "fr"));
 }
 
+// A chat template that libllama does not recognise, rendered by the Jinja engine in this process,
+// and by the service's rendering process, which bounds it (started before the first measure).
+void templateInProcess(benchmark::State& state)
+{
+    const QByteArray source = test::TinyModels::turnTemplate().toUtf8();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ChatTemplate::render(source, {"<s>", "</s>"}, "Tu nommes.", "Une note."));
+}
+
+void templateThroughProcess(benchmark::State& state)
+{
+    ChatTemplateProcess process(AssistantEndpoint::program());
+    const QByteArray source = test::TinyModels::turnTemplate().toUtf8();
+    process.render(source, {"<s>", "</s>"}, "Tu nommes.", "Une note.");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(process.render(source, {"<s>", "</s>"}, "Tu nommes.", "Une note."));
+}
+
 } // namespace
 
 // 100 texts, and one text, where the exchange itself weighs most.
@@ -92,6 +112,8 @@ BENCHMARK(textsInProcess)->Arg(100)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(textsThroughService)->Arg(100)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(nameInProcess)->Unit(benchmark::kMillisecond);
 BENCHMARK(nameThroughService)->Unit(benchmark::kMillisecond);
+BENCHMARK(templateInProcess)->Unit(benchmark::kMicrosecond);
+BENCHMARK(templateThroughProcess)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {

@@ -29,6 +29,13 @@ CommandLine::Parsed refused(InstanceRequest::Refusal refusal)
     return request;
 }
 
+// The absolute path of `name` from `folder`, cleaned. Joined by hand: QDir would take a name that
+// begins with ':' for one of Qt's resources and leave it as it is.
+QString absolutePath(const QString& folder, const QString& name)
+{
+    return QDir::cleanPath(name.startsWith(u'/') ? name : folder + u'/' + name);
+}
+
 } // namespace
 
 CommandLine::Parsed CommandLine::parse(const QList<QByteArray>& arguments, const QByteArray& currentFolder)
@@ -37,7 +44,10 @@ CommandLine::Parsed CommandLine::parse(const QList<QByteArray>& arguments, const
     QStringList paths;
     bool onlyPaths = false;
     bool unreadable = false;
+    bool folderUnknown = false;
     int commands = 0;
+    // An empty folder is one the system could not tell (it was removed, or its path is too long).
+    const bool folderKnown = currentFolder.startsWith('/');
     const std::optional<QString> folder = strictUtf8(currentFolder);
     for (const QByteArray& argument : arguments) {
         if (!onlyPaths && argument == "--") {
@@ -55,20 +65,25 @@ CommandLine::Parsed CommandLine::parse(const QList<QByteArray>& arguments, const
         } else if (argument.isEmpty()) {
             return Invalid{tr("Un chemin vide n'est pas un fichier.")};
         } else {
-            // A relative name needs the current folder's name to be read as well.
+            // A relative name needs the current folder, and its name to be read as well.
             const std::optional<QString> path = strictUtf8(argument);
-            if (!path || (!argument.startsWith('/') && !folder))
+            const bool relative = !argument.startsWith('/');
+            if (!path || (relative && folderKnown && !folder))
                 unreadable = true;
+            else if (relative && !folderKnown)
+                folderUnknown = true;
             else
-                paths.append(QDir::cleanPath(QDir(folder.value_or(QString())).absoluteFilePath(*path)));
+                paths.append(absolutePath(folder.value_or(QString()), *path));
         }
     }
-    if (commands > 1 || (commands == 1 && (!paths.isEmpty() || unreadable)))
+    if (commands > 1 || (commands == 1 && (!paths.isEmpty() || unreadable || folderUnknown)))
         return Invalid{tr("Une seule demande à la fois : --rosace, --chercher ou des fichiers.")};
     // The person picked these files in a file manager: the refusal goes to the running instance,
     // which says why on screen.
     if (unreadable)
         return refused(InstanceRequest::Refusal::unreadableName);
+    if (folderUnknown)
+        return refused(InstanceRequest::Refusal::unknownFolder);
     if (paths.size() > InstanceRequest::maxPaths)
         return refused(InstanceRequest::Refusal::tooManyPaths);
     for (const QString& path : paths) {

@@ -14,7 +14,7 @@ PanelHandOver::PanelHandOver(platform::PanelWindows* desktop, QObject* parent)
     , m_desktop(desktop)
 {
     m_limit.setSingleShot(true);
-    m_limit.setInterval(limitMs);
+    m_limit.setInterval(platform::PanelWindows::handOverLimit);
     connect(&m_limit, &QTimer::timeout, this, [this] { end(m_awaited); });
 }
 

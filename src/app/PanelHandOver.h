@@ -13,8 +13,9 @@ class PanelWindows;
 }
 
 // The keyboard on its way to a floating panel just shown to take it, from another window of ours
-// or from another application. Until the panel has the keyboard (or is hidden, or `limitMs`
-// passed), keys that reach another window of ours go on to the panel, and no panel counts the
+// or from another application. Until the panel has the keyboard (or is hidden, or
+// `PanelWindows::handOverLimit` passed, which says how it goes with the desktop's own hold of the
+// keyboard), keys that reach another window of ours go on to the panel, and no panel counts the
 // keyboard as lost: the desktop may focus some other window in between. The desktop is asked for
 // the keyboard through `PanelWindows` where it can be; otherwise the panel asks Qt. A window of ours
 // that the panel replaces goes only once the hand-over is over: hidden while it still had the
@@ -23,8 +24,6 @@ class PanelWindows;
 class PanelHandOver final : public QObject
 {
 public:
-    static constexpr int limitMs = 1500;
-
     // `desktop` may be none: Qt alone activates the panels.
     explicit PanelHandOver(platform::PanelWindows* desktop, QObject* parent = nullptr);
     ~PanelHandOver() override;

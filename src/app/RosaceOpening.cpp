@@ -408,6 +408,10 @@ QString RosaceOpening::refusalText(platform::InstanceRequest::Refusal refusal)
     case Refusal::pathTooLong:
         return tr("Un chemin choisi est trop long : %1 octets au plus. Rien n'a été ouvert.")
             .arg(platform::InstanceRequest::maxPathBytes);
+    case Refusal::unknownFolder:
+        return tr(
+            "Un nom choisi est relatif, mais le dossier d'où il vient n'existe plus ou a un chemin trop "
+            "long. Rien n'a été ouvert.");
     }
     return tr("Un nom choisi n'est pas lisible (ce n'est pas de l'UTF-8) : rien n'a été ouvert. Renomme "
               "ce fichier pour le ranger.");

@@ -256,6 +256,8 @@ void Executor::recoverInterruptedSteps()
         if (Undo::finishCutMove(step))
             m_journal->updateStep(step);
     }
+    for (const std::int64_t runID : m_journal->runsWithOnlyCreatedFolders())
+        Undo(*m_journal).undoSteps(runID, false);
     m_journal->sync();
 }
 

@@ -55,7 +55,9 @@ public:
     // At start-up: removes the temporaries of the move and convert steps a crash left started, and
     // finishes the moves across file systems a crash cut while they removed their source
     // (Undo::finishCutMove; their rows become done). The other rows stay started; the undo treats them as
-    // live. Throws JournalError.
+    // live. A run that a crash cut before any item was done, when only folders had been created, is put
+    // back as a run where everything failed is: its created folders go where still empty and it is
+    // marked undone (it had nothing to offer for undo). Throws JournalError.
     void recoverInterruptedSteps();
 
     // Puts the items of a run back through Undo, newest step first, never overwriting anything: what cannot

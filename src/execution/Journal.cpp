@@ -1,6 +1,5 @@
 #include "execution/Journal.h"
 
-#include "execution/LogFrameWrites.h"
 #include "platform/database/SchemaMigrations.h"
 
 #include <QDir>
@@ -401,10 +400,8 @@ Journal::Journal(const QString& path)
     try {
         // Without SQLite's mutex: the journal's own keeps every use of the connection to one thread at
         // a time.
-        // Each frame of the log in one write (see LogFrameWrites).
         auto database = std::make_unique<SQLite::Database>(
-            text(path).c_str(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX, 0,
-            logFrameWrites::vfsName());
+            text(path).c_str(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX);
         database->setBusyTimeout(5000);
         database->exec("PRAGMA foreign_keys = ON");
         schema().check(*database);
@@ -648,6 +645,23 @@ QList<Step> Journal::startedSteps() const
         SQLite::Statement& query =
             access.statement("SELECT * FROM step WHERE state = 'started' AND kind IN ('move', 'convert')");
         return stepsFrom(query);
+    });
+}
+
+QList<std::int64_t> Journal::runsWithOnlyCreatedFolders() const
+{
+    return serialized<Waiting::committedFirst>(*m_connection, [](Access& access) {
+        SQLite::Statement& query = access.statement(
+            "SELECT step.runId FROM step JOIN run ON run.id = step.runId\n"
+            "WHERE run.undoneAt IS NULL\n"
+            "GROUP BY step.runId\n"
+            "HAVING SUM(step.kind != 'createDirectory' AND step.state != 'failed') = 0\n"
+            "  AND SUM(step.kind = 'createDirectory' AND step.state IN ('started', 'done', 'conflict')) > 0\n"
+            "ORDER BY step.runId");
+        QList<std::int64_t> runs;
+        while (query.executeStep())
+            runs.append(query.getColumn(0).getInt64());
+        return runs;
     });
 }
 

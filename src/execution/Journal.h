@@ -101,6 +101,9 @@ public:
     QList<Step> steps(std::int64_t runId) const;
     // The steps of kind move or convert still in state started: those a crash interrupted.
     QList<Step> startedSteps() const;
+    // The runs not undone that have a created folder still live and no item (every other step
+    // failed): what a crash leaves of a run cut before its first item was done, in id order.
+    QList<std::int64_t> runsWithOnlyCreatedFolders() const;
     // Whether a live step other than `excluding` concerns one of the file ids.
     bool hasOtherLiveStep(std::int64_t excluding, const QList<std::int64_t>& fileIDs) const;
     // Sets the run's undoneAt to now.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtGlobal>
+#include <chrono>
 
 namespace quorvane::platform {
 
@@ -15,6 +16,27 @@ public:
         working, // a panel the user works in: rosette, preview, search window, command bar
         telling  // a panel that only tells and never takes the keyboard: toasts, Quick Look
     };
+
+    // How long the keyboard may be on its way to a panel just shown: two limits counted from the
+    // panel's showing (`handTo`), the first inside the second.
+    // - `keyboardHoldLimit`: where the desktop lets a program grab the keyboard, the keyboard of
+    //   the whole session is ours until the panel has it, so that the keys typed meanwhile reach
+    //   the panel (a global key's press holds it from then, for as long again). Every other program
+    //   goes without keys meanwhile, so it is short: a window manager focuses a window within a few
+    //   round trips, even for a program slowed down by sanitizers. It is kept by the clock on a
+    //   thread of its own, never by the main thread's events, which a blocking call or a deadlock
+    //   would hold up with the session's keyboard.
+    // - `handOverLimit`: keys that reach another window of ours go on to the panel, no panel counts
+    //   the keyboard as lost, and a panel it replaces stays. Only our own windows are concerned, so
+    //   it waits out a window manager that a loaded machine slows down well beyond the hold.
+    // The hold ends first: the keys it no longer takes go to the window the desktop has focused, and
+    // until the desktop has given the panel the keyboard, the hand-over still brings the panel
+    // those that reach our other windows, and keeps the panel it replaces on screen (hidden while
+    // the desktop still takes it for the window with the keyboard, it would have the desktop hand
+    // the keyboard on to some other window).
+    static constexpr std::chrono::milliseconds keyboardHoldLimit{500};
+    static constexpr std::chrono::milliseconds handOverLimit{1500};
+    static_assert(keyboardHoldLimit < handOverLimit);
 
     virtual ~PanelWindows() = default;
 

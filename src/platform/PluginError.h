@@ -12,7 +12,8 @@ struct PluginError
     {
         missing,        // no file of that name among the plug-in folders
         unloadable,     // the file is there but the dynamic loader or Qt refused it
-        wrongInterface, // it loaded but does not offer the interface asked for (another version)
+        wrongInterface, // it does not offer the interface asked for
+        otherVersion,   // it offers that interface as another version of the program declares it
     };
 
     Reason reason = Reason::missing;

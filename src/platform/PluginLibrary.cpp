@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonObject>
 #include <QMutex>
 #include <QPluginLoader>
 #include <QSet>
@@ -13,28 +14,61 @@ namespace {
 struct LoadedPlugin
 {
     QPluginLoader* loader = nullptr;
-    QObject* root = nullptr;
-    PluginError error;
+    QString iid;                      // the interface its metadata names, read without loading it
+    QObject* root = nullptr;          // once loaded
+    std::optional<PluginError> error; // why it serves no interface at all
 };
 
-QString programFolder()
+// The folders searched after the program's own.
+QStringList& addedFolders()
+{
+    static QStringList folders;
+    return folders;
+}
+
+QMutex& foldersMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+// The folder of this process's program; none when the kernel does not say (no /proc), rather than a
+// folder guessed from the current one.
+std::optional<QString> programFolder()
 {
     // Read from the kernel rather than from QCoreApplication, which the small programs of the
     // benchmarks and a few tools never create.
-    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath();
+    const QString program = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    if (program.isEmpty())
+        return std::nullopt;
+    return QFileInfo(program).absolutePath();
+}
+
+// "org.quorvane.PDFEngine" of "org.quorvane.PDFEngine/0.1.0".
+QStringView interfaceName(QStringView iid)
+{
+    return iid.left(iid.lastIndexOf(u'/'));
 }
 
 } // namespace
 
 QStringList PluginLibrary::folders()
 {
-    QStringList result{programFolder() + QStringLiteral("/plugins")};
-#ifdef QUORVANE_PLUGIN_BUILD_DIR
-    const QString built = QStringLiteral(QUORVANE_PLUGIN_BUILD_DIR);
-    if (!result.contains(built))
-        result.append(built);
-#endif
+    QStringList result;
+    if (const std::optional<QString> own = programFolder())
+        result.append(*own + QStringLiteral("/plugins"));
+    const QMutexLocker lock(&foldersMutex());
+    for (const QString& folder : std::as_const(addedFolders())) {
+        if (!result.contains(folder))
+            result.append(folder);
+    }
     return result;
+}
+
+void PluginLibrary::addFolder(const QString& folder)
+{
+    const QMutexLocker lock(&foldersMutex());
+    addedFolders().append(QFileInfo(folder).absoluteFilePath());
 }
 
 std::optional<QString> PluginLibrary::fileOf(const QString& name)
@@ -48,7 +82,7 @@ std::optional<QString> PluginLibrary::fileOf(const QString& name)
     return std::nullopt;
 }
 
-QObject* PluginLibrary::rootObject(const QString& name, PluginError* error)
+QObject* PluginLibrary::rootObject(const QString& name, QLatin1String iid, PluginError* error)
 {
     static QMutex mutex;
     // Kept to the very end of the process, past the static destructors: a plug-in's objects may be
@@ -62,19 +96,37 @@ QObject* PluginLibrary::rootObject(const QString& name, PluginError* error)
             // Never unloaded: objects and code of the plug-in may outlive any one caller.
             plugin.loader = new QPluginLoader(*file);
             plugin.loader->setLoadHints(QLibrary::PreventUnloadHint);
-            plugin.root = plugin.loader->instance();
-            if (plugin.root == nullptr)
-                plugin.error = {PluginError::Reason::unloadable, name, plugin.loader->errorString()};
+            // Read from the file's metadata: nothing of the plug-in runs before its id is known.
+            plugin.iid = plugin.loader->metaData().value(QStringLiteral("IID")).toString();
+            if (plugin.iid.isEmpty())
+                plugin.error =
+                    PluginError{PluginError::Reason::unloadable, name, plugin.loader->errorString()};
         } else {
-            plugin.error = {
+            plugin.error = PluginError{
                 PluginError::Reason::missing, name,
                 QStringLiteral("lib%1.so not in %2").arg(name, folders().join(QStringLiteral(", ")))};
         }
         found = loaded->insert(name, plugin);
     }
-    if (found->root == nullptr && error != nullptr)
-        *error = found->error;
-    return found->root;
+    LoadedPlugin& plugin = *found;
+    std::optional<PluginError> failure = plugin.error;
+    const QString asked = iid;
+    if (!failure && plugin.iid != asked) {
+        const auto reason = interfaceName(plugin.iid) == interfaceName(asked)
+                                ? PluginError::Reason::otherVersion
+                                : PluginError::Reason::wrongInterface;
+        failure = PluginError{
+            reason, name,
+            QStringLiteral("%1 offers %2, not %3").arg(plugin.loader->fileName(), plugin.iid, asked)};
+    } else if (!failure && plugin.root == nullptr) {
+        plugin.root = plugin.loader->instance();
+        if (plugin.root == nullptr)
+            failure = plugin.error =
+                PluginError{PluginError::Reason::unloadable, name, plugin.loader->errorString()};
+    }
+    if (failure && error != nullptr)
+        *error = *failure;
+    return failure ? nullptr : plugin.root;
 }
 
 bool PluginLibrary::isFirstToSay(const QString& name)

@@ -16,8 +16,11 @@ namespace quorvane::platform {
 // instance and everything that never decodes such a file start without loading them.
 //
 // A plug-in is a Qt plug-in whose root object implements one interface declared with
-// Q_DECLARE_INTERFACE. It is looked for in the folder "plugins" beside the program (installed, and
-// the application in the build tree), then in the build tree's folder (the tests and benchmarks).
+// Q_DECLARE_INTERFACE, under an id that names the program's version (PluginId.h). It is looked for
+// in the folder "plugins" beside the program, installed as in the build tree, and nowhere else: only
+// the tests and benchmarks, which run away from the programs in the build tree, add the build
+// tree's folder (addFolder). A plug-in whose id is not the one asked for is refused before it is
+// loaded.
 class PluginLibrary
 {
 public:
@@ -27,7 +30,7 @@ public:
     template <class Interface>
     static Interface* load(const QString& name, PluginError* error = nullptr)
     {
-        QObject* root = rootObject(name, error);
+        QObject* root = rootObject(name, QLatin1String(qobject_interface_iid<Interface*>()), error);
         if (root == nullptr)
             return nullptr;
         auto* found = qobject_cast<Interface*>(root);
@@ -57,11 +60,14 @@ public:
 
     // The folders searched, in order.
     static QStringList folders();
+    // Searches `folder` too, after those already searched; for the programs of the build tree that
+    // do not sit beside its plug-ins, before they ask for one.
+    static void addFolder(const QString& folder);
     // The file that `name` would be loaded from, if one is there.
     static std::optional<QString> fileOf(const QString& name);
 
 private:
-    static QObject* rootObject(const QString& name, PluginError* error);
+    static QObject* rootObject(const QString& name, QLatin1String iid, PluginError* error);
     // True for the first caller only that asks about `name`.
     static bool isFirstToSay(const QString& name);
 };

@@ -2,6 +2,7 @@
 
 #include "platform/FileIndex.h"
 #include "platform/PluginError.h"
+#include "platform/PluginId.h"
 
 #include <QtPlugin>
 #include <memory>
@@ -26,4 +27,4 @@ public:
 
 } // namespace quorvane::platform
 
-Q_DECLARE_INTERFACE(quorvane::platform::TrackerEngine, "org.quorvane.TrackerEngine/1")
+Q_DECLARE_INTERFACE(quorvane::platform::TrackerEngine, QUORVANE_PLUGIN_IID("TrackerEngine"))

@@ -84,12 +84,18 @@ QStringList describeMenuItems(const QDBusArgument& argument)
 } // namespace
 
 Quorvane::Quorvane(const QProcessEnvironment& environment, const QStringList& arguments)
+    : Quorvane(environment, QStringLiteral(QUORVANE_BINARY), arguments)
+{
+}
+
+Quorvane::Quorvane(const QProcessEnvironment& environment, const QString& program,
+                   const QStringList& arguments)
 {
     m_process.setProcessEnvironment(environment);
     m_process.setStandardOutputFile(QProcess::nullDevice());
     QObject::connect(&m_process, &QProcess::readyReadStandardError,
                      [this] { m_stderr += QString::fromUtf8(m_process.readAllStandardError()); });
-    m_process.start(QStringLiteral(QUORVANE_BINARY), arguments);
+    m_process.start(program, arguments);
     m_process.waitForStarted();
 }
 

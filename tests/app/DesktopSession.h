@@ -21,9 +21,14 @@ class Quorvane
 {
 public:
     Quorvane(const QProcessEnvironment& environment, const QStringList& arguments);
+    // Another program that ends as `quorvane` (a shell that runs it from a folder of its making, a
+    // copy of it elsewhere).
+    Quorvane(const QProcessEnvironment& environment, const QString& program, const QStringList& arguments);
     ~Quorvane();
 
     bool isRunning() const { return m_process.state() == QProcess::Running; }
+    // The exit code once it ended.
+    int exitCode() const { return m_process.exitCode(); }
     qint64 pid() const { return m_process.processId(); }
     QString standardError() const { return m_stderr; }
     void terminate() { m_process.terminate(); }

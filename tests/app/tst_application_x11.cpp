@@ -1,5 +1,6 @@
 // The real `quorvane` executable on an X server with a window manager, on a session bus of its own
-// where the test plays the desktop's tray host.
+// where the test plays the desktop's tray host, and, where the moment of a hand-over matters, the
+// running instance over its lock and socket.
 #include "DesktopSession.h"
 #include "LoopbackHttpServer.h"
 
@@ -17,15 +18,22 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QUrl>
+#include <QtEndian>
 #include <QtTest>
 #include <algorithm>
 #include <fcntl.h>
 #include <memory>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace quorvane::test;
 
@@ -74,6 +82,61 @@ class SilentService final : public QDBusVirtualObject
 public:
     bool handleMessage(const QDBusMessage&, const QDBusConnection&) override { return true; }
     QString introspect(const QString&) const override { return {}; }
+};
+
+const QString kUnanswered = QStringLiteral("Quorvane est déjà lancée mais n'a pas répondu à la demande.");
+
+// The line the instance writes for a selection of `count` paths it was handed.
+QRegularExpression selectionReceived(int count)
+{
+    return QRegularExpression(
+        QStringLiteral("Sélection reçue du gestionnaire de fichiers : %1 élément\\(s\\)").arg(count));
+}
+
+// A message of the instance's protocol: each payload after its 4-byte big-endian length, then an
+// empty frame.
+QByteArray frames(const QList<QByteArray>& payloads)
+{
+    QByteArray message;
+    for (const QByteArray& payload : payloads + QList<QByteArray>{QByteArray()}) {
+        char length[4];
+        qToBigEndian(quint32(payload.size()), length);
+        message += QByteArray(length, 4) + payload;
+    }
+    return message;
+}
+
+// The instance's lock, held by the test as a start of the application holds it; released when the
+// object goes.
+class HeldLock
+{
+public:
+    explicit HeldLock(const QString& folder)
+    {
+        QDir().mkpath(folder);
+        QFile::setPermissions(folder,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        m_fd = ::open(QFile::encodeName(folder + QStringLiteral("/instance.lock")).constData(),
+                      O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        struct flock whole = {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        if (m_fd >= 0 && ::fcntl(m_fd, F_OFD_SETLK, &whole) != 0)
+            release();
+    }
+    ~HeldLock() { release(); }
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
+    bool isHeld() const { return m_fd >= 0; }
+    void release()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+
+private:
+    int m_fd = -1;
 };
 
 } // namespace
@@ -126,6 +189,26 @@ class ApplicationX11Test : public QObject
     std::unique_ptr<Quorvane> startWithTray() { return m_session->startWithTray(); }
     QString runSecond(const QStringList& arguments) const { return m_session->runSecond(arguments); }
     static QString quitBySigterm(Quorvane& first) { return DesktopSession::quitBySigterm(first); }
+
+    QString instanceFolder() const { return m_session->tree().path(QStringLiteral("runtime/quorvane")); }
+
+    // `count` files of the desktop, for one start's selection.
+    QStringList files(const QString& prefix, int count)
+    {
+        QStringList paths;
+        for (int i = 0; i < count; ++i)
+            paths << m_session->tree().file(QStringLiteral("home/Bureau/%1-%2.txt").arg(prefix).arg(i));
+        return paths;
+    }
+
+    // Waits for the instance to write the line, or to end.
+    static bool writes(Quorvane& instance, const QRegularExpression& line)
+    {
+        return QTest::qWaitFor(
+                   [&] { return instance.standardError().contains(line) || !instance.isRunning(); },
+                   kStartTimeoutMs) &&
+               instance.standardError().contains(line);
+    }
 
 private slots:
     void initTestCase()
@@ -240,6 +323,53 @@ private slots:
             qPrintable(first->standardError()));
         QVERIFY2(!first->standardError().contains(QStringLiteral("Sélection reçue")),
                  qPrintable(first->standardError()));
+        QCOMPARE(quitBySigterm(*first), QString());
+    }
+
+    // What a context action passes reaches the running instance as the person picked it: a name
+    // that Qt would take for one of its resources, from a program that hands it over alone; a
+    // relative name from a folder the system cannot tell is refused with its reason.
+    void contextActionsReachTheInstance_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("line");
+        const QString received = selectionReceived(1).pattern();
+        const QString refused = QStringLiteral("Sélection refusée .*relatif");
+        QTest::newRow("a name that begins with a colon")
+            << QStringLiteral("cd \"$1/home/Bureau\" && exec \"$0\" -- :memo.txt") << received;
+        QTest::newRow("by the launcher alone")
+            << QStringLiteral("mkdir \"$1/alone\" && cp \"$0\" \"$1/alone/quorvane\" && exec "
+                              "\"$1/alone/quorvane\" -- \"$1/home/Bureau/:memo.txt\"")
+            << received;
+        QTest::newRow("from a removed folder")
+            << QStringLiteral(
+                   "mkdir \"$1/gone\" && cd \"$1/gone\" && rmdir \"$1/gone\" && exec \"$0\" -- a.txt")
+            << refused;
+        QTest::newRow("from a folder longer than PATH_MAX")
+            << QStringLiteral("mkdir \"$1/deep\" && cd \"$1/deep\" || exit 9\n"
+                              "part=$(printf '%0200d' 0)\n"
+                              "for i in $(seq 22); do mkdir \"$part\" && cd -P \"$part\" || exit 9; done\n"
+                              "exec \"$0\" -- a.txt")
+            << refused;
+    }
+    void contextActionsReachTheInstance()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, line);
+        QVERIFY(m_session->watcher().registerOn(m_session->bus().connection()));
+        const std::unique_ptr<Quorvane> first = startWithTray();
+        QVERIFY(first);
+        m_session->tree().file(QStringLiteral("home/Bureau/:memo.txt"));
+        const QString root = m_session->tree().path();
+        // A tree deeper than PATH_MAX is more than the temporary folder's removal can reach.
+        const auto removeDeep = qScopeGuard([&root] {
+            QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), root + QStringLiteral("/deep")});
+        });
+        Quorvane second(environment(), QStringLiteral("/bin/sh"),
+                        {QStringLiteral("-c"), script, QStringLiteral(QUORVANE_BINARY), root});
+        QVERIFY2(second.finishes(), qPrintable(second.describe()));
+        QVERIFY2(second.endedCleanly(), qPrintable(second.describe()));
+        QVERIFY2(writes(*first, QRegularExpression(line)), qPrintable(first->describe()));
         QCOMPARE(quitBySigterm(*first), QString());
     }
 
@@ -522,19 +652,10 @@ private slots:
     // undo itself).
     void anUnansweredRequestIsSentOnceAndReported()
     {
-        const QString folder = m_session->tree().path(QStringLiteral("runtime/quorvane"));
-        QVERIFY(QDir().mkpath(folder));
-        QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                  QFileDevice::ExeOwner));
-        const int lock = ::open(QFile::encodeName(folder + QStringLiteral("/instance.lock")).constData(),
-                                O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        QVERIFY(lock >= 0);
-        struct flock whole = {};
-        whole.l_type = F_WRLCK;
-        whole.l_whence = SEEK_SET;
-        QCOMPARE(::fcntl(lock, F_OFD_SETLK, &whole), 0);
+        HeldLock lock(instanceFolder());
+        QVERIFY(lock.isHeld());
         QLocalServer server;
-        QVERIFY(server.listen(folder + QStringLiteral("/instance.sock")));
+        QVERIFY(server.listen(instanceFolder() + QStringLiteral("/instance.sock")));
         int requests = 0;
         connect(&server, &QLocalServer::newConnection, this, [&] {
             while (QLocalSocket* peer = server.nextPendingConnection()) {
@@ -549,12 +670,152 @@ private slots:
 
         Quorvane second(environment(), {QStringLiteral("--rosace")});
         QVERIFY2(second.finishes(20000), qPrintable(second.describe()));
-        ::close(lock);
         QVERIFY2(!second.endedCleanly(), qPrintable(second.describe()));
-        QVERIFY2(second.standardError().contains(
-                     QStringLiteral("Quorvane est déjà lancée mais n'a pas répondu à la demande.")),
-                 qPrintable(second.describe()));
+        QVERIFY2(second.standardError().contains(kUnanswered), qPrintable(second.describe()));
         QCOMPARE(requests, 1);
+    }
+
+    // Five starts at once, each with a selection of its own size, a few times over: one becomes the
+    // instance and every selection reaches it, the four others hand theirs over and end. In the
+    // first round a start that took the lock holds it longer than an answer may take, and ends
+    // without ever listening.
+    void startsAtTheSameMomentAllReachTheOneInstance()
+    {
+        for (int round = 0; round < 3; ++round) {
+            const QString context = QStringLiteral("round %1").arg(round);
+            std::optional<HeldLock> slowStart;
+            if (round == 0) {
+                slowStart.emplace(instanceFolder());
+                QVERIFY(slowStart->isHeld());
+            }
+            std::vector<std::unique_ptr<Quorvane>> starts;
+            for (int i = 1; i <= 5; ++i)
+                starts.push_back(std::make_unique<Quorvane>(
+                    environment(), QStringList{QStringLiteral("--")} +
+                                       files(QStringLiteral("r%1s%2").arg(round).arg(i), i)));
+            const auto running = [&] {
+                return std::count_if(starts.begin(), starts.end(),
+                                     [](const auto& start) { return start->isRunning(); });
+            };
+            if (slowStart) {
+                // Twice what an answer may take: none gives up while the lock is held.
+                QTest::qWait(10000);
+                QCOMPARE(running(), 5);
+                slowStart.reset();
+            }
+            QVERIFY2(QTest::qWaitFor([&] { return running() <= 1; }, kStartTimeoutMs), qPrintable(context));
+            QTest::qWait(500);
+            QCOMPARE(running(), 1);
+            Quorvane* instance = nullptr;
+            for (const auto& start : starts) {
+                if (start->isRunning())
+                    instance = start.get();
+                else
+                    QVERIFY2(start->endedCleanly(),
+                             qPrintable(context + QLatin1Char(' ') + start->describe()));
+            }
+            for (int i = 1; i <= 5; ++i)
+                QVERIFY2(writes(*instance, selectionReceived(i)),
+                         qPrintable(context + QStringLiteral(", selection of %1: ").arg(i) +
+                                    instance->describe()));
+            QCOMPARE(quitBySigterm(*instance), QString());
+        }
+    }
+
+    // The instance ends as a start reaches it: it closes the connection with the request unread, then
+    // ends. The start waits for its lock, becomes the next instance and opens the selection.
+    void aStartAsTheInstanceEndsBecomesTheNext()
+    {
+        std::optional<HeldLock> ending(std::in_place, instanceFolder());
+        QVERIFY(ending->isHeld());
+        // A socket of its own, which reads nothing unless told.
+        const QByteArray socketPath = QFile::encodeName(instanceFolder() + QStringLiteral("/instance.sock"));
+        const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+        QVERIFY(::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0);
+        QVERIFY(::listen(listening, 4) == 0);
+        auto closeListening = qScopeGuard([listening] { ::close(listening); });
+        const QStringList picked = files(QStringLiteral("fin"), 2);
+        Quorvane start(environment(), QStringList{QStringLiteral("--")} + picked);
+
+        // The request comes whole, and is left unread.
+        pollfd waiting{listening, POLLIN, 0};
+        QVERIFY2(QTest::qWaitFor([&] { return ::poll(&waiting, 1, 0) == 1 || !start.isRunning(); },
+                                 kStartTimeoutMs),
+                 qPrintable(start.describe()));
+        const int peer = ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
+        QVERIFY2(peer >= 0, qPrintable(start.describe()));
+        const QByteArray request = frames({"quorvane 1", "ouvrir", picked[0].toUtf8(), picked[1].toUtf8()});
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                QByteArray peeked(request.size(), '\0');
+                return ::recv(peer, peeked.data(), std::size_t(peeked.size()), MSG_PEEK | MSG_DONTWAIT) ==
+                       request.size();
+            },
+            kStartTimeoutMs));
+        ::close(peer);
+        closeListening.dismiss();
+        ::close(listening);
+        QVERIFY(::unlink(socketPath.constData()) == 0);
+        QTest::qWait(300);
+        QVERIFY2(start.isRunning(), qPrintable(start.describe()));
+        ending.reset();
+
+        QVERIFY2(writes(start, selectionReceived(2)), qPrintable(start.describe()));
+        QCOMPARE(quitBySigterm(start), QString());
+    }
+
+    // An instance that holds its lock but sends its acknowledgement a byte a second: the start gives
+    // up once the exchange's time has passed, whatever each byte's pace, says so, and sends its
+    // request once.
+    void aSlowAnswerIsBoundedAsAWhole()
+    {
+        HeldLock lock(instanceFolder());
+        QVERIFY(lock.isHeld());
+        QLocalServer server;
+        QVERIFY(server.listen(instanceFolder() + QStringLiteral("/instance.sock")));
+        const QByteArray acknowledgement = frames({"ok"});
+        int requests = 0;
+        int written = 0;
+        QTimer pace;
+        connect(&server, &QLocalServer::newConnection, this, [&] {
+            while (QLocalSocket* peer = server.nextPendingConnection()) {
+                ++requests;
+                connect(&pace, &QTimer::timeout, peer, [&, peer] {
+                    peer->readAll();
+                    if (peer->state() == QLocalSocket::ConnectedState && written < acknowledgement.size() &&
+                        peer->write(acknowledgement.mid(written, 1)) == 1 && peer->flush())
+                        ++written;
+                });
+            }
+        });
+        pace.start(1000);
+
+        Quorvane start(environment(), {QStringLiteral("--rosace")});
+        QVERIFY2(start.finishes(), qPrintable(start.describe()));
+        QCOMPARE(start.exitCode(), 1);
+        QVERIFY2(start.standardError().contains(kUnanswered), qPrintable(start.describe()));
+        QVERIFY2(written < acknowledgement.size(), qPrintable(QString::number(written)));
+        QCOMPARE(requests, 1);
+    }
+
+    // Something listens on the socket but nobody holds the lock: no instance runs, so the start
+    // becomes it, without sending its request to that socket.
+    void aSocketWithoutTheLockIsNoInstance()
+    {
+        QVERIFY(QDir().mkpath(instanceFolder()));
+        QVERIFY(QFile::setPermissions(instanceFolder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                            QFileDevice::ExeOwner));
+        QLocalServer silent;
+        QVERIFY(silent.listen(instanceFolder() + QStringLiteral("/instance.sock")));
+        int connections = 0;
+        connect(&silent, &QLocalServer::newConnection, this, [&connections] { ++connections; });
+        Quorvane start(environment(), files(QStringLiteral("a"), 1));
+        QVERIFY2(writes(start, selectionReceived(1)), qPrintable(start.describe()));
+        QCOMPARE(connections, 0);
+        QCOMPARE(quitBySigterm(start), QString());
     }
 
     // A desktop without a tray: the application runs all the same, serves later starts, and says

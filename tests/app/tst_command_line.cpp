@@ -84,6 +84,15 @@ private slots:
                        {"/home/léa/Téléchargements/-brouillon.txt", "/home/léa/Téléchargements/--rosace"});
         QTest::newRow("a lone dash is a file")
             << QStringList{"-"} << request(Command::openPaths, {"/home/léa/Téléchargements/-"});
+        // Qt would read these as its resources' paths: they are files like any other.
+        QTest::newRow("names that begin with a colon")
+            << QStringList{"--", ":memo.txt", ":/notes", "/home/léa/:x"}
+            << request(Command::openPaths, {"/home/léa/Téléchargements/:memo.txt",
+                                            "/home/léa/Téléchargements/:/notes", "/home/léa/:x"});
+        QTest::newRow("a colon name alone")
+            << QStringList{":memo.txt"}
+            << request(Command::openPaths, {"/home/léa/Téléchargements/:memo.txt"});
+        QTest::newRow("a context action run on nothing") << QStringList{"--"} << request(Command::activate);
     }
     void parse()
     {
@@ -146,6 +155,12 @@ private slots:
             << refused(InstanceRequest::Refusal::unreadableName);
         QTest::newRow("an absolute name there needs no folder")
             << QList<QByteArray>{"--", "/h/a.txt"} << QByteArray("/h/\xFE") << opened({"/h/a.txt"});
+        // The current folder was removed, or its path is longer than the system tells.
+        QTest::newRow("a relative name without a current folder")
+            << QList<QByteArray>{"--", "/h/a.txt", "a.txt"} << QByteArray()
+            << refused(InstanceRequest::Refusal::unknownFolder);
+        QTest::newRow("an absolute name needs none")
+            << QList<QByteArray>{"--", "/h/a.txt"} << QByteArray() << opened({"/h/a.txt"});
         QTest::newRow("shell characters, a newline, a leading dash")
             << QList<QByteArray>{"--", "l'été \"cité\" $HOME `id`;x\\", "ligne\nnouvelle", "-n"}
             << QByteArray("/h")
@@ -208,8 +223,35 @@ private slots:
             << QList<QByteArray>{"/h/\xF4\x90\x80\x80"} << QByteArray("/h") << false;
         QTest::newRow("a cut sequence") << QList<QByteArray>{"/h/\xC3"} << QByteArray("/h") << false;
         QTest::newRow("no current folder") << QList<QByteArray>{"a.txt"} << QByteArray() << false;
+        QTest::newRow("no current folder, after --")
+            << QList<QByteArray>{"--", "a.txt"} << QByteArray() << false;
+        QTest::newRow("an absolute name without a current folder")
+            << QList<QByteArray>{"--", "/h/a.txt"} << QByteArray() << true;
         QTest::newRow("a current folder that is not UTF-8")
             << QList<QByteArray>{"a.txt"} << QByteArray("/h/\xFE") << false;
+        // What the file managers' context actions pass.
+        QTest::newRow("a selection after --")
+            << QList<QByteArray>{"--", "/h/Bureau/facture.pdf", "été 2024.jpg", "-n", "--rosace", "--", "-"}
+            << QByteArray("/h/Léa") << true;
+        QTest::newRow("colon names") << QList<QByteArray>{"--", ":memo.txt", "/h/:x", ":/y"}
+                                     << QByteArray("/h") << true;
+        QTest::newRow("a colon name alone") << QList<QByteArray>{":memo.txt"} << QByteArray("/h") << true;
+        QTest::newRow("nothing after --") << QList<QByteArray>{"--"} << QByteArray("/h") << true;
+        QTest::newRow("paths on both sides of --")
+            << QList<QByteArray>{"a.txt", "--", "-b.txt"} << QByteArray("/h") << true;
+        QTest::newRow("the most paths after --")
+            << QList<QByteArray>{"--"} + QList<QByteArray>(InstanceRequest::maxPaths, "f") << QByteArray("/h")
+            << true;
+        QTest::newRow("too many paths after --")
+            << QList<QByteArray>{"--"} + QList<QByteArray>(InstanceRequest::maxPaths + 1, "f")
+            << QByteArray("/h") << false;
+        QTest::newRow("an option before --")
+            << QList<QByteArray>{"--rosace", "--", "/h/a"} << QByteArray("/h") << false;
+        QTest::newRow("a lone dash before --")
+            << QList<QByteArray>{"-", "--", "/h/a"} << QByteArray("/h") << false;
+        QTest::newRow("an empty name after --") << QList<QByteArray>{"--", ""} << QByteArray("/h") << false;
+        QTest::newRow("a dotted part after --")
+            << QList<QByteArray>{"--", "../a"} << QByteArray("/h") << false;
     }
     void launcherReadsTheUsualRequests()
     {

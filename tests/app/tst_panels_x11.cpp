@@ -3,6 +3,9 @@
 #include "TempTree.h"
 #include "app/FloatingPanel.h"
 #include "app/PanelHandOver.h"
+#include "platform/KeyCode.h"
+#include "platform/KeyCodes.h"
+#include "platform/x11/X11GlobalKeys.h"
 #include "platform/x11/X11PanelWindows.h"
 #include "platform/x11/X11WindowTranslucency.h"
 
@@ -11,10 +14,15 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QThread>
 #include <QVBoxLayout>
 #include <QtTest>
 #include <csignal>
+#include <cstdlib>
 #include <memory>
+#include <optional>
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
 
 using namespace quorvane;
 
@@ -47,6 +55,52 @@ QLineEdit* giveField(FloatingPanel& panel, int width)
     panel.setContent(content);
     return field;
 }
+
+// Another program on the X server, on a connection of its own.
+class OtherClient
+{
+public:
+    OtherClient()
+        : m_connection(xcb_connect(nullptr, nullptr))
+        , m_root(xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root)
+    {
+    }
+    ~OtherClient() { xcb_disconnect(m_connection); }
+    OtherClient(const OtherClient&) = delete;
+    OtherClient& operator=(const OtherClient&) = delete;
+
+    // Whether it can take the keyboard, which it lets go of at once: not while a client holds it.
+    bool canGrabKeyboard()
+    {
+        std::unique_ptr<xcb_grab_keyboard_reply_t, decltype(&free)> reply(
+            xcb_grab_keyboard_reply(m_connection,
+                                    xcb_grab_keyboard(m_connection, 0, m_root, XCB_CURRENT_TIME,
+                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                    nullptr),
+            &free);
+        if (!reply || reply->status != XCB_GRAB_STATUS_SUCCESS)
+            return false;
+        xcb_ungrab_keyboard(m_connection, XCB_CURRENT_TIME);
+        sync();
+        return true;
+    }
+    // The keys, typed as a person would: the X server has them when it returns.
+    void type(const QList<int>& keys)
+    {
+        for (const int key : keys) {
+            const auto code = quint8(platform::KeyCodes::x11KeyCode(key).value_or(0));
+            xcb_test_fake_input(m_connection, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+            xcb_test_fake_input(m_connection, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        }
+        sync();
+    }
+
+private:
+    void sync() { free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
+
+    xcb_connection_t* m_connection;
+    xcb_window_t m_root;
+};
 
 } // namespace
 
@@ -228,6 +282,62 @@ private slots:
         run("xdotool", {"type", "--delay", "20", "ok"});
         QTRY_COMPARE(field->text(), QString("ok"));
         QCOMPARE(main.text(), QString());
+    }
+
+    // The action of a global key keeps the main thread busy for 3 s (a blocking call, a deadlock):
+    // the session's keyboard, held from the key's press for the panel the action opens, is given
+    // back all the same once the hold's limit passed; and the keys typed while it was held still
+    // reach the panel the action shows at last, none the window underneath.
+    void busyActionGivesTheKeyboardBack()
+    {
+        QLineEdit other;
+        other.setWindowTitle("Éditeur");
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QTRY_COMPARE(focusedWindow(), other.winId());
+
+        platform::X11PanelWindows desktop;
+        platform::X11GlobalKeys keys;
+        keys.setHandOver(&desktop);
+        using platform::Shortcut;
+        QCOMPARE(keys.grab(1, platform::KeyCode::space, Shortcut::control | Shortcut::option, {}),
+                 platform::GlobalKeys::Outcome::grabbed);
+        PanelHandOver handOver(&desktop);
+        FloatingPanel bar(true, false, QStringLiteral("Quorvane — commande"));
+        QLineEdit* field = giveField(bar, 300);
+        bar.setHandOver(&handOver);
+        bar.move(200, 200);
+
+        OtherClient client;
+        bool heldAtFirst = false;
+        std::optional<qint64> givenBackAfterMs;
+        bool done = false;
+        connect(&keys, &platform::GlobalKeys::activated, &bar, [&] {
+            QElapsedTimer busy;
+            busy.start();
+            heldAtFirst = !client.canGrabKeyboard();
+            namespace KeyCode = platform::KeyCode;
+            client.type({KeyCode::t, KeyCode::r, KeyCode::d});
+            while (busy.elapsed() < 3000) {
+                if (!givenBackAfterMs && client.canGrabKeyboard())
+                    givenBackAfterMs = busy.elapsed();
+                QThread::msleep(10);
+            }
+            bar.present();
+            field->setFocus();
+            done = true;
+        });
+        QCOMPARE(QProcess::execute("xdotool", {"key", "ctrl+alt+space"}), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(done, 10000);
+        QVERIFY2(heldAtFirst, "the global key held no keyboard");
+        const qint64 limitMs = platform::PanelWindows::keyboardHoldLimit.count();
+        QVERIFY2(givenBackAfterMs && *givenBackAfterMs <= limitMs + 100,
+                 qPrintable(givenBackAfterMs ? QString("held %1 ms").arg(*givenBackAfterMs)
+                                             : QString("held the whole 3 s")));
+        QTRY_COMPARE(field->text(), QString("trd"));
+        QTRY_COMPARE(focusedWindow(), bar.winId());
+        QCOMPARE(other.text(), QString());
     }
 
     // Openbox blends nothing: around the rosette's disc the desktop shows, not a black square.

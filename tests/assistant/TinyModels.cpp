@@ -64,6 +64,42 @@ public:
         tensor(name, std::move(shape), std::nullopt);
     }
 
+    // The keys of a projector of the type whose encoder of one block and two heads reads the
+    // modality ("vision", "audio").
+    void encoderKeys(const std::string& type, const std::string& modality, int64_t embd, int64_t ff,
+                     int64_t out, float epsilon)
+    {
+        const std::string prefix = "clip." + modality + ".";
+        str("general.architecture", "clip");
+        str("clip.projector_type", type);
+        flag("clip.has_" + modality + "_encoder", true);
+        u32(prefix + "embedding_length", uint32_t(embd));
+        u32(prefix + "attention.head_count", 2);
+        u32(prefix + "feed_forward_length", uint32_t(ff));
+        u32(prefix + "block_count", 1);
+        u32(prefix + "projection_dim", uint32_t(out));
+        f32(prefix + "attention.layer_norm_epsilon", epsilon);
+    }
+
+    // One transformer block of a projector's encoder (attention and feed-forward, each after a
+    // layer norm, every weight with its bias but the keys' when keyBias is false).
+    void encoderBlock(const std::string& prefix, int64_t embd, int64_t ff, bool keyBias)
+    {
+        for (const char* name : {"attn_q", "attn_k", "attn_v", "attn_out"}) {
+            random(prefix + name + ".weight", {embd, embd});
+            if (keyBias || std::string(name) != "attn_k")
+                random(prefix + name + ".bias", {embd});
+        }
+        ones(prefix + "ln1.weight", {embd});
+        tensor(prefix + "ln1.bias", {embd}, 0.0f);
+        ones(prefix + "ln2.weight", {embd});
+        tensor(prefix + "ln2.bias", {embd}, 0.0f);
+        random(prefix + "ffn_up.weight", {embd, ff});
+        random(prefix + "ffn_up.bias", {ff});
+        random(prefix + "ffn_down.weight", {ff, embd});
+        random(prefix + "ffn_down.bias", {embd});
+    }
+
     // A sentencepiece vocabulary: the given words first, then <unk>, <s>, </s> and the 256 byte
     // tokens, so any text can be written with it.
     void vocabulary(const std::vector<std::string>& words)
@@ -222,16 +258,8 @@ void TinyModels::writeProjector(const QString& path)
 {
     const int64_t embd = 32, ff = 64, patch = 8, patches = 16, out = 64;
     Writer w;
-    w.str("general.architecture", "clip");
     w.str("general.name", "quorvane tiny projector");
-    w.str("clip.projector_type", "mlp");
-    w.flag("clip.has_vision_encoder", true);
-    w.u32("clip.vision.embedding_length", embd);
-    w.u32("clip.vision.attention.head_count", 2);
-    w.u32("clip.vision.feed_forward_length", ff);
-    w.u32("clip.vision.block_count", 1);
-    w.u32("clip.vision.projection_dim", out);
-    w.f32("clip.vision.attention.layer_norm_epsilon", 1e-6f);
+    w.encoderKeys("mlp", "vision", embd, ff, out, 1e-6f);
     w.u32("clip.vision.image_size", 32);
     w.u32("clip.vision.patch_size", patch);
     w.floats("clip.vision.image_mean", {0.5f, 0.5f, 0.5f});
@@ -239,23 +267,33 @@ void TinyModels::writeProjector(const QString& path)
 
     w.random("v.patch_embd.weight", {patch, patch, 3, embd});
     w.random("v.position_embd.weight", {embd, patches});
-    const std::string b = "v.blk.0.";
-    for (const char* name : {"attn_q", "attn_k", "attn_v", "attn_out"}) {
-        w.random(b + name + ".weight", {embd, embd});
-        w.random(b + name + ".bias", {embd});
-    }
-    w.ones(b + "ln1.weight", {embd});
-    w.tensor(b + "ln1.bias", {embd}, 0.0f);
-    w.ones(b + "ln2.weight", {embd});
-    w.tensor(b + "ln2.bias", {embd}, 0.0f);
-    w.random(b + "ffn_up.weight", {embd, ff});
-    w.random(b + "ffn_up.bias", {ff});
-    w.random(b + "ffn_down.weight", {ff, embd});
-    w.random(b + "ffn_down.bias", {embd});
+    w.encoderBlock("v.blk.0.", embd, ff, true);
     w.random("mm.0.weight", {embd, out});
     w.random("mm.0.bias", {out});
     w.random("mm.2.weight", {out, out});
     w.random("mm.2.bias", {out});
+    w.write(path);
+}
+
+void TinyModels::writeSoundProjector(const QString& path)
+{
+    const int64_t embd = 32, ff = 64, mel = 16, positions = 1500, out = 64;
+    Writer w;
+    w.str("general.name", "quorvane tiny sound projector");
+    w.encoderKeys("qwen2a", "audio", embd, ff, out, 1e-5f);
+    w.u32("clip.audio.num_mel_bins", mel);
+
+    // Two convolutions over time (kernel 3, the second of stride 2), as Whisper's.
+    w.random("a.conv1d.1.weight", {3, mel, embd});
+    w.random("a.conv1d.1.bias", {1, embd});
+    w.random("a.conv1d.2.weight", {3, embd, embd});
+    w.random("a.conv1d.2.bias", {1, embd});
+    w.random("a.position_embd.weight", {embd, positions});
+    w.encoderBlock("a.blk.0.", embd, ff, false); // Whisper's keys have no bias
+    w.ones("a.post_ln.weight", {embd});
+    w.tensor("a.post_ln.bias", {embd}, 0.0f);
+    w.random("mm.a.fc.weight", {embd, out});
+    w.random("mm.a.fc.bias", {out});
     w.write(path);
 }
 

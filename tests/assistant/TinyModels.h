@@ -24,6 +24,10 @@ struct TinyModels
     // A multimodal projector of the "mlp" type for that language model: 32 × 32 pixel images seen
     // as 16 patches by a one-layer vision encoder, projected to the language model's 64 dimensions.
     static void writeProjector(const QString& path);
+    // A multimodal projector of the "qwen2a" type for that language model: sound at 16 kHz seen as
+    // the 16-band mel spectrogram of 30-second pieces by a one-layer Whisper encoder, projected to
+    // the language model's 64 dimensions.
+    static void writeSoundProjector(const QString& path);
 };
 
 } // namespace quorvane::test

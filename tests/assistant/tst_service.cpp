@@ -1,11 +1,17 @@
+#include "AssistantServer.h"
 #include "ChatTemplate.h"
+#include "DescriptorLimit.h"
+#include "EngineError.h"
 #include "FileText.h"
+#include "ImageFiles.h"
 #include "LlamaEngine.h"
 #include "MediaInput.h"
 #include "TempTree.h"
 #include "TinyModels.h"
 #include "intelligence/assistant/AssistantClient.h"
 #include "intelligence/assistant/AssistantEndpoint.h"
+#include "intelligence/assistant/AssistantFrames.h"
+#include "intelligence/assistant/AssistantRequest.h"
 #include "intelligence/assistant/EmbeddingPrompt.h"
 #include "intelligence/assistant/ProcessorSupport.h"
 
@@ -16,9 +22,13 @@
 #include <QtTest>
 #include <cmath>
 #include <csignal>
+#include <fcntl.h>
+#include <functional>
 #include <future>
+#include <sys/socket.h>
 #include <sys/types.h>
 #include <thread>
+#include <unistd.h>
 #include <zlib.h>
 
 using namespace quorvane;
@@ -58,9 +68,18 @@ bool runs(qint64 pid)
     return true;
 }
 
-// A PNG of 8-bit gray declaring width × height pixels, all black: a few hundred kilobytes for
-// hundreds of megapixels.
-QByteArray pictureBomb(quint32 width, quint32 height)
+// A connection to the service that runs for the folder; none when no service listens there (none is
+// started).
+platform::FileDescriptor connection(const QString& folder)
+{
+    return AssistantEndpoint::connect(folder, QStringLiteral("/bin/false"), {}, std::chrono::milliseconds(0));
+}
+
+// A PNG of grey samples of `depth` bits (8 or 16) declaring width × height pixels, row y of the
+// shade (0 … 1) given for it: a few hundred kilobytes for hundreds of megapixels.
+QByteArray greyPng(
+    quint32 width, quint32 height, int depth = 8,
+    const std::function<double(quint32)>& shade = [](quint32) { return 0.0; })
 {
     QByteArray png("\x89PNG\r\n\x1a\n");
     const auto chunk = [&png](const char* type, const QByteArray& data) {
@@ -74,13 +93,21 @@ QByteArray pictureBomb(quint32 width, quint32 height)
     QByteArray header(13, '\0');
     qToBigEndian(width, header.data());
     qToBigEndian(height, header.data() + 4);
-    header[8] = 8; // bits per sample; colour type 0 (gray), no interlace
+    header[8] = char(depth); // bits per sample; colour type 0 (gray), no interlace
     chunk("IHDR", header);
     z_stream stream{};
     deflateInit(&stream, 9);
-    const QByteArray row(qsizetype(width) + 1, '\0'); // filter byte, then the pixels
+    const qsizetype sampleBytes = depth / 8;
+    QByteArray row(qsizetype(width) * sampleBytes + 1, '\0'); // filter byte, then the pixels
     QByteArray compressed, out(256 * 1024, '\0');
     for (quint32 y = 0; y < height; ++y) {
+        const quint16 sample = quint16(std::lround(shade(y) * (depth == 16 ? 65535 : 255)));
+        for (qsizetype x = 0; x < qsizetype(width); ++x) {
+            if (depth == 16)
+                qToBigEndian(sample, row.data() + 1 + 2 * x);
+            else
+                row[1 + x] = char(sample);
+        }
         stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(row.constData()));
         stream.avail_in = uInt(row.size());
         const int flush = y + 1 == height ? Z_FINISH : Z_NO_FLUSH;
@@ -97,43 +124,93 @@ QByteArray pictureBomb(quint32 width, quint32 height)
     return png;
 }
 
-// A WAV of 16-bit mono samples: a tone of `seconds` at the rate.
-QByteArray longTone(int seconds, quint32 rate)
+// A WAV of mono PCM samples (8 or 16 bits) at the rate, in blocks of blockAlign bytes.
+QByteArray wavFile(quint32 rate, quint16 bits, quint16 blockAlign, const QByteArray& samples)
 {
-    const quint32 bytes = quint32(seconds) * rate * 2;
     QByteArray wav;
     const auto u32 = [&wav](quint32 v) { wav.append(reinterpret_cast<const char*>(&v), 4); };
     const auto u16 = [&wav](quint16 v) { wav.append(reinterpret_cast<const char*>(&v), 2); };
     wav += "RIFF";
-    u32(36 + bytes);
+    u32(36 + quint32(samples.size()));
     wav += "WAVEfmt ";
     u32(16);
-    u16(1);
-    u16(1);
+    u16(1); // PCM
+    u16(1); // mono
     u32(rate);
-    u32(rate * 2);
-    u16(2);
-    u16(16);
+    u32(rate * bits / 8);
+    u16(blockAlign);
+    u16(bits);
     wav += "data";
-    u32(bytes);
-    QByteArray samples(qsizetype(bytes), Qt::Uninitialized);
-    auto* data = reinterpret_cast<qint16*>(samples.data());
-    for (quint32 i = 0; i < bytes / 2; ++i)
-        data[i] = qint16(8000 * std::sin(double(i) * 440 * 2 * M_PI / rate));
+    u32(quint32(samples.size()));
     return wav + samples;
 }
 
-// The most memory the process has held, in bytes (VmHWM).
-qint64 peakMemory(qint64 pid)
+// A WAV of 16-bit mono samples: a tone of `seconds` at the rate.
+QByteArray longTone(int seconds, quint32 rate)
+{
+    QByteArray samples(qsizetype(seconds) * rate * 2, Qt::Uninitialized);
+    auto* data = reinterpret_cast<qint16*>(samples.data());
+    for (qsizetype i = 0; i < samples.size() / 2; ++i)
+        data[i] = qint16(8000 * std::sin(double(i) * 440 * 2 * M_PI / rate));
+    return wavFile(rate, 16, 2, samples);
+}
+
+// A WAV of 8-bit samples at one sample a second: three days of sound in 256 KiB, each second of
+// which is 16,000 samples once resampled for a model.
+QByteArray slowWav(quint16 blockAlign)
+{
+    QByteArray samples(256 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < samples.size(); ++i)
+        samples[i] = char(128 + 100 * std::sin(double(i) * 0.7));
+    return wavFile(1, 8, blockAlign, samples);
+}
+
+// A memory figure of the process from /proc, in bytes: "VmHWM" the most it has held, "VmRSS" what
+// it holds.
+qint64 memoryOf(qint64 pid, const QByteArray& field = "VmHWM")
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong() * 1024;
     }
     return -1;
+}
+qint64 peakMemory(qint64 pid)
+{
+    return memoryOf(pid);
+}
+
+// Starts the process's peak memory (VmHWM) again from what it holds now.
+bool resetPeakMemory(qint64 pid)
+{
+    QFile refs(QStringLiteral("/proc/%1/clear_refs").arg(pid));
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+// The processes the process started, from every one of its threads.
+QList<qint64> childrenOf(qint64 pid)
+{
+    QList<qint64> children;
+    for (const QString& task :
+         QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile list(QStringLiteral("/proc/%1/task/%2/children").arg(pid).arg(task));
+        if (list.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& child : list.readAll().split(' '))
+                if (!child.trimmed().isEmpty())
+                    children.append(child.trimmed().toLongLong());
+        }
+    }
+    return children;
+}
+
+// Whether the process is running on a processor or waiting for one (state R).
+bool computing(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    return stat.open(QIODevice::ReadOnly) && stat.readAll().split(')').value(1).trimmed().startsWith('R');
 }
 
 } // namespace
@@ -154,10 +231,10 @@ class ServiceTest : public QObject
 
     QString stallFile() const { return tree.path("stall"); }
 
-    // The id the running service wrote in its lock; 0 when none can be read.
-    qint64 servicePid() const
+    // The id the running service (of the folder) wrote in its lock; 0 when none can be read.
+    qint64 servicePid(const QString& in = {}) const
     {
-        QFile lock(AssistantEndpoint::lockPath(folder));
+        QFile lock(AssistantEndpoint::lockPath(in.isEmpty() ? folder : in));
         return lock.open(QIODevice::ReadOnly) ? lock.readAll().trimmed().toLongLong() : 0;
     }
 
@@ -169,6 +246,19 @@ class ServiceTest : public QObject
         if (!QTest::qWaitFor([&] { return !QFile::exists(stallFile()); }, 20000))
             return 0;
         return servicePid();
+    }
+
+    // What reading one file may add to the service's memory at most. Decoded whole, each of the
+    // pictures and sounds of the tests takes from half a gigabyte to three; read within bounds, a
+    // few tens of megabytes beside the text recognition of a 4000-pixel picture (more under the
+    // address sanitizer, which keeps freed memory a while).
+    static constexpr qint64 mostGrowth = qint64(400) << 20;
+
+    // An invoice LibreOffice wrote as a PDF.
+    QString invoice()
+    {
+        QFile pdf(QStringLiteral(INVOICE_PDF));
+        return tree.file("docs/facture.pdf", pdf.open(QIODevice::ReadOnly) ? pdf.readAll() : QByteArray());
     }
 
     static QStringList manyTexts(int count)
@@ -215,7 +305,7 @@ private slots:
     }
 
     // A file is embedded as the document prompt of its name and extracted text; one without text by
-    // its name.
+    // its name. A PDF's text is read by the application's plug-in, found beside the service.
     void fileVectors()
     {
         const QString note = tree.file("docs/compte_rendu.txt", "Réunion de chantier\ndu 3 mars.\n");
@@ -223,15 +313,18 @@ private slots:
             "docs/devis.html", "<html><body><h1>Devis</h1><p>Toiture et gouttières</p></body></html>");
         const QString empty = tree.file("docs/vide.txt", "");
         const QString binary = tree.file("docs/données.bin", QByteArray("\x00\x01\x02\xff", 4));
-        const FileVectors result = client().fileVectors({note, page, empty, binary}, embedding, {});
+        const QString pdf = invoice();
+        const FileVectors result = client().fileVectors({note, page, empty, binary, pdf}, embedding, {});
         QCOMPARE(result.nameOnly, (QSet<int>{2, 3}));
         const QString pageText = extractedFileText(page, LlamaEngine::textLimit, {});
         QVERIFY2(pageText.contains("Toiture et gouttières") && !pageText.contains("<p>"),
                  qPrintable(pageText));
+        const QString pdfText = extractedFileText(pdf, LlamaEngine::textLimit, {});
+        QVERIFY2(pdfText.contains("Atelier Lumière"), qPrintable(pdfText));
         const QList<QList<float>> expected = client().textVectors(
             {EmbeddingPrompt::document("compte_rendu.txt", "Réunion de chantier du 3 mars."),
              EmbeddingPrompt::document("devis.html", pageText), EmbeddingPrompt::document("vide.txt", ""),
-             EmbeddingPrompt::document("données.bin", "")},
+             EmbeddingPrompt::document("données.bin", ""), EmbeddingPrompt::document("facture.pdf", pdfText)},
             embedding);
         QCOMPARE(result.vectors, expected);
     }
@@ -315,6 +408,125 @@ private slots:
                  QByteArray("[Tu nommes.\n\nUne note.]</s>"));
     }
 
+    // Whatever a model's chat template is written to do, it renders within bounds: one that loops
+    // without end, grows without end or nests expressions deeper than any template does is refused
+    // with the reason, neither the service nor the process that renders for it grows, and the
+    // service goes on answering, for a template it renders too.
+    void hostileChatTemplates_data()
+    {
+        QTest::addColumn<QString>("chatTemplate");
+        QTest::newRow("nested loops") << QStringLiteral(
+            "{% for a in range(100000) %}{% for b in range(100000) %}{% endfor %}{% endfor %}");
+        QTest::newRow("long string") << QStringLiteral("{{ 'x' * 100000000 }}");
+        QTest::newRow("long range") << QStringLiteral("{{ range(20000000) | length }}");
+        QTest::newRow("wide indent") << QStringLiteral("{{ 'x' | indent(1000000000) }}");
+        QTest::newRow("filter chain") << "{{ 'x'" + QStringLiteral(" | trim").repeated(100000) + " }}";
+        QTest::newRow("sum chain") << "{{ 1" + QStringLiteral(" + 1").repeated(100000) + " }}";
+    }
+    void hostileChatTemplates()
+    {
+        QFETCH(QString, chatTemplate);
+        const QString hostile =
+            tree.path(QStringLiteral("hostile-%1.gguf")
+                          .arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-')));
+        TinyModels::writeLanguage(hostile, chatTemplate);
+        const QString rendered = tree.path("language-turn.gguf");
+        TinyModels::writeLanguage(rendered, TinyModels::turnTemplate());
+        const QString note = tree.file("docs/note.txt", "Facture d'électricité de janvier, 84 euros.");
+        QVERIFY(client().name(note, {rendered}, "fr")); // a service up, the renderer started
+        const qint64 pid = servicePid();
+        const qint64 before = peakMemory(pid);
+        const std::optional<Failure> failure = failureOf([&] {
+            client({std::chrono::seconds(30), {}}).name(note, {hostile}, "fr");
+        });
+        QVERIFY(failure);
+        QVERIFY2(failure->kind() == Failure::Kind::failed &&
+                     failure->text().startsWith(ChatTemplate::unrenderable() + ": "),
+                 failure->what());
+        QCOMPARE(servicePid(), pid);
+        const qint64 grown = peakMemory(pid) - before;
+        QVERIFY2(grown < 100 * 1024 * 1024, qPrintable(QString::number(grown)));
+        for (const qint64 child : childrenOf(pid)) {
+            const qint64 peak = peakMemory(child);
+            QVERIFY2(peak < 400 * 1024 * 1024, qPrintable(QString::number(peak)));
+        }
+        QVERIFY(client().name(note, {rendered}, "fr"));
+        QCOMPARE(servicePid(), pid);
+    }
+
+    // A caller that stops while a template renders ends the rendering at once, not when its time is
+    // up; the next template renders.
+    void chatTemplateStopped()
+    {
+        const QString looping = tree.path("language-looping.gguf");
+        TinyModels::writeLanguage(
+            looping,
+            QStringLiteral("{% for a in range(99999) %}{% for b in range(99999) %}{% endfor %}{% endfor %}"));
+        const QString rendered = tree.path("language-turn.gguf");
+        TinyModels::writeLanguage(rendered, TinyModels::turnTemplate());
+        const QString note = tree.file("docs/note.txt", "Facture d'électricité de janvier, 84 euros.");
+        QVERIFY(client().name(note, {rendered}, "fr"));
+        const qint64 pid = servicePid();
+        std::stop_source stop;
+        auto abandoned = std::async(std::launch::async, [&] {
+            try {
+                client().name(note, {looping}, "fr", stop.get_token());
+            } catch (const AssistantClient::Cancelled&) {
+                return true;
+            }
+            return false;
+        });
+        const auto stopped = qScopeGuard([&] { stop.request_stop(); });
+        qint64 renderer = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (const qint64 child : childrenOf(pid)) {
+                    if (computing(child))
+                        renderer = child;
+                }
+                return renderer != 0;
+            }(),
+            20000);
+        stop.request_stop();
+        QVERIFY(abandoned.get());
+        QTRY_VERIFY_WITH_TIMEOUT(!runs(renderer), 1000);
+        QVERIFY(client().name(note, {rendered}, "fr"));
+        QCOMPARE(servicePid(), pid);
+    }
+
+    // An expression nested deeper than the engine's recursion can take is refused before it is
+    // parsed, whatever makes it deep; one as long as real templates ever write renders.
+    void deepExpressions_data()
+    {
+        QTest::addColumn<QByteArray>("chatTemplate");
+        QTest::addColumn<bool>("renders");
+        const auto links = [](const QByteArray& start, const QByteArray& link, int count) {
+            return start + link.repeated(count);
+        };
+        QTest::newRow("filters") << "{{ " + links("'x'", " | trim", 100000) + " }}" << false;
+        QTest::newRow("sums") << "{{ " + links("1", " + 1", 100000) + " }}" << false;
+        QTest::newRow("members") << "{{ " + links("messages", ".role", 100000) + " }}" << false;
+        QTest::newRow("in a list") << "{{ [1, 2, " + links("3", " - 1", 1000) + "] }}" << false;
+        QTest::newRow("in a statement")
+            << "{% if " + links("true", " and true", 1000) + " %}x{% endif %}" << false;
+        QTest::newRow("long, in several items")
+            << "{{ [" + links("1 + 1 + 1", ", 1 + 1 + 1", 1000) + "] | length }}" << true;
+        QTest::newRow("long") << "{{ " + links("'x'", " + ''", 200) + " }}" << true;
+    }
+    void deepExpressions()
+    {
+        QFETCH(QByteArray, chatTemplate);
+        QFETCH(bool, renders);
+        try {
+            ChatTemplate::render(chatTemplate, {}, "Tu nommes.", "Une note.");
+            QVERIFY(renders);
+        } catch (const EngineError& error) {
+            QVERIFY2(!renders &&
+                         error.text().startsWith(ChatTemplate::unrenderable() + ": an expression nests"),
+                     error.what());
+        }
+    }
+
     // With the projector, the understanding model describes a picture, which then has a text.
     void picturesDescribed()
     {
@@ -389,6 +601,96 @@ private slots:
         QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
     }
 
+    // A crowd of connections that send nothing does not lock the service up, whether the
+    // connections it keeps or the descriptors it may open run out first: the same service, still
+    // listening, answers a request.
+    void crowdOfConnections_data()
+    {
+        QTest::addColumn<int>("limit"); // the descriptors the service may open
+        QTest::newRow("usual limit") << 1024;
+        QTest::newRow("few descriptors") << 160;
+    }
+    void crowdOfConnections()
+    {
+        QFETCH(int, limit);
+        const int crowd = 1100;
+        if (test::DescriptorLimit::hard() < rlim_t(crowd + 200))
+            QSKIP("the hard limit on descriptors leaves no room for the crowd");
+        const QString crowded = tree.path(QStringLiteral("crowd-%1").arg(limit));
+        const AssistantClient service(AssistantEndpoint::connector(crowded), {});
+        {
+            const test::DescriptorLimit inherited{rlim_t(limit)};
+            QCOMPARE(service.textVectors({"a"}, embedding).size(), 1);
+        }
+        const qint64 pid = servicePid(crowded);
+        const test::DescriptorLimit room{rlim_t(crowd + 200)};
+        std::vector<platform::FileDescriptor> idle;
+        for (int i = 0; i < crowd; ++i) {
+            idle.push_back(connection(crowded));
+            if (!idle.back().isValid())
+                break;
+        }
+        QList<QList<float>> vectors;
+        const auto failure = failureOf([&] { vectors = service.textVectors({"b"}, embedding); });
+        QVERIFY2(!failure, failure ? failure->what() : "");
+        QCOMPARE(vectors.size(), 1);
+        QCOMPARE(servicePid(crowded), pid);
+        QVERIFY(QFile::exists(AssistantEndpoint::socketPath(crowded)));
+    }
+
+    // A connection that sends part of a request and then waits is closed in time: the service still
+    // ends when idle.
+    void halfFrameThenIdle()
+    {
+        QCOMPARE(client().textVectors({"a"}, embedding).size(), 1);
+        const qint64 pid = servicePid();
+        const platform::FileDescriptor stalled = connection(folder);
+        QVERIFY(stalled.isValid());
+        const QByteArray frame =
+            AssistantFrames::encode(AssistantRequest::vectorsForTexts({"a"}, embedding).encode());
+        QCOMPARE(::send(stalled.get(), frame.constData(), std::size_t(frame.size() / 2), MSG_NOSIGNAL),
+                 ssize_t(frame.size() / 2));
+        QTRY_VERIFY_WITH_TIMEOUT(!runs(pid), 30000);
+        char byte = 0;
+        QCOMPARE(::recv(stalled.get(), &byte, 1, MSG_DONTWAIT), ssize_t(0));
+    }
+
+    // Clients that each send all but the end of a frame of the largest size make the service hold
+    // less than half of what they sent; the service still answers.
+    void hugeFramesBounded()
+    {
+        const QByteArray frame =
+            AssistantFrames::encode(QByteArray(AssistantServer::maxRequest, 'x')).chopped(1);
+        // A service of its own, whose sanitizer (in the Debug build) keeps little of the memory
+        // freed in quarantine, where it would stay resident: its peak is what it holds.
+        const QString own = tree.path("frames");
+        const QByteArray sanitizer = qgetenv("ASAN_OPTIONS");
+        qputenv("ASAN_OPTIONS", sanitizer + ":quarantine_size_mb=16");
+        const auto restore = qScopeGuard([&] { qputenv("ASAN_OPTIONS", sanitizer); });
+        const AssistantClient service(AssistantEndpoint::connector(own), {});
+        QCOMPARE(service.textVectors({"a"}, embedding).size(), 1);
+        const qint64 pid = servicePid(own);
+        const qint64 before = peakMemory(pid);
+        const int clients = 8;
+        std::vector<platform::FileDescriptor> senders;
+        for (int i = 0; i < clients; ++i) {
+            senders.push_back(connection(own));
+            QVERIFY(senders.back().isValid());
+            // A client whose connection the service closes stops sending.
+            for (qsizetype sent = 0; sent < frame.size();) {
+                const ssize_t count = ::send(senders.back().get(), frame.constData() + sent,
+                                             std::size_t(frame.size() - sent), MSG_NOSIGNAL);
+                if (count <= 0)
+                    break;
+                sent += count;
+            }
+        }
+        QCOMPARE(service.textVectors({"b"}, embedding).size(), 1);
+        QCOMPARE(servicePid(own), pid);
+        const qint64 grown = peakMemory(pid) - before;
+        QVERIFY2(grown < clients * AssistantServer::maxRequest / 2, qPrintable(QString::number(grown)));
+    }
+
     // A service that hangs is ended when the request's time limit passes; a request that came
     // meanwhile, and the next one, are answered by a fresh service.
     void stuckServiceReplaced()
@@ -438,7 +740,7 @@ private slots:
     // name of its own, quickly and in little memory, on the text and on the projector's paths.
     void pictureBomb()
     {
-        const QString bomb = tree.file("docs/bombe.png", ::pictureBomb(16000, 16000));
+        const QString bomb = tree.file("docs/bombe.png", greyPng(16000, 16000));
         QVERIFY(QFileInfo(bomb).size() < 1024 * 1024);
         QCOMPARE(client().textVectors({"a"}, embedding).size(), 1); // a fresh service, the model loaded
         const qint64 pid = servicePid();
@@ -471,6 +773,112 @@ private slots:
         QCOMPARE(MediaInput::sound(photo, 16000), std::nullopt);
     }
 
+    // Pictures of the formats Qt does not read, and pictures just under the budget, cost the service
+    // little memory whatever they declare: their size is read from their own header, a picture over
+    // the budget is not decoded (it is embedded and named by its name), one under it is decoded
+    // reduced, or row by row, and described.
+    void picturesOfEveryFormatBounded_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("described");
+        QTest::newRow("HEIC of 7000² by ImageMagick")
+            << "photo.heic" << test::imageDataFile("imagemagick-gray-7000.heic") << false;
+        QTest::newRow("EXR framing 12000², 2² of data") << "rendu.exr" << test::sparseExrFile(12000) << false;
+        QTest::newRow("EXR framing 6300², 2² of data") << "rendu.exr" << test::sparseExrFile(6300) << true;
+        QTest::newRow("JPEG 2000 of 7000² by ImageMagick")
+            << "scan.jp2" << test::imageDataFile("imagemagick-gradient-7000.jp2") << false;
+        QTest::newRow("JPEG 2000 of 6300² by ImageMagick")
+            << "scan.jp2" << test::imageDataFile("imagemagick-gradient-6300.jp2") << true;
+        QTest::newRow("one H.264 frame of 16000² by ffmpeg")
+            << "film.mp4" << test::imageDataFile("ffmpeg-gray-16000.mp4") << false;
+        QTest::newRow("16-bit PNG of 6300²")
+            << "dessin.png" << greyPng(6300, 6300, 16, [](quint32 y) { return y / 6300.0; }) << true;
+    }
+    void picturesOfEveryFormatBounded()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(bool, described);
+        const QString file = tree.file("docs/" + name, content);
+        QVERIFY(QFileInfo(file).size() < 1024 * 1024);
+        // The service up, its models and text recognition loaded by a picture of a few pixels.
+        QCOMPARE(client().fileVectors({photo}, embedding, {language, projector}).nameOnly, QSet<int>{});
+        const qint64 pid = servicePid();
+        QVERIFY(resetPeakMemory(pid));
+        const qint64 before = memoryOf(pid, "VmRSS");
+        const QSet<int> nameOnly = client().fileVectors({file}, embedding, {language, projector}).nameOnly;
+        const std::optional<QString> seen = client().name(file, {language, projector}, "fr");
+        QCOMPARE(servicePid(), pid);
+        const qint64 grown = peakMemory(pid) - before;
+        QVERIFY2(grown < mostGrowth, qPrintable(QString::number(grown)));
+        QCOMPARE(nameOnly, described ? QSet<int>{} : QSet<int>{0});
+        QCOMPARE(seen.has_value(), described);
+    }
+
+    // A sound of one sample a second is resampled a piece at a time: little memory, and a caller
+    // that stops is not made to wait, nor is the next request.
+    void slowSoundBounded_data()
+    {
+        QTest::addColumn<int>("blockAlign");
+        QTest::newRow("a sample a block") << 1;
+        QTest::newRow("blocks of 65535 samples") << 65535;
+    }
+    void slowSoundBounded()
+    {
+        QFETCH(int, blockAlign);
+        const QString soundProjector = tree.path("sound-projector.gguf");
+        if (!QFile::exists(soundProjector))
+            TinyModels::writeSoundProjector(soundProjector);
+        const QString wav = tree.file("docs/grave.wav", slowWav(quint16(blockAlign)));
+        // The service up, the models loaded by a second of an ordinary sound: the slow one is read
+        // at once.
+        QVERIFY(
+            client().name(tree.file("docs/la.wav", longTone(1, 16000)), {language, soundProjector}, "fr"));
+        const qint64 pid = servicePid();
+        QVERIFY(resetPeakMemory(pid));
+        const qint64 before = memoryOf(pid, "VmRSS");
+        std::stop_source stop;
+        auto heard = std::async(std::launch::async, [&] {
+            try {
+                return client().name(wav, {language, soundProjector}, "fr", stop.get_token()).has_value();
+            } catch (const AssistantClient::Cancelled&) {
+            } catch (const Failure&) {
+            }
+            return false;
+        });
+        QTest::qWait(1000);
+        stop.request_stop();
+        heard.get();
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(client().textVectors({"b"}, embedding).size(), 1);
+        const qint64 waited = timer.elapsed();
+        // Heard to the end, its first seconds give a name.
+        const bool named = client().name(wav, {language, soundProjector}, "fr").has_value();
+        const qint64 grown = peakMemory(pid) - before;
+        QVERIFY2(waited < 2000, qPrintable(QString::number(waited)));
+        QVERIFY(named);
+        QCOMPARE(servicePid(), pid);
+        QVERIFY2(grown < mostGrowth, qPrintable(QString::number(grown)));
+    }
+
+    // What is not a regular file is not opened as sound: a named pipe would hold the open until
+    // some writer came.
+    void soundOfNamedPipe()
+    {
+        const QString pipe = tree.special(test::TempTree::Special::namedPipe, "docs/tube.wav");
+        auto heard = std::async(std::launch::async, [&] { return MediaInput::sound(pipe, 16000); });
+        if (heard.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            // A writer that comes and goes lets the stuck open go (the read then ends), so the test
+            // ends.
+            ::close(::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK));
+            heard.wait();
+            QFAIL("the named pipe held the read");
+        }
+        QCOMPARE(heard.get(), std::nullopt);
+    }
+
     // Installed under a prefix (bin/ and libexec/quorvane/), the programs find each other: run from
     // bin/, the client starts the installed service, which answers. Runs from the install test only.
     void installedService()
@@ -482,6 +890,12 @@ private slots:
         QCOMPARE(AssistantEndpoint::program(), installed);
         QCOMPARE(client().textVectors({"a"}, embedding).size(), 1);
         QCOMPARE(QFileInfo(QStringLiteral("/proc/%1/exe").arg(servicePid())).symLinkTarget(), installed);
+        // The application's plug-ins are not installed with the service alone: a PDF is embedded by
+        // its name, and nothing is loaded from the build tree's plug-ins.
+        QCOMPARE(client().fileVectors({invoice()}, embedding, {}).nameOnly, QSet<int>{0});
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(servicePid()));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        QVERIFY(!maps.readAll().contains("libquorvane_plugin_"));
     }
 
     // On a processor without the instruction sets the models' computation is built for, the service

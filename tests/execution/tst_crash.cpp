@@ -13,6 +13,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QtTest>
+#include <SQLiteCpp/SQLiteCpp.h>
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>
@@ -80,6 +81,16 @@ int runChild(int argc, char** argv)
     return 0;
 }
 
+// The child of a journal's opening: opens the journal (which brings its schema up to date) and is
+// killed as soon as that returns, before anything else can reach the disk.
+int openJournalChild(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    Journal journal(app.arguments().value(2));
+    ::kill(::getpid(), SIGKILL);
+    return 0;
+}
+
 // One item by its contents: a file as "" with its bytes, a folder as "" with "<folder>" and the
 // snapshot of what it holds.
 QMap<QString, QByteArray> itemSnapshot(const QString& path)
@@ -102,6 +113,28 @@ QMap<QString, QByteArray> itemSnapshot(const QMap<QString, QByteArray>& items, c
             item.insert(it.key().mid(name.size() + 1), it.value());
     }
     return item;
+}
+
+// Runs the plan on the workspace's journal in a child killed at the nth event (0: never); the events
+// the child printed. The workspace lets go of its journal first, as a process that ended would.
+QStringList runInChild(Workspace& space, const Plan& plan, int killAt, bool* killed)
+{
+    const QString planPath = space.path("plan.json");
+    QFile file(planPath);
+    file.open(QIODevice::WriteOnly);
+    file.write(QJsonDocument(plan.toJson()).toJson());
+    file.close();
+    space.executor.reset();
+    space.journal.reset();
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--crash-child", space.journalPath, planPath, QString::number(killAt)});
+    child.waitForFinished(60'000);
+    *killed = child.exitStatus() == QProcess::CrashExit;
+    if (!*killed && child.exitCode() != 0)
+        qWarning("the child failed with %d", child.exitCode());
+    return QString::fromUtf8(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
 }
 
 // One tidy: files laid out in a fresh tree and on the second volume, and the plan that tidies them.
@@ -160,25 +193,7 @@ struct Layout
     }
 
     // Runs the plan in a child killed at the nth event; its output.
-    QStringList runChild(int killAt, bool* killed)
-    {
-        const QString planPath = space.path("plan.json");
-        QFile file(planPath);
-        file.open(QIODevice::WriteOnly);
-        file.write(QJsonDocument(plan.toJson()).toJson());
-        file.close();
-        space.executor.reset();
-        space.journal.reset();
-        QProcess child;
-        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {"--crash-child", space.journalPath, planPath, QString::number(killAt)});
-        child.waitForFinished(60'000);
-        *killed = child.exitStatus() == QProcess::CrashExit;
-        if (!*killed && child.exitCode() != 0)
-            qWarning("the child failed with %d", child.exitCode());
-        return QString::fromUtf8(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    }
+    QStringList runChild(int killAt, bool* killed) { return runInChild(space, plan, killAt, killed); }
 };
 
 } // namespace
@@ -306,12 +321,132 @@ private slots:
                 return;
         }
     }
+
+    // A journal of the first version with many steps: bringing it up to date rewrites every step in
+    // one transaction, far larger than SQLite's page cache, which then writes pages to the log
+    // before the commit and goes back over them at the commit. A process killed as soon as the
+    // opening returned must find every row, and the schema up to date, at the next opening.
+    void committedTransactionSurvivesAKill()
+    {
+        TempTree tree;
+        const QString path = tree.path("journal.sqlite");
+        constexpr int stepCount = 20'000;
+        {
+            SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+            db.exec(
+                "CREATE TABLE migration (identifier TEXT NOT NULL PRIMARY KEY, appliedAt DATETIME NOT NULL);"
+                "INSERT INTO migration VALUES ('v1', '2024-01-01 00:00:00.000');"
+                "CREATE TABLE run (id INTEGER PRIMARY KEY AUTOINCREMENT, startedAt DATETIME NOT NULL,"
+                " undoneAt DATETIME);"
+                "CREATE TABLE step (id INTEGER PRIMARY KEY AUTOINCREMENT, runId INTEGER NOT NULL REFERENCES"
+                " run(id) ON DELETE CASCADE, kind TEXT NOT NULL, source TEXT NOT NULL, destination TEXT,"
+                " fileID INTEGER, state TEXT NOT NULL);"
+                "INSERT INTO run (startedAt) VALUES ('2024-03-31 01:30:00.250');");
+            SQLite::Transaction transaction(db);
+            SQLite::Statement insert(db, "INSERT INTO step (runId, kind, source, destination, state)"
+                                         " VALUES (1, 'move', ?, ?, 'done')");
+            const QString folder = QString("/home/someone/Téléchargements/%1").arg(QString(80, QChar('d')));
+            for (int i = 0; i < stepCount; ++i) {
+                insert.bind(1, QString("%1/file %2.pdf").arg(folder).arg(i).toStdString());
+                insert.bind(2, QString("%1/Documents/file %2.pdf").arg(folder).arg(i).toStdString());
+                insert.exec();
+                insert.reset();
+            }
+            transaction.commit();
+        }
+
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {"--open-journal-child", path});
+        QVERIFY(child.waitForFinished(120'000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+        // Read as the killed process left it, before a journal opened on it could bring it up to date
+        // again.
+        {
+            SQLite::Database db(path.toStdString(), SQLite::OPEN_READONLY);
+            QCOMPARE(db.execAndGet("SELECT group_concat(identifier, ' ') FROM migration").getString(),
+                     std::string("v1 v2 v3 v4"));
+            QCOMPARE(db.execAndGet("SELECT count(*) FROM step").getInt(), stepCount);
+        }
+        QCOMPARE(Journal(path).steps(1).size(), stepCount);
+    }
+
+    // A run cut at its very start, whatever its first step: at the next start, the recovery and the
+    // undo the application then offers (if it offers one) leave the folder as it was before the run.
+    void runCutAtItsFirstStepLeavesTheFolderAsItWas_data()
+    {
+        QTest::addColumn<QString>("firstStep");
+        QTest::newRow("created folder") << "createDirectory";
+        QTest::newRow("move") << "move";
+        QTest::newRow("rename") << "rename";
+        QTest::newRow("trash") << "trash";
+        QTest::newRow("convert") << "convert";
+    }
+    void runCutAtItsFirstStepLeavesTheFolderAsItWas()
+    {
+        QFETCH(QString, firstStep);
+        const auto layOut = [&firstStep](Workspace& space) {
+            const QString note = space.file("work/in/note.txt", "note");
+            space.file("work/out/kept.txt", "kept");
+            if (firstStep == "createDirectory")
+                return space.plan({FileOperation::move(note, space.path("work/Documents/note.txt"))});
+            if (firstStep == "move")
+                return space.plan({FileOperation::move(note, space.path("work/out/note.txt"))});
+            if (firstStep == "rename")
+                return space.plan({FileOperation::rename(note, space.path("work/in/mémo.txt"))});
+            if (firstStep == "trash")
+                return space.plan({FileOperation::trash(note)});
+            const QString png = space.file("work/in/pic.png", QByteArray(5000, 'p'));
+            return space.plan({FileOperation::convert(png, space.path("work/in/pic.jpg"))});
+        };
+        QStringList events;
+        {
+            Workspace space;
+            bool killed = true;
+            events = runInChild(space, layOut(space), 0, &killed);
+            QVERIFY(!killed);
+        }
+        const int firstUpdate = int(events.indexOf("beforeJournalUpdate"));
+        QVERIFY2(firstUpdate >= 0, qPrintable(events.join(", ")));
+        // Every moment up to the first step's row updated: before its operation, right after it, and
+        // once its row says so.
+        for (int killAt = 1; killAt <= std::min(int(events.size()), firstUpdate + 2); ++killAt) {
+            const QString at = QString("killed at event %1 (%2)").arg(killAt).arg(events.value(killAt - 1));
+            Workspace space;
+            const Plan plan = layOut(space);
+            const QMap<QString, QByteArray> before = snapshot(space.path("work"));
+            bool killed = false;
+            runInChild(space, plan, killAt, &killed);
+            QVERIFY2(killed, qPrintable(at));
+
+            auto journal = std::make_shared<Journal>(space.journalPath);
+            Executor executor(journal);
+            executor.recoverInterruptedSteps();
+            const std::optional<Run> run = journal->latestRun();
+            QVERIFY2(run.has_value(), qPrintable(at));
+            // What the application offers to undo at its start: the newest run, with an item.
+            if (!journal->run(run->id)->undoneAt && !journal->items(run->id).isEmpty()) {
+                const UndoReport report = executor.undo(run->id);
+                QVERIFY2(report.conflicts.size() <= 1, qPrintable(at));
+                if (!report.conflicts.isEmpty())
+                    QCOMPARE(executor.undo(run->id, true), UndoReport{});
+            }
+            QVERIFY2(temporaries(space.path("work")).isEmpty(), qPrintable(at));
+            QCOMPARE(snapshot(space.path("work")), before);
+            // What an undo takes away of a conversion goes to the Trash; anything else is back.
+            if (firstStep != "convert")
+                QVERIFY2(allEntries(space.trashFiles()).isEmpty(), qPrintable(at));
+        }
+    }
 };
 
 int main(int argc, char** argv)
 {
     if (argc >= 2 && qstrcmp(argv[1], "--crash-child") == 0)
         return runChild(argc, argv);
+    if (argc >= 2 && qstrcmp(argv[1], "--open-journal-child") == 0)
+        return openJournalChild(argc, argv);
     QCoreApplication app(argc, argv);
     CrashTest test;
     return QTest::qExec(&test, argc, argv);

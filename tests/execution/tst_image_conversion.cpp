@@ -514,6 +514,70 @@ private slots:
                  qPrintable(QStringLiteral("%1 against %2").arg(size).arg(qt.size())));
     }
 
+    // A photograph larger than Qt's readers decode on their own (256 MiB) is converted whole all the
+    // same, and without changing what they allow for the rest of the process.
+    void photographBeyondQtsLimit()
+    {
+        TempTree tree;
+        const QString source = tree.path("panorama.jpg");
+        {
+            QImage picture(8200, 8000, QImage::Format_RGB32);
+            QPainter painter(&picture);
+            QLinearGradient gradient(0, 0, picture.width(), picture.height());
+            gradient.setColorAt(0, QColor(200, 60, 20));
+            gradient.setColorAt(1, QColor(20, 80, 220));
+            painter.fillRect(picture.rect(), gradient);
+            painter.fillRect(QRect(0, 0, 4100, 4000), Qt::white);
+            painter.end();
+            QVERIFY(picture.save(source, "jpeg", 90));
+        }
+        const int limit = QImageReader::allocationLimit();
+        const QString temporary = tree.path(temporaryName);
+        convertImageFile(source, temporary, typeOf("png"), std::nullopt);
+        QCOMPARE(QImageReader::allocationLimit(), limit);
+        QCOMPARE(test::pngcheckComplaints(temporary), QString());
+        QImageReader written(temporary);
+        QCOMPARE(written.size(), QSize(8200, 8000));
+        written.setScaledSize(QSize(820, 800));
+        const QImage seen = written.read();
+        QVERIFY(near(seen.pixel(100, 100), qRgb(255, 255, 255), 4));
+        QVERIFY(!near(seen.pixel(700, 700), qRgb(255, 255, 255), 40));
+    }
+
+    // Large PNG files are reduced row by row as libpng reads them, with their depth, palette,
+    // transparency and colour profile understood as Qt's reader understands them.
+    void largePngReducedByRows_data()
+    {
+        QTest::addColumn<QImage>("original");
+        QImage deep = test::quadrants(2400, 1600, QImage::Format_RGBA64);
+        for (int y = 0; y < deep.height(); ++y)
+            for (int x = 0; x < deep.width() / 2; ++x)
+                deep.setPixel(x, y, qRgba(0, 0, 0, 0));
+        deep.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+        QTest::newRow("16-bit RGBA, left half transparent, Display P3") << deep;
+        QTest::newRow("palette") << test::quadrants(5000, 4000).convertToFormat(QImage::Format_Indexed8);
+        QTest::newRow("16-bit grey")
+            << test::quadrants(3000, 3000).convertToFormat(QImage::Format_Grayscale16);
+    }
+    void largePngReducedByRows()
+    {
+        QFETCH(QImage, original);
+        Run run("grand.png", test::encodedImage(original, "png"));
+        QVERIFY2(QImageReader(run.source).imageFormat() == original.format(), "not the PNG meant");
+        convertImageFile(run.source, run.temporary, typeOf("png"), 480);
+        const QImage result = decoded(run.temporary);
+        QCOMPARE(result.size(), original.size().scaled(480, 480, Qt::KeepAspectRatio));
+        QCOMPARE(result.colorSpace(), QImage(run.source).colorSpace());
+        if (original.hasAlphaChannel()) {
+            QCOMPARE(qAlpha(sample(result, 0.25, 0.5)), 0);
+            QCOMPARE(qAlpha(sample(result, 0.75, 0.5)), 255);
+            QVERIFY(near(sample(result, 0.75, 0.25), sample(original, 0.75, 0.25), 8));
+            QVERIFY(near(sample(result, 0.75, 0.75), sample(original, 0.75, 0.75), 8));
+        } else {
+            QVERIFY(sameQuadrants(result, original, 8));
+        }
+    }
+
     // A JPEG that ImageMagick wrote with a camera's chroma sampling (4:2:2) comes out with the very
     // pixels ImageMagick decodes from it.
     void imageMagickJpegToPng()
@@ -701,6 +765,11 @@ private slots:
         QTest::newRow("text named as raw")
             << "IMG_0007.cr2" << QByteArray("pas une photo") << "jpg" << unreadable;
         QTest::newRow("text named as jp2") << "x.jp2" << QByteArray("pas une photo") << "jpg" << unreadable;
+        // Files that declare pictures far larger than their data can fill.
+        QTest::newRow("EXR framing 12000² around 2² of data")
+            << "rendu.exr" << test::sparseExrFile(12000) << "png" << unreadable;
+        QTest::newRow("HEIC of 7000² in 31 KB")
+            << "photo.heic" << test::imageDataFile("imagemagick-gray-7000.heic") << "jpg" << unreadable;
         const QByteArray png = test::encodedImage(image, "png");
         QTest::newRow("type that holds no image")
             << "fine.png" << png << "txt" << FailureReason::other(FailureReason::imageOutputNotCreatable);

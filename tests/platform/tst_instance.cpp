@@ -1,14 +1,18 @@
+#include "DescriptorLimit.h"
 #include "platform/network/InstanceClient.h"
 #include "platform/network/InstanceFolder.h"
 #include "platform/network/InstanceFrames.h"
 #include "platform/network/InstanceServer.h"
 
+#include <QLocalServer>
 #include <QLocalSocket>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QtTest>
 #include <future>
 #include <linux/capability.h>
+#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -48,17 +52,38 @@ T whileServing(std::future<T> future)
     return future.get();
 }
 
-// A socket file that nobody listens on any more, as a process that ended leaves behind.
-bool leaveStaleSocket(const QString& path)
+sockaddr_un addressOf(const QString& path)
 {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address = {};
     address.sun_family = AF_UNIX;
     const QByteArray bytes = encodedPath(path);
     std::copy(bytes.begin(), bytes.end(), address.sun_path);
-    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return bound;
+    return address;
+}
+
+// A socket that listens at the path and takes no connection by itself; -1 when it cannot.
+int listeningAt(const QString& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_un address = addressOf(path);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(fd, 4) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A blocking socket connected to the path; -1 when it cannot connect.
+int connectedTo(const QString& path)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_un address = addressOf(path);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 } // namespace
@@ -256,25 +281,103 @@ private slots:
     void noInstance()
     {
         QCOMPARE(InstanceClient::deliver(m_folder, {}, 1s), Result::noInstance); // no folder yet
-        QVERIFY(!std::holds_alternative<FolderError>(InstanceServer::claim(m_folder)));
-        // A lock still held but no socket: wait for it, then give up.
-        QElapsedTimer clock;
-        clock.start();
-        QCOMPARE(InstanceClient::deliver(m_folder, {}, 300ms), Result::timedOut);
-        QVERIFY(clock.elapsed() >= 250);
+        // Something listens, but nobody holds the lock: no instance runs, whatever the socket does.
+        QCOMPARE(::mkdir(encodedPath(m_folder).constData(), 0700), 0);
+        QLocalServer silent;
+        QVERIFY(silent.listen(InstanceFolder::socketPath(m_folder)));
+        QCOMPARE(InstanceClient::deliver(m_folder, {}, 1s), Result::noInstance);
     }
 
+    // An instance that holds the lock but listens only later than the exchange's limit (a start
+    // slowed down by a loaded machine) still gets the request.
     void waitsForAnInstanceStillStarting()
     {
         QVERIFY(InstanceServer::claim(m_folder) ==
                 decltype(InstanceServer::claim({}))(InstanceServer::Role::primary));
         auto pending = std::async(std::launch::async, [folder = m_folder] {
-            return InstanceClient::deliver(folder, {Command::toggleRosette, {}}, 5s);
+            return InstanceClient::deliver(folder, {Command::toggleRosette, {}}, 300ms);
         });
-        QTest::qWait(200);
+        QTest::qWait(1000);
         InstanceServer server(m_folder);
         QSignalSpy received(&server, &InstanceServer::requestReceived);
         QVERIFY(!server.listen());
+        QCOMPARE(whileServing(std::move(pending)), Result::delivered);
+        QCOMPARE(received.count(), 1);
+    }
+
+    // A process that holds the lock and never listens (stopped, or its socket could not open) is
+    // waited for a bounded time, then the start says it was not answered.
+    void anInstanceThatNeverListensIsWaitedForABoundedTime()
+    {
+        QVERIFY(InstanceServer::claim(m_folder) ==
+                decltype(InstanceServer::claim({}))(InstanceServer::Role::primary));
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(InstanceClient::deliver(m_folder, {Command::toggleRosette, {}}, 300ms, 700ms),
+                 Result::timedOut);
+        QVERIFY2(clock.elapsed() >= 700 && clock.elapsed() < 5000,
+                 qPrintable(QString::number(clock.elapsed())));
+    }
+
+    // An instance that ends closes the connections it has not read: its sender learns that nobody
+    // took the request (a reset, not a hang-up), and the socket goes.
+    void anEndingInstanceTakesNoRequest()
+    {
+        QVERIFY(serve());
+        QSignalSpy received(m_server.get(), &InstanceServer::requestReceived);
+        const int fd = connectedTo(InstanceFolder::socketPath(m_folder));
+        QVERIFY(fd >= 0);
+        const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+        const QByteArray request =
+            InstanceFrames::encode(InstanceRequest{Command::toggleRosette, {}}.toFrames());
+        QCOMPARE(::send(fd, request.constData(), std::size_t(request.size()), MSG_NOSIGNAL),
+                 ssize_t(request.size()));
+        m_server->close();
+        char answer[16];
+        const ssize_t count = ::recv(fd, answer, sizeof answer, 0);
+        const int error = errno;
+        QCOMPARE(count, ssize_t(-1));
+        QCOMPARE(error, ECONNRESET);
+        QTest::qWait(50);
+        QCOMPARE(received.count(), 0);
+        QVERIFY(!QFile::exists(InstanceFolder::socketPath(m_folder)));
+    }
+
+    // The instance that ends closes the connection before reading the request: the start waits for
+    // the lock and hands the request, once, to the instance that listens next.
+    void aRequestLeftUnreadGoesToTheNextInstance()
+    {
+        QVERIFY(InstanceServer::claim(m_folder) ==
+                decltype(InstanceServer::claim({}))(InstanceServer::Role::primary));
+        const QString socketPath = InstanceFolder::socketPath(m_folder);
+        const int ending = listeningAt(socketPath);
+        QVERIFY(ending >= 0);
+        auto pending = std::async(std::launch::async, [folder = m_folder] {
+            return InstanceClient::deliver(folder, {Command::toggleSearch, {}}, 2s);
+        });
+        const QByteArray request =
+            InstanceFrames::encode(InstanceRequest{Command::toggleSearch, {}}.toFrames());
+        pollfd waiting{ending, POLLIN, 0};
+        QCOMPARE(::poll(&waiting, 1, 10000), 1);
+        const int taken = ::accept4(ending, nullptr, nullptr, SOCK_CLOEXEC);
+        QVERIFY(taken >= 0);
+        // The whole request has come, and stays unread.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                QByteArray peeked(request.size(), '\0');
+                return ::recv(taken, peeked.data(), std::size_t(peeked.size()), MSG_PEEK | MSG_DONTWAIT) ==
+                       request.size();
+            },
+            10000));
+        ::close(taken);
+        ::close(ending);
+        QVERIFY(QFile::remove(socketPath));
+        QTest::qWait(300);
+        QCOMPARE(pending.wait_for(0ms), std::future_status::timeout);
+
+        InstanceServer next(m_folder);
+        QSignalSpy received(&next, &InstanceServer::requestReceived);
+        QVERIFY(!next.listen());
         QCOMPARE(whileServing(std::move(pending)), Result::delivered);
         QCOMPARE(received.count(), 1);
     }
@@ -283,7 +386,10 @@ private slots:
     {
         QCOMPARE(::mkdir(encodedPath(m_folder).constData(), 0700), 0);
         const QString socketPath = InstanceFolder::socketPath(m_folder);
-        QVERIFY(leaveStaleSocket(socketPath));
+        // A socket file that nobody listens on any more, as a process that ended leaves behind.
+        const int stale = listeningAt(socketPath);
+        QVERIFY(stale >= 0);
+        ::close(stale);
         // Nobody holds the lock: the client does not wait on the socket that a dead process left.
         QCOMPARE(InstanceClient::deliver(m_folder, {}, 2s), Result::noInstance);
         QVERIFY(serve());
@@ -348,7 +454,7 @@ private slots:
     {
         QVERIFY(serve());
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("chemin relatif")));
-        QCOMPARE(deliver({Command::openPaths, {QStringLiteral("a.pdf")}}), Result::refused);
+        QCOMPARE(deliver({Command::openPaths, {QStringLiteral("a.pdf")}}), Result::unanswered);
     }
 
     void stalledPeer_data()
@@ -397,6 +503,42 @@ private slots:
             QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("message interrompu")));
         idle.clear();
         QTest::qWait(50);
+        checkStillServing();
+    }
+
+    // With no descriptor left for a new connection, the server keeps listening: connections that
+    // wait for their request make way, or, with none to close, it takes them once descriptors are
+    // free again.
+    void descriptorsRunOut_data()
+    {
+        QTest::addColumn<int>("room"); // descriptors left for the server's connections
+        QTest::newRow("none") << 0;
+        QTest::newRow("two") << 2;
+    }
+    void descriptorsRunOut()
+    {
+        QFETCH(int, room);
+        QVERIFY(serve());
+        std::vector<std::unique_ptr<QLocalSocket>> waiting;
+        for (int i = 0; i < 6; ++i) {
+            waiting.push_back(std::make_unique<QLocalSocket>());
+            waiting.back()->connectToServer(InstanceFolder::socketPath(m_folder));
+            QVERIFY(waiting.back()->waitForConnected(1000));
+        }
+        {
+            const quorvane::test::DescriptorLimit limit(quorvane::test::DescriptorLimit::leaving(room));
+            if (room > 0) {
+                for (int i = room; i < 6; ++i)
+                    QTest::ignoreMessage(QtWarningMsg,
+                                         QRegularExpression(QStringLiteral("trop de connexions")));
+                QTRY_COMPARE(waiting[5 - room]->state(), QLocalSocket::UnconnectedState);
+            }
+            QTest::qWait(300);
+            QVERIFY(m_server->isListening());
+            QVERIFY(QFile::exists(InstanceFolder::socketPath(m_folder)));
+            for (int i = 6 - room; i < 6; ++i)
+                QCOMPARE(waiting[i]->state(), QLocalSocket::ConnectedState);
+        }
         checkStillServing();
     }
 

@@ -167,7 +167,8 @@ private slots:
     void refusals()
     {
         using Refusal = InstanceRequest::Refusal;
-        for (const Refusal refusal : {Refusal::unreadableName, Refusal::tooManyPaths, Refusal::pathTooLong}) {
+        for (const Refusal refusal :
+             {Refusal::unreadableName, Refusal::tooManyPaths, Refusal::pathTooLong, Refusal::unknownFolder}) {
             InstanceRequest request{Command::refusePaths, {}};
             request.refusal = refusal;
             const auto decoded = InstanceRequest::fromFrames(request.toFrames());

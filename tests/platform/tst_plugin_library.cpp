@@ -10,6 +10,17 @@
 
 using namespace quorvane::platform;
 
+namespace {
+
+// Whether a file of that name is mapped into this process.
+bool isMapped(const QString& fileName)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains('/' + fileName.toUtf8() + '\n');
+}
+
+} // namespace
+
 class PluginLibraryTest : public QObject
 {
     Q_OBJECT
@@ -57,6 +68,9 @@ void PluginLibraryTest::unavailablePluginsSayWhy_data()
                                    << false << PluginError::Reason::unloadable;
     QTest::newRow("other interface") << "quorvane_probe" << QByteArray() << true
                                      << PluginError::Reason::wrongInterface;
+    // Built for another version of the program: refused on its id, before any of its code runs.
+    QTest::newRow("other version") << "quorvane_probe_former" << QByteArray() << false
+                                   << PluginError::Reason::otherVersion;
 }
 
 void PluginLibraryTest::unavailablePluginsSayWhy()
@@ -83,6 +97,9 @@ void PluginLibraryTest::unavailablePluginsSayWhy()
         QCOMPARE(error.plugin, name);
         QVERIFY(!error.detail.isEmpty());
     }
+    // Never loaded; the probe of the row that asks another interface is, by the test above.
+    if (!askAbsentInterface)
+        QVERIFY(!isMapped(QStringLiteral("lib%1.so").arg(name)));
     if (!content.isEmpty())
         QFile::remove(path);
 }

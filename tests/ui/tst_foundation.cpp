@@ -580,6 +580,50 @@ private slots:
         QCOMPARE(image.pixelColor(2, 2).alpha(), 0);
     }
 
+    // Drawing a symbol again (with the drawing kept from the first time) gives the pixels of a
+    // drawing parsed afresh, whatever was drawn in between.
+    void symbolRedrawnIsTheSame()
+    {
+        struct Case
+        {
+            QString name;
+            QColor color;
+            Symbols::Weight weight;
+            double side;
+        };
+        const QList<Case> cases{{"doc.text", Qt::black, Symbols::Weight::regular, 24},
+                                {"doc.text", QColor(0xB3261E), Symbols::Weight::regular, 24},
+                                {"doc.text", QColor(0xB3261E), Symbols::Weight::bold, 24},
+                                {"doc.text", QColor(0xB3261E), Symbols::Weight::bold, 8},
+                                {"folder.fill", QColor(0x0B808A), Symbols::Weight::medium, 13},
+                                {"folder.fill", QColor(11, 128, 138, 0), Symbols::Weight::medium, 13},
+                                {"star.fill.circle", QColor(0x0B808A), Symbols::Weight::medium, 13}};
+        const auto drawn = [](const Case& c, bool afresh) {
+            QImage image(64, 64, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            const QRectF rect(4, 6, c.side, c.side + 3);
+            if (afresh) {
+                QSvgRenderer renderer(Symbols::svg(c.name, c.color, c.weight, c.side));
+                painter.setOpacity(c.color.alphaF());
+                renderer.render(&painter, QRectF(4, 7.5, c.side, c.side));
+            } else {
+                Symbols::paint(painter, rect, c.name, c.color, c.weight);
+            }
+            return image;
+        };
+        for (int round = 0; round < 2; ++round) {
+            for (const Case& c : cases) {
+                const QString what = QString("%1 %2 %3 %4")
+                                         .arg(c.name, c.color.name(QColor::HexArgb))
+                                         .arg(int(c.weight))
+                                         .arg(c.side);
+                QVERIFY2(drawn(c, false) == drawn(c, true), qPrintable(what));
+            }
+        }
+    }
+
     void symbolSheet()
     {
         for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
@@ -1151,6 +1195,78 @@ private slots:
             Shadow{QColor(0, 0, 0, 0)}.paint(painter, square);
         }
         QCOMPARE(empty.pixelColor(40, 40).alpha(), 0);
+    }
+
+    // A shadow is its shape filled, box-blurred three times each way (each pixel the plain average of
+    // the window around it, nothing beyond the edges), and drawn moved by the offset; drawn again,
+    // with other shadows drawn in between, it is the same, and moved by whole pixels it is only moved.
+    void shadowIsTheBlurredShape()
+    {
+        const auto blurred = [](QImage image, int half) {
+            const int window = 2 * half + 1;
+            for (int pass = 0; pass < 6; ++pass) {
+                const bool horizontal = pass % 2 == 0;
+                const QImage source = image.copy();
+                for (int y = 0; y < image.height(); ++y) {
+                    for (int x = 0; x < image.width(); ++x) {
+                        int sums[4] = {0, 0, 0, 0};
+                        for (int d = -half; d <= half; ++d) {
+                            const int sx = horizontal ? x + d : x, sy = horizontal ? y : y + d;
+                            if (sx < 0 || sy < 0 || sx >= image.width() || sy >= image.height())
+                                continue;
+                            const QRgb p = reinterpret_cast<const QRgb*>(source.constScanLine(sy))[sx];
+                            sums[0] += qAlpha(p), sums[1] += qRed(p), sums[2] += qGreen(p),
+                                sums[3] += qBlue(p);
+                        }
+                        reinterpret_cast<QRgb*>(image.scanLine(y))[x] =
+                            qRgba(sums[1] / window, sums[2] / window, sums[3] / window, sums[0] / window);
+                    }
+                }
+            }
+            return image;
+        };
+        QPainterPath card;
+        card.addRoundedRect(QRectF(21.25, 17.5, 43, 29), 9, 9);
+        card.addEllipse(QRectF(30.5, 40, 12, 12));
+        const Shadow shadow{QColor(20, 40, 60, 120), 6, QPointF(0, 3)};
+        const auto drawn = [](const Shadow& cast, const QPainterPath& shape) {
+            QImage image(200, 200, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(2);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            cast.paint(painter, shape);
+            painter.end();
+            return image;
+        };
+
+        // What it must be, at a ratio of 2: a blur of deviation radius / 2 × 2 pixels, three boxes of
+        // half-width 6.
+        const QRectF bounds = card.boundingRect().adjusted(-10, -10, 10, 10);
+        QImage shape(QSize(int(std::ceil(bounds.width() * 2)), int(std::ceil(bounds.height() * 2))),
+                     QImage::Format_ARGB32_Premultiplied);
+        shape.fill(Qt::transparent);
+        {
+            QPainter painter(&shape);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.scale(2, 2);
+            painter.fillPath(card.translated(-bounds.topLeft()), shadow.color);
+        }
+        QImage expected(200, 200, QImage::Format_ARGB32_Premultiplied);
+        expected.setDevicePixelRatio(2);
+        expected.fill(Qt::transparent);
+        {
+            QImage blur = blurred(shape, 6);
+            blur.setDevicePixelRatio(2);
+            QPainter painter(&expected);
+            painter.drawImage(bounds.topLeft() + shadow.offset, blur);
+        }
+        QCOMPARE(drawn(shadow, card), expected);
+
+        drawn(Shadow{QColor(200, 0, 0, 255), 6, QPointF(0, 3)}, card);
+        drawn(Shadow{shadow.color, 3, QPointF(0, 3)}, card);
+        QCOMPARE(drawn(shadow, card), expected);
+        const QImage moved = drawn(shadow, card.translated(7, 5));
+        QCOMPARE(moved.copy(14, 10, 186, 190), expected.copy(0, 0, 186, 190));
     }
 
     // ---- Pop-up placement -----------------------------------------------------------------------

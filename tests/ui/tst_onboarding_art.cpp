@@ -3,6 +3,7 @@
 #include "ManualClock.h"
 #include "ViewRendering.h"
 #include "ui/foundation/AccessibilityHidden.h"
+#include "ui/foundation/Tokens.h"
 #include "ui/foundation/Translations.h"
 #include "ui/onboarding/OnboardingView.h"
 #include "ui/onboarding/art/Bubble.h"
@@ -12,6 +13,8 @@
 #include "ui/onboarding/art/RosaceDemo.h"
 
 #include <QAccessible>
+#include <QPainter>
+#include <QSvgRenderer>
 #include <QTest>
 #include <chrono>
 #include <memory>
@@ -279,6 +282,47 @@ private slots:
         QTest::newRow("first tidy") << Step::firstTidy << plain
                                     << QStringLiteral("Ctrl+Z ou l'historique : tout se défait") << 0 << none;
         QTest::newRow("ready") << Step::ready << plain << QString() << 0 << none;
+    }
+
+    // The pane's colour and backdrop, which the pane keeps as drawn while its cards animate: drawn
+    // again, at both pixel ratios, after a change of appearance and of size, the pane is exactly
+    // the colour with the picture over it, filling the pane.
+    void backdropAsDrawn()
+    {
+        ManualClock clock;
+        OnboardingArt art(Step::ready, OnboardingStatus{}, 0, nullptr, &clock);
+        const auto direct = [&art](qreal ratio) {
+            QImage image(art.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            painter.fillRect(art.rect(), Tokens::background.color());
+            QSvgRenderer picture(QStringLiteral(":/onboarding/OnboardingBackdrop.svg"));
+            const QSizeF natural = picture.defaultSize();
+            const QSizeF filled =
+                natural * std::max(art.width() / natural.width(), art.height() / natural.height());
+            picture.render(&painter, QRectF(QPointF((art.width() - filled.width()) / 2,
+                                                    (art.height() - filled.height()) / 2),
+                                            filled));
+            return image;
+        };
+        const auto drawn = [&art](qreal ratio) {
+            QImage image(art.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::transparent);
+            art.render(&image);
+            return image;
+        };
+        art.resize(OnboardingView::columnWidth, OnboardingView::viewHeight);
+        for (const auto scheme : {platform::ColorScheme::light, platform::ColorScheme::dark}) {
+            m_appearance.setScheme(scheme);
+            for (const qreal ratio : {1.0, 2.0, 1.0}) {
+                QCOMPARE(drawn(ratio), direct(ratio));
+                QCOMPARE(drawn(ratio), direct(ratio));
+            }
+        }
+        art.resize(OnboardingView::columnWidth + 31, OnboardingView::viewHeight - 17);
+        QCOMPARE(drawn(2), direct(2));
     }
 
     // Each page's scene: its caption, demonstrations and menu, every piece inside the pane, and the

@@ -5,7 +5,7 @@
 // characters against its budget (a million characters here would never stop it) and handing a page
 // whose layer is nearly empty to text recognition (the test PDF has none). Without Qt, this program
 // loads the very libraries poppler's own text tool loads.
-#include "intelligence/pdftext/pages/PDFTextPages.h"
+#include "execution/documents/pdftext/pages/PDFTextPages.h"
 
 #include <algorithm>
 #include <cstdio>

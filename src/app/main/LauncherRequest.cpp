@@ -79,12 +79,15 @@ std::optional<std::vector<std::string>> request(const std::vector<std::string_vi
         payloads.emplace_back(arguments[0] == "--rosace" ? "rosace" : "chercher");
         return payloads;
     }
-    if (arguments.size() > maxPaths)
-        return std::nullopt;
     payloads.emplace_back("ouvrir");
+    bool onlyPaths = false;
     for (std::string_view argument : arguments) {
-        if (argument.empty() || argument.front() == '-' || argument.starts_with("\xEF\xBB\xBF") ||
-            !isUtf8(argument))
+        if (!onlyPaths && argument == "--") {
+            onlyPaths = true;
+            continue;
+        }
+        if (argument.empty() || (!onlyPaths && argument.front() == '-') ||
+            argument.starts_with("\xEF\xBB\xBF") || !isUtf8(argument) || payloads.size() - 2 == maxPaths)
             return std::nullopt;
         std::string path(argument);
         if (argument.front() != '/') {
@@ -96,6 +99,9 @@ std::optional<std::vector<std::string>> request(const std::vector<std::string_vi
             return std::nullopt;
         payloads.push_back(std::move(path));
     }
+    // `quorvane --`, a context action run on nothing: a plain start.
+    if (payloads.size() == 2)
+        payloads.back() = "activer";
     return payloads;
 }
 

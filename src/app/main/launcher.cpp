@@ -8,9 +8,12 @@
 // always did.
 //
 // Nothing here uses Qt, so the few words of the instance's protocol are written out below: a message
-// is a run of frames, each a 4-byte big-endian length and its payload, ended by an empty frame.
+// is a run of frames, each a 4-byte big-endian length and its payload, ended by an empty frame. The
+// hand-over itself (waiting for an instance still starting, the exchange's deadline, a request the
+// instance closed unread) is the application's own, InstanceHandOver, compiled in here.
 
 #include "app/main/LauncherRequest.h"
+#include "platform/network/InstanceHandOver.h"
 
 #include <cerrno>
 #include <climits>
@@ -22,38 +25,40 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/socket.h>
+#include <sys/auxv.h>
 #include <sys/stat.h>
-#include <sys/time.h>
-#include <sys/un.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-// How long the running instance has to take the request, as for any other start.
-constexpr int answerSeconds = 5;
-
-enum class Delivery
-{
-    delivered,    // the running instance acknowledged the request
-    notConnected, // nothing was sent: no instance listens, or its folder or peer is not as it must be
-    unanswered,   // sent, but not acknowledged
-};
-
+// This program's file, absolute and with its links resolved: the kernel's link to it, or without
+// /proc the path it was started by (made absolute against the current folder, which is still the one
+// it was started in). Empty when neither leads to it: started from a descriptor, say.
 std::string ownPath()
 {
     char buffer[PATH_MAX + 1];
     const ssize_t size = ::readlink("/proc/self/exe", buffer, PATH_MAX);
-    return size > 0 ? std::string(buffer, std::size_t(size)) : std::string();
+    if (size > 0 && buffer[0] == '/')
+        return std::string(buffer, std::size_t(size));
+    const auto* started = reinterpret_cast<const char*>(::getauxval(AT_EXECFN));
+    if (started != nullptr && ::realpath(started, buffer) != nullptr && buffer[0] == '/')
+        return buffer;
+    return {};
 }
 
 // Runs the application's program in this process, with these arguments. It learns where this
 // program is (what the autostart entry and the context action start) and whether the running
-// instance left a request unanswered through the environment, which it clears.
+// instance left a request unanswered through the environment, which it clears. The application is
+// only ever looked for in this program's folder: never relative to the current one.
 [[noreturn]] void becomeApplication(char** argv, bool unanswered)
 {
     const std::string self = ownPath();
+    if (self.empty()) {
+        std::fprintf(stderr, "quorvane: cannot tell which folder this program is in, so the application "
+                             "beside it is not started (/proc not mounted?)\n");
+        std::exit(127);
+    }
     const std::string folder = self.substr(0, self.rfind('/') + 1);
     ::setenv("QUORVANE_LAUNCHER", self.c_str(), 1);
     if (unanswered)
@@ -67,9 +72,9 @@ std::string ownPath()
     std::exit(127);
 }
 
-// The running instance's socket, in the folder of $XDG_RUNTIME_DIR that only this user may enter;
-// none when the folder is not as the application keeps it (the application then sees to it).
-std::optional<std::string> socketPath()
+// The running instance's folder in $XDG_RUNTIME_DIR, which only this user may enter; none when it is
+// not as the application keeps it (the application then sees to it).
+std::optional<std::string> instanceFolder()
 {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (!runtime || runtime[0] != '/')
@@ -79,7 +84,7 @@ std::optional<std::string> socketPath()
     if (::lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::geteuid() ||
         (status.st_mode & 07777) != 0700)
         return std::nullopt;
-    return folder + "/instance.sock";
+    return folder;
 }
 
 void appendFrame(std::string& message, std::string_view payload)
@@ -100,82 +105,28 @@ std::string message(const Payloads& payloads)
     return message;
 }
 
-class Socket
-{
-public:
-    Socket()
-        : m_fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0))
-    {
-    }
-    ~Socket()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
-Delivery deliver(const std::string& path, const std::vector<std::string>& request)
-{
-    sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path)
-        return Delivery::notConnected;
-    std::memcpy(address.sun_path, path.data(), path.size());
-    Socket socket;
-    if (socket.get() < 0 ||
-        ::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
-        return Delivery::notConnected;
-    ucred peer = {};
-    socklen_t size = sizeof peer;
-    if (::getsockopt(socket.get(), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::geteuid())
-        return Delivery::notConnected;
-    const timeval limit{answerSeconds, 0};
-    ::setsockopt(socket.get(), SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
-    ::setsockopt(socket.get(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-
-    const std::string bytes = message(request);
-    for (std::size_t sent = 0; sent < bytes.size();) {
-        const ssize_t count = ::send(socket.get(), bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (count > 0)
-            sent += std::size_t(count);
-        else if (count < 0 && errno != EINTR)
-            return Delivery::unanswered;
-    }
-    // The one answer the instance gives a request it took.
-    const std::string expected = message(std::initializer_list<std::string_view>{"ok"});
-    std::string answer;
-    while (answer.size() < expected.size()) {
-        char buffer[16];
-        const ssize_t count = ::recv(socket.get(), buffer, expected.size() - answer.size(), 0);
-        if (count > 0)
-            answer.append(buffer, std::size_t(count));
-        else if (count == 0 || errno != EINTR)
-            return Delivery::unanswered;
-    }
-    return answer == expected ? Delivery::delivered : Delivery::unanswered;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
+    using quorvane::platform::InstanceHandOver;
     char folder[PATH_MAX + 1];
     const std::optional<std::vector<std::string>> request = quorvane::launcher::request(
         std::vector<std::string_view>(argv + 1, argv + argc), ::getcwd(folder, sizeof folder) ? folder : "");
-    const std::optional<std::string> path = request ? socketPath() : std::nullopt;
-    if (path) {
-        switch (deliver(*path, *request)) {
-        case Delivery::delivered:
+    const std::optional<std::string> instance = request ? instanceFolder() : std::nullopt;
+    if (instance) {
+        // The one answer the instance gives a request it took.
+        const std::string acknowledgement = message(std::initializer_list<std::string_view>{"ok"});
+        switch (InstanceHandOver::deliver(*instance + "/instance.lock", *instance + "/instance.sock",
+                                          message(*request), acknowledgement,
+                                          InstanceHandOver::answerLimit)) {
+        case InstanceHandOver::Outcome::delivered:
             return 0;
-        case Delivery::notConnected:
+        case InstanceHandOver::Outcome::noInstance:
+        case InstanceHandOver::Outcome::refused:
             break;
-        case Delivery::unanswered:
+        case InstanceHandOver::Outcome::unanswered:
+        case InstanceHandOver::Outcome::timedOut:
             becomeApplication(argv, true);
         }
     }

@@ -115,18 +115,19 @@ int sayUnanswered(int argc, char** argv)
     return 1;
 }
 
-// Hands the request to the instance that runs; the exit code, or none when no instance answers
-// any more (it ended meanwhile: this process may become the one).
+// Hands the request to the instance that runs; the exit code, or none when no instance holds the
+// lock any more (it ended meanwhile: this process may become the one).
 std::optional<int> handOver(int argc, char** argv, const QString& folder,
                             const platform::InstanceRequest& request)
 {
     using platform::InstanceClient;
-    switch (InstanceClient::deliver(folder, request, 5s)) {
+    switch (InstanceClient::deliver(folder, request)) {
     case InstanceClient::Result::delivered:
         return 0;
     case InstanceClient::Result::noInstance:
         return std::nullopt;
     case InstanceClient::Result::refused:
+    case InstanceClient::Result::unanswered:
     case InstanceClient::Result::timedOut:
         break;
     }
@@ -168,13 +169,14 @@ int main(int argc, char** argv)
         return answerAlone(argc, argv);
 
     // One instance per user: the lock decides before any window exists, so two starts at once
-    // cannot both become the application.
+    // cannot both become the application. The one that holds it is handed the request; when it
+    // ends before taking it, the lock is free again and decides anew.
     const QString folder = platform::InstanceFolder::defaultPath();
     std::variant<platform::InstanceServer::Role, platform::InstanceFolder::Error> claim;
-    for (int attempt = 0;; ++attempt) {
+    for (;;) {
         claim = platform::InstanceServer::claim(folder);
         const auto* role = std::get_if<platform::InstanceServer::Role>(&claim);
-        if (!role || *role == platform::InstanceServer::Role::primary || attempt == 3)
+        if (!role || *role == platform::InstanceServer::Role::primary)
             break;
         if (const std::optional<int> code = handOver(argc, argv, folder, *request))
             return *code;
@@ -203,12 +205,6 @@ int main(int argc, char** argv)
                                    "main",
                                    "Quorvane ne peut pas démarrer : le dossier %1 n'est pas sûr (%2).")
                                    .arg(folder, platform::InstanceFolder::describe(*error))
-                            << '\n';
-        return 1;
-    }
-    if (std::get<platform::InstanceServer::Role>(claim) == platform::InstanceServer::Role::secondary) {
-        QTextStream(stderr) << QCoreApplication::translate(
-                                   "main", "Quorvane est déjà lancée mais n'a pas répondu à la demande.")
                             << '\n';
         return 1;
     }
@@ -302,8 +298,15 @@ int main(int argc, char** argv)
     // Names proposed from contents are in the interface's language.
     Intelligence::shared().setLocalizations([] { return QStringList{Translations::running()}; });
     ModelDownloads::connect(Intelligence::shared(), coordinator, &statistics);
+    // Once it is decided to end, this instance takes no more requests: a start sent meanwhile waits
+    // for the lock and becomes the next instance, rather than being taken by one that goes.
     Application quorvane(
-        coordinator, [] { QCoreApplication::quit(); }, &usage);
+        coordinator,
+        [&server] {
+            server.close();
+            QCoreApplication::quit();
+        },
+        &usage);
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &quorvane, &Application::terminating);
     // The statistics handed over just now go before the process ends, or are given up after 1 s.
     QObject::connect(&application, &QCoreApplication::aboutToQuit, &analytics,

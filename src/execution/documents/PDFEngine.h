@@ -2,6 +2,7 @@
 
 #include "execution/documents/PDFDocument.h"
 #include "platform/PluginError.h"
+#include "platform/PluginId.h"
 
 #include <QString>
 #include <QtPlugin>
@@ -49,4 +50,4 @@ public:
 
 } // namespace quorvane
 
-Q_DECLARE_INTERFACE(quorvane::PDFEngine, "org.quorvane.PDFEngine/1")
+Q_DECLARE_INTERFACE(quorvane::PDFEngine, QUORVANE_PLUGIN_IID("PDFEngine"))

@@ -13,10 +13,16 @@ bool isExrFile(const QString& path)
            file.read(4) == QByteArray("\x76\x2F\x31\x01", 4);
 }
 
-std::optional<QImage> readExrFile(const QString& path)
+std::optional<QSize> exrFileSize(const QString& path)
 {
     const ImageCodecs* codecs = ImageCodecs::loaded();
-    return codecs != nullptr ? codecs->readExr(path) : std::nullopt;
+    return codecs != nullptr ? codecs->exrSize(path) : std::nullopt;
+}
+
+std::optional<QImage> readExrFile(const QString& path, std::optional<int> maxPixelSide, qint64 mostBytes)
+{
+    const ImageCodecs* codecs = ImageCodecs::loaded();
+    return codecs != nullptr ? codecs->readExr(path, maxPixelSide, mostBytes) : std::nullopt;
 }
 
 } // namespace quorvane

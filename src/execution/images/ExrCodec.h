@@ -3,6 +3,7 @@
 // OpenEXR images (high dynamic range, linear light) decoded through the OpenEXR library.
 
 #include <QImage>
+#include <QSize>
 #include <optional>
 
 namespace quorvane {
@@ -10,9 +11,15 @@ namespace quorvane {
 // Whether the file starts with OpenEXR's magic number.
 bool isExrFile(const QString& path);
 
+// The size of the first part's display window, from the header alone; none when it cannot be read.
+std::optional<QSize> exrFileSize(const QString& path);
+
 // The first part's display window in sRGB, 16 bits per component: the linear values clipped to
 // 0 … 1 (no tone mapping), their alpha (premultiplied in the file) undone, luminance files as grey;
-// what lies outside the data window is transparent. None when the file cannot be decoded.
-std::optional<QImage> readExrFile(const QString& path);
+// what lies outside the data window is transparent. With `maxPixelSide` it is reduced (8 bits per
+// component) as its rows are read, never held whole. None when the file cannot be decoded, when its
+// data window declares more than its file can hold (DecodingAllowance), or when the display window
+// decoded whole would take more than mostBytes.
+std::optional<QImage> readExrFile(const QString& path, std::optional<int> maxPixelSide, qint64 mostBytes);
 
 } // namespace quorvane

@@ -20,10 +20,16 @@ bool isHeifFile(const QString& path)
     return codecs != nullptr && codecs->isHeif(head);
 }
 
-std::optional<HeifPicture> readHeifFile(const QString& path)
+std::optional<QSize> heifFileSize(const QString& path)
 {
     const ImageCodecs* codecs = ImageCodecs::loaded();
-    return codecs != nullptr ? codecs->readHeif(path) : std::nullopt;
+    return codecs != nullptr ? codecs->heifSize(path) : std::nullopt;
+}
+
+std::optional<HeifPicture> readHeifFile(const QString& path, qint64 mostBytes)
+{
+    const ImageCodecs* codecs = ImageCodecs::loaded();
+    return codecs != nullptr ? codecs->readHeif(path, mostBytes) : std::nullopt;
 }
 
 std::optional<QByteArray> encodeHeif(const QImage& image, const ImageMetadata& metadata, int quality)

@@ -2,6 +2,7 @@
 
 // HEIF files (HEIC, and AVIF where libheif decodes it) read and written through libheif.
 
+#include "execution/images/DecodingAllowance.h"
 #include "execution/images/ImageMetadata.h"
 
 #include <QImage>
@@ -18,9 +19,13 @@ struct HeifPicture
 // Whether the file starts like a HEIF file libheif can read.
 bool isHeifFile(const QString& path);
 
+// The size of a HEIF file's primary image, from the file's structure; none when it cannot be read.
+std::optional<QSize> heifFileSize(const QString& path);
+
 // The primary image of a HEIF file in 8 bits per component (with alpha when it has an alpha
-// plane) and its colour profile; none when the file cannot be read or decoded.
-std::optional<HeifPicture> readHeifFile(const QString& path);
+// plane) and its colour profile; none when the file cannot be read or decoded, or when the picture
+// decoded (libheif decodes it whole) would take more than mostBytes.
+std::optional<HeifPicture> readHeifFile(const QString& path, qint64 mostBytes = DecodingAllowance::ceiling);
 
 // One HEVC-coded image at the given quality (0 to 100), with its colour profile, alpha plane and
 // the metadata's EXIF and XMP; none when encoding fails.

@@ -7,6 +7,7 @@
 
 #include "execution/images/HeifCodec.h"
 #include "execution/images/ImageMetadata.h"
+#include "platform/PluginId.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -28,15 +29,29 @@ public:
 
     // Whether the first bytes of a file (64 are enough) are those of a HEIF file libheif reads.
     virtual bool isHeif(const QByteArray& head) const = 0;
-    virtual std::optional<HeifPicture> readHeif(const QString& path) const = 0;
+    // The primary image's size, from the file's structure alone.
+    virtual std::optional<QSize> heifSize(const QString& path) const = 0;
+    // None as well when the decoded picture would take more than mostBytes (libheif decodes it
+    // whole); the picture is libheif's own memory, held by the image.
+    virtual std::optional<HeifPicture> readHeif(const QString& path, qint64 mostBytes) const = 0;
     virtual std::optional<QByteArray> encodeHeif(const QImage& image, const ImageMetadata& metadata,
                                                  int quality) const = 0;
 
+    // The developed picture's size, from the file's metadata.
+    virtual std::optional<QSize> rawSize(const QString& path) const = 0;
     virtual std::optional<QImage> developRaw(const QString& path, std::optional<int> maxPixelSide) const = 0;
-    virtual std::optional<QImage> readExr(const QString& path) const = 0;
-    // `codestream`: a bare JPEG 2000 codestream rather than a JP2 file.
+    // The display window's size, from the header alone.
+    virtual std::optional<QSize> exrSize(const QString& path) const = 0;
+    // With maxPixelSide, reduced row by row as it is read; without it, none when the display window
+    // would take more than mostBytes.
+    virtual std::optional<QImage> readExr(const QString& path, std::optional<int> maxPixelSide,
+                                          qint64 mostBytes) const = 0;
+    // `codestream`: a bare JPEG 2000 codestream rather than a JP2 file. The size from the header.
+    virtual std::optional<QSize> jpeg2000Size(const QString& path, bool codestream) const = 0;
+    // The decoded samples never take more than mostBytes: a reduced picture comes from a smaller
+    // resolution level, a whole one is refused.
     virtual std::optional<QImage> readJpeg2000(const QString& path, bool codestream,
-                                               std::optional<int> maxPixelSide) const = 0;
+                                               std::optional<int> maxPixelSide, qint64 mostBytes) const = 0;
 
     // What ImageMetadata's functions of the same names answer.
     virtual ImageMetadata readMetadata(const QString& path) const = 0;
@@ -48,4 +63,4 @@ public:
 
 } // namespace quorvane
 
-Q_DECLARE_INTERFACE(quorvane::ImageCodecs, "org.quorvane.ImageCodecs/1")
+Q_DECLARE_INTERFACE(quorvane::ImageCodecs, QUORVANE_PLUGIN_IID("ImageCodecs"))

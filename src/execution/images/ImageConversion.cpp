@@ -3,14 +3,17 @@
 #include "core/Paths.h"
 #include "execution/ConversionHelpers.h"
 #include "execution/FileFailure.h"
+#include "execution/images/DecodingAllowance.h"
 #include "execution/images/ExrCodec.h"
 #include "execution/images/HeifCodec.h"
 #include "execution/images/ImageCodecs.h"
 #include "execution/images/ImageDataChecks.h"
 #include "execution/images/ImageMetadata.h"
+#include "execution/images/ImageReducer.h"
 #include "execution/images/Jpeg2000Codec.h"
 #include "execution/images/PngEncoder.h"
 #include "execution/images/RawCodec.h"
+#include "execution/images/ReducedPng.h"
 #include "platform/FileDescriptor.h"
 #include "platform/TypeRegistry.h"
 
@@ -24,7 +27,6 @@
 #include <QPdfWriter>
 #include <cerrno>
 #include <fcntl.h>
-#include <mutex>
 #include <unistd.h>
 
 namespace quorvane {
@@ -163,29 +165,75 @@ QImage applied(const QImage& image, QImageIOHandler::Transformations transformat
     return result;
 }
 
-// The size whose longer side is maxPixelSide, the other side in proportion (at least 1 pixel);
-// the size itself when it is already small enough.
+// ImageReducer::fitted, the one rounding of every reduced size.
 QSize fitted(QSize size, int maxPixelSide)
 {
-    const int longer = std::max(size.width(), size.height());
-    if (longer <= maxPixelSide || maxPixelSide < 1)
-        return size;
-    const double scale = double(maxPixelSide) / longer;
-    const auto side = [&](int value) {
-        return value == longer ? maxPixelSide : std::clamp(int(value * scale + 0.5), 1, maxPixelSide);
-    };
-    return QSize(side(size.width()), side(size.height()));
+    return ImageReducer::fitted(size, maxPixelSide);
 }
 
-void allowLargePhotographs()
+// A picture of more bytes than this decoded is reduced a band of rows at a time (ImageReducer)
+// rather than by QImage::scaled, which copies the whole of it into another format first.
+constexpr qint64 reducedByRowsAbove = qint64(16) << 20;
+
+// The image reduced to `target`, in its colour space.
+QImage reducedTo(const QImage& image, QSize target)
 {
-    // Qt refuses to decode images above 256 MiB by default; photographs of 100 megapixels and
-    // more need more, while the cap still stops a small file that declares absurd dimensions.
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (QImageReader::allocationLimit() < 1024)
-            QImageReader::setAllocationLimit(1024);
-    });
+    if (DecodingAllowance::bytesOf(image.size(), image.format()) <= reducedByRowsAbove)
+        return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    ImageReducer reducer(image.size(), target);
+    constexpr int band = 64;
+    for (int y = 0; y < image.height(); y += band)
+        reducer.addRows(y, image.copy(0, y, image.width(), std::min(band, image.height() - y)));
+    return reducer.result(image.colorSpace());
+}
+
+// Image 0 decoded whole by Qt's reader, when it takes at most mostBytes. Qt's readers refuse on
+// their own what takes more than QImageReader::allocationLimit(): a larger picture that the read
+// allows is decoded into an image made here (the readers fill an image of the right size and
+// format as it is), which leaves the process's limit as it is.
+std::optional<QImage> readWhole(QImageReader& reader, qint64 mostBytes)
+{
+    const QSize stored = reader.size();
+    const QImage::Format format = reader.imageFormat();
+    const qint64 bytes = DecodingAllowance::bytesOf(stored, format);
+    if (bytes > mostBytes)
+        return std::nullopt;
+    QImage image;
+    const qint64 qtLimit = qint64(QImageReader::allocationLimit()) << 20;
+    if (qtLimit > 0 && bytes > qtLimit) {
+        image = QImage(stored, format);
+        if (image.isNull())
+            return std::nullopt;
+    }
+    if (!reader.read(&image) || image.isNull())
+        return std::nullopt;
+    return image;
+}
+
+// Image 0 of a file Qt reads, reduced to fit maxPixelSide when asked: decoded reduced by the
+// readers that can (JPEG), row by row when the file is a large PNG, else whole (within mostBytes)
+// and then reduced.
+std::optional<QImage> readWithQt(QImageReader& reader, const Path& input, std::optional<int> maxPixelSide,
+                                 qint64 mostBytes)
+{
+    const QSize stored = reader.size();
+    if (!maxPixelSide || !stored.isValid() || fitted(stored, *maxPixelSide) == stored)
+        return readWhole(reader, mostBytes);
+    const QSize target = fitted(stored, *maxPixelSide);
+    // Qt's JPEG reader decodes reduced (libjpeg's scaled decoding); the others that take a scaled
+    // size decode the whole picture first.
+    const QByteArray content = QImageReader::imageFormat(input);
+    if (content == "jpeg" || DecodingAllowance::bytesOf(stored, reader.imageFormat()) <= reducedByRowsAbove) {
+        reader.setScaledSize(target);
+        const QImage image = reader.read();
+        return image.isNull() ? std::nullopt : std::optional(image);
+    }
+    if (content == "png" && !isInterlacedPng(input))
+        return readReducedPng(input, target);
+    const auto whole = readWhole(reader, mostBytes);
+    if (!whole)
+        return std::nullopt;
+    return reducedTo(*whole, fitted(whole->size(), *maxPixelSide));
 }
 
 struct Decoded
@@ -194,9 +242,9 @@ struct Decoded
     ImageMetadata metadata;
 };
 
-// Image 0 of a file Qt reads, upright and scaled when asked; its metadata when asked.
+// Image 0 of a file Qt reads, upright and reduced when asked; its metadata when asked.
 std::optional<Decoded> decodeWithQt(QImageReader& reader, const Path& input, std::optional<int> maxPixelSide,
-                                    bool wantMetadata)
+                                    bool wantMetadata, qint64 mostBytes)
 {
     if (!imageFileIsComplete(input, reader.format()))
         return std::nullopt;
@@ -210,30 +258,26 @@ std::optional<Decoded> decodeWithQt(QImageReader& reader, const Path& input, std
         decoded.metadata = ImageMetadata::read(input);
     }
     reader.setAutoTransform(false);
-    const QSize stored = reader.size();
-    if (maxPixelSide && stored.isValid() && fitted(stored, *maxPixelSide) != stored)
-        reader.setScaledSize(fitted(stored, *maxPixelSide));
-    decoded.image = reader.read();
-    if (decoded.image.isNull())
+    const auto image = readWithQt(reader, input, maxPixelSide, mostBytes);
+    if (!image)
         return std::nullopt;
+    decoded.image = *image;
     if (maxPixelSide && fitted(decoded.image.size(), *maxPixelSide) != decoded.image.size())
-        decoded.image = decoded.image.scaled(fitted(decoded.image.size(), *maxPixelSide),
-                                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        decoded.image = reducedTo(decoded.image, fitted(decoded.image.size(), *maxPixelSide));
     const auto transformation = readerOrients ? reader.transformation()
                                               : transformationFor(decoded.metadata.orientation().value_or(1));
     decoded.image = applied(decoded.image, transformation);
     return decoded;
 }
 
-std::optional<Decoded> decodeHeif(const Path& input, std::optional<int> maxPixelSide)
+std::optional<Decoded> decodeHeif(const Path& input, std::optional<int> maxPixelSide, qint64 mostBytes)
 {
-    auto picture = readHeifFile(input);
+    auto picture = readHeifFile(input, mostBytes);
     if (!picture)
         return std::nullopt;
     Decoded decoded{picture->image, picture->metadata};
     if (maxPixelSide && fitted(decoded.image.size(), *maxPixelSide) != decoded.image.size())
-        decoded.image = decoded.image.scaled(fitted(decoded.image.size(), *maxPixelSide),
-                                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        decoded.image = reducedTo(decoded.image, fitted(decoded.image.size(), *maxPixelSide));
     return decoded;
 }
 
@@ -264,20 +308,22 @@ Decoder decoderFor(const Path& input, const Path& source)
 }
 
 std::optional<Decoded> decodeElsewhere(Decoder decoder, const Path& input, std::optional<int> maxPixelSide,
-                                       bool wantMetadata)
+                                       bool wantMetadata, qint64 mostBytes)
 {
     if (decoder == Decoder::heif)
-        return decodeHeif(input, maxPixelSide);
+        return decodeHeif(input, maxPixelSide, mostBytes);
     std::optional<QImage> image;
     switch (decoder) {
     case Decoder::raw:
         image = developRawFile(input, maxPixelSide);
         break;
     case Decoder::jpeg2000:
-        image = readJpeg2000File(input, maxPixelSide);
+        image =
+            readJpeg2000File(input, maxPixelSide,
+                             maxPixelSide ? std::min(mostBytes, DecodingAllowance::whenReduced) : mostBytes);
         break;
     case Decoder::exr:
-        image = readExrFile(input);
+        image = readExrFile(input, maxPixelSide, mostBytes);
         break;
     case Decoder::qt:
     case Decoder::heif:
@@ -288,8 +334,7 @@ std::optional<Decoded> decodeElsewhere(Decoder decoder, const Path& input, std::
     // The decoders apply the orientation themselves (LibRaw) or the format has none.
     Decoded decoded{*image, wantMetadata ? ImageMetadata::read(input) : ImageMetadata()};
     if (maxPixelSide && fitted(decoded.image.size(), *maxPixelSide) != decoded.image.size())
-        decoded.image = decoded.image.scaled(fitted(decoded.image.size(), *maxPixelSide),
-                                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        decoded.image = reducedTo(decoded.image, fitted(decoded.image.size(), *maxPixelSide));
     return decoded;
 }
 
@@ -349,8 +394,6 @@ UniformType imageOutputType(const Path& destination)
 void convertImageFile(const Path& source, const Path& temporary, const UniformType& type,
                       std::optional<int> maxPixelSide)
 {
-    allowLargePhotographs();
-
     // 1. The source, read by libheif, LibRaw, OpenJPEG or OpenEXR when it is theirs, and by Qt
     // otherwise. Every reader reads the one file opened here, whatever takes the source's name.
     const platform::RegularFile opened = openSource(source, FailureReason::imageUnreadable);
@@ -379,8 +422,11 @@ void convertImageFile(const Path& source, const Path& temporary, const UniformTy
     // The metadata is read and written by the codecs' plug-in: never a copy silently without it.
     if (keepMetadata && ImageCodecs::loaded() == nullptr)
         fail(FailureReason::imageOutputNotFinalised);
-    const auto decoded = decoder == Decoder::qt ? decodeWithQt(reader, input, maxPixelSide, keepMetadata)
-                                                : decodeElsewhere(decoder, input, maxPixelSide, keepMetadata);
+    // Large photographs are converted whole, as far as the source's data can fill them.
+    const qint64 mostBytes = DecodingAllowance::forFile(opened.size());
+    const auto decoded = decoder == Decoder::qt
+                             ? decodeWithQt(reader, input, maxPixelSide, keepMetadata, mostBytes)
+                             : decodeElsewhere(decoder, input, maxPixelSide, keepMetadata, mostBytes);
     if (!decoded)
         throw FileFailure(unreadableSourceReason(source, FailureReason::imageUnreadable));
     QImage image = decoded->image;
@@ -426,21 +472,52 @@ void convertImageFile(const Path& source, const Path& temporary, const UniformTy
 
 std::optional<QImage> readImageFile(const Path& source, int maxPixelSide)
 {
-    allowLargePhotographs();
     const auto opened = platform::RegularFile::open(source);
     if (!opened.isOpen())
         return std::nullopt;
     const Path input = opened.procPath();
     const Decoder decoder = decoderFor(input, source);
+    const qint64 mostBytes =
+        std::min(DecodingAllowance::forFile(opened.size()), DecodingAllowance::whenLookedAt);
     if (decoder != Decoder::qt) {
-        const auto decoded = decodeElsewhere(decoder, input, maxPixelSide, false);
+        const auto decoded = decodeElsewhere(decoder, input, maxPixelSide, false, mostBytes);
         return decoded ? std::optional(decoded->image) : std::nullopt;
     }
     QImageReader reader(input, pathExtension(lastComponent(source)).toLower().toLatin1());
     if (!reader.canRead())
         return std::nullopt;
-    const auto decoded = decodeWithQt(reader, input, maxPixelSide, false);
+    const auto decoded = decodeWithQt(reader, input, maxPixelSide, false, mostBytes);
     return decoded ? std::optional(decoded->image) : std::nullopt;
+}
+
+std::optional<QSize> declaredImageSize(const Path& source)
+{
+    const auto opened = platform::RegularFile::open(source, O_NONBLOCK);
+    if (!opened.isOpen())
+        return std::nullopt;
+    const Path input = opened.procPath();
+    std::optional<QSize> size;
+    switch (decoderFor(input, source)) {
+    case Decoder::heif:
+        size = heifFileSize(input);
+        break;
+    case Decoder::raw:
+        size = rawFileSize(input);
+        break;
+    case Decoder::jpeg2000:
+        size = jpeg2000FileSize(input);
+        break;
+    case Decoder::exr:
+        size = exrFileSize(input);
+        break;
+    case Decoder::qt: {
+        QImageReader reader(input, pathExtension(lastComponent(source)).toLower().toLatin1());
+        if (reader.canRead())
+            size = reader.size();
+        break;
+    }
+    }
+    return size && !size->isEmpty() ? size : std::nullopt;
 }
 
 std::optional<QImage> flattenOnWhite(const QImage& image)

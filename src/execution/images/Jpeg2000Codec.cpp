@@ -35,14 +35,24 @@ bool isJpeg2000File(const QString& path)
     return containerOf(path) != Container::none;
 }
 
-std::optional<QImage> readJpeg2000File(const QString& path, std::optional<int> maxPixelSide)
+std::optional<QSize> jpeg2000FileSize(const QString& path)
 {
     const Container container = containerOf(path);
     if (container == Container::none)
         return std::nullopt;
     const ImageCodecs* codecs = ImageCodecs::loaded();
-    return codecs != nullptr ? codecs->readJpeg2000(path, container == Container::codestream, maxPixelSide)
-                             : std::nullopt;
+    return codecs != nullptr ? codecs->jpeg2000Size(path, container == Container::codestream) : std::nullopt;
+}
+
+std::optional<QImage> readJpeg2000File(const QString& path, std::optional<int> maxPixelSide, qint64 mostBytes)
+{
+    const Container container = containerOf(path);
+    if (container == Container::none)
+        return std::nullopt;
+    const ImageCodecs* codecs = ImageCodecs::loaded();
+    return codecs != nullptr
+               ? codecs->readJpeg2000(path, container == Container::codestream, maxPixelSide, mostBytes)
+               : std::nullopt;
 }
 
 } // namespace quorvane

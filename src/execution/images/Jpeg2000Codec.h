@@ -3,6 +3,7 @@
 // JPEG 2000 images (JP2 and JPX files, bare codestreams) decoded through OpenJPEG.
 
 #include <QImage>
+#include <QSize>
 #include <optional>
 
 namespace quorvane {
@@ -10,11 +11,17 @@ namespace quorvane {
 // Whether the file starts like a JP2 file or a JPEG 2000 codestream.
 bool isJpeg2000File(const QString& path);
 
+// The image's size, from its header; none when it cannot be read.
+std::optional<QSize> jpeg2000FileSize(const QString& path);
+
 // The image: grey or RGB, with alpha when it has an alpha component, 8 bits per component (16
 // when the codestream holds more than 8), YCbCr converted to RGB, its colour profile kept. With
 // `maxPixelSide` a lower resolution level is decoded when one still has a longer side of at least
-// that many pixels. None when the file cannot be decoded or its components are of a kind not
-// handled (CMYK, e-YCC, more than four components).
-std::optional<QImage> readJpeg2000File(const QString& path, std::optional<int> maxPixelSide);
+// that many pixels, or a lower one still when its samples (four bytes each) would take more than
+// mostBytes, then reduced row by row to that side. None when the file cannot be decoded, its
+// components are of a kind not handled (CMYK, e-YCC, more than four components), or the samples of
+// the whole image would take more than mostBytes when no reduction is asked for.
+std::optional<QImage> readJpeg2000File(const QString& path, std::optional<int> maxPixelSide,
+                                       qint64 mostBytes);
 
 } // namespace quorvane

@@ -4,6 +4,12 @@
 
 namespace quorvane {
 
+std::optional<QSize> rawFileSize(const QString& path)
+{
+    const ImageCodecs* codecs = ImageCodecs::loaded();
+    return codecs != nullptr ? codecs->rawSize(path) : std::nullopt;
+}
+
 std::optional<QImage> developRawFile(const QString& path, std::optional<int> maxPixelSide)
 {
     const ImageCodecs* codecs = ImageCodecs::loaded();

@@ -3,9 +3,13 @@
 // Camera raw photographs (DNG, CR2, CR3, NEF, ARW, RAF, ORF, RW2, …) developed through LibRaw.
 
 #include <QImage>
+#include <QSize>
 #include <optional>
 
 namespace quorvane {
+
+// The size of the developed photograph, from the file's metadata; none when LibRaw cannot open it.
+std::optional<QSize> rawFileSize(const QString& path);
 
 // The photograph developed from the sensor data at full resolution: the camera's white balance,
 // sRGB, 8 bits per component, the orientation the file records applied. With `maxPixelSide` the

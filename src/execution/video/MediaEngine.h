@@ -3,6 +3,7 @@
 #include "core/Path.h"
 #include "execution/video/MediaSource.h"
 #include "execution/video/VideoFrame.h"
+#include "platform/PluginId.h"
 
 #include <QString>
 #include <QtPlugin>
@@ -25,7 +26,8 @@ public:
 
     // One frame of the video, at half the duration for a video shorter than two seconds, at one
     // second into any longer one (at the start when the duration cannot be read), reduced to at most
-    // largestSide pixels on the long side. None without a decodable video track.
+    // largestSide pixels on the long side. None without a decodable video track, or when its frames
+    // declare more than VideoFrame::mostPixels.
     virtual std::optional<VideoFrame> frame(const Path& path, int largestSide) const = 0;
 
     // The engine of FFmpeg's plug-in; nullptr when the plug-in is unavailable, which is logged with
@@ -37,4 +39,4 @@ public:
 
 } // namespace quorvane::media
 
-Q_DECLARE_INTERFACE(quorvane::media::MediaEngine, "org.quorvane.MediaEngine/1")
+Q_DECLARE_INTERFACE(quorvane::media::MediaEngine, QUORVANE_PLUGIN_IID("MediaEngine"))

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QSize>
+#include <QtGlobal>
 
 namespace quorvane::media {
 
@@ -9,6 +10,10 @@ namespace quorvane::media {
 // of 3 × width bytes one after the other), with the turn that shows it upright.
 struct VideoFrame
 {
+    // The most pixels a frame may declare to be decoded, more than 8K video's 33 million: its
+    // decoder holds it whole (and the frames it refers to) before it is reduced.
+    static constexpr qint64 mostPixels = 40'000'000;
+
     QSize size;
     QByteArray rgb;
     double clockwiseTurn = 0; // in degrees

@@ -32,8 +32,8 @@ void AssistantFrames::feed(QByteArrayView bytes)
                 m_error = Error::oversized;
                 return;
             }
+            // The buffer grows with what arrives, never by what the header announces.
             m_length = length;
-            m_payload.reserve(length);
         }
         const qsizetype take = std::min(*m_length - m_payload.size(), bytes.size());
         m_payload.append(bytes.first(take));

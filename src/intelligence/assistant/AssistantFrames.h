@@ -8,8 +8,9 @@ namespace quorvane {
 
 // The framing of the assistant socket: each side sends one message per connection, a 4-byte
 // big-endian payload length followed by the payload. The decoder is fed the bytes as they arrive,
-// in chunks of any size; it refuses a length above its limit before reading the payload, and keeps
-// only the first message: whatever follows it is ignored.
+// in chunks of any size; it refuses a length above its limit before reading the payload, holds no
+// more than the bytes it was given, and keeps only the first message: whatever follows it is
+// ignored.
 class AssistantFrames
 {
 public:

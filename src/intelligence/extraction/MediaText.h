@@ -43,7 +43,8 @@ struct MediaText
 
     // One frame of the video, upright: at half the duration for a video shorter than two seconds,
     // at one second into any longer one (at the start when the duration cannot be read), reduced to
-    // at most 896 pixels on the long side. None without a decodable video track.
+    // at most 896 pixels on the long side. None without a decodable video track, or when its frames
+    // declare more pixels than a frame may (media::VideoFrame::mostPixels).
     static std::optional<QImage> frame(const Path& file);
 
     // The first image of an image file, upright, its long side at most maxPixelSize pixels.

@@ -2,6 +2,7 @@
 
 #include "intelligence/extraction/OCRReader.h"
 #include "platform/PluginError.h"
+#include "platform/PluginId.h"
 
 #include <QByteArray>
 #include <QtPlugin>
@@ -31,4 +32,4 @@ public:
 
 } // namespace quorvane
 
-Q_DECLARE_INTERFACE(quorvane::OCREngine, "org.quorvane.OCREngine/1")
+Q_DECLARE_INTERFACE(quorvane::OCREngine, QUORVANE_PLUGIN_IID("OCREngine"))

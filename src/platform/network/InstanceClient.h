@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/network/InstanceHandOver.h"
 #include "platform/network/InstanceRequest.h"
 
 #include <QString>
@@ -13,18 +14,15 @@ namespace quorvane::platform {
 class InstanceClient
 {
 public:
-    enum class Result
-    {
-        delivered,  // the running instance acknowledged the request
-        noInstance, // nobody holds the folder's lock: no instance runs
-        refused,    // the instance hung up without acknowledging, or the folder or the peer is not ours
-        timedOut,   // no acknowledgement in time (or an instance that holds the lock never listened)
-    };
+    using Result = InstanceHandOver::Outcome;
 
-    // Connects (waiting, while the lock is held, for an instance still starting to listen), sends
-    // the request and waits for the acknowledgement, all within `timeout`.
+    // Hands the request over as InstanceHandOver does: waiting, while the lock is held, for an
+    // instance still starting to listen (`waitLimit` at the most), then sending the request and
+    // waiting for the acknowledgement within `timeout`. A folder that is not as it must be is
+    // refused.
     static Result deliver(const QString& folder, const InstanceRequest& request,
-                          std::chrono::milliseconds timeout);
+                          std::chrono::milliseconds timeout = InstanceHandOver::answerLimit,
+                          std::chrono::milliseconds waitLimit = InstanceHandOver::startLimit);
 };
 
 } // namespace quorvane::platform

@@ -1,5 +1,7 @@
 #include "platform/network/InstanceFolder.h"
 
+#include "platform/network/InstanceHandOver.h"
+
 #include <QFile>
 #include <QStandardPaths>
 #include <cerrno>
@@ -87,15 +89,7 @@ std::optional<InstanceFolder::Error> InstanceFolder::check(const QString& folder
 
 bool InstanceFolder::isClaimed(const QString& folder)
 {
-    const int fd = ::open(encoded(lockPath(folder)).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return false;
-    struct flock lock = {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    const bool held = ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
-    ::close(fd);
-    return held;
+    return InstanceHandOver::isLocked(encoded(lockPath(folder)).toStdString());
 }
 
 QString InstanceFolder::describe(Error error)

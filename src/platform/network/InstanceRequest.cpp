@@ -18,10 +18,11 @@ constexpr std::array<std::pair<InstanceRequest::Command, const char*>, 5> comman
     {InstanceRequest::Command::refusePaths, "refuser"},
 }};
 
-constexpr std::array<std::pair<InstanceRequest::Refusal, const char*>, 3> refusalWords{{
+constexpr std::array<std::pair<InstanceRequest::Refusal, const char*>, 4> refusalWords{{
     {InstanceRequest::Refusal::unreadableName, "nom-illisible"},
     {InstanceRequest::Refusal::tooManyPaths, "trop-de-chemins"},
     {InstanceRequest::Refusal::pathTooLong, "chemin-trop-long"},
+    {InstanceRequest::Refusal::unknownFolder, "dossier-inconnu"},
 }};
 
 } // namespace

@@ -12,7 +12,8 @@ namespace quorvane::platform {
 // What a second start of the application asks the instance already running: to come forward
 // (a plain start), to show or hide the rosette (`--rosace`) or search (`--chercher`), or to open a
 // selection of paths (from the file manager's context action), or to tell the person why the
-// selection it was handed cannot be opened (a name that is no UTF-8, too many paths, a path too long).
+// selection it was handed cannot be opened (a name that is no UTF-8, too many paths, a path too long,
+// a relative name without a current folder).
 //
 // On the wire (see InstanceFrames) a request is the protocol line "quorvane 1", then the command
 // word ("activer", "rosace", "chercher", "ouvrir" or "refuser"), then, for "ouvrir" only, one frame
@@ -34,6 +35,7 @@ struct InstanceRequest
         unreadableName, // a name that is not UTF-8: it could only reach us changed into another
         tooManyPaths,   // more than maxPaths
         pathTooLong,    // a path longer than maxPathBytes
+        unknownFolder,  // a relative name, but the current folder is gone or its path too long to read
     };
 
     Command command = Command::activate;

@@ -2,16 +2,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <QLocalServer>
 #include <QLocalSocket>
 #include <QMutex>
 #include <QSet>
 #include <QTimer>
-#include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace quorvane::platform {
@@ -69,17 +65,33 @@ std::variant<InstanceServer::Role, InstanceFolder::Error> InstanceServer::claim(
 InstanceServer::InstanceServer(const QString& folder, QObject* parent)
     : QObject(parent)
     , m_folder(folder)
-    , m_server(new QLocalServer(this))
+    , m_listener(new LocalListener(maxConnections, defaultRequestTimeout, this))
 {
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    m_server->setMaxPendingConnections(maxConnections);
-    connect(m_server, &QLocalServer::newConnection, this, &InstanceServer::accept);
+    connect(m_listener, &LocalListener::connected, this, &InstanceServer::accept);
+    connect(m_listener, &LocalListener::dropped, this,
+            [this](QLocalSocket* socket, LocalListener::Drop reason) {
+                m_reading.erase(socket);
+                logDropped(reason == LocalListener::Drop::timedOut
+                               ? QStringLiteral("délai dépassé")
+                               : QStringLiteral("trop de connexions ouvertes, la plus ancienne est fermée"));
+            });
+    connect(m_listener, &LocalListener::refused, this, [](std::optional<LocalListener::Peer> peer) {
+        logDropped(
+            peer ? QStringLiteral("pair d’un autre utilisateur, uid %1, pid %2").arg(peer->uid).arg(peer->pid)
+                 : QStringLiteral("identité du pair illisible"));
+    });
+    connect(m_listener, &LocalListener::lost, this,
+            [] { qWarning("Instance : le point de connexion est perdu, plus aucune demande ne viendra"); });
 }
 
-InstanceServer::~InstanceServer()
+// The listener and its sockets go with QObject's destructor, once no signal reaches this server (nor
+// touches the map that tracks them).
+InstanceServer::~InstanceServer() = default;
+
+void InstanceServer::setRequestTimeout(std::chrono::milliseconds timeout)
 {
-    // The sockets go with the server; they must not outlive the map that tracks them.
-    delete m_server;
+    m_requestTimeout = timeout;
+    m_listener->setRequestTime(timeout);
 }
 
 std::optional<InstanceServer::ListenError> InstanceServer::listen()
@@ -87,14 +99,8 @@ std::optional<InstanceServer::ListenError> InstanceServer::listen()
     if (!claimedHere(m_folder))
         return ListenError::notClaimed;
     const QString path = InstanceFolder::socketPath(m_folder);
-    if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT) {
-        qWarning("Instance : l’ancien point de connexion %s ne peut pas être retiré (%s)", qPrintable(path),
-                 strerror(errno));
-        return ListenError::cannotListen;
-    }
-    if (!m_server->listen(path)) {
-        qWarning("Instance : écoute impossible sur %s (%s)", qPrintable(path),
-                 qPrintable(m_server->errorString()));
+    if (const std::error_code error = m_listener->listen(path)) {
+        qWarning("Instance : écoute impossible sur %s (%s)", qPrintable(path), error.message().c_str());
         return ListenError::cannotListen;
     }
     return std::nullopt;
@@ -102,52 +108,33 @@ std::optional<InstanceServer::ListenError> InstanceServer::listen()
 
 bool InstanceServer::isListening() const
 {
-    return m_server->isListening();
+    return m_listener->isListening();
 }
 
-void InstanceServer::accept()
+void InstanceServer::close()
 {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QObject::destroyed, this, [this, socket] { forget(socket); });
-
-        struct ucred peer = {};
-        socklen_t size = sizeof peer;
-        if (::getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) {
-            logDropped(QStringLiteral("identité du pair illisible"));
-            socket->abort();
-            continue;
-        }
-        if (peer.uid != ::geteuid()) {
-            logDropped(
-                QStringLiteral("pair d’un autre utilisateur, uid %1, pid %2").arg(peer.uid).arg(peer.pid));
-            socket->abort();
-            continue;
-        }
-        // A peer that holds its connections open without sending must not lock the others out: the
-        // one that has waited longest makes way.
-        if (m_reading.size() >= std::size_t(maxConnections))
-            drop(m_arrivals.front(),
-                 QStringLiteral("trop de connexions ouvertes, la plus ancienne est fermée"));
-
-        m_reading.emplace(socket,
-                          InstanceFrames(InstanceRequest::maxFrames, InstanceRequest::maxEncodedSize));
-        m_arrivals.push_back(socket);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(socket); });
-        connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
-            if (m_reading.count(socket))
-                drop(socket, InstanceFrames::describe(InstanceFrames::Error::truncated));
-        });
-        QTimer::singleShot(m_requestTimeout, socket, [this, socket] {
-            if (m_reading.count(socket))
-                drop(socket, QStringLiteral("délai dépassé"));
-            else
-                socket->abort();
-        });
-        // Bytes may have come with the connection.
-        if (socket->bytesAvailable() > 0)
-            read(socket);
+    // The connections not taken yet go with the listening socket, their requests unread.
+    m_listener->close();
+    for (QLocalSocket* socket : std::vector<QLocalSocket*>(m_listener->waiting())) {
+        forget(socket);
+        socket->abort();
+        socket->deleteLater();
     }
+}
+
+void InstanceServer::accept(QLocalSocket* socket)
+{
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QObject::destroyed, this, [this, socket] { m_reading.erase(socket); });
+    m_reading.emplace(socket, InstanceFrames(InstanceRequest::maxFrames, InstanceRequest::maxEncodedSize));
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(socket); });
+    connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+        if (m_reading.count(socket))
+            drop(socket, InstanceFrames::describe(InstanceFrames::Error::truncated));
+    });
+    // Bytes may have come with the connection.
+    if (socket->bytesAvailable() > 0)
+        read(socket);
 }
 
 void InstanceServer::read(QLocalSocket* socket)
@@ -169,15 +156,19 @@ void InstanceServer::read(QLocalSocket* socket)
         return;
     }
     forget(socket);
+    // Written before the request is acted on: an instance that ends next still has answered.
     socket->write(InstanceFrames::encode({InstanceRequest::acknowledgement()}));
+    socket->flush();
     socket->disconnectFromServer();
+    // A peer that does not take its acknowledgement is not waited for.
+    QTimer::singleShot(m_requestTimeout, socket, &QLocalSocket::abort);
     emit requestReceived(std::get<InstanceRequest>(decoded));
 }
 
 void InstanceServer::forget(QLocalSocket* socket)
 {
     m_reading.erase(socket);
-    m_arrivals.erase(std::remove(m_arrivals.begin(), m_arrivals.end(), socket), m_arrivals.end());
+    m_listener->release(socket);
 }
 
 void InstanceServer::drop(QLocalSocket* socket, const QString& reason)

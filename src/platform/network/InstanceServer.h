@@ -3,15 +3,14 @@
 #include "platform/network/InstanceFolder.h"
 #include "platform/network/InstanceFrames.h"
 #include "platform/network/InstanceRequest.h"
+#include "platform/network/LocalListener.h"
 
 #include <QObject>
 #include <chrono>
 #include <optional>
 #include <unordered_map>
 #include <variant>
-#include <vector>
 
-class QLocalServer;
 class QLocalSocket;
 
 namespace quorvane::platform {
@@ -21,7 +20,8 @@ namespace quorvane::platform {
 // server takes it only from a process of the same user (the peer's credentials), within a time
 // limit and the limits of InstanceFrames and InstanceRequest, then answers with an acknowledgement
 // and hangs up. Anything else is dropped with a log line; nothing a peer sends can stop the server,
-// and at most maxConnections wait at once: beyond, the one that has waited longest is closed.
+// and at most maxConnections wait at once: beyond, the one that has waited longest is closed
+// (LocalListener, which also keeps the socket listening when descriptors run out).
 class InstanceServer final : public QObject
 {
     Q_OBJECT
@@ -57,27 +57,29 @@ public:
     // successful claim of the folder by this process.
     std::optional<ListenError> listen();
     bool isListening() const;
+    // Takes no more requests, for an instance that is ending: the socket goes at once, and the
+    // connections whose request is not read whole yet are closed, which tells their senders that
+    // no instance took it (they wait for the lock, then hand it to the next instance or become it).
+    void close();
 
     // How long a peer has, from its connection, to send its whole request (before listen()).
-    void setRequestTimeout(std::chrono::milliseconds timeout) { m_requestTimeout = timeout; }
+    void setRequestTimeout(std::chrono::milliseconds timeout);
 
 signals:
     // A complete, valid request, already acknowledged to its sender.
     void requestReceived(const quorvane::platform::InstanceRequest& request);
 
 private:
-    void accept();
+    void accept(QLocalSocket* socket);
     void read(QLocalSocket* socket);
     void drop(QLocalSocket* socket, const QString& reason);
     void forget(QLocalSocket* socket);
 
     QString m_folder;
-    QLocalServer* m_server;
+    LocalListener* m_listener;
     std::chrono::milliseconds m_requestTimeout = defaultRequestTimeout;
     // The connections still sending their request.
     std::unordered_map<QLocalSocket*, InstanceFrames> m_reading;
-    // The same connections, oldest first: at the limit the oldest is closed for a new one.
-    std::vector<QLocalSocket*> m_arrivals;
 };
 
 } // namespace quorvane::platform

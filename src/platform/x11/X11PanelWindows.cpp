@@ -32,12 +32,18 @@ bool isSynthetic(const void* event)
 X11PanelWindows::X11PanelWindows(QObject* parent)
     : QObject(parent)
     , m_x11(X11Connection::ofApplication())
+    , m_grab(m_x11.connection, m_x11.root, keyboardHoldLimit)
 {
-    m_limit.setSingleShot(true);
-    m_limit.setInterval(holdLimitMs);
-    connect(&m_limit, &QTimer::timeout, this, &X11PanelWindows::endHold);
     if (!m_x11.isValid())
         return;
+    // The limit passed before the window had the keyboard: the hold is over, as if it were hidden.
+    connect(
+        &m_grab, &X11KeyboardGrab::lapsed, this,
+        [this] {
+            if (m_holding && !m_grab.isHeld())
+                endHold();
+        },
+        Qt::QueuedConnection);
     m_activeAtom = atom("_NET_ACTIVE_WINDOW");
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
@@ -47,10 +53,6 @@ X11PanelWindows::~X11PanelWindows()
     if (!m_x11.isValid())
         return;
     QCoreApplication::instance()->removeNativeEventFilter(this);
-    if (m_holding) {
-        xcb_ungrab_keyboard(m_x11.connection, currentTime);
-        xcb_flush(m_x11.connection);
-    }
 }
 
 quint32 X11PanelWindows::atom(const char* name)
@@ -105,15 +107,15 @@ bool X11PanelWindows::handTo(quint64 window)
     if (!m_x11.isValid() || window == 0 || m_activeAtom == 0)
         return false;
     const auto target = quint32(window);
-    if (!m_holding)
-        hold(m_lastUserTime);
     if (m_holding) {
         m_target = target;
         m_lastTarget = 0;
         for (const QByteArray& key : std::as_const(m_waiting))
             sendOn(key, target);
         m_waiting.clear();
-        m_limit.start();
+        renewHold();
+    } else if (hold(m_lastUserTime)) {
+        m_target = target;
     }
     activate(target);
     xcb_flush(m_x11.connection);
@@ -128,7 +130,7 @@ void X11PanelWindows::holdFrom(quint32 time)
     // Whatever the keys were for before, those after this key are for what it opens.
     if (m_holding) {
         m_target = 0;
-        m_limit.start();
+        renewHold();
         return;
     }
     hold(time);
@@ -143,21 +145,22 @@ void X11PanelWindows::releaseUnclaimed()
 bool X11PanelWindows::hold(quint32 time)
 {
     // Every key to this application, reported on the root window, until the hold ends.
-    std::unique_ptr<xcb_grab_keyboard_reply_t, decltype(&free)> reply(
-        xcb_grab_keyboard_reply(m_x11.connection,
-                                xcb_grab_keyboard(m_x11.connection, 0, m_x11.root, time ? time : currentTime,
-                                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-                                nullptr),
-        &free);
-    m_holding = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+    m_holding = m_grab.take(time);
     m_target = 0;
     m_lastTarget = 0;
     m_endPending = false;
     m_waiting.clear();
     m_sentDown.clear();
-    if (m_holding)
-        m_limit.start();
     return m_holding;
+}
+
+void X11PanelWindows::renewHold()
+{
+    // News: held for the limit from now. A grab the limit ended while this thread was busy is
+    // taken again, the keys it brought still waiting their turn here; if it cannot be, the hold is
+    // over.
+    if (!m_grab.renew() && !m_grab.take(currentTime))
+        endHold();
 }
 
 bool X11PanelWindows::take(void* keyEvent)
@@ -225,7 +228,6 @@ void X11PanelWindows::activate(quint32 window)
 
 void X11PanelWindows::endHold()
 {
-    m_limit.stop();
     m_endPending = false;
     if (!m_holding)
         return;
@@ -248,8 +250,7 @@ void X11PanelWindows::endHold()
     // Keys still on their way were typed before the ones that come once the grab is gone, which
     // no longer wait: nothing may pass them, so the count starts again from what comes back.
     m_inFlight = 0;
-    xcb_ungrab_keyboard(m_x11.connection, currentTime);
-    xcb_flush(m_x11.connection);
+    m_grab.release();
 }
 
 bool X11PanelWindows::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)

@@ -2,13 +2,13 @@
 
 #include "platform/PanelWindows.h"
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/X11KeyboardGrab.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QSet>
-#include <QTimer>
 
 namespace quorvane::platform {
 
@@ -22,8 +22,10 @@ namespace quorvane::platform {
 //   older time) may be refused while the user works in another window.
 // - The keyboard is grabbed on the root window from a global key's press (`holdFrom`, before the
 //   window it opens is even shown) or from the moment the window is shown, until the window has
-//   the keyboard, it is hidden, or `holdLimitMs` passed without any news. Keys typed meanwhile
-//   come to this application: `take` hands each on to the window in the order typed (those typed
+//   the keyboard, it is hidden, or `keyboardHoldLimit` passed without any news. That limit is
+//   kept by the clock, not by this thread: busy or stuck, it never keeps the session's keyboard
+//   longer (a window named afterwards holds it again from then). Keys typed meanwhile come to
+//   this application: `take` hands each on to the window in the order typed (those typed
 //   before a window was named wait for it, then go to it through the X server, and the keys
 //   behind them follow the same way until they are back), so none reaches the window the user
 //   typed in before, nor the one the window manager focuses in between. Keys held for no window at all go to
@@ -34,10 +36,6 @@ class X11PanelWindows final : public QObject, public PanelWindows, public QAbstr
 {
     Q_OBJECT
 public:
-    // How long the keyboard stays held without news: the window manager focuses a window within a
-    // few round trips, even for a program slowed down by sanitizers.
-    static constexpr int holdLimitMs = 500;
-
     // On Qt's connection; without one (not on X11) it is unavailable.
     explicit X11PanelWindows(QObject* parent = nullptr);
     ~X11PanelWindows() override;
@@ -61,11 +59,13 @@ public:
 private:
     quint32 atom(const char* name);
     bool hold(quint32 time);
+    void renewHold();
     void sendOn(const QByteArray& event, quint32 window);
     void activate(quint32 window);
     void endHold();
 
     X11Connection m_x11;
+    X11KeyboardGrab m_grab;
     quint32 m_activeAtom = 0;
     quint32 m_lastUserTime = 0; // of the last key or click seen, 0 before any
     bool m_holding = false;
@@ -75,7 +75,6 @@ private:
     QSet<quint8> m_sentDown;     // keys whose press went on to the window: their release follows it
     int m_inFlight = 0;          // keys sent on to the window and not back yet
     bool m_endPending = false;   // the window has the keyboard; the hold ends once none is on its way
-    QTimer m_limit;
 };
 
 } // namespace quorvane::platform

@@ -1,5 +1,7 @@
 #include "ui/foundation/Shadow.h"
 
+#include <QCache>
+#include <QDataStream>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
@@ -21,14 +23,17 @@ void boxBlur(QImage& image, int half, bool horizontal)
     const int lines = horizontal ? height : width;
     const int length = horizontal ? width : height;
     const int window = 2 * half + 1;
+    // The pixels reached through one pointer: scanLine() on a shared image checks for a copy to
+    // make at every call.
+    auto* const bits = reinterpret_cast<QRgb*>(image.bits());
+    const qsizetype stride = image.bytesPerLine() / qsizetype(sizeof(QRgb));
+    const qsizetype lineStep = horizontal ? stride : 1;
+    const qsizetype pixelStep = horizontal ? 1 : stride;
     std::vector<QRgb> source(length);
     for (int line = 0; line < lines; ++line) {
-        const auto pixel = [&](int i) -> QRgb& {
-            return horizontal ? reinterpret_cast<QRgb*>(image.scanLine(line))[i]
-                              : reinterpret_cast<QRgb*>(image.scanLine(i))[line];
-        };
+        QRgb* const first = bits + line * lineStep;
         for (int i = 0; i < length; ++i)
-            source[i] = pixel(i);
+            source[i] = first[i * pixelStep];
         int sums[4] = {0, 0, 0, 0};
         const auto add = [&](int i, int sign) {
             if (i < 0 || i >= length)
@@ -42,11 +47,44 @@ void boxBlur(QImage& image, int half, bool horizontal)
         for (int i = -half; i <= half; ++i)
             add(i, 1);
         for (int i = 0; i < length; ++i) {
-            pixel(i) = qRgba(sums[1] / window, sums[2] / window, sums[3] / window, sums[0] / window);
+            first[i * pixelStep] =
+                qRgba(sums[1] / window, sums[2] / window, sums[3] / window, sums[0] / window);
             add(i - half, -1);
             add(i + half + 1, 1);
         }
     }
+}
+
+// The blurred shadow of a shape, by what it is drawn from: the shape as placed in its image, the
+// colour, the blur and the pixel ratio. Views that animate draw the same few shadows at every frame,
+// often only moved, and blurring is most of what drawing them costs; the least recently drawn go
+// first. A cache a thread, as painting may happen on any.
+QImage blurredShadow(const QPainterPath& placed, const QSize& size, const QColor& color, int half,
+                     qreal ratio)
+{
+    static thread_local QCache<QByteArray, QImage> images(16 << 20); // bytes of pixels
+    QByteArray key;
+    {
+        QDataStream stream(&key, QIODevice::WriteOnly);
+        stream << placed << size << color << half << ratio;
+    }
+    if (const QImage* image = images.object(key))
+        return *image;
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter shapePainter(&image);
+        shapePainter.setRenderHint(QPainter::Antialiasing);
+        shapePainter.scale(ratio, ratio);
+        shapePainter.fillPath(placed, color);
+    }
+    for (int pass = 0; pass < 3 && half > 0; ++pass) {
+        boxBlur(image, half, true);
+        boxBlur(image, half, false);
+    }
+    image.setDevicePixelRatio(ratio);
+    images.insert(key, new QImage(image), qsizetype(std::max<qint64>(1, image.sizeInBytes())));
+    return image;
 }
 
 } // namespace
@@ -67,22 +105,9 @@ void Shadow::paint(QPainter& painter, const QPainterPath& shape) const
     const double pad = radius * 1.5 + 1;
     const QRectF bounds = shape.boundingRect().adjusted(-pad, -pad, pad, pad);
 
-    QImage image(QSize(int(std::ceil(bounds.width() * ratio)), int(std::ceil(bounds.height() * ratio))),
-                 QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    {
-        QPainter shapePainter(&image);
-        shapePainter.setRenderHint(QPainter::Antialiasing);
-        shapePainter.scale(ratio, ratio);
-        shapePainter.translate(-bounds.topLeft());
-        shapePainter.fillPath(shape, color);
-    }
-    for (int pass = 0; pass < 3 && half > 0; ++pass) {
-        boxBlur(image, half, true);
-        boxBlur(image, half, false);
-    }
-    image.setDevicePixelRatio(ratio);
-    painter.drawImage(bounds.topLeft() + offset, image);
+    const QSize size(int(std::ceil(bounds.width() * ratio)), int(std::ceil(bounds.height() * ratio)));
+    painter.drawImage(bounds.topLeft() + offset,
+                      blurredShadow(shape.translated(-bounds.topLeft()), size, color, half, ratio));
 }
 
 } // namespace quorvane

@@ -1,5 +1,6 @@
 #include "ui/foundation/Symbols.h"
 
+#include <QCache>
 #include <QFile>
 #include <QHash>
 #include <QMutex>
@@ -205,6 +206,20 @@ double strokeRatio(Symbols::Weight weight)
     return 0.085;
 }
 
+// The parsed drawing of an SVG text, kept for the next paint of the same text: parsing is most of
+// what drawing a symbol costs, and views that animate draw the same few symbols at every frame. A
+// cache a thread, since a renderer belongs to the thread that made it; the least recently used
+// drawings go first.
+QSvgRenderer& rendererFor(const QByteArray& svg)
+{
+    static thread_local QCache<QByteArray, QSvgRenderer> renderers(256);
+    if (QSvgRenderer* renderer = renderers.object(svg))
+        return *renderer;
+    auto* renderer = new QSvgRenderer(svg);
+    renderers.insert(svg, renderer);
+    return *renderer;
+}
+
 } // namespace
 
 bool Symbols::isMapped(const QString& name)
@@ -245,7 +260,7 @@ void Symbols::paint(QPainter& painter, const QRectF& rect, const QString& name, 
     const double side = std::min(rect.width(), rect.height());
     if (side <= 0)
         return;
-    QSvgRenderer renderer(svg(name, color, weight, side));
+    QSvgRenderer& renderer = rendererFor(svg(name, color, weight, side));
     const QRectF square(rect.center().x() - side / 2, rect.center().y() - side / 2, side, side);
     // The opacity applies to the drawing as a whole, so that crossing strokes do not darken.
     painter.save();

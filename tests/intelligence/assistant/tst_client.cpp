@@ -122,6 +122,8 @@ private slots:
         QCOMPARE(small.error(), AssistantFrames::Error::oversized);
         AssistantFrames cut(payload.size());
         cut.feed(wire.first(100));
+        // What a header announces is not set aside before it comes.
+        QVERIFY(cut.payload().capacity() < payload.size() / 2);
         cut.finish();
         QCOMPARE(cut.error(), AssistantFrames::Error::truncated);
     }

@@ -2,8 +2,13 @@
 #include "StepChecks.h"
 #include "TempTree.h"
 #include "execution/documents/PDFPages.h"
+#include "execution/images/ImageCodecs.h"
+#include "execution/video/MediaEngine.h"
+#include "intelligence/extraction/OCREngine.h"
 #include "intelligence/extraction/TextExtractor.h"
 #include "intelligence/extraction/TextRecognizer.h"
+#include "platform/PluginLibrary.h"
+#include "platform/TrackerEngine.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,28 +19,29 @@
 using namespace quorvane;
 using namespace quorvane::test;
 
-// The program without its PDF and text recognition plug-ins: this test runs from a folder of its own
-// whose "plugins" folder, searched first, holds files of their names that are no libraries. The work
-// that needs them fails in its own terms, and says why in the log.
+// The program without its plug-ins, as an installed copy whose plug-ins are missing: this test runs
+// from a folder of its own, with no "plugins" beside it, and is not given the build tree's, which are
+// built. None is found there or loaded; the work that needs one fails in its own terms, and says why
+// in the log.
 class MissingPluginsTest : public QObject
 {
     Q_OBJECT
 
     TempTree tree;
-    QString plugins = QCoreApplication::applicationDirPath() + QStringLiteral("/plugins");
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(QDir().mkpath(plugins));
-        for (const char* name : {"libquorvane_plugin_poppler.so", "libquorvane_plugin_ocr.so"}) {
-            QFile file(plugins + u'/' + QLatin1String(name));
-            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            file.write("not a library\n");
+        const QStringList built = QDir(QStringLiteral(BUILD_TREE_PLUGINS))
+                                      .entryList({QStringLiteral("libquorvane_plugin_*.so")}, QDir::Files);
+        for (const char* name : {"poppler", "ocr", "ffmpeg", "imagecodecs", "tracker"})
+            QVERIFY2(built.contains(QStringLiteral("libquorvane_plugin_%1.so").arg(QLatin1String(name))),
+                     name);
+        for (const QString& file : built) {
+            const QString name = file.mid(3, file.size() - 6);
+            QVERIFY2(!platform::PluginLibrary::fileOf(name), qPrintable(name));
         }
     }
-
-    void cleanupTestCase() { QDir(plugins).removeRecursively(); }
 
     void pdfWorkFailsAndSaysWhy()
     {
@@ -62,6 +68,32 @@ private slots:
         QCOMPARE(recognizer.availability(), TextRecognizer::Availability::engineMissing);
         QCOMPARE(recognizer.text(textPicture(frenchParagraph(), 32)), QString());
         QCOMPARE(TextExtractor().recognizedText(textPicture(frenchParagraph(), 32)), QString());
+    }
+
+    // The other plug-ins are unavailable as well, each said once.
+    void everyEngineIsUnavailable()
+    {
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("No media file can be read.*plugin_ffmpeg")));
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("HEIF, camera raw.*plugin_imagecodecs")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral(
+                                               "files' text cannot be searched.*plugin_tracker")));
+        QVERIFY(!media::MediaEngine::ffmpeg());
+        QVERIFY(!ImageCodecs::loaded());
+        platform::PluginError error;
+        QVERIFY(!platform::TrackerEngine::instance(&error));
+        QCOMPARE(error.reason, platform::PluginError::Reason::missing);
+        QVERIFY(!OCREngine::instance(&error));
+        QCOMPARE(error.reason, platform::PluginError::Reason::missing);
+    }
+
+    // Nothing of the build tree's plug-ins came into the process.
+    void noneWasLoaded()
+    {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        QVERIFY(!maps.readAll().contains("libquorvane_plugin_"));
     }
 };
 

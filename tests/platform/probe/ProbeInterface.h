@@ -1,9 +1,11 @@
 #pragma once
 
+#include "platform/ProjectVersion.h"
+
 #include <QString>
 #include <QtPlugin>
 
-// What the test's plug-in offers, and a second interface it does not.
+// What the test's plug-ins offer, and a second interface they do not.
 class ProbeInterface
 {
 public:
@@ -17,5 +19,12 @@ public:
     virtual ~AbsentInterface() = default;
 };
 
-Q_DECLARE_INTERFACE(ProbeInterface, "org.quorvane.test.Probe/1")
-Q_DECLARE_INTERFACE(AbsentInterface, "org.quorvane.test.Absent/1")
+// Named with this program's version, as the program's own interfaces are, but where a plug-in is
+// built for another (PROBE_VERSION).
+#ifndef PROBE_VERSION
+#define PROBE_VERSION QUORVANE_VERSION
+#endif
+#define PROBE_IID "org.quorvane.test.Probe/" PROBE_VERSION
+
+Q_DECLARE_INTERFACE(ProbeInterface, PROBE_IID)
+Q_DECLARE_INTERFACE(AbsentInterface, "org.quorvane.test.Absent/" QUORVANE_VERSION)

@@ -7,7 +7,7 @@
 class ProbePlugin : public QObject, public ProbeInterface
 {
     Q_OBJECT
-    Q_PLUGIN_METADATA(IID "org.quorvane.test.Probe/1")
+    Q_PLUGIN_METADATA(IID PROBE_IID)
     Q_INTERFACES(ProbeInterface)
 
 public:

@@ -1,13 +1,17 @@
 #include "ImageFiles.h"
 
+#include <Imath/half.h>
+#include <OpenEXR/ImfRgbaFile.h>
 #include <QBuffer>
 #include <QFile>
 #include <QHash>
 #include <QImageWriter>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtEndian>
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace quorvane::test {
 
@@ -415,6 +419,25 @@ std::optional<qint64> imageMagickDifferingPixels(const QString& first, const QSt
     if ((code != 0 && code != 1) || !ok)
         return std::nullopt;
     return count;
+}
+
+QByteArray sparseExrFile(int side)
+{
+    const QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("sparse.exr"));
+    const Imath::Box2i display(Imath::V2i(0, 0), Imath::V2i(side - 1, side - 1));
+    const Imath::Box2i data(Imath::V2i(side / 2, side / 2), Imath::V2i(side / 2 + 1, side / 2 + 1));
+    {
+        Imf::RgbaOutputFile out(QFile::encodeName(path).constData(), Imf::Header(display, data),
+                                Imf::WRITE_RGBA);
+        std::vector<Imf::Rgba> pixels(4, Imf::Rgba(0.8f, 0.3f, 0.1f, 1.0f));
+        out.setFrameBuffer(pixels.data() - data.min.x - data.min.y * 2, 1, 2);
+        out.writePixels(2);
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot write the OpenEXR fixture");
+    return file.readAll();
 }
 
 QByteArray imageDataFile(const QString& name)

@@ -35,6 +35,10 @@ QByteArray animatedWebpFile(const QList<QImage>& frames);
 // latitude.
 QByteArray exifBlock(int orientation, bool withGps);
 
+// An OpenEXR file written by OpenEXR's library: a display window of side × side pixels of which the
+// data window, the only pixels the file holds, is the 2 × 2 square at the centre.
+QByteArray sparseExrFile(int side);
+
 // The bytes of a file of the test image folder (files written by other programs).
 QByteArray imageDataFile(const QString& name);
 

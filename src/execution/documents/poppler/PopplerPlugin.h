@@ -11,7 +11,7 @@ namespace quorvane {
 class PopplerPlugin : public QObject, public PDFEngine
 {
     Q_OBJECT
-    Q_PLUGIN_METADATA(IID "org.quorvane.PDFEngine/1")
+    Q_PLUGIN_METADATA(IID QUORVANE_PLUGIN_IID("PDFEngine"))
     Q_INTERFACES(quorvane::PDFEngine)
 
 public:

@@ -13,9 +13,14 @@ bool ImageCodecsPlugin::isHeif(const QByteArray& head) const
     return codecs::isHeif(head);
 }
 
-std::optional<HeifPicture> ImageCodecsPlugin::readHeif(const QString& path) const
+std::optional<QSize> ImageCodecsPlugin::heifSize(const QString& path) const
 {
-    return codecs::readHeif(path);
+    return codecs::heifSize(path);
+}
+
+std::optional<HeifPicture> ImageCodecsPlugin::readHeif(const QString& path, qint64 mostBytes) const
+{
+    return codecs::readHeif(path, mostBytes);
 }
 
 std::optional<QByteArray> ImageCodecsPlugin::encodeHeif(const QImage& image, const ImageMetadata& metadata,
@@ -24,21 +29,37 @@ std::optional<QByteArray> ImageCodecsPlugin::encodeHeif(const QImage& image, con
     return codecs::encodeHeif(image, metadata, quality);
 }
 
+std::optional<QSize> ImageCodecsPlugin::rawSize(const QString& path) const
+{
+    return codecs::rawSize(path);
+}
+
 std::optional<QImage> ImageCodecsPlugin::developRaw(const QString& path,
                                                     std::optional<int> maxPixelSide) const
 {
     return codecs::developRaw(path, maxPixelSide);
 }
 
-std::optional<QImage> ImageCodecsPlugin::readExr(const QString& path) const
+std::optional<QSize> ImageCodecsPlugin::exrSize(const QString& path) const
 {
-    return codecs::readExr(path);
+    return codecs::exrSize(path);
+}
+
+std::optional<QImage> ImageCodecsPlugin::readExr(const QString& path, std::optional<int> maxPixelSide,
+                                                 qint64 mostBytes) const
+{
+    return codecs::readExr(path, maxPixelSide, mostBytes);
+}
+
+std::optional<QSize> ImageCodecsPlugin::jpeg2000Size(const QString& path, bool codestream) const
+{
+    return codecs::jpeg2000Size(path, codestream);
 }
 
 std::optional<QImage> ImageCodecsPlugin::readJpeg2000(const QString& path, bool codestream,
-                                                      std::optional<int> maxPixelSide) const
+                                                      std::optional<int> maxPixelSide, qint64 mostBytes) const
 {
-    return codecs::readJpeg2000(path, codestream, maxPixelSide);
+    return codecs::readJpeg2000(path, codestream, maxPixelSide, mostBytes);
 }
 
 ImageMetadata ImageCodecsPlugin::readMetadata(const QString& path) const

@@ -100,6 +100,20 @@ heif_error appendTo(heif_context*, const void* data, size_t size, void* userdata
     return heif_error{heif_error_Ok, heif_suberror_Unspecified, ""};
 }
 
+// The file's structure read (not its pixels) and its primary image; the handle keeps what it needs
+// of the file.
+Handle primaryImage(const QString& path)
+{
+    Context context(heif_context_alloc());
+    if (!context ||
+        !ok(heif_context_read_from_file(context.get(), QFile::encodeName(path).constData(), nullptr)))
+        return {};
+    heif_image_handle* handle = nullptr;
+    if (!ok(heif_context_get_primary_image_handle(context.get(), &handle)))
+        return {};
+    return Handle(handle);
+}
+
 } // namespace
 
 bool isHeif(const QByteArray& head)
@@ -108,17 +122,28 @@ bool isHeif(const QByteArray& head)
                                static_cast<int>(head.size())) == heif_filetype_yes_supported;
 }
 
-std::optional<HeifPicture> readHeif(const QString& path)
+std::optional<QSize> heifSize(const QString& path)
 {
-    Context context(heif_context_alloc());
-    if (!context ||
-        !ok(heif_context_read_from_file(context.get(), QFile::encodeName(path).constData(), nullptr)))
+    const Handle handle = primaryImage(path);
+    if (!handle)
         return std::nullopt;
-    heif_image_handle* rawHandle = nullptr;
-    if (!ok(heif_context_get_primary_image_handle(context.get(), &rawHandle)))
+    const QSize size(heif_image_handle_get_width(handle.get()), heif_image_handle_get_height(handle.get()));
+    return size.isEmpty() ? std::nullopt : std::optional(size);
+}
+
+std::optional<HeifPicture> readHeif(const QString& path, qint64 mostBytes)
+{
+    const Handle handle = primaryImage(path);
+    if (!handle)
         return std::nullopt;
-    Handle handle(rawHandle);
     const bool alpha = heif_image_handle_has_alpha_channel(handle.get());
+    // libheif decodes the whole picture, then converts it to RGB: refused before when that is more
+    // than its file allows.
+    const QSize declared(heif_image_handle_get_width(handle.get()),
+                         heif_image_handle_get_height(handle.get()));
+    const qint64 bytes = qint64(declared.width()) * declared.height() * (alpha ? 4 : 3);
+    if (declared.isEmpty() || bytes > mostBytes)
+        return std::nullopt;
 
     std::unique_ptr<heif_decoding_options, DecodingOptionsFree> options(heif_decoding_options_alloc());
     options->convert_hdr_to_8bit = 1;
@@ -132,15 +157,19 @@ std::optional<HeifPicture> readHeif(const QString& path)
     const int width = heif_image_get_width(decoded.get(), heif_channel_interleaved);
     const int height = heif_image_get_height(decoded.get(), heif_channel_interleaved);
     int stride = 0;
-    const uint8_t* plane = heif_image_get_plane_readonly(decoded.get(), heif_channel_interleaved, &stride);
-    if (!plane || width <= 0 || height <= 0)
+    uint8_t* plane =
+        heif_image_get_plane(const_cast<heif_image*>(decoded.get()), heif_channel_interleaved, &stride);
+    if (!plane || width <= 0 || height <= 0 || stride < width * (alpha ? 4 : 3))
         return std::nullopt;
-    QImage image(width, height, alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    // The image is libheif's own pixels, released with the last copy of it: a large picture is
+    // held once.
+    QImage image(
+        plane, width, height, stride, alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888,
+        [](void* held) { heif_image_release(static_cast<const heif_image*>(held)); },
+        const_cast<heif_image*>(decoded.get()));
     if (image.isNull())
         return std::nullopt;
-    const size_t rowBytes = static_cast<size_t>(width) * (alpha ? 4 : 3);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(image.scanLine(y), plane + static_cast<size_t>(y) * stride, rowBytes);
+    decoded.release();
     image.setColorSpace(colorSpaceOf(handle.get()));
     return HeifPicture{image, metadataOf(handle.get())};
 }

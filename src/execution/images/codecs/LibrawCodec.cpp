@@ -27,6 +27,14 @@ std::unique_ptr<LibRaw> openRaw(const QString& path)
 
 } // namespace
 
+std::optional<QSize> rawSize(const QString& path)
+{
+    const auto raw = openRaw(path);
+    if (!raw || raw->imgdata.sizes.width == 0 || raw->imgdata.sizes.height == 0)
+        return std::nullopt;
+    return QSize(raw->imgdata.sizes.width, raw->imgdata.sizes.height);
+}
+
 std::optional<QImage> developRaw(const QString& path, std::optional<int> maxPixelSide)
 {
     const auto raw = openRaw(path);

@@ -3,10 +3,12 @@
 // Camera raw photographs developed through LibRaw (see RawCodec.h).
 
 #include <QImage>
+#include <QSize>
 #include <optional>
 
 namespace quorvane::codecs {
 
+std::optional<QSize> rawSize(const QString& path);
 std::optional<QImage> developRaw(const QString& path, std::optional<int> maxPixelSide);
 
 } // namespace quorvane::codecs

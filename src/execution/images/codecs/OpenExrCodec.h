@@ -3,10 +3,12 @@
 // OpenEXR images decoded through the OpenEXR library (see ExrCodec.h).
 
 #include <QImage>
+#include <QSize>
 #include <optional>
 
 namespace quorvane::codecs {
 
-std::optional<QImage> readExr(const QString& path);
+std::optional<QSize> exrSize(const QString& path);
+std::optional<QImage> readExr(const QString& path, std::optional<int> maxPixelSide, qint64 mostBytes);
 
 } // namespace quorvane::codecs

@@ -1,13 +1,16 @@
 #include "execution/images/codecs/OpenJpegCodec.h"
 
 #include "core/ParallelFor.h"
+#include "execution/images/ImageReducer.h"
 
 #include <QColorSpace>
 #include <QFile>
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <openjpeg.h>
+#include <vector>
 
 namespace quorvane::codecs {
 
@@ -49,39 +52,85 @@ struct Channel
     }
 };
 
-} // namespace
-
-std::optional<QImage> readJpeg2000(const QString& path, bool codestream, std::optional<int> maxPixelSide)
+// A codestream's header read: the decoder, the stream it reads and the image the header describes.
+struct Codestream
 {
-    const std::unique_ptr<opj_codec_t, CodecFree> codec(
-        opj_create_decompress(codestream ? OPJ_CODEC_J2K : OPJ_CODEC_JP2));
+    std::unique_ptr<opj_codec_t, CodecFree> codec;
+    std::unique_ptr<opj_stream_t, StreamFree> stream;
+    std::unique_ptr<opj_image_t, ImageFree> image;
+};
+
+std::optional<Codestream> openCodestream(const QString& path, bool codestream, int threads)
+{
+    Codestream opened;
+    opened.codec.reset(opj_create_decompress(codestream ? OPJ_CODEC_J2K : OPJ_CODEC_JP2));
     opj_dparameters_t parameters;
     opj_set_default_decoder_parameters(&parameters);
-    if (!codec || !opj_setup_decoder(codec.get(), &parameters))
+    if (!opened.codec || !opj_setup_decoder(opened.codec.get(), &parameters))
         return std::nullopt;
-    opj_codec_set_threads(codec.get(), parallelWorkers(8));
-    const std::unique_ptr<opj_stream_t, StreamFree> stream(
-        opj_stream_create_default_file_stream(QFile::encodeName(path).constData(), OPJ_TRUE));
-    if (!stream)
-        return std::nullopt;
+    if (threads > 1)
+        opj_codec_set_threads(opened.codec.get(), threads);
+    opened.stream.reset(opj_stream_create_default_file_stream(QFile::encodeName(path).constData(), OPJ_TRUE));
     opj_image_t* header = nullptr;
-    if (!opj_read_header(stream.get(), codec.get(), &header))
+    if (!opened.stream || !opj_read_header(opened.stream.get(), opened.codec.get(), &header))
         return std::nullopt;
-    std::unique_ptr<opj_image_t, ImageFree> image(header);
+    opened.image.reset(header);
+    return opened;
+}
 
-    // A smaller resolution level when the reduction allows it: each level halves both sides.
+} // namespace
+
+std::optional<QSize> jpeg2000Size(const QString& path, bool codestream)
+{
+    const auto opened = openCodestream(path, codestream, 1);
+    if (!opened)
+        return std::nullopt;
+    const opj_image_t* image = opened->image.get();
+    const qint64 width = qint64(image->x1) - image->x0, height = qint64(image->y1) - image->y0;
+    if (width <= 0 || height <= 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF)
+        return std::nullopt;
+    return QSize(int(width), int(height));
+}
+
+std::optional<QImage> readJpeg2000(const QString& path, bool codestream, std::optional<int> maxPixelSide,
+                                   qint64 mostBytes)
+{
+    const auto opened = openCodestream(path, codestream, parallelWorkers(8));
+    if (!opened)
+        return std::nullopt;
+    opj_codec_t* codec = opened->codec.get();
+    opj_image_t* image = opened->image.get();
+
+    // A smaller resolution level when the reduction allows it: each level halves both sides. The
+    // decoded samples take four bytes each: a reduced picture comes from a smaller level still when
+    // the one asked for would take more than mostBytes; a whole one is refused.
+    const qint64 longer = std::max<qint64>(qint64(image->x1) - image->x0, qint64(image->y1) - image->y0);
+    opj_codestream_info_v2_t* info = opj_get_cstr_info(codec);
+    const int levels = info ? int(info->m_default_tile_info.tccp_info[0].numresolutions) : 1;
+    opj_destroy_cstr_info(&info);
+    const auto bytesAt = [&](int factor) {
+        qint64 bytes = 0;
+        for (OPJ_UINT32 i = 0; i < image->numcomps; ++i) {
+            const opj_image_comp_t& c = image->comps[i];
+            const qint64 scale = qint64(std::max<OPJ_UINT32>(c.dx, 1)) << factor;
+            bytes += 4 * ((qint64(image->x1) - image->x0 + scale - 1) / scale) *
+                     ((qint64(image->y1) - image->y0 + scale - 1) / scale);
+        }
+        return bytes;
+    };
+    int factor = 0;
     if (maxPixelSide && *maxPixelSide > 0) {
-        const qint64 longer = std::max<qint64>(qint64(image->x1) - image->x0, qint64(image->y1) - image->y0);
-        opj_codestream_info_v2_t* info = opj_get_cstr_info(codec.get());
-        const int levels = info ? int(info->m_default_tile_info.tccp_info[0].numresolutions) : 1;
-        opj_destroy_cstr_info(&info);
-        int factor = 0;
         while (factor + 1 < levels && (longer >> (factor + 1)) >= *maxPixelSide)
             ++factor;
-        if (factor > 0 && !opj_set_decoded_resolution_factor(codec.get(), OPJ_UINT32(factor)))
-            return std::nullopt;
+        while (factor + 1 < levels && bytesAt(factor) > mostBytes)
+            ++factor;
     }
-    if (!opj_decode(codec.get(), stream.get(), image.get()) || !opj_end_decompress(codec.get(), stream.get()))
+    if (bytesAt(factor) > mostBytes)
+        return std::nullopt;
+    if (factor > 0 && !opj_set_decoded_resolution_factor(codec, OPJ_UINT32(factor)))
+        return std::nullopt;
+    opj_stream_t* stream = opened->stream.get();
+    if (!opj_decode(codec, stream, image) || !opj_end_decompress(codec, stream))
         return std::nullopt;
 
     const int count = int(image->numcomps);
@@ -106,33 +155,59 @@ std::optional<QImage> readJpeg2000(const QString& path, bool codestream, std::op
                                 (image->color_space == OPJ_CLRSPC_UNSPECIFIED &&
                                  (image->comps[1].dx > 1 || image->comps[1].dy > 1)));
     const bool deep = precision > 8;
+    std::vector<Channel> channels;
+    for (int i = 0; i < count; ++i)
+        channels.emplace_back(image->comps[i]);
+    // Red, green, blue and alpha of image pixel (x, y), as 0 … 1.
+    const auto pixelAt = [&](int x, int y) {
+        double r, g, b;
+        if (colour) {
+            r = channels[0].at(x, y);
+            g = channels[1].at(x, y);
+            b = channels[2].at(x, y);
+            if (ycc) { // full-range BT.601, chroma centred on one half
+                const double luma = r, cb = g - 0.5, cr = b - 0.5;
+                r = std::clamp(luma + 1.402 * cr, 0.0, 1.0);
+                g = std::clamp(luma - 0.344136 * cb - 0.714136 * cr, 0.0, 1.0);
+                b = std::clamp(luma + 1.772 * cb, 0.0, 1.0);
+            }
+        } else {
+            r = g = b = channels[0].at(x, y);
+        }
+        return std::array<double, 4>{r, g, b, alpha ? channels[count - 1].at(x, y) : 1.0};
+    };
+    QColorSpace space(QColorSpace::SRgb);
+    if (image->icc_profile_buf && image->icc_profile_len > 0)
+        space = QColorSpace::fromIccProfile(QByteArray(reinterpret_cast<const char*>(image->icc_profile_buf),
+                                                       qsizetype(image->icc_profile_len)));
+
+    const QSize decoded(width, height);
+    if (maxPixelSide && ImageReducer::fitted(decoded, *maxPixelSide) != decoded) {
+        // The level decoded is still larger than asked: reduced row by row.
+        ImageReducer reducer(decoded, ImageReducer::fitted(decoded, *maxPixelSide));
+        std::vector<QRgba64> row(static_cast<size_t>(width));
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const auto [r, g, b, a] = pixelAt(x, y);
+                row[size_t(x)] = QRgba64::fromRgba64(quint16(r * 65535 + 0.5), quint16(g * 65535 + 0.5),
+                                                     quint16(b * 65535 + 0.5), quint16(a * 65535 + 0.5))
+                                     .premultiplied();
+            }
+            reducer.addRow(y, 0, row.data(), width);
+        }
+        QImage reduced = reducer.result(space.isValid() ? space : QColorSpace());
+        return reduced.isNull() ? std::nullopt : std::optional(reduced);
+    }
+
     QImage result(width, height,
                   deep ? (alpha ? QImage::Format_RGBA64 : QImage::Format_RGBX64)
                        : (alpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888));
     if (result.isNull())
         return std::nullopt;
-
-    std::vector<Channel> channels;
-    for (int i = 0; i < count; ++i)
-        channels.emplace_back(image->comps[i]);
     for (int y = 0; y < height; ++y) {
         uchar* line = result.scanLine(y);
         for (int x = 0; x < width; ++x) {
-            double r, g, b;
-            if (colour) {
-                r = channels[0].at(x, y);
-                g = channels[1].at(x, y);
-                b = channels[2].at(x, y);
-                if (ycc) { // full-range BT.601, chroma centred on one half
-                    const double luma = r, cb = g - 0.5, cr = b - 0.5;
-                    r = std::clamp(luma + 1.402 * cr, 0.0, 1.0);
-                    g = std::clamp(luma - 0.344136 * cb - 0.714136 * cr, 0.0, 1.0);
-                    b = std::clamp(luma + 1.772 * cb, 0.0, 1.0);
-                }
-            } else {
-                r = g = b = channels[0].at(x, y);
-            }
-            const double a = alpha ? channels[count - 1].at(x, y) : 1.0;
+            const auto [r, g, b, a] = pixelAt(x, y);
             if (deep) {
                 auto* p = reinterpret_cast<quint16*>(line) + 4 * qsizetype(x);
                 p[0] = quint16(r * 65535 + 0.5);
@@ -151,14 +226,8 @@ std::optional<QImage> readJpeg2000(const QString& path, bool codestream, std::op
     if (!colour)
         result = result.convertToFormat(
             alpha ? result.format() : (deep ? QImage::Format_Grayscale16 : QImage::Format_Grayscale8));
-    if (image->icc_profile_buf && image->icc_profile_len > 0) {
-        const QColorSpace space = QColorSpace::fromIccProfile(QByteArray(
-            reinterpret_cast<const char*>(image->icc_profile_buf), qsizetype(image->icc_profile_len)));
-        if (space.isValid())
-            result.setColorSpace(space);
-    } else {
-        result.setColorSpace(QColorSpace(QColorSpace::SRgb));
-    }
+    if (space.isValid())
+        result.setColorSpace(space);
     return result;
 }
 

@@ -11,7 +11,7 @@ namespace quorvane::media {
 class FfmpegEngine : public QObject, public MediaEngine
 {
     Q_OBJECT
-    Q_PLUGIN_METADATA(IID "org.quorvane.MediaEngine/1")
+    Q_PLUGIN_METADATA(IID QUORVANE_PLUGIN_IID("MediaEngine"))
     Q_INTERFACES(quorvane::media::MediaEngine)
 
 public:

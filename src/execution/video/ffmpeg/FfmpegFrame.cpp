@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -29,6 +30,11 @@ AVStream* videoStream(AVFormatContext* context)
             return stream;
     }
     return nullptr;
+}
+
+bool exceedsBudget(const AVStream* stream)
+{
+    return qint64(stream->codecpar->width) * stream->codecpar->height > VideoFrame::mostPixels;
 }
 
 // When the frame is taken, in seconds.
@@ -92,10 +98,22 @@ std::optional<VideoFrame> readVideoFrame(const Path& file, int largestSide)
     if (avformat_open_input(&raw, QFile::encodeName(opened.procPath()).constData(), nullptr, nullptr) < 0)
         return std::nullopt;
     const ffmpeg::Input context(raw);
-    if (avformat_find_stream_info(context.get(), nullptr) < 0)
+    // The size a container declares is checked before anything is decoded. FFmpeg decodes the first
+    // frames of some streams (H.264's) to learn them: its decoders refuse frames beyond the budget
+    // there too.
+    if (const AVStream* declared = videoStream(context.get()); declared && exceedsBudget(declared))
+        return std::nullopt;
+    std::vector<AVDictionary*> options(context->nb_streams, nullptr);
+    for (AVDictionary*& streamOptions : options)
+        av_dict_set_int(&streamOptions, "max_pixels", VideoFrame::mostPixels, 0);
+    const int found = avformat_find_stream_info(context.get(), options.data());
+    for (AVDictionary*& streamOptions : options)
+        av_dict_free(&streamOptions);
+    if (found < 0)
         return std::nullopt;
     AVStream* stream = videoStream(context.get());
-    if (!stream)
+    // The decoder refuses any frame beyond the budget, whatever the stream said.
+    if (!stream || exceedsBudget(stream))
         return std::nullopt;
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec)
@@ -104,6 +122,7 @@ std::optional<VideoFrame> readVideoFrame(const Path& file, int largestSide)
     if (!decoder || avcodec_parameters_to_context(decoder.get(), stream->codecpar) < 0)
         return std::nullopt;
     decoder->thread_count = 1;
+    decoder->max_pixels = VideoFrame::mostPixels;
     if (avcodec_open2(decoder.get(), codec, nullptr) < 0)
         return std::nullopt;
 

@@ -10,7 +10,7 @@ namespace quorvane {
 class TesseractPlugin : public QObject, public OCREngine
 {
     Q_OBJECT
-    Q_PLUGIN_METADATA(IID "org.quorvane.OCREngine/1")
+    Q_PLUGIN_METADATA(IID QUORVANE_PLUGIN_IID("OCREngine"))
     Q_INTERFACES(quorvane::OCREngine)
 
 public:

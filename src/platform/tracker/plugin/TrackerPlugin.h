@@ -10,7 +10,7 @@ namespace quorvane::platform {
 class TrackerPlugin : public QObject, public TrackerEngine
 {
     Q_OBJECT
-    Q_PLUGIN_METADATA(IID "org.quorvane.TrackerEngine/1")
+    Q_PLUGIN_METADATA(IID QUORVANE_PLUGIN_IID("TrackerEngine"))
     Q_INTERFACES(quorvane::platform::TrackerEngine)
 
 public:

@@ -2052,6 +2052,10 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
         <translation>A chosen path is too long: %1 bytes at most. Nothing was opened.</translation>
     </message>
     <message>
+        <source>Un nom choisi est relatif, mais le dossier d'où il vient n'existe plus ou a un chemin trop long. Rien n'a été ouvert.</source>
+        <translation>A chosen name is relative, but the folder it comes from no longer exists or has too long a path. Nothing was opened.</translation>
+    </message>
+    <message>
         <source>Un nom choisi n'est pas lisible (ce n'est pas de l'UTF-8) : rien n'a été ouvert. Renomme ce fichier pour le ranger.</source>
         <translation>A chosen name cannot be read (it is not UTF-8): nothing was opened. Rename that file to tidy it.</translation>
     </message>

@@ -292,6 +292,33 @@ void OnboardingArt::resizeEvent(QResizeEvent*)
 void OnboardingArt::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    // The pane's colour and the backdrop change only with the pane's size and the appearance, while
+    // the cards in front animate and each of their frames draws again what lies under them: they
+    // are drawn once into an image of the device's pixels and copied. Where the painter does not fall
+    // on whole pixels the copy would be resampled, so they are drawn as they are.
+    const QTransform device = painter.deviceTransform();
+    const qreal ratio = device.m11();
+    const bool wholePixels = device.type() <= QTransform::TxScale && ratio > 0 && device.m22() == ratio &&
+                             device.dx() == std::round(device.dx()) && device.dy() == std::round(device.dy());
+    if (!wholePixels) {
+        paintBackdrop(painter);
+        return;
+    }
+    const QColor colour = Tokens::background.color();
+    const QSize pixels(int(std::ceil(width() * ratio)), int(std::ceil(height() * ratio)));
+    if (m_backdrop.size() != pixels || m_backdrop.devicePixelRatio() != ratio || m_backdropColour != colour) {
+        m_backdrop = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_backdrop.setDevicePixelRatio(ratio);
+        m_backdrop.fill(Qt::transparent);
+        QPainter image(&m_backdrop);
+        paintBackdrop(image);
+        m_backdropColour = colour;
+    }
+    painter.drawImage(QPointF(0, 0), m_backdrop);
+}
+
+void OnboardingArt::paintBackdrop(QPainter& painter) const
+{
     painter.fillRect(rect(), Tokens::background.color());
     // The backdrop fills the pane, keeping its proportions; what overflows is cut.
     QSvgRenderer& picture = backdrop();

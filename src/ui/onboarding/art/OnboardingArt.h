@@ -3,9 +3,13 @@
 #include "ui/onboarding/OnboardingStatus.h"
 #include "ui/onboarding/OnboardingStep.h"
 
+#include <QColor>
+#include <QImage>
 #include <QList>
 #include <QWidget>
 #include <optional>
+
+class QPainter;
 
 namespace quorvane {
 
@@ -87,6 +91,8 @@ private:
     };
 
     void buildScene();
+    // The pane's colour and the backdrop picture over the whole pane.
+    void paintBackdrop(QPainter& painter) const;
     // The scene's column as the pieces now stand, and its spacing.
     QList<Row> sceneRows() const;
     double sceneSpacing() const;
@@ -100,6 +106,8 @@ private:
     Bubble* m_bubble = nullptr;
     ContextMenuCard* m_contextMenu = nullptr;
     QList<QWidget*> m_cards; // the other cards, top to bottom
+    QImage m_backdrop;       // paintBackdrop() as last drawn, in the device's pixels
+    QColor m_backdropColour; // the pane's colour it was drawn with
 };
 
 } // namespace quorvane

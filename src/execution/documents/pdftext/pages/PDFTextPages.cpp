@@ -1,4 +1,4 @@
-#include "intelligence/pdftext/pages/PDFTextPages.h"
+#include "execution/documents/pdftext/pages/PDFTextPages.h"
 
 #include <GlobalParams.h>
 #include <PDFDoc.h>

@@ -1,7 +1,7 @@
-#include "intelligence/pdftext/PDFTextLayer.h"
+#include "execution/documents/pdftext/PDFTextLayer.h"
 
 #include "core/TextRules.h"
-#include "intelligence/pdftext/pages/PDFTextPages.h"
+#include "execution/documents/pdftext/pages/PDFTextPages.h"
 #include "platform/RegularFile.h"
 
 namespace quorvane {
