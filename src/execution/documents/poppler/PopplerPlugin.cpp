@@ -1,7 +1,7 @@
 #include "execution/documents/poppler/PopplerPlugin.h"
 
-#include "execution/documents/poppler/PopplerDocument.h"
 #include "execution/documents/pdftext/PDFTextLayer.h"
+#include "execution/documents/poppler/PopplerDocument.h"
 
 #include <QColor>
 
