@@ -11,7 +11,7 @@ cache="${QUORVANE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quorvane}"
 target="$cache/llama.cpp-node-llama-cpp-$version"
 [[ -f "$target/.complete" ]] && exit 0
 
-command -v npm >/dev/null || { echo "fetch-llama: npm is needed (Node.js)" >&2; exit 1; }
+command -v npm >/dev/null || { echo "fetch-llama: npm is needed (scripts/install-deps.sh installs it)" >&2; exit 1; }
 mkdir -p "$cache"
 work="$(mktemp -d "$cache/.fetch.XXXXXX")"
 trap 'rm -rf "$work"' EXIT

@@ -113,6 +113,7 @@ AppMenuState AppMenu::state() const
         state.waitingVersion = updates->waitingVersion();
     if (const Intelligence* intelligence = m_sources.intelligence) {
         state.modelState = intelligence->modelState();
+        state.isModelPartlyDownloaded = intelligence->isModelPartlyDownloaded();
         state.packState = intelligence->packState();
         state.canRunModels = intelligence->canRunModels();
     }
@@ -163,7 +164,7 @@ QList<MenuRow> AppMenu::rows(const AppMenuState& state)
                               MenuRow::action(Command::tidyDocuments, tr("Documents")), MenuRow::separator(),
                               MenuRow::action(Command::chooseFolder, tr("Autre dossier…"))});
     if (const std::optional<MenuRow> model =
-            download(ModelMenuItem::row(state.modelState, state.modelSize))) {
+            download(ModelMenuItem::row(state.modelState, state.modelSize, state.isModelPartlyDownloaded))) {
         rows << *model;
         problem(state.modelState);
     }

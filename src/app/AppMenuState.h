@@ -24,6 +24,8 @@ struct AppMenuState
     std::optional<platform::Shortcut> searchShortcut;
     std::optional<UndoableRun> undoableRun;
     ModelState modelState = ModelState::installed();
+    // Bytes of the model wait on the disk for its download to go on.
+    bool isModelPartlyDownloaded = false;
     ModelState packState = ModelState::missing();
     qint64 modelSize = 0; // the embedding model's bytes
     // Whether this processor can run the models: their downloads are offered only then.

@@ -102,7 +102,8 @@ QString CommandLine::usage()
     return tr(
         "Utilisation : quorvane [--rosace | --chercher | FICHIER…]\n"
         "\n"
-        "Sans argument, Quorvane se lance dans la zone de notification ; déjà lancée, elle le reste.\n"
+        "Sans argument, Quorvane se lance dans la zone de notification ; déjà lancée, elle ouvre sa fenêtre "
+        "principale.\n"
         "  --rosace     ouvre ou ferme la rosace sous le pointeur\n"
         "  --chercher   ouvre ou ferme la recherche de fichiers\n"
         "  FICHIER…     range ces fichiers (l'action « Ranger avec Quorvane » du gestionnaire de fichiers)\n"

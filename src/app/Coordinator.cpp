@@ -802,6 +802,7 @@ void Coordinator::fileManagerFound(platform::FileManagerIntegration::FileManager
     if (m_backends.fileManager)
         return;
     m_backends.fileManager = manager;
+    emit fileManagerChanged();
     refreshFinderExtensionEnabled();
 }
 
@@ -817,6 +818,8 @@ void Coordinator::installContextAction()
         if (!m_backends.fileManager)
             m_backends.fileManager =
                 FileManagerIntegration::detect({}, FileManagerIntegration::folderHandler());
+        if (m_backends.fileManager)
+            emit fileManagerChanged();
     }
     const auto failure = m_backends.fileManager
                              ? m_backends.fileManagerIntegration->install(*m_backends.fileManager)

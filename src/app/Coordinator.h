@@ -429,6 +429,8 @@ signals:
     void undoableRunChanged();
     void isFinderExtensionEnabledChanged();
     void couldNotInstallContextActionChanged();
+    // The user's file manager (backends().fileManager) became known.
+    void fileManagerChanged();
     void layoutChanged();
     // The layout handed to setLayout could not be stored: it was not taken.
     void layoutNotSaved();

@@ -1,5 +1,6 @@
 #include "app/ModelMenuItem.h"
 
+#include "app/ModelStateProgress.h"
 #include "ui/foundation/Wording.h"
 
 #include <algorithm>
@@ -14,7 +15,13 @@ int ModelMenuItem::percent(double fraction)
     return int(std::min(100.0, std::trunc(fraction * 100)));
 }
 
-std::optional<MenuRow> ModelMenuItem::row(const ModelState& modelState, qint64 modelSize)
+QString ModelMenuItem::resume()
+{
+    return tr("Reprendre le téléchargement du modèle de Quorvane AI…");
+}
+
+std::optional<MenuRow> ModelMenuItem::row(const ModelState& modelState, qint64 modelSize,
+                                          bool isPartlyDownloaded)
 {
     using Command = MenuRow::Command;
     switch (modelState.kind) {
@@ -23,9 +30,13 @@ std::optional<MenuRow> ModelMenuItem::row(const ModelState& modelState, qint64 m
             Command::none,
             tr("Téléchargement du modèle de Quorvane AI, %1 %").arg(percent(modelState.fraction)), false);
     case ModelState::Kind::failed:
-        return MenuRow::action(Command::downloadModel,
-                               tr("Reprendre le téléchargement du modèle de Quorvane AI…"));
+        if (!modelProgress(modelState).problem.resumes())
+            return MenuRow::action(Command::downloadModel,
+                                   tr("Réessayer le téléchargement du modèle de Quorvane AI…"));
+        return MenuRow::action(Command::downloadModel, resume());
     case ModelState::Kind::missing:
+        if (isPartlyDownloaded)
+            return MenuRow::action(Command::downloadModel, resume());
         return MenuRow::action(
             Command::downloadModel,
             tr("Télécharger le modèle de Quorvane AI (%1)…").arg(Wording::megabytes(modelSize)));

@@ -1,5 +1,6 @@
 #include "app/PackMenuItem.h"
 
+#include "app/ModelStateProgress.h"
 #include "ui/foundation/Wording.h"
 
 namespace quorvane {
@@ -14,6 +15,10 @@ std::optional<MenuRow> PackMenuItem::row(const ModelState& packState, qint64 pac
                                    .arg(Wording::downloadProgress(packSize, packState.fraction)),
                                false);
     case ModelState::Kind::failed:
+        if (!modelProgress(packState).problem.resumes())
+            return MenuRow::action(
+                Command::resumePack,
+                tr("Réessayer le téléchargement de l'option photos et sons de Quorvane AI"));
         return MenuRow::action(Command::resumePack,
                                tr("Reprendre le téléchargement de l'option photos et sons de Quorvane AI"));
     case ModelState::Kind::verifying:

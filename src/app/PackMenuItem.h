@@ -9,7 +9,8 @@
 namespace quorvane {
 
 // The row at the top of the tray menu that follows the understanding pack's download: its
-// progress, its resumption after a failure, its verification. None while the pack is missing or
+// progress, trying again after a failure (resuming where the download goes on from the bytes
+// received), its verification. None while the pack is missing or
 // installed.
 class PackMenuItem
 {

@@ -1,6 +1,5 @@
 #include "platform/FileManagerIntegration.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,7 +15,7 @@ namespace {
 using FileManager = FileManagerIntegration::FileManager;
 using Failure = FileManagerIntegration::Failure;
 
-const char* frenchName = "Ranger avec Quorvane";
+const char* menuName = "Ranger avec Quorvane";
 // What our Nautilus and Caja scripts say of themselves, whatever their file's name.
 const QByteArray scriptMark = "confie la sélection à Quorvane.";
 
@@ -181,7 +180,19 @@ FileManagerIntegration::FileManagerIntegration(QString home, QString program)
 
 QString FileManagerIntegration::actionName()
 {
-    return QCoreApplication::translate("quorvane::platform::FileManagerIntegration", frenchName);
+    return QString::fromUtf8(menuName);
+}
+
+std::optional<QString> FileManagerIntegration::quitToShowAction(FileManager manager)
+{
+    if (manager == FileManager::thunar)
+        return QStringLiteral("thunar -q");
+    return std::nullopt;
+}
+
+bool FileManagerIntegration::publishesWindowFolder(FileManager manager)
+{
+    return manager == FileManager::nautilus;
 }
 
 QString FileManagerIntegration::actionPath(FileManager manager) const
@@ -190,9 +201,9 @@ QString FileManagerIntegration::actionPath(FileManager manager) const
     // The script's name is the menu entry; it stays the same in every interface language, so that
     // a change of language neither loses nor doubles it.
     case FileManager::nautilus:
-        return m_home + QStringLiteral("/.local/share/nautilus/scripts/") + QLatin1String(frenchName);
+        return m_home + QStringLiteral("/.local/share/nautilus/scripts/") + actionName();
     case FileManager::caja:
-        return m_home + QStringLiteral("/.config/caja/scripts/") + QLatin1String(frenchName);
+        return m_home + QStringLiteral("/.config/caja/scripts/") + actionName();
     case FileManager::dolphin:
         return m_home + QStringLiteral("/.local/share/kio/servicemenus/quorvane-ranger.desktop");
     case FileManager::nemo:
@@ -225,12 +236,12 @@ std::optional<Failure> FileManagerIntegration::install(FileManager manager) cons
     case FileManager::caja: {
         // The file manager runs the script in the shown folder with each selected name as one
         // argument: "$@" hands them on unchanged.
-        if (const auto failure = writeFile(
-                path,
-                QStringLiteral("#!/bin/sh\n# « %1 » : %2\nexec %3 -- \"$@\"\n")
-                    .arg(QLatin1String(frenchName), QString::fromUtf8(scriptMark), shellQuoted(m_program))
-                    .toUtf8(),
-                true))
+        if (const auto failure =
+                writeFile(path,
+                          QStringLiteral("#!/bin/sh\n# « %1 » : %2\nexec %3 -- \"$@\"\n")
+                              .arg(actionName(), QString::fromUtf8(scriptMark), shellQuoted(m_program))
+                              .toUtf8(),
+                          true))
             return failure;
         for (const QString& older : ourOtherScripts(QFileInfo(path).path(), path)) {
             if (const auto failure = removeFile(older))

@@ -54,7 +54,19 @@ public:
     // when it cannot be asked.
     static QString folderHandler();
 
-    // The action's name in every file manager.
+    // How a file manager that is running comes to show the action once installed: none when it
+    // reads it again at once (Nautilus and Caja watch their scripts folder, Nemo its actions folder,
+    // Dolphin reads its service menus at each right-click); else the command that quits it, after
+    // which it reads the action as it starts again (Thunar reads uca.xml once, when it starts, and
+    // often runs on as a service with no window: closing its windows is not enough).
+    static std::optional<QString> quitToShowAction(FileManager manager);
+    // Whether the file manager publishes the folder of its window on the session bus, which the
+    // rosette's key reads (only Nautilus does: `OpenWindowsWithLocations`); with any other, the
+    // rosette asks for a folder.
+    static bool publishesWindowFolder(FileManager manager);
+
+    // The action's name, the same in every language and every file manager: the sentences that
+    // name it match the menu whatever the interface's language.
     static QString actionName();
     // Marks Thunar's action as ours.
     static QString thunarUniqueId() { return QStringLiteral("quorvane-ranger-avec-quorvane"); }

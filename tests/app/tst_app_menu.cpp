@@ -9,6 +9,7 @@
 #include "intelligence/controller/Intelligence.h"
 #include "platform/FileManagerIntegration.h"
 #include "ui/foundation/Translations.h"
+#include "ui/foundation/Wording.h"
 
 #include <QMenu>
 #include <QPainter>
@@ -133,11 +134,28 @@ private slots:
                 QStringLiteral("(Le téléchargement s'est arrêté. Il reprendra où il en était.)"),
                 QStringLiteral("—")} +
             permanentRows(undoOff);
+        // A download that goes on from its bytes is resumed; one that cannot is tried again.
         const qsizetype model = failedRows.indexOf(folders) + 1;
-        failedRows.insert(model, QStringLiteral("Reprendre le téléchargement du modèle de Quorvane AI…"));
+        failedRows.insert(model, QStringLiteral("Réessayer le téléchargement du modèle de Quorvane AI…"));
         failedRows.insert(
             model + 1, QStringLiteral("(Il manque 1 Mo sur ton disque. Libère de la place, puis réessaie.)"));
         QTest::newRow("both downloads failed") << failed << failedRows;
+
+        AppMenuState damaged = plainState();
+        damaged.packState = ModelState::failed(ModelState::Problem::corrupted());
+        damaged.modelState = ModelState::failed(ModelState::Problem::noConnection());
+        QStringList damagedRows =
+            QStringList{QStringLiteral("Réessayer le téléchargement de l'option photos "
+                                       "et sons de Quorvane AI"),
+                        Wording::downloadProblem(DownloadProblem::corrupted()), QStringLiteral("—")} +
+            permanentRows(undoOff);
+        damagedRows[1] = QStringLiteral("(%1)").arg(damagedRows[1]);
+        damagedRows.insert(damagedRows.indexOf(folders) + 1,
+                           QStringLiteral("Reprendre le téléchargement du modèle de Quorvane AI…"));
+        damagedRows.insert(
+            damagedRows.indexOf(folders) + 2,
+            QStringLiteral("(%1)").arg(Wording::downloadProblem(DownloadProblem::noConnection())));
+        QTest::newRow("pack damaged, model unreachable") << damaged << damagedRows;
 
         AppMenuState verifying = plainState();
         verifying.packState = ModelState::verifying();
@@ -155,6 +173,11 @@ private slots:
         missingRows.insert(missingRows.indexOf(folders) + 1,
                            QStringLiteral("Télécharger le modèle de Quorvane AI (310 Mo)…"));
         QTest::newRow("model missing, pack installed") << missing << missingRows;
+        // Bytes of the model left by a download that a quit stopped: the download goes on.
+        missing.isModelPartlyDownloaded = true;
+        missingRows[missingRows.indexOf(folders) + 1] =
+            QStringLiteral("Reprendre le téléchargement du modèle de Quorvane AI…");
+        QTest::newRow("model partly downloaded") << missing << missingRows;
 
         // A processor that cannot run the models is offered neither download, nor a resumption.
         for (AppMenuState unsupported : {missing, failed}) {

@@ -272,6 +272,14 @@ private slots:
         QCOMPARE(runSecond({}), QString());
         QTest::qWait(500);
         QCOMPARE(visibleWindows(QStringLiteral("Quorvane")).size(), 1);
+        // The help says what such a start does.
+        QProcess help;
+        help.setProcessEnvironment(m_session->environment());
+        help.start(QStringLiteral(QUORVANE_BINARY), {QStringLiteral("--help")});
+        QVERIFY(help.waitForFinished(kStartTimeoutMs));
+        const QString usage = QString::fromUtf8(help.readAllStandardOutput());
+        QVERIFY2(usage.contains(QStringLiteral("déjà lancée, elle ouvre sa fenêtre principale")),
+                 qPrintable(usage));
         QCOMPARE(m_session->watcher().registeredStatusNotifierItems(), items);
 
         QCOMPARE(runSecond({m_session->tree().file(QStringLiteral("Bureau/facture.pdf"))}), QString());

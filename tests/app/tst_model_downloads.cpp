@@ -80,8 +80,8 @@ private slots:
         QCOMPARE(lastReport(), (QMap<QString, QString>{{"model", "understand"}, {"succeeded", "yes"}}));
     }
 
-    // The tray menu's top row follows the pack: a failed download offers "Reprendre…", which
-    // downloads it again; the row shows the progress, and goes once the pack is installed.
+    // The tray menu's top row follows the pack: a download that the disk could not hold offers to
+    // try again, which downloads it; the row shows the progress, and goes once the pack is installed.
     void theMenuResumesThePack()
     {
         intelligence->removePack();
@@ -91,7 +91,7 @@ private slots:
         QTRY_VERIFY(intelligence->packState().is(ModelState::Kind::failed));
         QAction* resume = menu.menu()->actions().first();
         QCOMPARE(resume->text(),
-                 QStringLiteral("Reprendre le téléchargement de l'option photos et sons de Quorvane AI"));
+                 QStringLiteral("Réessayer le téléchargement de l'option photos et sons de Quorvane AI"));
         free->reset();
         resume->trigger();
         QCOMPARE(intelligence->packState(), ModelState::downloading(0));
@@ -114,6 +114,33 @@ private slots:
         QTRY_COMPARE(shell.signalNames().size(), before + 1);
         QCOMPARE(lastReport(), (QMap<QString, QString>{{"model", "embedding"}, {"succeeded", "yes"}}));
         QVERIFY(!shell->toastPanel()->isVisible());
+    }
+
+    // A quit in the middle of the model's download leaves its first bytes on the disk: after the
+    // restart the tray offers to resume the download, which goes on from them.
+    void theMenuResumesAModelLeftHalfWay()
+    {
+        const ModelFile model = intelligence->settings().embedding;
+        const QString folder = *intelligence->settings().directory;
+        QFile::remove(folder + QLatin1Char('/') + model.name);
+        QFile partial(folder + QLatin1Char('/') + model.name + QLatin1Char('.') + model.sha256.left(8) +
+                      QStringLiteral(".partial"));
+        QVERIFY(partial.open(QIODevice::WriteOnly));
+        QVERIFY(partial.write(QByteArray(model.size / 2, 'e')) == model.size / 2);
+        partial.close();
+        intelligence = std::make_unique<Intelligence>(intelligence->settings());
+        QCOMPARE(intelligence->modelState(), ModelState::missing());
+
+        AppMenu menu({shell.coordinator.get(), intelligence.get()});
+        QAction* resume = nullptr;
+        for (QAction* action : menu.menu()->actions())
+            if (action->text() == QStringLiteral("Reprendre le téléchargement du modèle de Quorvane AI…"))
+                resume = action;
+        QVERIFY(resume);
+        const qsizetype asked = server.requests().size();
+        resume->trigger();
+        QTRY_COMPARE(intelligence->modelState(), ModelState::installed());
+        QCOMPARE(server.requests().mid(asked).first().range, QByteArray("bytes=32768-"));
     }
 
     // The tray's ring follows the pack by whole percents, at most four times a second: the start of

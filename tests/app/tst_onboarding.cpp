@@ -14,6 +14,7 @@
 #include "intelligence/controller/Intelligence.h"
 #include "intelligence/usual/DestinationStore.h"
 #include "ui/onboarding/OnboardingView.h"
+#include "ui/onboarding/art/Bubble.h"
 #include "ui/onboarding/art/ContextMenuCard.h"
 #include "ui/onboarding/art/OnboardingArt.h"
 
@@ -34,6 +35,7 @@ using Step = OnboardingStep;
 
 Q_DECLARE_METATYPE(std::optional<bool>)
 Q_DECLARE_METATYPE(quorvane::ModelProgress)
+Q_DECLARE_METATYPE(quorvane::platform::FileManagerIntegration::FileManager)
 
 namespace {
 
@@ -372,6 +374,73 @@ private slots:
         window.actions().openExtensionSettings();
         coordinator->refreshFinderExtensionEnabled();
         QVERIFY(window.view()->status().isFinderExtensionEnabled);
+    }
+
+    // The first-run window promises what the user's file manager lets Quorvane do: the rosette's
+    // key reads the folder of Nautilus's window only (with the others it asks for a folder, and the
+    // files go through the context action), and Thunar shows the installed action only once it has
+    // been quit and opened again.
+    void wordsFollowTheFileManager_data()
+    {
+        using FileManager = platform::FileManagerIntegration::FileManager;
+        QTest::addColumn<FileManager>("manager");
+        QTest::addColumn<bool>("keyReadsFolder");
+        QTest::addColumn<bool>("restart");
+        QTest::newRow("nautilus") << FileManager::nautilus << true << false;
+        QTest::newRow("dolphin") << FileManager::dolphin << false << false;
+        QTest::newRow("nemo") << FileManager::nemo << false << false;
+        QTest::newRow("caja") << FileManager::caja << false << false;
+        QTest::newRow("thunar") << FileManager::thunar << false << true;
+    }
+    void wordsFollowTheFileManager()
+    {
+        using FileManager = platform::FileManagerIntegration::FileManager;
+        QFETCH(FileManager, manager);
+        QFETCH(bool, keyReadsFolder);
+        QFETCH(bool, restart);
+        TempTree home;
+        const platform::FileManagerIntegration integration(home.path(), QStringLiteral("quorvane"));
+        CoordinatorShell coordinator(std::nullopt, [&](ShellBackends& backends) {
+            backends.fileManagerIntegration = &integration;
+            backends.fileManager = manager;
+        });
+        coordinator->start();
+        ModelShell shell;
+        // The words of one page, as a window opened on it shows them.
+        const auto words = [&](Step step) {
+            shell.model->setFlow({step, step});
+            OnboardingWindow window(*shell.model, [&] {
+                OnboardingWindow::Sources sources;
+                sources.coordinator = coordinator.coordinator.get();
+                return sources;
+            }());
+            QStringList texts;
+            for (const QWidget* widget : window.findChildren<QWidget*>())
+                if (!widget->accessibleName().isEmpty())
+                    texts.append(widget->accessibleName());
+            if (const QWidget* illustration = window.view()->illustration())
+                if (const auto* art = illustration->findChild<OnboardingArt*>(); art && art->bubble())
+                    texts.append(art->bubble()->text());
+            return texts.join(QLatin1Char('\n'));
+        };
+        QCOMPARE(words(Step::ready)
+                     .contains(QStringLiteral("Sur le dossier ouvert dans le gestionnaire de fichiers.")),
+                 keyReadsFolder);
+        QCOMPARE(words(Step::rosace).contains(QStringLiteral("puis ouvre la rosace")), keyReadsFolder);
+        QCOMPARE(
+            words(Step::welcome)
+                .contains(
+                    QStringLiteral("Clic droit ou %1, sur des fichiers")
+                        .arg(coordinator->shortcutRoles()->shortcut(ShortcutRole::rosace).displayString())),
+            keyReadsFolder);
+
+        shell.model->requestAutomation();
+        QTRY_COMPARE(shell.model->automation(), AutomationAccess::granted);
+        QVERIFY(integration.install(manager) == std::nullopt);
+        coordinator->refreshFinderExtensionEnabled();
+        const QString installed = words(Step::finder);
+        QCOMPARE(installed.contains(QStringLiteral("C'est fait : le clic droit propose Quorvane")), !restart);
+        QCOMPARE(installed.contains(QStringLiteral("thunar -q")), restart);
     }
 
     void windowLoadsTheUsualFolders()

@@ -264,6 +264,20 @@ private slots:
             << Step::finder << statusWith(AutomationAccess::granted, true)
             << QStringLiteral("C'est fait : le clic droit propose Quorvane") << 0 << 1;
         QTest::newRow("rosace") << Step::rosace << plain << key << 1 << none;
+        // With a file manager that does not publish its folder, the files go through its menu.
+        OnboardingStatus asks = plain;
+        asks.keyReadsFileManagerFolder = false;
+        QTest::newRow("welcome, the key asks for a folder")
+            << Step::welcome << asks
+            << QStringLiteral("Clic droit sur des fichiers, ou %1 puis un dossier").arg(key) << 1 << none;
+        QTest::newRow("rosace, the key asks for a folder")
+            << Step::rosace << asks << QStringLiteral("Clic droit, puis « Ranger avec Quorvane »") << 1
+            << none;
+        OnboardingStatus restart = statusWith(AutomationAccess::granted, true);
+        restart.quitToShowAction = QStringLiteral("thunar -q");
+        QTest::newRow("finder, installed, the file manager to restart")
+            << Step::finder << restart
+            << QStringLiteral("C'est fait : relance ton gestionnaire de fichiers pour le voir") << 0 << 1;
         QTest::newRow("intelligence") << Step::intelligence << plain << QString() << 0 << none;
         QTest::newRow("first tidy") << Step::firstTidy << plain
                                     << QStringLiteral("Ctrl+Z ou l'historique : tout se défait") << 0 << none;

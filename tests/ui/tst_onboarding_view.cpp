@@ -802,6 +802,14 @@ private slots:
             << int(Step::finder) << failedInstall << QStringLiteral("install_failed");
         found.isFinderExtensionEnabled = true;
         QTest::newRow("both done") << int(Step::finder) << found << QStringLiteral("done");
+        // A file manager that reads the action only as it starts, and whose folder the key cannot read.
+        found.quitToShowAction = QStringLiteral("thunar -q");
+        QTest::newRow("done, to restart") << int(Step::finder) << found << QStringLiteral("restart");
+        OnboardingStatus asks = usual;
+        asks.keyReadsFileManagerFolder = false;
+        for (const Step step : {Step::welcome, Step::rosace, Step::ready})
+            QTest::newRow(qPrintable(QStringLiteral("%1, the key asks for a folder").arg(number(step))))
+                << int(step) << asks << QStringLiteral("folder_asked");
         OnboardingStatus taken = usual;
         taken.shortcutError = Wording::shortcutTaken(ctrlAltSpace.displayString());
         QTest::newRow("key taken") << int(Step::rosace) << taken << QStringLiteral("taken");

@@ -761,6 +761,8 @@ private slots:
                     shown = candidate;
             QVERIFY(shown);
             QVERIFY(cut.contains(QRectF(shown->geometry()).translated(capsule->pos())));
+            QVERIFY(capsule->capsuleRect().contains(capsule->textRect()));
+            QVERIFY(!capsule->textRect().intersects(QRectF(shown->geometry())));
         }
         QVERIFY(render(f.view).save(outputPath(QStringLiteral("rosette-long-scope.png"))));
     }
@@ -774,8 +776,15 @@ private slots:
         QTest::newRow("unavailable, fr")
             << QStringLiteral("Choisis « Ranger avec Quorvane » dans le gestionnaire de fichiers")
             << QStringLiteral("Choisir un dossier…");
-        QTest::newRow("unavailable, en") << QStringLiteral("Choose “Tidy with Quorvane” in the file manager")
-                                         << QStringLiteral("Choose a folder…");
+        QTest::newRow("unavailable, en")
+            << QStringLiteral("Choose “Ranger avec Quorvane” in the file manager")
+            << QStringLiteral("Choose a folder…");
+        QTest::newRow("needs the option, fr")
+            << QStringLiteral("Renommer demande l'option photos et sons de Quorvane AI")
+            << QStringLiteral("Télécharger l'option (3,4 Go)");
+        QTest::newRow("needs the option, en")
+            << QStringLiteral("Renaming needs the Quorvane AI photos and sounds option")
+            << QStringLiteral("Download the option (3.4 GB)");
         QTest::newRow("no selection, fr")
             << QStringLiteral("Sélectionne des fichiers dans le gestionnaire de fichiers") << QString();
         QTest::newRow("no selection, en") << QStringLiteral("Select files in the file manager") << QString();
@@ -795,6 +804,18 @@ private slots:
             QCOMPARE(capsule->lines().join(QLatin1Char(' ')), sentence);
             const QRectF box = capsule->capsuleRect().translated(capsule->pos());
             QVERIFY(box.left() >= 0 && box.right() <= RosaceView::panelSize().width());
+            QVERIFY(box.bottom() <= RosaceView::panelSize().height());
+            // Every line lies inside the capsule, clear of its border, and beside the button.
+            const QRectF text = capsule->textRect();
+            QVERIFY2(capsule->capsuleRect().adjusted(1, 1, -1, -1).contains(text),
+                     qPrintable(QStringLiteral("%1 lines in %2 px of height")
+                                    .arg(capsule->lines().size())
+                                    .arg(capsule->capsuleRect().height())));
+            for (const QAbstractButton* button : capsule->findChildren<QAbstractButton*>())
+                if (!button->isHidden()) {
+                    QVERIFY(capsule->capsuleRect().contains(QRectF(button->geometry())));
+                    QVERIFY(!text.intersects(QRectF(button->geometry())));
+                }
         }
     }
 

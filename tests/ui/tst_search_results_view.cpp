@@ -145,10 +145,18 @@ void SearchResultsViewTest::petalLabelsAreWhole_data()
     QTest::newRow("english") << QStringList{u"By category"_qs, u"By date"_qs,    u"To sort"_qs,
                                             u"As usual"_qs,    u"Duplicates"_qs, u"Clean up"_qs,
                                             u"Rename"_qs,      u"Extensions"_qs};
+    // Seven buttons are wide enough for "By category" on one line at a smaller size, just.
+    QTest::newRow("english, seven") << QStringList{u"By category"_qs, u"By date"_qs,    u"To sort"_qs,
+                                                   u"Rename"_qs,      u"Duplicates"_qs, u"Clean up"_qs,
+                                                   u"Extensions"_qs};
+    QTest::newRow("français, seven") << QStringList{u"Par catégorie"_qs, u"Par date"_qs, u"À trier"_qs,
+                                                    u"Renommer"_qs,      u"Doublons"_qs, u"Nettoyer"_qs,
+                                                    u"Extensions"_qs};
 }
 
-// With eight petals the buttons share the window's width; each label is drawn whole, on two lines
-// when one is too short, never cut.
+// With seven or eight petals the buttons share the window's width; each label is drawn whole, on
+// two lines when one is too short, never cut: the ink of each line lies in the box the text is
+// drawn in, and clear of the button's edges, as the icon does.
 void SearchResultsViewTest::petalLabelsAreWhole()
 {
     QFETCH(QStringList, labels);
@@ -169,11 +177,28 @@ void SearchResultsViewTest::petalLabelsAreWhole()
     show(view);
     for (PlainButton* button : view.actionButtons()) {
         const QString label = button->accessibleName();
-        const bool icon = SearchResultsView::actionShowsIcon(label, button->width());
-        const QStringList lines = SearchResultsView::actionLabelLines(
-            label, SearchResultsView::actionLabelRoom(button->width(), icon));
-        QVERIFY2(lines.size() <= 2, qPrintable(label));
-        QCOMPARE(lines.join(QLatin1Char(' ')), label);
+        const SearchResultsView::ActionLabel shown =
+            SearchResultsView::actionLabel(label, button->width(), button->height());
+        QVERIFY2(shown.lines.size() <= 2, qPrintable(label));
+        QCOMPARE(shown.lines.join(QLatin1Char(' ')), label);
+        // The glyphs' ink, drawn from the box's left edge, stays in the box and clear of the
+        // button's edges.
+        const QFontMetricsF metrics(shown.font);
+        const QRectF clear =
+            QRectF(button->rect())
+                .adjusted(SearchResultsView::actionPadding / 2, 0, -SearchResultsView::actionPadding / 2, 0);
+        for (const QString& line : shown.lines) {
+            const QRectF ink = metrics.tightBoundingRect(line).translated(shown.textRect.left(), 0);
+            QVERIFY2(ink.left() >= shown.textRect.left() && ink.right() <= shown.textRect.right(),
+                     qPrintable(QStringLiteral("%1: ink to %2, box to %3")
+                                    .arg(line)
+                                    .arg(ink.right())
+                                    .arg(shown.textRect.right())));
+            QVERIFY2(ink.left() >= clear.left() && ink.right() <= clear.right(), qPrintable(line));
+        }
+        QVERIFY(metrics.lineSpacing() * shown.lines.size() <= button->height());
+        if (shown.showsIcon)
+            QVERIFY(shown.iconCentre.x() - SearchResultsView::actionIconSize / 2 >= clear.left());
     }
 }
 

@@ -1,10 +1,12 @@
 #include "TempTree.h"
 #include "core/ConversionPlans.h"
 #include "core/RuleAction.h"
+#include "platform/FileManagerIntegration.h"
 #include "ui/foundation/Translations.h"
 #include "ui/foundation/Wording.h"
 
 #include <QFile>
+#include <QXmlStreamReader>
 #include <QtTest>
 #include <cmath>
 #include <limits>
@@ -108,6 +110,37 @@ private slots:
         // Qt's own dialogs speak the interface's language too.
         QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Voir dans :"));
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Annuler"));
+    }
+
+    // The file managers' menus show « Ranger avec Quorvane » whatever the interface's language:
+    // every English sentence that names the entry names it so, as the action installed does.
+    void contextActionKeepsItsNameInEnglish()
+    {
+        QVERIFY(Translations::install(QStringLiteral("en")));
+        QCOMPARE(platform::FileManagerIntegration::actionName(), QStringLiteral("Ranger avec Quorvane"));
+        QVERIFY(Translations::install(QStringLiteral("fr")));
+
+        QFile catalogue(QStringLiteral(QUORVANE_TRANSLATIONS "/quorvane_en.ts"));
+        QVERIFY(catalogue.open(QIODevice::ReadOnly));
+        QXmlStreamReader reader(&catalogue);
+        QString source;
+        QStringList naming;
+        while (!reader.atEnd()) {
+            if (reader.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            if (reader.name() == QLatin1String("source")) {
+                source = reader.readElementText();
+            } else if (reader.name() == QLatin1String("translation")) {
+                const QString translation = reader.readElementText();
+                if (source.contains(QStringLiteral("Ranger avec Quorvane"))) {
+                    naming.append(source);
+                    QVERIFY2(translation.contains(QStringLiteral("Ranger avec Quorvane")),
+                             qPrintable(translation));
+                }
+            }
+        }
+        QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
+        QVERIFY(!naming.isEmpty());
     }
 
     // The names that plans give new files and folders follow the interface's language.
@@ -949,13 +982,13 @@ private slots:
              fr("Le système n'a pas pu changer ce réglage."), "The system could not change this setting."},
             {"automation not asked", [] { return Wording::automationHint(AutomationAccess::notAsked); },
              fr("Pour savoir où ajouter « Ranger avec Quorvane »."),
-             "To know where to add “Tidy with Quorvane”."},
+             "To know where to add “Ranger avec Quorvane”."},
             {"automation asking", [] { return Wording::automationHint(AutomationAccess::asking); },
              fr("Pour savoir où ajouter « Ranger avec Quorvane »."),
-             "To know where to add “Tidy with Quorvane”."},
+             "To know where to add “Ranger avec Quorvane”."},
             {"automation granted", [] { return Wording::automationHint(AutomationAccess::granted); },
              fr("Pour savoir où ajouter « Ranger avec Quorvane »."),
-             "To know where to add “Tidy with Quorvane”."},
+             "To know where to add “Ranger avec Quorvane”."},
             {"automation denied", [] { return Wording::automationHint(AutomationAccess::denied); },
              fr("Refusé. La rosace ne voit pas ta sélection ; tu peux changer d'avis."),
              "Refused. The rosette cannot see your selection; you can change your mind."},

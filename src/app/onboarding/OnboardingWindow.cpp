@@ -36,8 +36,9 @@ OnboardingWindow::OnboardingWindow(OnboardingModel& model, Sources sources, QWid
     connect(&m_model, &OnboardingModel::automationChanged, this, &OnboardingWindow::refreshStatus);
     connect(m_destinations, &DestinationsController::rowsChanged, this, &OnboardingWindow::refreshStatus);
     if (Coordinator* coordinator = m_sources.coordinator) {
-        for (const auto changed : {&Coordinator::isFinderExtensionEnabledChanged,
-                                   &Coordinator::couldNotInstallContextActionChanged})
+        for (const auto changed :
+             {&Coordinator::isFinderExtensionEnabledChanged,
+              &Coordinator::couldNotInstallContextActionChanged, &Coordinator::fileManagerChanged})
             connect(coordinator, changed, this, [this] {
                 refreshStatus();
                 followFlow();
@@ -83,6 +84,11 @@ OnboardingStatus OnboardingWindow::status() const
     if (const Coordinator* coordinator = m_sources.coordinator) {
         status.isFinderExtensionEnabled = coordinator->isFinderExtensionEnabled();
         status.couldNotInstallExtension = coordinator->couldNotInstallContextAction();
+        // The pages promise what the user's file manager lets the key and the action do.
+        using platform::FileManagerIntegration;
+        const auto manager = coordinator->backends().fileManager;
+        status.keyReadsFileManagerFolder = manager && FileManagerIntegration::publishesWindowFolder(*manager);
+        status.quitToShowAction = manager ? FileManagerIntegration::quitToShowAction(*manager) : std::nullopt;
         if (const ShortcutRoles* roles = coordinator->shortcutRoles()) {
             status.shortcut = roles->shortcut(ShortcutRole::rosace);
             status.shortcutError = roles->shortcutError(ShortcutRole::rosace);

@@ -301,6 +301,12 @@ void Intelligence::removePack()
     setPackState(ModelState::missing());
 }
 
+bool Intelligence::isModelPartlyDownloaded() const
+{
+    return m_models && !m_models->isInstalled(m_settings.embedding) &&
+           m_models->receivedBytes(m_settings.embedding) > 0;
+}
+
 bool Intelligence::isPackInstalled() const
 {
     return allInstalled(m_settings.pack);

@@ -132,7 +132,9 @@ public:
     // The instruction sets this processor lacks for the models; empty when it can run them.
     const QStringList& missingInstructions() const { return m_settings.missingInstructions; }
     bool canRunModels() const { return m_settings.missingInstructions.isEmpty(); }
-
+    // Whether the embedding model is not installed and a download that did not end (in an earlier
+    // run, say) left bytes of it, from which the next download goes on.
+    bool isModelPartlyDownloaded() const;
     // Starts downloading the embedding model, or the pack, from missing or failed; does nothing
     // while one runs, once installed, or on a processor that cannot run the models; fails at once
     // as interrupted without a model folder.

@@ -106,12 +106,17 @@ qint64 ModelStore::fileSize(const QString& path)
     return status.st_size;
 }
 
+qint64 ModelStore::receivedBytes(const ModelFile& file) const
+{
+    return fileSize(partialPath(file));
+}
+
 qint64 ModelStore::missingBytes(const QList<ModelFile>& files) const
 {
     qint64 needed = 0;
     for (const ModelFile& file : files) {
         if (!isInstalled(file))
-            needed += file.size - fileSize(partialPath(file));
+            needed += file.size - receivedBytes(file);
     }
     // A folder that does not exist yet will be made on the volume of its nearest existing ancestor.
     QString folder = QDir::cleanPath(m_directory);

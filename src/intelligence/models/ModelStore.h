@@ -98,6 +98,9 @@ public:
     // Whether an item (of any kind) has the file's name in the folder; neither its size nor its
     // digest is checked.
     bool isInstalled(const ModelFile& file) const;
+    // The bytes of the file that a download which did not end left in its partial file, from which
+    // the next download goes on; 0 when there are none.
+    qint64 receivedBytes(const ModelFile& file) const;
     // The bytes that the volume lacks to finish downloading those of `files` that are not installed,
     // the partial files counted as done; 0 when there is room or when the free space is unknown.
     qint64 missingBytes(const QList<ModelFile>& files) const;

@@ -53,7 +53,6 @@ FinderPage::FinderPage(OnboardingView& view, QWidget* parent)
     column->addWidget(m_automation);
 
     m_extension = new PermissionCard(extensionTitle(), translated("Installé"), this);
-    m_extension->setDetail(extensionDetail());
     m_install = new CapsuleButton(translated("Installer"), {CapsuleButtonStyle::Kind::secondary, false});
     connect(m_install, &QAbstractButton::clicked, this, [this] { m_view.actions().openExtensionSettings(); });
     m_extension->addControl(m_install);
@@ -119,6 +118,13 @@ QString FinderPage::extensionDetail()
     return translated("Un clic l'ajoute au menu de ton gestionnaire de fichiers.");
 }
 
+QString FinderPage::restartDetail(const QString& quitCommand)
+{
+    return translated("Ton gestionnaire de fichiers ne le lit qu'à son lancement : quitte-le (%1), puis "
+                      "rouvre-le.")
+        .arg(quitCommand);
+}
+
 void FinderPage::refresh()
 {
     const OnboardingStatus& status = m_view.status();
@@ -142,6 +148,9 @@ void FinderPage::refresh()
         break;
     }
 
+    // A file manager that reads the action only as it starts says so once it is installed.
+    m_extension->setDetail(installed && status.quitToShowAction ? restartDetail(*status.quitToShowAction)
+                                                                : extensionDetail());
     m_extension->setState(granted && !installed, installed);
     m_install->setStyle(
         {granted ? CapsuleButtonStyle::Kind::primary : CapsuleButtonStyle::Kind::secondary, false});

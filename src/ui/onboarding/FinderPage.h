@@ -40,6 +40,8 @@ public:
     static QString automationTitle();
     static QString extensionTitle();
     static QString extensionDetail();
+    // Under the installed action, for a file manager that reads it only as it starts.
+    static QString restartDetail(const QString& quitCommand);
 
     PermissionCard* automationCard() const { return m_automation; }
     PermissionCard* extensionCard() const { return m_extension; }

@@ -23,10 +23,16 @@ struct OnboardingStatus
     // Whether « Ranger avec Quorvane » is installed for the user's file manager.
     bool isFinderExtensionEnabled = false;
     bool couldNotInstallExtension = false; // the last installation of it failed
-    ModelProgress model;                   // the embedding model on this computer
-    qint64 modelSize = 0;                  // its download size, in bytes
-    ModelProgress pack;                    // the understanding pack, shown as "Quorvane AI"
-    qint64 packSize = 0;                   // its download size, in bytes
+    // Whether the rosette's key reads the folder open in the user's file manager (a file manager
+    // that publishes it); otherwise the rosette opens on a folder chosen by hand.
+    bool keyReadsFileManagerFolder = true;
+    // What makes the running file manager show « Ranger avec Quorvane » once installed: none when
+    // it shows it at once; else the command that quits it, to open it again.
+    std::optional<QString> quitToShowAction;
+    ModelProgress model;  // the embedding model on this computer
+    qint64 modelSize = 0; // its download size, in bytes
+    ModelProgress pack;   // the understanding pack, shown as "Quorvane AI"
+    qint64 packSize = 0;  // its download size, in bytes
     // The instruction sets the models need that this processor lacks: none is downloaded then.
     QStringList missingInstructions;
     LaunchAtLogin launchAtLogin = LaunchAtLogin::off;

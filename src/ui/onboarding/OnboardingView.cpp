@@ -1,5 +1,6 @@
 #include "ui/onboarding/OnboardingView.h"
 
+#include "platform/FileManagerIntegration.h"
 #include "ui/foundation/AccessibilityHidden.h"
 #include "ui/foundation/CapsuleButton.h"
 #include "ui/foundation/Motion.h"
@@ -124,6 +125,8 @@ void OnboardingView::setStatus(const OnboardingStatus& status)
     m_status = status;
     if (m_packBadge)
         m_packBadge->setPack(m_status.pack);
+    if (m_subtitle && m_flow.current != OnboardingStep::welcome)
+        m_subtitle->setPlainText(subtitle(m_flow.current, m_status).value_or(QString()));
     fillButtonRow();
     emit statusChanged();
 }
@@ -195,13 +198,19 @@ QList<PageButton> OnboardingView::pageButtons(OnboardingStep step, const Onboard
     return {};
 }
 
-std::optional<QString> OnboardingView::subtitle(OnboardingStep step)
+std::optional<QString> OnboardingView::subtitle(OnboardingStep step, const OnboardingStatus& status)
 {
     switch (step) {
     case OnboardingStep::finder:
         return onboardingViewTranslated(
             "Deux réglages, une seule fois. Quorvane ne lit que les fichiers que tu lui confies.");
     case OnboardingStep::rosace:
+        // Where the key cannot read the file manager's folder, the files go through its menu.
+        if (!status.keyReadsFileManagerFolder)
+            return onboardingViewTranslated(
+                       "Sélectionne des fichiers dans le gestionnaire de fichiers, puis choisis « %1 » au "
+                       "clic droit, et un pétale. Le plan s'affiche : tu valides, ou tu fermes.")
+                .arg(platform::FileManagerIntegration::actionName());
         return onboardingViewTranslated(
             "Sélectionne des fichiers dans le gestionnaire de fichiers, puis ouvre la rosace et "
             "choisis un pétale. Le plan s'affiche : tu valides, ou tu fermes.");
@@ -290,6 +299,7 @@ QWidget* OnboardingView::buildPage()
     auto* page = new QWidget(this);
     m_stepBars = nullptr;
     m_packBadge = nullptr;
+    m_subtitle = nullptr;
     m_illustration = nullptr;
     if (m_flow.current == OnboardingStep::ready) {
         // The last page brings its own column and buttons.
@@ -375,11 +385,12 @@ QWidget* OnboardingView::buildPageColumn(QWidget* parent)
     titleLabel->setHeading(true);
     m_title = titleLabel;
     heading->addWidget(titleLabel);
-    const std::optional<QString> below = welcome ? std::optional(welcomeSummary()) : subtitle(m_flow.current);
+    const std::optional<QString> below =
+        welcome ? std::optional(welcomeSummary()) : subtitle(m_flow.current, m_status);
     if (const std::optional<QString> text = below) {
-        auto* subtitleLabel = new TokenLabel(*text, Tokens::font(15), Tokens::textSecondary, column);
-        subtitleLabel->wrapWithLineSpacing(4);
-        heading->addWidget(subtitleLabel);
+        m_subtitle = new TokenLabel(*text, Tokens::font(15), Tokens::textSecondary, column);
+        m_subtitle->wrapWithLineSpacing(4);
+        heading->addWidget(m_subtitle);
     }
     layout->addLayout(heading);
 

@@ -22,6 +22,7 @@ namespace quorvane {
 
 class PackBadge;
 class StepBars;
+class TokenLabel;
 
 // The whole content of the first-run window, 960 × 572: one page at a time, the page column on the
 // left and its illustration on the right (the last page alone in a centred column). It owns what
@@ -65,7 +66,7 @@ public:
     static QList<PageButton> pageButtons(OnboardingStep step, const OnboardingStatus& status,
                                          std::optional<FolderChoice> folderChoice);
     // The subtitle under a page's title; none on the first and the last page.
-    static std::optional<QString> subtitle(OnboardingStep step);
+    static std::optional<QString> subtitle(OnboardingStep step, const OnboardingStatus& status);
     // The first page's summary under its title, and its three promises (title, detail).
     static QString welcomeSummary();
     static QList<std::pair<QString, QString>> welcomePromises();
@@ -133,6 +134,7 @@ private:
 
     QPointer<QWidget> m_page;
     QLabel* m_title = nullptr;
+    TokenLabel* m_subtitle = nullptr;
     StepBars* m_stepBars = nullptr;
     PackBadge* m_packBadge = nullptr;
     QWidget* m_content = nullptr;

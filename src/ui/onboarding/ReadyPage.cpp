@@ -65,7 +65,8 @@ ReadyPage::ReadyPage(OnboardingView& view, QWidget* parent)
     auto* cards = new QHBoxLayout;
     cards->setSpacing(16);
     for (const Card& card :
-         ReadyPage::cards(status.shortcut.displayString(), status.searchShortcut.displayString())) {
+         ReadyPage::cards(status.shortcut.displayString(), status.searchShortcut.displayString(),
+                          status.keyReadsFileManagerFolder)) {
         auto* widget = new ShortcutCard(card.keys, card.title, card.detail, this);
         m_cards.append(widget);
         cards->addWidget(widget, 1);
@@ -114,11 +115,14 @@ ReadyPage::ReadyPage(OnboardingView& view, QWidget* parent)
     refresh();
 }
 
-QList<ReadyPage::Card> ReadyPage::cards(const QString& rosaceKeys, const QString& searchKeys)
+QList<ReadyPage::Card> ReadyPage::cards(const QString& rosaceKeys, const QString& searchKeys,
+                                        bool keyReadsFileManagerFolder)
 {
     return {
         {rosaceKeys, readyPageTranslated("Ouvrir la rosace"),
-         readyPageTranslated("Sur le dossier ouvert dans le gestionnaire de fichiers.")},
+         keyReadsFileManagerFolder
+             ? readyPageTranslated("Sur le dossier ouvert dans le gestionnaire de fichiers.")
+             : readyPageTranslated("Sur un dossier que tu choisis.")},
         {readyPageTranslated("Clic droit"), readyPageTranslated("Ranger avec Quorvane"),
          readyPageTranslated("Dans le menu du gestionnaire de fichiers.")},
         {searchKeys, readyPageTranslated("Chercher"),
@@ -136,8 +140,12 @@ bool ReadyPage::isSwitchOn(LaunchAtLogin state)
 void ReadyPage::refresh()
 {
     const OnboardingStatus& status = m_view.status();
-    m_cards.at(0)->setKeys(status.shortcut.displayString());
-    m_cards.at(2)->setKeys(status.searchShortcut.displayString());
+    const QList<Card> shown = cards(status.shortcut.displayString(), status.searchShortcut.displayString(),
+                                    status.keyReadsFileManagerFolder);
+    for (qsizetype i = 0; i < m_cards.size(); ++i) {
+        m_cards.at(i)->setKeys(shown.at(i).keys);
+        m_cards.at(i)->setDetail(shown.at(i).detail);
+    }
     m_switch->setChecked(isSwitchOn(status.launchAtLogin));
     m_approval->setVisible(status.launchAtLogin == LaunchAtLogin::needsApproval);
     m_error->setVisible(status.couldNotChangeLaunchAtLogin);

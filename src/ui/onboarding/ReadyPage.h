@@ -27,7 +27,7 @@ public:
     explicit ReadyPage(OnboardingView& view, QWidget* parent = nullptr);
 
     // The four cards' keys, titles and details, in order, for the rosette key and the search key
-    // as shown.
+    // as shown, and for whether that key reads the folder open in the file manager.
     struct Card
     {
         QString keys;
@@ -35,7 +35,8 @@ public:
         QString detail;
         friend bool operator==(const Card&, const Card&) = default;
     };
-    static QList<Card> cards(const QString& rosaceKeys, const QString& searchKeys);
+    static QList<Card> cards(const QString& rosaceKeys, const QString& searchKeys,
+                             bool keyReadsFileManagerFolder);
     // The switch is on while launch at login is on or waits for approval.
     static bool isSwitchOn(LaunchAtLogin state);
 

@@ -40,6 +40,17 @@ void ShortcutCard::setKeys(const QString& keys)
     name();
 }
 
+QString ShortcutCard::detail() const
+{
+    return m_detail->plainText();
+}
+
+void ShortcutCard::setDetail(const QString& detail)
+{
+    m_detail->setPlainText(detail);
+    name();
+}
+
 void ShortcutCard::name()
 {
     setAccessibleName(m_keyCap->keys() + QStringLiteral(", ") + m_title->plainText() + QStringLiteral(", ") +

@@ -18,6 +18,8 @@ public:
 
     QString keys() const;
     void setKeys(const QString& keys);
+    QString detail() const;
+    void setDetail(const QString& detail);
     KeyCap* keyCap() const { return m_keyCap; }
 
 private:

@@ -234,8 +234,9 @@ void ScopeCapsule::relayout()
     case Form::prominent: {
         m_primaryButton->setText(m_action->label);
         const QSize button = m_primaryButton->sizeHint();
-        const double contentHeight = std::max(textHeight, double(button.height()));
+        // The capsule's height is taken once the text has its lines.
         fit(20 + 16 + button.width() + 8);
+        const double contentHeight = std::max(textHeight, double(button.height()));
         m_capsule = QSizeF(20 + textWidth + 16 + button.width() + 8, contentHeight + 16);
         m_textRect =
             QRectF(margin + 20, margin + 8 + (contentHeight - textHeight) / 2, textWidth, textHeight);
@@ -246,16 +247,17 @@ void ScopeCapsule::relayout()
         break;
     }
     case Form::small: {
-        double contentHeight = textHeight;
         QSize button;
         if (m_action) {
             m_textButton->setText(m_action->label);
             button = m_textButton->sizeHint();
-            contentHeight = std::max(contentHeight, double(button.height()));
         }
         fit(12 + 12 + (m_action ? 8 + button.width() : 0));
+        const double contentHeight = std::max(textHeight, double(button.height()));
         const double width = 12 + textWidth + 12 + (m_action ? 8 + button.width() : 0);
-        const double height = std::max(smallMinimumHeight, contentHeight);
+        // One line sits in the minimum height; two keep the same room above and below.
+        const double height =
+            std::max(smallMinimumHeight, contentHeight + smallMinimumHeight - std::ceil(metrics.height()));
         m_capsule = QSizeF(width, height);
         m_textRect = QRectF(margin + 12, margin + (height - textHeight) / 2, textWidth, textHeight);
         if (m_action && isOpaque()) {

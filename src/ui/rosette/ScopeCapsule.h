@@ -50,6 +50,8 @@ public:
     // Whether the capsule is drawn at all (the small form with an empty text is not).
     bool isOpaque() const;
     QRectF capsuleRect() const;
+    // Where the text's lines are drawn, in the widget.
+    QRectF textRect() const { return m_textRect; }
     // The reading's progress as drawn now, and where it is heading.
     double shownFraction() const { return m_shownFraction; }
     static double fraction(const RosaceModel::Work& work);

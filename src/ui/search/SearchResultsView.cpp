@@ -104,33 +104,44 @@ PlainButton* makeActionButton(const SearchResultsAction& action, QWidget* parent
         painter.setBrush(
             (enabled && button->underMouse() ? Tokens::accentTint : Tokens::surfaceRaised).color());
         painter.drawRoundedRect(QRectF(rect), 8, 8);
-        const double iconSize = 12.8;
-        const double spacing = 8;
-        const bool showsIcon = SearchResultsView::actionShowsIcon(petal.label, rect.width());
-        const double room = SearchResultsView::actionLabelRoom(rect.width(), showsIcon);
-        const QFont font = fittedLabelFont(petal.label, room);
-        const QFontMetricsF metrics(font);
-        const QStringList lines = SearchResultsView::actionLabelLines(petal.label, room);
-        double labelWidth = 0;
-        for (const QString& line : lines)
-            labelWidth = std::max(labelWidth, std::ceil(metrics.horizontalAdvance(line)));
-        labelWidth = std::min(room, labelWidth);
-        const double iconRoom = showsIcon ? iconSize + spacing : 0;
-        const double x = (rect.width() - iconRoom - labelWidth) / 2;
+        const SearchResultsView::ActionLabel shown =
+            SearchResultsView::actionLabel(petal.label, rect.width(), rect.height());
         const QColor symbolColor =
             PetalIconView::symbolColor(petal.color, false, platform::Appearance::current().settings());
-        if (showsIcon)
-            PetalIconView::paint(painter, QPointF(x + iconSize / 2, rect.height() / 2.0), petal.symbol,
-                                 petal.emoji, symbolColor, iconSize);
-        painter.setFont(font);
+        if (shown.showsIcon)
+            PetalIconView::paint(painter, shown.iconCentre, petal.symbol, petal.emoji, symbolColor,
+                                 SearchResultsView::actionIconSize);
+        painter.setFont(shown.font);
         painter.setPen(Tokens::textPrimary.color());
-        const QRectF labelRect(x + iconRoom, 0, labelWidth, rect.height());
-        painter.drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter, lines.join(QLatin1Char('\n')));
+        // The box holds the lines as measured; what the glyphs' hinting adds is drawn, not cut.
+        painter.drawText(shown.textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
+                         shown.lines.join(QLatin1Char('\n')));
     };
     return button;
 }
 
 } // namespace
+
+SearchResultsView::ActionLabel SearchResultsView::actionLabel(const QString& label, int buttonWidth,
+                                                              int buttonHeight)
+{
+    ActionLabel shown;
+    shown.showsIcon = actionShowsIcon(label, buttonWidth);
+    const double room = actionLabelRoom(buttonWidth, shown.showsIcon);
+    shown.font = fittedLabelFont(label, room);
+    shown.lines = actionLabelLines(label, room);
+    const QFontMetricsF metrics(shown.font);
+    double labelWidth = 0;
+    // The box holds each line's glyphs, whose ink may reach past the advance of the last one.
+    for (const QString& line : std::as_const(shown.lines))
+        labelWidth = std::max({labelWidth, std::ceil(metrics.horizontalAdvance(line)),
+                               std::ceil(metrics.tightBoundingRect(line).right())});
+    const double iconRoom = shown.showsIcon ? actionIconSize + actionIconSpacing : 0;
+    const double x = (buttonWidth - iconRoom - labelWidth) / 2;
+    shown.iconCentre = QPointF(x + actionIconSize / 2, buttonHeight / 2.0);
+    shown.textRect = QRectF(x + iconRoom, 0, labelWidth, buttonHeight);
+    return shown;
+}
 
 QStringList SearchResultsView::actionLabelLines(const QString& label, double width)
 {

@@ -3,7 +3,10 @@
 #include "ui/foundation/ActGroup.h"
 #include "ui/search/SearchResultsItem.h"
 
+#include <QFont>
 #include <QList>
+#include <QPointF>
+#include <QRectF>
 #include <QStringList>
 #include <QWidget>
 #include <algorithm>
@@ -51,8 +54,23 @@ public:
     // taken off).
     static double actionLabelRoom(int buttonWidth, bool showsIcon = true)
     {
-        return std::max(0.0, buttonWidth - 16 - (showsIcon ? 12.8 + 8 : 0));
+        return std::max(0.0, buttonWidth - 2 * actionPadding -
+                                 (showsIcon ? actionIconSize + actionIconSpacing : 0));
     }
+    // How a petal button draws its label: the icon when shown, centred with the text, and the text
+    // in its font, on its lines, in a box as wide as its longest line.
+    struct ActionLabel
+    {
+        bool showsIcon = false;
+        QFont font;
+        QStringList lines;
+        QPointF iconCentre;
+        QRectF textRect;
+    };
+    static ActionLabel actionLabel(const QString& label, int buttonWidth, int buttonHeight);
+    static constexpr double actionPadding = 8;
+    static constexpr double actionIconSize = 12.8;
+    static constexpr double actionIconSpacing = 8;
 
     // What the list area shows.
     enum class Content

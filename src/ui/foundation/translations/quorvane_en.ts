@@ -829,7 +829,7 @@
     </message>
     <message>
         <source>Pour savoir où ajouter « Ranger avec Quorvane ».</source>
-        <translation>To know where to add “Tidy with Quorvane”.</translation>
+        <translation>To know where to add “Ranger avec Quorvane”.</translation>
     </message>
     <message>
         <source>Refusé. La rosace ne voit pas ta sélection ; tu peux changer d'avis.</source>
@@ -1482,7 +1482,7 @@
     <message>
         <source>Utilisation : quorvane [--rosace | --chercher | FICHIER…]
 
-Sans argument, Quorvane se lance dans la zone de notification ; déjà lancée, elle le reste.
+Sans argument, Quorvane se lance dans la zone de notification ; déjà lancée, elle ouvre sa fenêtre principale.
   --rosace     ouvre ou ferme la rosace sous le pointeur
   --chercher   ouvre ou ferme la recherche de fichiers
   FICHIER…     range ces fichiers (l'action « Ranger avec Quorvane » du gestionnaire de fichiers)
@@ -1492,10 +1492,10 @@ Associe « quorvane --rosace » à un raccourci de ton bureau si les raccourcis 
 </source>
         <translation>Usage: quorvane [--rosace | --chercher | FILE…]
 
-Without arguments, Quorvane starts in the notification area; when it already runs, it keeps running.
+Without arguments, Quorvane starts in the notification area; when it already runs, its main window opens.
   --rosace     opens or closes the rosette under the pointer
   --chercher   opens or closes the file search
-  FILE…        tidies these files (the file manager's “Tidy with Quorvane” action)
+  FILE…        tidies these files (the file manager's “Ranger avec Quorvane” action)
   --help       shows this help
 
 Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts are not available there.
@@ -1524,7 +1524,7 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
     <name>quorvane::AppMenu</name>
     <message>
         <source>Activer « Ranger avec Quorvane » dans le gestionnaire de fichiers</source>
-        <translation>Turn on “Tidy with Quorvane” in the file manager</translation>
+        <translation>Turn on “Ranger avec Quorvane” in the file manager</translation>
     </message>
     <message>
         <source>Installer Quorvane %1…</source>
@@ -1589,6 +1589,10 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
         <source>Reprendre le téléchargement de l'option photos et sons de Quorvane AI</source>
         <translation>Resume downloading Quorvane AI's photos and sounds option</translation>
     </message>
+    <message>
+        <source>Réessayer le téléchargement de l'option photos et sons de Quorvane AI</source>
+        <translation>Try downloading Quorvane AI's photos and sounds option again</translation>
+    </message>
 </context>
 <context>
     <name>ModelMenuItem</name>
@@ -1599,6 +1603,10 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
     <message>
         <source>Reprendre le téléchargement du modèle de Quorvane AI…</source>
         <translation>Resume downloading Quorvane AI's model…</translation>
+    </message>
+    <message>
+        <source>Réessayer le téléchargement du modèle de Quorvane AI…</source>
+        <translation>Try downloading Quorvane AI's model again…</translation>
     </message>
     <message>
         <source>Télécharger le modèle de Quorvane AI (%1)…</source>
@@ -1985,7 +1993,7 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
     </message>
     <message>
         <source>Choisis « Ranger avec Quorvane » dans le gestionnaire de fichiers</source>
-        <translation>Choose “Tidy with Quorvane” in the file manager</translation>
+        <translation>Choose “Ranger avec Quorvane” in the file manager</translation>
     </message>
     <message>
         <source>Le gestionnaire de fichiers n'a pas répondu à temps</source>
@@ -2050,13 +2058,6 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
     <message>
         <source>Un nom choisi n'est pas lisible (ce n'est pas de l'UTF-8) : rien n'a été ouvert. Renomme ce fichier pour le ranger.</source>
         <translation>A chosen name cannot be read (it is not UTF-8): nothing was opened. Rename that file to tidy it.</translation>
-    </message>
-</context>
-<context>
-    <name>quorvane::platform::FileManagerIntegration</name>
-    <message>
-        <source>Ranger avec Quorvane</source>
-        <translation>Tidy with Quorvane</translation>
     </message>
 </context>
 <context>
@@ -2758,6 +2759,10 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
         <source>Choisis un dossier en bazar, comme tes Téléchargements. Tu vois d'abord le plan : rien ne bouge tant que tu n'as pas validé.</source>
         <translation>Choose a messy folder, like your Downloads. You see the plan first: nothing moves until you confirm.</translation>
     </message>
+    <message>
+        <source>Sélectionne des fichiers dans le gestionnaire de fichiers, puis choisis « %1 » au clic droit, et un pétale. Le plan s'affiche : tu valides, ou tu fermes.</source>
+        <translation>Select files in your file manager, then choose “%1” in the right-click menu, and a petal. The plan appears: you confirm, or you close.</translation>
+    </message>
 </context>
 <context>
     <name>quorvane::OnboardingModel</name>
@@ -2939,7 +2944,7 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
     </message>
     <message>
         <source>« Ranger avec Quorvane » dans le clic droit</source>
-        <translation>“Tidy with Quorvane” in the right-click menu</translation>
+        <translation>“Ranger avec Quorvane” in the right-click menu</translation>
     </message>
     <message>
         <source>Un clic l&apos;ajoute au menu de ton gestionnaire de fichiers.</source>
@@ -2949,12 +2954,16 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
         <source>Installer</source>
         <translation>Install</translation>
     </message>
+    <message>
+        <source>Ton gestionnaire de fichiers ne le lit qu'à son lancement : quitte-le (%1), puis rouvre-le.</source>
+        <translation>Your file manager reads it only when it starts: quit it (%1), then open it again.</translation>
+    </message>
 </context>
 <context>
     <name>RosacePage</name>
     <message>
         <source>« Ranger avec Quorvane »</source>
-        <translation>“Tidy with Quorvane”</translation>
+        <translation>“Ranger avec Quorvane”</translation>
     </message>
     <message>
         <source>Dans le menu du gestionnaire de fichiers.</source>
@@ -2962,7 +2971,7 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
     </message>
     <message>
         <source>« Ranger avec Quorvane » : clic droit, dans le menu du gestionnaire de fichiers.</source>
-        <translation>“Tidy with Quorvane”: right-click, in the file manager&apos;s menu.</translation>
+        <translation>“Ranger avec Quorvane”: right-click, in the file manager&apos;s menu.</translation>
     </message>
     <message>
         <source>Clic droit</source>
@@ -3089,7 +3098,7 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
     </message>
     <message>
         <source>Ranger avec Quorvane</source>
-        <translation>Tidy with Quorvane</translation>
+        <translation>Ranger avec Quorvane</translation>
     </message>
     <message>
         <source>Dans le menu du gestionnaire de fichiers.</source>
@@ -3110,6 +3119,10 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
     <message>
         <source>Juste après un rangement ; plus tard, depuis l'icône ou l'historique.</source>
         <translation>Right after a tidy; later, from the icon or the history.</translation>
+    </message>
+    <message>
+        <source>Sur un dossier que tu choisis.</source>
+        <translation>On a folder you choose.</translation>
     </message>
 </context>
 <context>
@@ -3240,6 +3253,18 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
     <message>
         <source>Ctrl+Z ou l'historique : tout se défait</source>
         <translation>Ctrl+Z or the history: everything is undone</translation>
+    </message>
+    <message>
+        <source>Clic droit sur des fichiers, ou %1 puis un dossier</source>
+        <translation>Right-click on files, or %1 then a folder</translation>
+    </message>
+    <message>
+        <source>C'est fait : relance ton gestionnaire de fichiers pour le voir</source>
+        <translation>Done: restart your file manager to see it</translation>
+    </message>
+    <message>
+        <source>Clic droit, puis « %1 »</source>
+        <translation>Right-click, then “%1”</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,6 @@
 #include "ui/onboarding/art/OnboardingArt.h"
 
+#include "platform/FileManagerIntegration.h"
 #include "platform/SystemClock.h"
 #include "ui/foundation/AccessibilityHidden.h"
 #include "ui/foundation/Tokens.h"
@@ -116,14 +117,22 @@ std::optional<QString> OnboardingArt::caption(OnboardingStep step, const Onboard
 {
     switch (step) {
     case OnboardingStep::welcome:
+        // Where the key cannot read the file manager's folder, it is no way to act on files.
+        if (!status.keyReadsFileManagerFolder)
+            return art::text("Clic droit sur des fichiers, ou %1 puis un dossier")
+                .arg(status.shortcut.displayString());
         return art::text("Clic droit ou %1, sur des fichiers").arg(status.shortcut.displayString());
     case OnboardingStep::finder:
         if (status.automation != AutomationAccess::granted)
             return art::text("Quorvane repère ton gestionnaire de fichiers, une seule fois");
+        if (status.isFinderExtensionEnabled && status.quitToShowAction)
+            return art::text("C'est fait : relance ton gestionnaire de fichiers pour le voir");
         if (status.isFinderExtensionEnabled)
             return art::text("C'est fait : le clic droit propose Quorvane");
         return art::text("Installe l'action : elle s'affichera au clic droit");
     case OnboardingStep::rosace:
+        if (!status.keyReadsFileManagerFolder)
+            return art::text("Clic droit, puis « %1 »").arg(platform::FileManagerIntegration::actionName());
         return status.shortcut.displayString();
     case OnboardingStep::firstTidy:
         return art::text("Ctrl+Z ou l'historique : tout se défait");
