@@ -101,6 +101,7 @@ private slots:
         QCOMPARE(m_portal->options.value("current_folder").toByteArray(),
                  QFile::encodeName(m_tree.path("Téléchargements")) + '\0');
         QCOMPARE(windows.shown, QStringList{chosen});
+        windows.activate(true); // the window the file manager opened for it
         QTRY_VERIFY(shell->rosacePanel()->isVisible());
     }
 
