@@ -6,6 +6,10 @@
 # QUORVANE_X11_NO_WM=1 leaves the window manager out; otherwise QUORVANE_X11_WM_PID names it.
 set -euo pipefail
 [[ $# -gt 0 ]] || { echo "usage: $0 COMMAND [ARGUMENT…]" >&2; exit 2; }
+# Without a UTF-8 locale (LANG unset, as in a bare chroot) the programs started here run in the C
+# locale, where Qt ignores LANGUAGE and speaks English: the tests' French window titles would match
+# nothing. The desktop then gets the C.UTF-8 locale, as an installed system has one.
+[[ "$(locale charmap 2>/dev/null)" == UTF-8 ]] || { unset LC_ALL; export LANG=C.UTF-8; }
 work="$(mktemp -d)"
 pids=()
 cleanup() {
