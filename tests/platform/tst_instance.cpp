@@ -167,6 +167,9 @@ private slots:
         ::umask(mask);
         QVERIFY(first == decltype(first)(InstanceServer::Role::primary));
         QCOMPARE(modeOf(m_folder), mode_t(0700));
+        // The lock too stays writable by its owner, or no later start of another user than root
+        // could open it to lock it.
+        QCOMPARE(modeOf(InstanceFolder::lockPath(m_folder)), mode_t(0600));
         QVERIFY(InstanceFolder::isClaimed(m_folder));
 
         const auto second = InstanceServer::claim(m_folder);

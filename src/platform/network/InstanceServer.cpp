@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quorvane::platform {
@@ -40,10 +41,22 @@ std::variant<InstanceServer::Role, InstanceFolder::Error> InstanceServer::claim(
 {
     if (const auto error = InstanceFolder::prepare(folder))
         return *error;
-    const int fd = ::open(QFile::encodeName(InstanceFolder::lockPath(folder)).constData(),
-                          O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const QByteArray lockPath = QFile::encodeName(InstanceFolder::lockPath(folder));
+    int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0 && errno == EACCES) {
+        // Made read-only by a mask that took the owner's write bit (by an earlier start): the folder
+        // is ours, so the file's mode is put right and it is opened again.
+        const int readable = ::open(lockPath.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (readable >= 0) {
+            ::fchmod(readable, 0600);
+            ::close(readable);
+            fd = ::open(lockPath.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        }
+    }
     if (fd < 0)
         return InstanceFolder::Error::cannotLock;
+    // Whatever the mask, every later start must be able to open it for writing, as locking needs.
+    ::fchmod(fd, 0600);
     // An open-file lock: bound to this open file rather than to the process, so that it conflicts
     // within the process as well, and can be probed without taking it (InstanceFolder::isClaimed).
     struct flock lock = {};
