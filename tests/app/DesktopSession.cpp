@@ -135,16 +135,17 @@ std::optional<QString> runTool(const QString& program, const QStringList& argume
     return QString::fromUtf8(tool.readAllStandardOutput());
 }
 
-QStringList visibleWindows(const QString& title)
+namespace {
+
+// The visible windows whose name matches `pattern`. xdotool exits 1 when nothing matches, and also
+// when a window it was reading went away in the middle of the search (an X error, on its error
+// stream): that reading says nothing, and is made again.
+QStringList visibleWindowsMatching(const QString& pattern)
 {
-    // xdotool exits 1 when nothing matches, and also when a window it was reading went away in the
-    // middle of the search (an X error, on its error stream): that reading says nothing, and is
-    // made again.
     for (int attempt = 0;; ++attempt) {
         QProcess tool;
-        tool.start(QStringLiteral("xdotool"),
-                   {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                    QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$')});
+        tool.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                               QStringLiteral("--name"), pattern});
         if (!tool.waitForFinished(15000) || tool.exitStatus() != QProcess::NormalExit)
             return {};
         if (tool.exitCode() == 0)
@@ -153,6 +154,18 @@ QStringList visibleWindows(const QString& title)
         if (tool.readAllStandardError().trimmed().isEmpty() || attempt == 4)
             return {};
     }
+}
+
+} // namespace
+
+QStringList visibleWindows(const QString& title)
+{
+    return visibleWindowsMatching(QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$'));
+}
+
+QStringList visibleWindowsStartingWith(const QString& start)
+{
+    return visibleWindowsMatching(QLatin1Char('^') + QRegularExpression::escape(start));
 }
 
 std::optional<QRect> windowGeometry(const QString& window)

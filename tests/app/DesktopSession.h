@@ -49,6 +49,8 @@ private:
 std::optional<QString> runTool(const QString& program, const QStringList& arguments);
 // The visible windows titled exactly `title`.
 QStringList visibleWindows(const QString& title);
+// The visible windows whose title begins with `start`.
+QStringList visibleWindowsStartingWith(const QString& start);
 std::optional<QRect> windowGeometry(const QString& window);
 // Saves the whole screen as testOutputFolder()/<name>.png; whether it could.
 bool screenshot(const QString& name);

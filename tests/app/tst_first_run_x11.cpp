@@ -51,15 +51,6 @@ class FirstRunX11Test : public QObject
         return sent;
     }
 
-    // The visible windows whose title begins with `start`.
-    static QStringList windowsStartingWith(const QString& start)
-    {
-        const std::optional<QString> found =
-            runTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                QStringLiteral("--name"), QLatin1Char('^') + start});
-        return found ? found->split(QLatin1Char('\n'), Qt::SkipEmptyParts) : QStringList();
-    }
-
     QVariant setting(const QString& key) const
     {
         return QSettings(m_session->settingsPath(), QSettings::IniFormat).value(key);
@@ -172,8 +163,12 @@ private slots:
         QVERIFY(keys(window, {QStringLiteral("Return")}));
         QVERIFY(screenshot(QStringLiteral("first_run-5-first-tidy")));
         QVERIFY(keys(window, {QStringLiteral("Return")}));
+        // Looked for until found, never again after (QTRY_ would look again and could miss it).
         QStringList dialogs;
-        QTRY_VERIFY_WITH_TIMEOUT(!(dialogs = windowsStartingWith(kFolderDialogTitle)).isEmpty(), 10000);
+        QVERIFY2(
+            QTest::qWaitFor(
+                [&] { return !(dialogs = visibleWindowsStartingWith(kFolderDialogTitle)).isEmpty(); }, 10000),
+            qPrintable(first->describe()));
         const QString dialog = dialogs.first();
         QVERIFY(runTool(QStringLiteral("xdotool"),
                         {QStringLiteral("windowactivate"), QStringLiteral("--sync"), dialog,
@@ -182,10 +177,11 @@ private slots:
         QVERIFY(keys(dialog, {QStringLiteral("Return")}));
         // The path's completion may take the first Return (a dialog that closes meanwhile takes
         // no second one, and the rosette's check below tells).
-        if (!windowsStartingWith(kFolderDialogTitle).isEmpty())
+        if (!visibleWindowsStartingWith(kFolderDialogTitle).isEmpty())
             keys(dialog, {QStringLiteral("Return")});
         QStringList rosettes;
-        QTRY_VERIFY_WITH_TIMEOUT(!(rosettes = visibleWindows(kRosaceTitle)).isEmpty(), 20000);
+        QVERIFY2(QTest::qWaitFor([&] { return !(rosettes = visibleWindows(kRosaceTitle)).isEmpty(); }, 20000),
+                 qPrintable(first->describe()));
         QTest::qWait(kPageMs);
         QVERIFY(screenshot(QStringLiteral("first_run-5-rosace-on-the-folder")));
         // The rosette closes with Escape (it also closes by itself when it loses the keyboard).
