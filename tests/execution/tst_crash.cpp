@@ -2,6 +2,7 @@
 // "--crash-child"), then recovered and undone by a new executor.
 
 #include "ExecutionFixtures.h"
+#include "FirstVersionJournal.h"
 #include "PDFFixtures.h"
 #include "TmpfsMount.h"
 #include "execution/documents/DocumentConverters.h"
@@ -333,15 +334,7 @@ private slots:
         constexpr int stepCount = 20'000;
         {
             SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-            db.exec(
-                "CREATE TABLE migration (identifier TEXT NOT NULL PRIMARY KEY, appliedAt DATETIME NOT NULL);"
-                "INSERT INTO migration VALUES ('v1', '2024-01-01 00:00:00.000');"
-                "CREATE TABLE run (id INTEGER PRIMARY KEY AUTOINCREMENT, startedAt DATETIME NOT NULL,"
-                " undoneAt DATETIME);"
-                "CREATE TABLE step (id INTEGER PRIMARY KEY AUTOINCREMENT, runId INTEGER NOT NULL REFERENCES"
-                " run(id) ON DELETE CASCADE, kind TEXT NOT NULL, source TEXT NOT NULL, destination TEXT,"
-                " fileID INTEGER, state TEXT NOT NULL);"
-                "INSERT INTO run (startedAt) VALUES ('2024-03-31 01:30:00.250');");
+            db.exec(kFirstVersionJournal);
             SQLite::Transaction transaction(db);
             SQLite::Statement insert(db, "INSERT INTO step (runId, kind, source, destination, state)"
                                          " VALUES (1, 'move', ?, ?, 'done')");

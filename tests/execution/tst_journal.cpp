@@ -1,4 +1,5 @@
 #include "ExecutionFixtures.h"
+#include "FirstVersionJournal.h"
 #include "OptionalPrinting.h"
 #include "StepChecks.h"
 #include "TempTree.h"
@@ -17,6 +18,7 @@
 
 using namespace quorvane;
 using test::contents;
+using test::kFirstVersionJournal;
 using test::makeStep;
 using test::TempTree;
 using test::WithoutAdminRights;
@@ -91,17 +93,9 @@ private slots:
         const QString path = tree.path("journal.sqlite");
         {
             SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-            db.exec(
-                "CREATE TABLE migration (identifier TEXT NOT NULL PRIMARY KEY, appliedAt DATETIME NOT NULL);"
-                "INSERT INTO migration VALUES ('v1', '2024-01-01 00:00:00.000');"
-                "CREATE TABLE run (id INTEGER PRIMARY KEY AUTOINCREMENT, startedAt DATETIME NOT NULL,"
-                " undoneAt DATETIME);"
-                "CREATE TABLE step (id INTEGER PRIMARY KEY AUTOINCREMENT, runId INTEGER NOT NULL REFERENCES"
-                " run(id) ON DELETE CASCADE, kind TEXT NOT NULL, source TEXT NOT NULL, destination TEXT,"
-                " fileID INTEGER, state TEXT NOT NULL);"
-                "INSERT INTO run (startedAt) VALUES ('2024-03-31 01:30:00.250');"
-                "INSERT INTO step (runId, kind, source, destination, state)"
-                " VALUES (1, 'move', '/a/x', '/b/x', 'done');");
+            db.exec(kFirstVersionJournal);
+            db.exec("INSERT INTO step (runId, kind, source, destination, state)"
+                    " VALUES (1, 'move', '/a/x', '/b/x', 'done');");
         }
         Journal journal(path);
         QCOMPARE(column(path, "SELECT identifier FROM migration ORDER BY rowid"),
