@@ -126,6 +126,30 @@ QString Quorvane::describe() const
         .arg(m_stderr);
 }
 
+QString Quorvane::threads() const
+{
+    if (!isRunning())
+        return QStringLiteral("(no longer running)");
+    if (QStandardPaths::findExecutable(QStringLiteral("gdb")).isEmpty())
+        return QStringLiteral("(no gdb to read its threads)");
+    QProcess gdb;
+    gdb.start(QStringLiteral("gdb"), {QStringLiteral("-p"), QString::number(pid()), QStringLiteral("-batch"),
+                                      QStringLiteral("-ex"), QStringLiteral("thread apply all bt 25")});
+    if (!gdb.waitForFinished(60000)) {
+        gdb.kill();
+        gdb.waitForFinished();
+        return QStringLiteral("(gdb did not answer)");
+    }
+    QStringList frames;
+    for (const QString& line : QString::fromUtf8(gdb.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1Char('#')) || line.startsWith(QStringLiteral("Thread ")))
+            frames.append(line.left(200));
+    }
+    return frames.isEmpty() ? QStringLiteral("(gdb read no thread: %1)")
+                                  .arg(QString::fromUtf8(gdb.readAllStandardError()).trimmed().left(500))
+                            : frames.join(QLatin1Char('\n'));
+}
+
 std::optional<QString> runTool(const QString& program, const QStringList& arguments)
 {
     QProcess tool;
@@ -268,7 +292,7 @@ QString DesktopSession::quitBySigterm(Quorvane& first)
         return QStringLiteral("ended before SIGTERM: ") + first.describe();
     first.terminate();
     if (!first.finishes(20000))
-        return QStringLiteral("still running after SIGTERM: ") + first.describe();
+        return QStringLiteral("still running after SIGTERM: %1\n%2").arg(first.describe(), first.threads());
     return first.endedCleanly() ? QString() : first.describe();
 }
 

@@ -39,6 +39,9 @@ public:
     // Whether it ended by itself with code 0.
     bool endedCleanly() const;
     QString describe() const;
+    // What each of its threads is doing, as gdb reads it (for a program that does not end when
+    // told to); a line saying why when it cannot be read.
+    QString threads() const;
 
 private:
     QProcess m_process;

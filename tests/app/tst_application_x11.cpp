@@ -483,9 +483,10 @@ private slots:
             first->terminate();
         }
         // Two seconds are the promise; the margin is for a loaded machine and the sanitizers.
-        QVERIFY2(first->finishes(5000), qPrintable(QStringLiteral("still running %1 ms after the quit: %2")
-                                                       .arg(quitting.elapsed())
-                                                       .arg(first->describe())));
+        if (!first->finishes(5000))
+            QFAIL(qPrintable(QStringLiteral("still running %1 ms after the quit: %2\n%3")
+                                 .arg(quitting.elapsed())
+                                 .arg(first->describe(), first->threads())));
         qInfo("ended %lld ms after the quit", qint64(quitting.elapsed()));
         QVERIFY2(first->endedCleanly(), qPrintable(first->describe()));
         const qint64 kept = partialSize(models);
@@ -515,7 +516,9 @@ private slots:
         QVERIFY(first);
         const QString chosen = m_session->chooseInTrayMenu(QStringLiteral("Quitter Quorvane"));
         QVERIFY2(chosen.isEmpty(), qPrintable(chosen));
-        QVERIFY2(first->finishes(20000), "still running after Quitter Quorvane");
+        if (!first->finishes(20000))
+            QFAIL(qPrintable(QStringLiteral("still running after Quitter Quorvane: %1\n%2")
+                                 .arg(first->describe(), first->threads())));
         QVERIFY2(first->endedCleanly(), qPrintable(first->describe()));
     }
 
