@@ -32,6 +32,8 @@ class FolderChoosersTest : public QObject
     QStringList m_qtDialogs;
     // What a Qt dialog answers: a folder, or none to cancel.
     std::optional<QString> m_qtAnswer;
+    // The folder each Qt dialog opened in.
+    QStringList m_qtStarts;
     QTimer m_watch;
 
     static QString url(const QString& folder) { return QUrl::fromLocalFile(folder).toString(); }
@@ -43,6 +45,7 @@ class FolderChoosersTest : public QObject
             if (!dialog || !dialog->isVisible())
                 continue;
             m_qtDialogs.append(dialog->windowTitle());
+            m_qtStarts.append(dialog->directory().absolutePath());
             if (m_qtAnswer) {
                 dialog->setDirectory(QFileInfo(*m_qtAnswer).absolutePath());
                 dialog->selectFile(QFileInfo(*m_qtAnswer).fileName());
@@ -170,6 +173,36 @@ private slots:
         m_qtAnswer.reset();
         QCOMPARE(platform::FolderDialog::choose(nullptr, request), std::nullopt);
         QCOMPARE(m_qtDialogs.size(), 2);
+    }
+
+    // Qt's dialog opens where asked, or in the nearest folder above that exists (a new account may
+    // have no Downloads yet), else at home: never in the program's current folder.
+    void qtDialogStartsInAFolderThatExists_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("opened");
+        const QString home = m_tree.folder("home");
+        m_tree.folder("home/Documents");
+        QTest::newRow("existing") << home + "/Documents" << home + "/Documents";
+        QTest::newRow("missing") << home + "/Téléchargements" << home;
+        QTest::newRow("missing two levels") << home + "/Téléchargements/Reçus" << home;
+        QTest::newRow("a file") << m_tree.file("home/note.txt", "x") << home;
+        QTest::newRow("relative") << QStringLiteral("Téléchargements") << QDir::homePath();
+        QTest::newRow("none") << QString() << QDir::homePath();
+    }
+
+    void qtDialogStartsInAFolderThatExists()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, opened);
+        m_portal->code = 2;
+        m_qtAnswer.reset();
+        m_qtStarts.clear();
+        const platform::FolderDialog::Request request{QStringLiteral("Un dossier"), QStringLiteral("Choisir"),
+                                                      start.isNull() ? std::nullopt : std::optional(start),
+                                                      false};
+        QCOMPARE(platform::FolderDialog::choose(nullptr, request), std::nullopt);
+        QCOMPARE(m_qtStarts, QStringList{opened});
     }
 };
 

@@ -3,7 +3,9 @@
 #include "platform/desktop/PortalFolderChooser.h"
 
 #include <QAbstractItemView>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QWidget>
@@ -11,6 +13,22 @@
 namespace quorvane::platform {
 
 namespace {
+
+// Where Qt's dialog opens: the folder asked for, or the nearest one above it that exists (a new
+// account may have no Downloads yet), else the home folder; never the program's current folder,
+// which is where Qt would go.
+QString existingStart(const std::optional<QString>& start)
+{
+    if (start && QDir::isAbsolutePath(*start)) {
+        for (QString folder = QDir::cleanPath(*start);; folder = QFileInfo(folder).path()) {
+            if (QFileInfo(folder).isDir())
+                return folder;
+            if (folder == QFileInfo(folder).path())
+                break;
+        }
+    }
+    return QDir::homePath();
+}
 
 // Qt's own dialog, where no portal answers: over `parent`'s window, or over the whole application.
 std::optional<QStringList> askQt(QWidget* parent, const FolderDialog::Request& request)
@@ -26,8 +44,7 @@ std::optional<QStringList> askQt(QWidget* parent, const FolderDialog::Request& r
             view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     }
     dialog.setLabelText(QFileDialog::Accept, request.acceptLabel);
-    if (request.start && !request.start->isEmpty())
-        dialog.setDirectory(*request.start);
+    dialog.setDirectory(existingStart(request.start));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     QStringList folders = dialog.selectedFiles();

@@ -19,7 +19,7 @@ public:
     {
         QString title;
         QString acceptLabel;          // the text of the button that chooses
-        std::optional<QString> start; // where it opens; none: where the chooser likes
+        std::optional<QString> start; // where it opens; none: where the chooser likes (at home)
         bool multiple = false;        // several folders at once
     };
 
