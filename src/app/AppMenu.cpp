@@ -23,17 +23,39 @@ namespace {
 
 using Command = MenuRow::Command;
 
-// Whether two lists of rows have the same rows in the same order, whatever their texts and states.
-template <typename Rows>
-bool sameShape(const Rows& a, const Rows& b)
+// Whether a row shown and a row to show are the same row, whatever its state: the same command for
+// an action, the same words for a label or a submenu.
+bool sameRow(const MenuRow& shown, const MenuRow& row)
 {
-    if (a.size() != b.size())
+    if (shown.kind != row.kind || shown.command != row.command)
         return false;
-    for (std::size_t i = 0; i < std::size_t(a.size()); ++i) {
-        if (a[i].kind != b[i].kind || a[i].command != b[i].command || !sameShape(a[i].rows, b[i].rows))
-            return false;
+    return row.kind == MenuRow::Kind::action || row.kind == MenuRow::Kind::separator ||
+           shown.text == row.text;
+}
+
+// The rows that stay from `shown` to `rows`, in order, as (index in shown, index in rows): the
+// longest run of rows common to both (menus are short).
+template <typename Shown, typename Rows>
+std::vector<std::pair<qsizetype, qsizetype>> keptRows(const Shown& shown, const Rows& rows)
+{
+    const auto m = qsizetype(std::size(shown));
+    const auto n = qsizetype(std::size(rows));
+    std::vector<std::vector<int>> common(m + 1, std::vector<int>(n + 1, 0));
+    for (qsizetype i = m - 1; i >= 0; --i) {
+        for (qsizetype j = n - 1; j >= 0; --j)
+            common[i][j] = sameRow(shown[i], rows[j]) ? common[i + 1][j + 1] + 1
+                                                      : std::max(common[i + 1][j], common[i][j + 1]);
     }
-    return true;
+    std::vector<std::pair<qsizetype, qsizetype>> kept;
+    for (qsizetype i = 0, j = 0; i < m && j < n;) {
+        if (sameRow(shown[i], rows[j]) && common[i][j] == common[i + 1][j + 1] + 1)
+            kept.emplace_back(i++, j++);
+        else if (common[i + 1][j] >= common[i][j + 1])
+            ++i;
+        else
+            ++j;
+    }
+    return kept;
 }
 
 // A row's text as an action's: an ampersand is no mnemonic.
@@ -237,19 +259,7 @@ void AppMenu::apply(const QList<MenuRow>& rows)
 {
     if (std::equal(rows.begin(), rows.end(), m_rows.begin(), m_rows.end()))
         return;
-    if (sameShape(rows, m_rows)) {
-        update(m_menu, rows);
-    } else {
-        // A row's action may be the one being chosen right now: the old ones go once it is done.
-        for (QAction* action : m_menu->actions()) {
-            m_menu->removeAction(action);
-            if (QMenu* submenu = action->menu())
-                submenu->deleteLater();
-            else
-                action->deleteLater();
-        }
-        build(m_menu, rows);
-    }
+    reshape(m_menu, m_rows, rows);
     m_rows = rows;
     answerKeys();
 }
@@ -275,42 +285,69 @@ void AppMenu::answerKeys()
     }
 }
 
-template <typename Rows>
-void AppMenu::build(QMenu* menu, const Rows& rows)
+template <typename Shown, typename Rows>
+void AppMenu::reshape(QMenu* menu, const Shown& shown, const Rows& rows)
 {
-    for (const MenuRow& row : rows) {
-        switch (row.kind) {
-        case MenuRow::Kind::separator:
-            menu->addSeparator();
-            break;
-        case MenuRow::Kind::submenu:
-            build(menu->addMenu(actionText(row.text)), row.rows);
-            break;
-        case MenuRow::Kind::action:
-        case MenuRow::Kind::label: {
-            QAction* action = menu->addAction(QString());
-            showRow(action, row);
-            if (row.kind == MenuRow::Kind::action)
-                connect(action, &QAction::triggered, this,
-                        [this, command = row.command] { perform(command); });
-            break;
-        }
+    // A tray host names each row by its action: a row that stays keeps its action, so that a click
+    // the host sends for it after a row came or went (the host read the menu just before) still
+    // reaches it. Only the rows that come or go are added or taken away.
+    const QList<QAction*> actions = menu->actions();
+    std::vector<std::pair<qsizetype, qsizetype>> kept;
+    if (actions.size() == qsizetype(std::size(shown)))
+        kept = keptRows(shown, rows);
+    std::vector<bool> stays(actions.size(), false);
+    for (const auto& [was, is] : kept)
+        stays[was] = true;
+    for (qsizetype i = 0; i < actions.size(); ++i) {
+        if (stays[i])
+            continue;
+        // The action of a row that goes may be the one being chosen right now: it goes once that is
+        // done.
+        menu->removeAction(actions[i]);
+        if (QMenu* submenu = actions[i]->menu())
+            submenu->deleteLater();
+        else
+            actions[i]->deleteLater();
+    }
+    auto next = kept.cbegin();
+    for (qsizetype j = 0; j < qsizetype(std::size(rows)); ++j) {
+        const MenuRow& row = rows[j];
+        if (next != kept.cend() && next->second == j) {
+            QAction* action = actions[next->first];
+            if (row.kind == MenuRow::Kind::submenu) {
+                action->setText(actionText(row.text));
+                reshape(action->menu(), shown[next->first].rows, row.rows);
+            } else if (row.kind != MenuRow::Kind::separator) {
+                showRow(action, row);
+            }
+            ++next;
+        } else {
+            insertRow(menu, row, next != kept.cend() ? actions[next->first] : nullptr);
         }
     }
 }
 
-template <typename Rows>
-void AppMenu::update(QMenu* menu, const Rows& rows)
+void AppMenu::insertRow(QMenu* menu, const MenuRow& row, QAction* before)
 {
-    const QList<QAction*> actions = menu->actions();
-    for (std::size_t i = 0; i < std::size_t(rows.size()) && i < std::size_t(actions.size()); ++i) {
-        const MenuRow& row = rows[i];
-        if (row.kind == MenuRow::Kind::submenu) {
-            actions[i]->setText(actionText(row.text));
-            update(actions[i]->menu(), row.rows);
-        } else if (row.kind != MenuRow::Kind::separator) {
-            showRow(actions[i], row);
-        }
+    switch (row.kind) {
+    case MenuRow::Kind::separator:
+        menu->insertSeparator(before);
+        break;
+    case MenuRow::Kind::submenu: {
+        auto* submenu = new QMenu(actionText(row.text), menu);
+        menu->insertMenu(before, submenu);
+        reshape(submenu, std::vector<MenuRow>(), row.rows);
+        break;
+    }
+    case MenuRow::Kind::action:
+    case MenuRow::Kind::label: {
+        auto* action = new QAction(menu);
+        showRow(action, row);
+        if (row.kind == MenuRow::Kind::action)
+            connect(action, &QAction::triggered, this, [this, command = row.command] { perform(command); });
+        menu->insertAction(before, action);
+        break;
+    }
     }
 }
 

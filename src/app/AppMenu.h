@@ -69,11 +69,11 @@ private:
     void apply(const QList<MenuRow>& rows);
     // The keys of the rows on show answer while the menu is open.
     void answerKeys();
-    // A menu's rows, as a list or as a submenu's vector.
-    template <typename Rows>
-    void build(QMenu* menu, const Rows& rows);
-    template <typename Rows>
-    void update(QMenu* menu, const Rows& rows);
+    // Turns a menu showing `shown` into one showing `rows` (each a list or a submenu's vector).
+    template <typename Shown, typename Rows>
+    void reshape(QMenu* menu, const Shown& shown, const Rows& rows);
+    // A new row's action, placed before `before` (at the end when none).
+    void insertRow(QMenu* menu, const MenuRow& row, QAction* before);
 
     Sources m_sources;
     QMenu* m_menu;

@@ -351,10 +351,18 @@ QString DesktopSession::chooseInTrayMenu(const QString& label) const
     const QHash<QString, int> items = trayMenu();
     if (!items.contains(label))
         return QStringLiteral("no item \"%1\" among: %2").arg(label, items.keys().join(u", "));
+    return clickInTrayMenu(items.value(label));
+}
+
+QString DesktopSession::clickInTrayMenu(int id) const
+{
+    const QString menu = menuPath();
+    if (menu.isEmpty())
+        return QStringLiteral("no tray menu");
     const QString service = m_watcher.registeredStatusNotifierItems().first().section(QLatin1Char('/'), 0, 0);
     QDBusMessage click = QDBusMessage::createMethodCall(
-        service, menuPath(), QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("Event"));
-    click << items.value(label) << QStringLiteral("clicked") << QVariant::fromValue(QDBusVariant(0)) << 0u;
+        service, menu, QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("Event"));
+    click << id << QStringLiteral("clicked") << QVariant::fromValue(QDBusVariant(0)) << 0u;
     m_bus.connection().call(click, QDBus::NoBlock);
     return QString();
 }

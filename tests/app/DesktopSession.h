@@ -98,6 +98,9 @@ public:
     QStringList openTrayMenu() const;
     // Chooses the tray menu's item with that label: what went wrong, or nothing.
     QString chooseInTrayMenu(const QString& label) const;
+    // Sends a click to the tray menu's row of that identifier, as read earlier by trayMenu(); an
+    // empty string once sent.
+    QString clickInTrayMenu(int id) const;
 
 private:
     QString menuPath() const;

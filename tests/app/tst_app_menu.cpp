@@ -13,6 +13,7 @@
 
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QShortcut>
 #include <QtTest>
@@ -320,7 +321,7 @@ private slots:
     }
 
     // A download's progress changes the rows' texts without replacing the menu's actions, which a
-    // tray host would have to fetch again; a row that comes or goes rebuilds them.
+    // tray host would have to fetch again.
     void progressUpdatesTheRowsInPlace()
     {
         Intelligence intelligence{Intelligence::Settings{}};
@@ -341,6 +342,44 @@ private slots:
         intelligence.setPackState(ModelState::installed());
         QCOMPARE(menu.menu()->actions().first()->text(), QStringLiteral("Ranger le dossier au premier plan"));
         QCOMPARE(menu.menu()->actions().size(), menu.rows().size());
+    }
+
+    // A row that comes or goes leaves the other rows' actions in place: a tray host names each row
+    // by its action, and a click it sends for a row it read just before the change still reaches
+    // that row.
+    void rowsThatStayKeepTheirActions()
+    {
+        int quits = 0;
+        Intelligence intelligence{Intelligence::Settings{}};
+        AppMenu menu({nullptr, &intelligence, nullptr, [&quits] { ++quits; }});
+        const QStringList staying{QStringLiteral("Ouvrir Quorvane…"), QStringLiteral("Réglages…"),
+                                  QStringLiteral("Quitter Quorvane")};
+        QList<QPointer<QAction>> shown;
+        for (const QString& text : staying) {
+            shown.append(actionNamed(menu.menu(), text));
+            QVERIFY2(shown.last(), qPrintable(text));
+        }
+        // The pack's progress row comes, then goes.
+        for (const ModelState& state : {ModelState::downloading(0.1), ModelState::installed()}) {
+            const qsizetype rowCount = menu.menu()->actions().size();
+            intelligence.setPackState(state);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY(menu.menu()->actions().size() != rowCount);
+            QCOMPARE(menu.menu()->actions().size(), menu.rows().size());
+            for (qsizetype i = 0; i < staying.size(); ++i) {
+                QVERIFY2(shown[i], qPrintable(staying[i]));
+                QCOMPARE(actionNamed(menu.menu(), staying[i]), shown[i].data());
+            }
+        }
+        shown.last()->trigger();
+        QCOMPARE(quits, 1);
+        // The rows are those a menu built anew shows, in the same order.
+        AppMenu fresh({nullptr, &intelligence});
+        QCOMPARE(menu.menu()->actions().size(), fresh.menu()->actions().size());
+        for (qsizetype i = 0; i < fresh.menu()->actions().size(); ++i) {
+            QCOMPARE(menu.menu()->actions()[i]->text(), fresh.menu()->actions()[i]->text());
+            QCOMPARE(menu.menu()->actions()[i]->isSeparator(), fresh.menu()->actions()[i]->isSeparator());
+        }
     }
 
     // "Réglages…" brings the main window up on its General tab; "Ouvrir Quorvane…" keeps the tab.

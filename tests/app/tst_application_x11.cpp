@@ -508,14 +508,31 @@ private slots:
         QCOMPARE(quitBySigterm(*first), QString());
     }
 
-    // The tray's menu offers "Quitter Quorvane", and choosing it ends the application.
+    // The tray's menu offers "Quitter Quorvane", and choosing it ends the application, also when the
+    // tray host read the menu before a row came (here the file manager's offer, once the lookup of
+    // the application that opens folders answers): the click names a row that stayed.
     void trayMenuQuits()
     {
+        const QString answer = m_session->tree().path(QStringLiteral("answer"));
+        const QString xdgMime = m_session->tree().file(
+            QStringLiteral("bin/xdg-mime"),
+            QStringLiteral(
+                "#!/bin/sh\nwhile [ ! -e '%1' ]; do sleep 0.05; done\necho org.gnome.Nautilus.desktop\n")
+                .arg(answer)
+                .toUtf8());
+        QVERIFY(QFile::setPermissions(xdgMime, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
         QVERIFY(m_session->watcher().registerOn(m_session->bus().connection()));
         const std::unique_ptr<Quorvane> first = startWithTray();
         QVERIFY(first);
-        const QString chosen = m_session->chooseInTrayMenu(QStringLiteral("Quitter Quorvane"));
-        QVERIFY2(chosen.isEmpty(), qPrintable(chosen));
+        const QHash<QString, int> read = m_session->trayMenu();
+        QVERIFY2(read.contains(QStringLiteral("Quitter Quorvane")), qPrintable(read.keys().join(u", ")));
+
+        const QString offer =
+            QStringLiteral("Activer « Ranger avec Quorvane » dans le gestionnaire de fichiers");
+        QVERIFY(!read.contains(offer));
+        QVERIFY(QFile(answer).open(QIODevice::WriteOnly));
+        QVERIFY(QTest::qWaitFor([&] { return m_session->openTrayMenu().contains(offer); }, 20000));
+        QCOMPARE(m_session->clickInTrayMenu(read.value(QStringLiteral("Quitter Quorvane"))), QString());
         if (!first->finishes(20000))
             QFAIL(qPrintable(QStringLiteral("still running after Quitter Quorvane: %1\n%2")
                                  .arg(first->describe(), first->threads())));
