@@ -498,7 +498,7 @@ void RosaceOpening::chooseFolderToTidy()
         nullptr,
         {tr("Choisis le dossier à ranger. Rien ne bouge tant que tu n'as pas validé le plan."),
          tr("Ouvrir la rosace"), QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)});
-    if (chosen && !chosen->isEmpty())
+    if (chosen)
         openRosace(chosen->constFirst());
 }
 

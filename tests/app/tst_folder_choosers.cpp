@@ -78,6 +78,7 @@ private slots:
     void init()
     {
         m_qtDialogs.clear();
+        m_qtStarts.clear();
         m_qtAnswer.reset();
         m_portal->code = 0;
         m_portal->asks = 0;
@@ -196,8 +197,6 @@ private slots:
         QFETCH(QString, start);
         QFETCH(QString, opened);
         m_portal->code = 2;
-        m_qtAnswer.reset();
-        m_qtStarts.clear();
         const platform::FolderDialog::Request request{QStringLiteral("Un dossier"), QStringLiteral("Choisir"),
                                                       start.isNull() ? std::nullopt : std::optional(start),
                                                       false};

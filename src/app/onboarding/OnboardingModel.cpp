@@ -27,7 +27,7 @@ void pickFolderInSheet(QWidget* window, std::function<void(std::optional<QString
                              "plan."),
          OnboardingModel::tr("Ouvrir la rosace"),
          QStandardPaths::writableLocation(QStandardPaths::DownloadLocation)});
-    done(chosen && !chosen->isEmpty() ? std::optional(chosen->constFirst()) : std::nullopt);
+    done(chosen ? std::optional(chosen->constFirst()) : std::nullopt);
 }
 
 QFuture<FolderChoice> finished(FolderChoice choice)

@@ -113,9 +113,7 @@ std::optional<Path> askForFolder(QWidget* parent, const std::optional<Path>& cur
 {
     const std::optional<QStringList> chosen = platform::FolderDialog::choose(
         parent, {ActionForm::folderPrompt(), ActionForm::tr("Choisir"), current, false});
-    if (!chosen || chosen->isEmpty())
-        return std::nullopt;
-    return chosen->constFirst();
+    return chosen ? std::optional<Path>(chosen->constFirst()) : std::nullopt;
 }
 
 } // namespace
