@@ -13,9 +13,12 @@
 #include "ui/onboarding/art/RosaceDemo.h"
 
 #include <QAccessible>
+#include <QBuffer>
 #include <QPainter>
+#include <QSvgGenerator>
 #include <QSvgRenderer>
 #include <QTest>
+#include <QXmlStreamReader>
 #include <chrono>
 #include <memory>
 
@@ -499,6 +502,58 @@ private slots:
                         .arg(ratio);
                 QVERIFY(image.save(test::outputPath(name)));
             }
+        }
+    }
+
+    // The words each page's illustration draws are those of the interface's language: in English,
+    // a word drawn as in French is one both languages write alike, or a name a camera gives.
+    void picturesSpeakTheInterfaceLanguage()
+    {
+        const auto drawnWords = [](Step step) {
+            ManualClock clock;
+            OnboardingArt art(step, statusWith(AutomationAccess::granted, true), 0, nullptr, &clock);
+            art.resize(OnboardingView::columnWidth, OnboardingView::viewHeight);
+            art.show();
+            clock.advance(2s);
+            // Drawn as vector commands, whose text stays text.
+            QBuffer svg;
+            svg.open(QIODevice::WriteOnly);
+            QSvgGenerator generator;
+            generator.setOutputDevice(&svg);
+            generator.setSize(art.size());
+            art.render(&generator);
+            svg.close();
+            QStringList words;
+            QXmlStreamReader reader(svg.data());
+            while (!reader.atEnd()) {
+                if (reader.readNext() == QXmlStreamReader::StartElement &&
+                    reader.name() == QLatin1String("text"))
+                    words.append(reader.readElementText(QXmlStreamReader::IncludeChildElements).trimmed());
+            }
+            words.removeAll(QString());
+            return words;
+        };
+        // Numbers, keys, a camera's names, words spelt alike, and the context action, whose name is
+        // the same in every language.
+        const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+        const QStringList shared{QStringLiteral("IMG_4102.HEIC"),
+                                 QStringLiteral("VID_20260812.mov"),
+                                 QStringLiteral("Documents"),
+                                 QStringLiteral("Images, documents,"),
+                                 QStringLiteral("Ctrl+C"),
+                                 QStringLiteral("F2"),
+                                 QStringLiteral("Ranger avec Quorvane")};
+        const auto restore = qScopeGuard([] { Translations::install(QStringLiteral("fr")); });
+        for (const Step step : allOnboardingSteps()) {
+            QVERIFY(Translations::install(QStringLiteral("fr")));
+            const QStringList french = drawnWords(step);
+            QVERIFY(Translations::install(QStringLiteral("en")));
+            const QStringList english = drawnWords(step);
+            QCOMPARE(english.size(), french.size());
+            QCOMPARE(english.isEmpty(), step == Step::ready);
+            for (const QString& word : english)
+                QVERIFY2(!french.contains(word) || shared.contains(word) || digits.match(word).hasMatch(),
+                         qPrintable(QStringLiteral("%1: « %2 »").arg(number(step)).arg(word)));
         }
     }
 
