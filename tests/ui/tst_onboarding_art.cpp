@@ -8,8 +8,10 @@
 #include "ui/onboarding/OnboardingView.h"
 #include "ui/onboarding/art/Bubble.h"
 #include "ui/onboarding/art/ContextMenuCard.h"
+#include "ui/onboarding/art/FileManagerCard.h"
 #include "ui/onboarding/art/FloatingCard.h"
 #include "ui/onboarding/art/OnboardingArt.h"
+#include "ui/onboarding/art/RenameCard.h"
 #include "ui/onboarding/art/RosaceDemo.h"
 
 #include <QAccessible>
@@ -506,7 +508,8 @@ private slots:
     }
 
     // The words each page's illustration draws are those of the interface's language: in English,
-    // a word drawn as in French is one both languages write alike, or a name a camera gives.
+    // a word drawn as in French is one both languages write alike, or a sample file name that the
+    // file manager's window and the renaming card show as a device gave it, in every language.
     void picturesSpeakTheInterfaceLanguage()
     {
         const auto drawnWords = [](Step step) {
@@ -533,16 +536,16 @@ private slots:
             words.removeAll(QString());
             return words;
         };
-        // Numbers, keys, a camera's names, words spelt alike, and the context action, whose name is
-        // the same in every language.
+        // Numbers, keys, the sample names shown as they are, words spelt alike, and the context
+        // action, whose name is the same in every language.
         const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
-        const QStringList shared{QStringLiteral("IMG_4102.HEIC"),
-                                 QStringLiteral("VID_20260812.mov"),
-                                 QStringLiteral("Documents"),
-                                 QStringLiteral("Images, documents,"),
-                                 QStringLiteral("Ctrl+C"),
-                                 QStringLiteral("F2"),
-                                 QStringLiteral("Ranger avec Quorvane")};
+        QStringList shared{QStringLiteral("Documents"), QStringLiteral("Images, documents,"),
+                           QStringLiteral("Ctrl+C"), QStringLiteral("F2"),
+                           QStringLiteral("Ranger avec Quorvane")};
+        for (const FileManagerCard::Row& row : FileManagerCard::rows())
+            shared.append(row.name);
+        for (const RenameCard::Pair& pair : RenameCard::pairs())
+            shared.append(pair.before);
         const auto restore = qScopeGuard([] { Translations::install(QStringLiteral("fr")); });
         for (const Step step : allOnboardingSteps()) {
             QVERIFY(Translations::install(QStringLiteral("fr")));

@@ -3163,18 +3163,6 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
         <translation>Downloads</translation>
     </message>
     <message>
-        <source>Facture_Ondalis_oct.pdf</source>
-        <translation>Invoice_Ondalis_Oct.pdf</translation>
-    </message>
-    <message>
-        <source>devis-kazaw-v2.pdf</source>
-        <translation>quote-kazaw-v2.pdf</translation>
-    </message>
-    <message>
-        <source>Notes réunion.txt</source>
-        <translation>Meeting notes.txt</translation>
-    </message>
-    <message>
         <source>Ouvrir</source>
         <translation>Open</translation>
     </message>
@@ -3197,10 +3185,6 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
     <message>
         <source>Gâteau d'anniversaire.heic</source>
         <translation>Birthday cake.heic</translation>
-    </message>
-    <message>
-        <source>Mémo vocal 14.m4a</source>
-        <translation>Voice memo 14.m4a</translation>
     </message>
     <message>
         <source>Rendez-vous chez le garagiste.m4a</source>

@@ -46,11 +46,11 @@ FileManagerCard::FileManagerCard(QWidget* parent)
 const QList<FileManagerCard::Row>& FileManagerCard::rows()
 {
     static const QList<Row> rows{
-        {QT_TRANSLATE_NOOP("OnboardingArt", "Facture_Ondalis_oct.pdf"), QStringLiteral("doc"), true},
-        {"IMG_4102.HEIC", QStringLiteral("photo"), true},
-        {QT_TRANSLATE_NOOP("OnboardingArt", "devis-kazaw-v2.pdf"), QStringLiteral("doc"), true},
-        {"VID_20260812.mov", QStringLiteral("film"), true},
-        {QT_TRANSLATE_NOOP("OnboardingArt", "Notes réunion.txt"), QStringLiteral("doc.text"), false},
+        {QStringLiteral("Facture_Ondalis_oct.pdf"), QStringLiteral("doc"), true},
+        {QStringLiteral("IMG_4102.HEIC"), QStringLiteral("photo"), true},
+        {QStringLiteral("devis-kazaw-v2.pdf"), QStringLiteral("doc"), true},
+        {QStringLiteral("VID_20260812.mov"), QStringLiteral("film"), true},
+        {QStringLiteral("Notes réunion.txt"), QStringLiteral("doc.text"), false},
     };
     return rows;
 }
@@ -90,7 +90,7 @@ void FileManagerCard::paintContent(QPainter& painter, const QRectF& content) con
         art::paintSymbol(painter, inside, row.symbol, fileManagerCardFontSize, ink);
         const double textLeft = inside.left() + art::symbolSide(fileManagerCardFontSize) + symbolSpacing;
         art::paintLine(painter, QRectF(textLeft, inside.top(), inside.right() - textLeft, inside.height()),
-                       art::text(row.name), nameFont, ink);
+                       row.name, nameFont, ink);
     }
 }
 

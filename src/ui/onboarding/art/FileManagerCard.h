@@ -9,15 +9,15 @@ namespace quorvane {
 
 // A file-manager window on the Downloads folder, drawn in the product's own style: its title, a
 // divider and five files, the first four selected (accent rows), as when the user is about to
-// call the rosette or open the context menu. The title and the sample file names are in the
-// interface's language (a camera's names are the same in every language).
+// call the rosette or open the context menu. The file names are samples shown as they are in
+// every language; the title is translated.
 class FileManagerCard final : public FloatingCard
 {
     Q_OBJECT
 public:
     struct Row
     {
-        const char* name; // French source
+        QString name;
         QString symbol;
         bool selected;
     };

@@ -50,11 +50,11 @@ RenameCard::RenameCard(QWidget* parent)
 const QList<RenameCard::Pair>& RenameCard::pairs()
 {
     static const QList<Pair> pairs{
-        {QStringLiteral("photo"), "IMG_4102.HEIC",
+        {QStringLiteral("photo"), QStringLiteral("IMG_4102.HEIC"),
          QT_TRANSLATE_NOOP("OnboardingArt", "Gâteau d'anniversaire.heic")},
-        {QStringLiteral("waveform"), QT_TRANSLATE_NOOP("OnboardingArt", "Mémo vocal 14.m4a"),
+        {QStringLiteral("waveform"), QStringLiteral("Mémo vocal 14.m4a"),
          QT_TRANSLATE_NOOP("OnboardingArt", "Rendez-vous chez le garagiste.m4a")},
-        {QStringLiteral("film"), "VID_20260812.mov",
+        {QStringLiteral("film"), QStringLiteral("VID_20260812.mov"),
          QT_TRANSLATE_NOOP("OnboardingArt", "Baignade au lac d'Annecy.mov")},
     };
     return pairs;
@@ -85,8 +85,8 @@ void RenameCard::paintContent(QPainter& painter, const QRectF& content) const
         const QRectF symbolBefore(content.left(), y, symbolColumn, beforeHeight());
         art::paintSymbol(painter, symbolBefore, pair.symbol, 12, Tokens::iconSecondary.color(),
                          Symbols::Weight::regular, true);
-        art::paintLine(painter, QRectF(textLeft, y, textWidth, beforeHeight()), art::text(pair.before),
-                       beforeFont(), Tokens::textSecondary.color());
+        art::paintLine(painter, QRectF(textLeft, y, textWidth, beforeHeight()), pair.before, beforeFont(),
+                       Tokens::textSecondary.color());
         y += beforeHeight() + pairSpacing;
         const QRectF symbolAfter(content.left(), y, symbolColumn, afterHeight());
         art::paintSymbol(painter, symbolAfter, QStringLiteral("arrow.right"), 12, Tokens::iconAccent.color(),

@@ -8,9 +8,9 @@
 namespace quorvane {
 
 // What renaming by content does, as a card: a heading, a divider and three files, each with the
-// name a camera or a recorder gave it and, under an accent arrow, the name the product gives it
-// from what it holds, both in the interface's language (a camera's names are the same in every
-// language). Both names of a file start at the same place, after a 16 px symbol column.
+// name a camera or a recorder gave it (a sample shown as it is) and, under an accent arrow, the
+// name the product gives it from what it holds (translated). Both names of a file start at the
+// same place, after a 16 px symbol column.
 class RenameCard final : public FloatingCard
 {
     Q_OBJECT
@@ -18,8 +18,8 @@ public:
     struct Pair
     {
         QString symbol;
-        const char* before; // French source of the device's name
-        const char* after;  // French source of the new name
+        QString before;
+        const char* after; // French source of the new name
     };
 
     explicit RenameCard(QWidget* parent = nullptr);
