@@ -735,9 +735,9 @@ void Coordinator::showBusyToast()
     m_toasts->showBusy();
 }
 
-void Coordinator::packDownloadFinished(bool installed)
+void Coordinator::packDownloadFinished(const ModelProgress& pack)
 {
-    m_toasts->packDownloadFinished(installed);
+    m_toasts->packDownloadFinished(pack);
 }
 
 bool Coordinator::hasUndoHotKey() const

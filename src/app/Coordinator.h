@@ -13,6 +13,7 @@
 #include "platform/FileManagerSelection.h"
 #include "statistics/RosaceSource.h"
 #include "ui/foundation/ActGroup.h"
+#include "ui/foundation/ModelProgress.h"
 #include "ui/foundation/PetalAction.h"
 #include "ui/preview/PlanPreviewModel.h"
 #include "ui/rosette/PetalLayout.h"
@@ -324,10 +325,11 @@ public:
     // "Un rangement est en cours…" (or the undo's sentence): the notice of the progress toast for
     // 3 s when a tidy's progress is on screen, else a toast of its own.
     void showBusyToast();
-    // The end of a pack download, from the models' controller: "ready", or "stopped" with a resume
-    // button (which hides the toast and emits packDownloadRequested); shown now when idle, else when
-    // the run or undo under way ends.
-    void packDownloadFinished(bool installed);
+    // The end of a pack download, from the models' controller, with the pack's state then: "ready"
+    // once installed, else "stopped" with a button that resumes or tries again (it hides the toast
+    // and emits packDownloadRequested); shown now when idle, else when the run or undo under way
+    // ends.
+    void packDownloadFinished(const ModelProgress& pack);
     bool hasUndoHotKey() const;
     bool hasStopHotKey() const;
     void releaseUndoHotKey();

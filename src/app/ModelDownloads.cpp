@@ -1,6 +1,7 @@
 #include "app/ModelDownloads.h"
 
 #include "app/Coordinator.h"
+#include "app/ModelStateProgress.h"
 #include "intelligence/controller/Intelligence.h"
 #include "statistics/Statistics.h"
 
@@ -15,9 +16,9 @@ void ModelDownloads::connect(Intelligence& intelligence, Coordinator& coordinato
     QObject::connect(&intelligence, &Intelligence::modelDownloadFinished, &coordinator,
                      [report](bool installed) { report(MeasuredModel::embedding, installed); });
     QObject::connect(&intelligence, &Intelligence::packDownloadFinished, &coordinator,
-                     [report, &coordinator](bool installed) {
+                     [report, &coordinator, &intelligence](bool installed) {
                          report(MeasuredModel::understand, installed);
-                         coordinator.packDownloadFinished(installed);
+                         coordinator.packDownloadFinished(modelProgress(intelligence.packState()));
                      });
     QObject::connect(&coordinator, &Coordinator::packDownloadRequested, &intelligence,
                      &Intelligence::downloadPack);

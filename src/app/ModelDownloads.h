@@ -11,7 +11,7 @@ class Statistics;
 // Joins the intelligence controller's downloads to the shell: the end of each download goes to the
 // usage statistics (the embedding model as "embedding", the pack as "understand", with whether it
 // is now installed), the end of a pack download to the coordinator, which shows its toast when
-// idle, and the toast's "Reprendre" starts the pack download again.
+// idle, and the toast's "Reprendre" (or "Réessayer") starts the pack download again.
 class ModelDownloads
 {
 public:

@@ -12,11 +12,11 @@ ModelProgress modelProgress(const ModelState& state)
         case ModelState::Problem::Kind::diskFull:
             return ModelProgress::failed(DownloadProblem::diskFull(state.problem.missing));
         case ModelState::Problem::Kind::interrupted:
-            return ModelProgress::failed(DownloadProblem::interrupted());
+            return ModelProgress::failed(DownloadProblem::interrupted(state.problem.kept));
         case ModelState::Problem::Kind::corrupted:
             return ModelProgress::failed(DownloadProblem::corrupted());
         case ModelState::Problem::Kind::noConnection:
-            return ModelProgress::failed(DownloadProblem::noConnection());
+            return ModelProgress::failed(DownloadProblem::noConnection(state.problem.kept));
         case ModelState::Problem::Kind::refused:
             return ModelProgress::failed(DownloadProblem::refused());
         }

@@ -134,23 +134,23 @@ void Toasts::showBusy()
     show(busy, false, {});
 }
 
-void Toasts::packDownloadFinished(bool installed)
+void Toasts::packDownloadFinished(const ModelProgress& pack)
 {
     QPointer<Toasts> weak(this);
-    m_coordinator.performWhenIdle([weak, installed] {
+    m_coordinator.performWhenIdle([weak, pack] {
         if (weak)
-            weak->showPackToast(installed);
+            weak->showPackToast(pack);
     });
 }
 
-void Toasts::showPackToast(bool installed)
+void Toasts::showPackToast(const ModelProgress& pack)
 {
-    if (installed) {
+    if (pack.kind == ModelProgress::Kind::installed) {
         show(ToastContent::packReady(), false, {});
         return;
     }
     QPointer<Coordinator> weak(&m_coordinator);
-    show(ToastContent::packStopped(), false, [weak] {
+    show(ToastContent::packStopped(pack.problem.resumes()), false, [weak] {
         if (!weak)
             return;
         weak->toastPanel()->hide();

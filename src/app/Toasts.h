@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/TemporaryKeys.h"
+#include "ui/foundation/ModelProgress.h"
 #include "ui/preview/ToastContent.h"
 
 #include <QObject>
@@ -40,8 +41,9 @@ public:
     // The busy refusal: the notice of the progress toast when a tidy's progress is on screen,
     // else a toast of its own.
     void showBusy();
-    // Shows the end of a pack download now when idle, else once the run or undo under way ends.
-    void packDownloadFinished(bool installed);
+    // Shows the end of a pack download (the pack's state then) now when idle, else once the run or
+    // undo under way ends.
+    void packDownloadFinished(const ModelProgress& pack);
 
     bool hasUndoKey() const { return m_hasUndoKey; }
     bool hasStopKey() const { return m_hasStopKey; }
@@ -51,7 +53,7 @@ public:
     void grabStopKey(std::function<void()> stop);
 
 private:
-    void showPackToast(bool installed);
+    void showPackToast(const ModelProgress& pack);
     void fitPanel();
 
     Coordinator& m_coordinator;

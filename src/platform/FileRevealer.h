@@ -12,8 +12,9 @@ class FileRevealer
 public:
     virtual ~FileRevealer() = default;
     virtual void reveal(const QString& file) = 0;
-    // Files of one folder: that folder's window, with the first of them selected where the file
-    // manager can do that (most open a window for each file they are asked to show).
+    // Files of one folder: that folder's window, with all of them selected where the file manager
+    // shows them so in one window, else with the first of them (most open a window for each file
+    // they are asked to show).
     virtual void revealFiles(const QStringList& files) = 0;
 };
 

@@ -127,7 +127,7 @@ private slots:
         QTest::newRow("every conditional row") << everything << all;
 
         AppMenuState failed = plainState();
-        failed.packState = ModelState::failed(ModelState::Problem::interrupted());
+        failed.packState = ModelState::failed(ModelState::Problem::interrupted(true));
         failed.modelState = ModelState::failed(ModelState::Problem::diskFull(10));
         QStringList failedRows =
             QStringList{
@@ -144,7 +144,7 @@ private slots:
 
         AppMenuState damaged = plainState();
         damaged.packState = ModelState::failed(ModelState::Problem::corrupted());
-        damaged.modelState = ModelState::failed(ModelState::Problem::noConnection());
+        damaged.modelState = ModelState::failed(ModelState::Problem::noConnection(true));
         QStringList damagedRows =
             QStringList{QStringLiteral("Réessayer le téléchargement de l'option photos "
                                        "et sons de Quorvane AI"),
@@ -155,8 +155,25 @@ private slots:
                            QStringLiteral("Reprendre le téléchargement du modèle de Quorvane AI…"));
         damagedRows.insert(
             damagedRows.indexOf(folders) + 2,
-            QStringLiteral("(%1)").arg(Wording::downloadProblem(DownloadProblem::noConnection())));
+            QStringLiteral("(%1)").arg(Wording::downloadProblem(DownloadProblem::noConnection(true))));
         QTest::newRow("pack damaged, model unreachable") << damaged << damagedRows;
+
+        // Nothing received and nothing kept: the download is tried again, not resumed.
+        AppMenuState unreached = plainState();
+        unreached.packState = ModelState::failed(ModelState::Problem::interrupted(false));
+        unreached.modelState = ModelState::failed(ModelState::Problem::noConnection(false));
+        QStringList unreachedRows =
+            QStringList{
+                QStringLiteral("Réessayer le téléchargement de l'option photos et sons de Quorvane AI"),
+                QStringLiteral("(Le téléchargement s'est arrêté. Il recommencera depuis le début.)"),
+                QStringLiteral("—")} +
+            permanentRows(undoOff);
+        unreachedRows.insert(unreachedRows.indexOf(folders) + 1,
+                             QStringLiteral("Réessayer le téléchargement du modèle de Quorvane AI…"));
+        unreachedRows.insert(
+            unreachedRows.indexOf(folders) + 2,
+            QStringLiteral("(Pas de connexion au serveur. Vérifie ta connexion, puis réessaie.)"));
+        QTest::newRow("nothing received") << unreached << unreachedRows;
 
         AppMenuState verifying = plainState();
         verifying.packState = ModelState::verifying();

@@ -6,6 +6,7 @@
 #include "app/ModelDownloads.h"
 #include "app/TrayIcon.h"
 #include "intelligence/controller/Intelligence.h"
+#include "ui/foundation/CapsuleButton.h"
 #include "ui/preview/ToastView.h"
 
 #include <QCryptographicHash>
@@ -66,11 +67,12 @@ private slots:
         *free = 1000;
         intelligence->downloadPack();
         QTRY_VERIFY(shell->toastPanel()->isVisible());
-        QCOMPARE(shell.shownToast()->content(), ToastContent::packStopped());
+        QCOMPARE(shell.shownToast()->content(), ToastContent::packStopped(false));
+        QCOMPARE(shell.shownToast()->resumeButton()->text(), QStringLiteral("Réessayer"));
         QCOMPARE(shell.signalNames(), QStringList{"Quorvane.Model.downloaded"});
         QCOMPARE(lastReport(), (QMap<QString, QString>{{"model", "understand"}, {"succeeded", "no"}}));
 
-        // With room again, "Reprendre" downloads the pack, which then says it is ready.
+        // With room again, "Réessayer" downloads the pack, which then says it is ready.
         free->reset();
         emit shell.shownToast()->resumeRequested();
         QCOMPARE(intelligence->packState(), ModelState::downloading(0));
@@ -141,6 +143,68 @@ private slots:
         resume->trigger();
         QTRY_COMPARE(intelligence->modelState(), ModelState::installed());
         QCOMPARE(server.requests().mid(asked).first().range, QByteArray("bytes=32768-"));
+    }
+
+    // Downloads that reach no server: the tray and the pack's toast offer to try again when nothing
+    // was received, and to resume only when bytes of the files stay from an earlier download.
+    void theWordsSayWhetherADownloadResumes_data()
+    {
+        QTest::addColumn<bool>("partReceived");
+        QTest::newRow("nothing received") << false;
+        QTest::newRow("part received") << true;
+    }
+    void theWordsSayWhetherADownloadResumes()
+    {
+        QFETCH(bool, partReceived);
+        shell->toastPanel()->hide();
+        Intelligence::Settings settings = intelligence->settings();
+        settings.directory = shell.tree.path(partReceived ? "part" : "nothing");
+        for (ModelFile* file : {&settings.embedding, &settings.pack[0], &settings.pack[1]})
+            file->sources = {LoopbackHttpServer::refusedUrl()};
+        if (partReceived) {
+            QVERIFY(QDir().mkpath(*settings.directory));
+            for (const ModelFile& file : {settings.embedding, settings.pack[0]}) {
+                QFile partial(*settings.directory + QLatin1Char('/') + file.name + QLatin1Char('.') +
+                              file.sha256.left(8) + QStringLiteral(".partial"));
+                QVERIFY(partial.open(QIODevice::WriteOnly));
+                QVERIFY(partial.write(QByteArray(file.size / 2, 'x')) == file.size / 2);
+            }
+        }
+        intelligence = std::make_unique<Intelligence>(settings);
+        ModelDownloads::connect(*intelligence, *shell.coordinator, &shell.statistics);
+        AppMenu menu({shell.coordinator.get(), intelligence.get()});
+        intelligence->downloadModel();
+        intelligence->downloadPack();
+        QTRY_VERIFY(intelligence->modelState().is(ModelState::Kind::failed) &&
+                    intelligence->packState().is(ModelState::Kind::failed));
+
+        const auto rows = [&menu] {
+            QStringList texts;
+            for (const QAction* action : menu.menu()->actions())
+                texts.append(action->text());
+            return texts;
+        };
+        const QStringList expected =
+            partReceived
+                ? QStringList{QStringLiteral("Reprendre le téléchargement de l'option photos et sons de "
+                                             "Quorvane AI"),
+                              QStringLiteral("Reprendre le téléchargement du modèle de Quorvane AI…"),
+                              QStringLiteral("Pas de connexion au serveur. Le téléchargement reprendra où il "
+                                             "en était.")}
+                : QStringList{QStringLiteral("Réessayer le téléchargement de l'option photos et sons de "
+                                             "Quorvane AI"),
+                              QStringLiteral("Réessayer le téléchargement du modèle de Quorvane AI…"),
+                              QStringLiteral("Pas de connexion au serveur. Vérifie ta connexion, puis "
+                                             "réessaie.")};
+        for (const QString& row : expected)
+            QTRY_VERIFY2(rows().contains(row), qPrintable(row + QLatin1Char('\n') + rows().join('\n')));
+        QVERIFY2(!rows().join('\n').contains(
+                     partReceived ? QStringLiteral("Réessa") : QStringLiteral("repren"), Qt::CaseInsensitive),
+                 qPrintable(rows().join('\n')));
+
+        QTRY_VERIFY(shell->toastPanel()->isVisible());
+        QCOMPARE(shell.shownToast()->resumeButton()->text(),
+                 partReceived ? QStringLiteral("Reprendre") : QStringLiteral("Réessayer"));
     }
 
     // The tray's ring follows the pack by whole percents, at most four times a second: the start of

@@ -500,8 +500,8 @@ private slots:
         QCOMPARE(window.view()->status().pack, ModelProgress::missing());
         QCOMPARE(window.view()->status().packSize, Intelligence::packSize());
         window.actions().downloadPack();
-        QCOMPARE(window.view()->status().pack, ModelProgress::failed(DownloadProblem::interrupted()));
-        QCOMPARE(window.view()->buttons().constLast()->text(), QStringLiteral("Reprendre"));
+        QCOMPARE(window.view()->status().pack, ModelProgress::failed(DownloadProblem::interrupted(false)));
+        QCOMPARE(window.view()->buttons().constLast()->text(), QStringLiteral("Réessayer"));
 
         window.actions().setLaunchAtLogin(true);
         QCOMPARE(window.view()->status().launchAtLogin, LaunchAtLogin::on);
@@ -560,8 +560,16 @@ private slots:
         QTest::newRow("downloading") << ModelState::downloading(0.51) << ModelProgress::downloading(0.51);
         QTest::newRow("disk full") << ModelState::failed(Problem::diskFull(42))
                                    << ModelProgress::failed(DownloadProblem::diskFull(42));
-        QTest::newRow("interrupted") << ModelState::failed(Problem::interrupted())
-                                     << ModelProgress::failed(DownloadProblem::interrupted());
+        QTest::newRow("interrupted") << ModelState::failed(Problem::interrupted(true))
+                                     << ModelProgress::failed(DownloadProblem::interrupted(true));
+        QTest::newRow("interrupted, nothing kept")
+            << ModelState::failed(Problem::interrupted(false))
+            << ModelProgress::failed(DownloadProblem::interrupted(false));
+        QTest::newRow("no connection") << ModelState::failed(Problem::noConnection(true))
+                                       << ModelProgress::failed(DownloadProblem::noConnection(true));
+        QTest::newRow("no connection, nothing kept")
+            << ModelState::failed(Problem::noConnection(false))
+            << ModelProgress::failed(DownloadProblem::noConnection(false));
         QTest::newRow("corrupted") << ModelState::failed(Problem::corrupted())
                                    << ModelProgress::failed(DownloadProblem::corrupted());
         QTest::newRow("missing") << ModelState::missing() << ModelProgress::missing();

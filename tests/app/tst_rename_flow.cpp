@@ -169,7 +169,7 @@ private slots:
         QTest::addColumn<QString>("scope");
         QTest::addColumn<bool>("offered");
         QTest::newRow("missing") << ModelState::missing() << RenameFlow::needsPack() << true;
-        QTest::newRow("failed") << ModelState::failed(ModelState::Problem::interrupted())
+        QTest::newRow("failed") << ModelState::failed(ModelState::Problem::interrupted(true))
                                 << RenameFlow::needsPack() << true;
         QTest::newRow("downloading") << ModelState::downloading(0.4) << RenameFlow::packDownloading()
                                      << false;

@@ -385,7 +385,7 @@ private slots:
         RunShell shell;
         Gate gate(1);
         QVERIFY(startHeldRun(shell, gate));
-        shell->packDownloadFinished(true);
+        shell->packDownloadFinished(ModelProgress::installed());
         gate.release();
         QTRY_VERIFY(!shell->run());
         QCOMPARE(shell.shownToast()->content(), ToastContent::tidied(1, 0));

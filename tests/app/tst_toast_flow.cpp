@@ -168,7 +168,7 @@ private slots:
             shell->setUndoing(true);
         else
             shell->setRun(Task());
-        shell->packDownloadFinished(false);
+        shell->packDownloadFinished(ModelProgress::failed(DownloadProblem::interrupted(true)));
         QVERIFY(!shell->toastPanel()->isVisible());
         QCOMPARE(shell->whenIdle(), 1);
         if (undoing)
@@ -176,7 +176,7 @@ private slots:
         else
             shell->setRun(std::nullopt);
         QVERIFY(shownToast(*shell));
-        QCOMPARE(shownToast(*shell)->content(), ToastContent::packStopped());
+        QCOMPARE(shownToast(*shell)->content(), ToastContent::packStopped(true));
 
         // "Reprendre" hides the toast and asks for the download again.
         QSignalSpy download(shell.coordinator.get(), &Coordinator::packDownloadRequested);
@@ -186,7 +186,7 @@ private slots:
         QVERIFY(!shell->toastPanel()->isVisible());
 
         // A pack ready when idle shows at once, without a button.
-        shell->packDownloadFinished(true);
+        shell->packDownloadFinished(ModelProgress::installed());
         QCOMPARE(shownToast(*shell)->content(), ToastContent::packReady());
         QVERIFY(!shownToast(*shell)->hasResume() && !shownToast(*shell)->hasUndo());
     }

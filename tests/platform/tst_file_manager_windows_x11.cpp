@@ -1,5 +1,6 @@
 #include "PrivateSessionBus.h"
 #include "TempTree.h"
+#include "platform/ProcessProgram.h"
 #include "platform/desktop/FileManager1Folders.h"
 #include "platform/x11/X11ActiveWindowWatcher.h"
 #include "platform/x11/X11FileManagerWindows.h"
@@ -88,6 +89,35 @@ public:
     QStringList shown;
     QStringList items;
 };
+
+// The file manager on a connection of its own to the bus, owning the service's name once started
+// and until it goes.
+struct FileManagerOnBus
+{
+    explicit FileManagerOnBus(const QString& address)
+        : connection(QDBusConnection::connectToBus(address, QStringLiteral("fm")))
+    {
+    }
+    ~FileManagerOnBus() { QDBusConnection::disconnectFromBus(QStringLiteral("fm")); }
+
+    bool start()
+    {
+        return connection.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &fileManager,
+                                         QDBusConnection::ExportAllSlots) &&
+               connection.registerService(QStringLiteral("org.freedesktop.FileManager1"));
+    }
+
+    QDBusConnection connection;
+    ShowingFileManager fileManager;
+};
+
+QStringList uris(const QStringList& paths)
+{
+    QStringList uris;
+    for (const QString& path : paths)
+        uris.append(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded));
+    return uris;
+}
 
 // A stand-in for the desktop's opener, first on the PATH while it lives, that records what it is
 // asked to open.
@@ -236,8 +266,7 @@ private slots:
 
     // A folder is shown by the file manager's service, as a URI, and a file is revealed selected in
     // its folder; without the service, the folder (the file's folder) opens with the desktop's
-    // opener. Files of one folder are revealed through the first: one window, where file managers
-    // open one for each file they are asked to show.
+    // opener, for several files of it too.
     void showsFoldersAndFiles()
     {
         TempTree tree;
@@ -254,24 +283,120 @@ private slots:
             QTRY_COMPARE(opener.opened(), folder);
             folders.reveal(file);
             QTRY_COMPARE(opener.opened(), tree.path(QStringLiteral("l'été")));
+            QVERIFY(QFile::remove(tree.path(QStringLiteral("opened.txt"))));
+            folders.revealFiles({file, tree.file(QStringLiteral("l'été/devis.pdf"))});
+            QTRY_COMPARE(opener.opened(), tree.path(QStringLiteral("l'été")));
         }
 
         // A file manager on the bus.
-        QDBusConnection other = QDBusConnection::connectToBus(bus.address(), QStringLiteral("fm"));
-        ShowingFileManager fileManager;
-        QVERIFY(other.registerObject(QStringLiteral("/org/freedesktop/FileManager1"), &fileManager,
-                                     QDBusConnection::ExportAllSlots));
-        QVERIFY(other.registerService(QStringLiteral("org.freedesktop.FileManager1")));
+        FileManagerOnBus onBus(bus.address());
+        QVERIFY(onBus.start());
+        const ShowingFileManager& fileManager = onBus.fileManager;
         folders.show(folder);
         QTRY_COMPARE(fileManager.shown,
                      QStringList{QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded)});
         folders.reveal(file);
         QTRY_COMPARE(fileManager.items, QStringList{QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded)});
         QCOMPARE(fileManager.shown.size(), 1);
+    }
+
+    // Files of one folder all go to a file manager that shows them selected together in one
+    // window; one that opens a window for each file it is asked to show, or that cannot be known, is
+    // asked for the first alone. The file manager is the program of the process that owns the
+    // service's name (here this test, standing in for each).
+    void revealsFilesOfOneFolder_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<bool>("together");
+        QTest::newRow("Dolphin") << "dolphin" << true;
+        QTest::newRow("Nautilus") << "nautilus" << false;
+        QTest::newRow("Thunar") << "thunar" << false;
+        QTest::newRow("unknown") << "" << false;
+    }
+    void revealsFilesOfOneFolder()
+    {
+        QFETCH(QString, program);
+        QFETCH(bool, together);
+        TempTree tree;
+        const QStringList files{tree.file(QStringLiteral("l'été/facture #3.pdf")),
+                                tree.file(QStringLiteral("l'été/devis.pdf")),
+                                tree.file(QStringLiteral("l'été/reçu.pdf"))};
+        PrivateSessionBus bus;
+        QVERIFY2(bus.isValid(), qPrintable(bus.error()));
+        FileManagerOnBus onBus(bus.address());
+        QVERIFY(onBus.start());
+        ShowingFileManager& fileManager = onBus.fileManager;
+        QList<quint32> asked;
+        FileManager1Folders folders(bus.connection(), [&](quint32 pid) {
+            asked.append(pid);
+            return program;
+        });
+
+        folders.revealFiles(files);
+        QTRY_COMPARE(fileManager.items, uris(together ? files : files.first(1)));
+        QCOMPARE(asked, QList<quint32>{quint32(QCoreApplication::applicationPid())});
+        // One file is asked for as it is, without a question.
         fileManager.items.clear();
-        folders.revealFiles({file, tree.file(QStringLiteral("l'été/devis.pdf"))});
-        QTRY_COMPARE(fileManager.items, QStringList{QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded)});
-        QDBusConnection::disconnectFromBus(QStringLiteral("fm"));
+        folders.revealFiles(files.mid(1, 1));
+        QTRY_COMPARE(fileManager.items, uris(files.mid(1, 1)));
+        QCOMPARE(asked.size(), 1);
+    }
+
+    // With nobody on the bus, the service is started first, as a call to it would start it, and
+    // the file manager that comes is the one asked.
+    void revealsFilesThroughAFileManagerStartedForThem()
+    {
+        TempTree tree;
+        const QStringList files{tree.file(QStringLiteral("dossier/a.pdf")),
+                                tree.file(QStringLiteral("dossier/b.pdf"))};
+        // The program the bus starts says so, then waits until told to end.
+        const QString started = tree.path(QStringLiteral("started"));
+        const QString services = tree.folder(QStringLiteral("services"));
+        QFile service(services + QStringLiteral("/org.freedesktop.FileManager1.service"));
+        QVERIFY(service.open(QIODevice::WriteOnly));
+        service.write(
+            QStringLiteral("[D-BUS Service]\nName=org.freedesktop.FileManager1\n"
+                           "Exec=/bin/sh -c 'touch \"%1\"; while [ -e \"%1\" ]; do sleep 0.1; done'\n")
+                .arg(started)
+                .toUtf8());
+        service.close();
+        const auto end = qScopeGuard([&started] { QFile::remove(started); });
+        PrivateSessionBus bus(services);
+        QVERIFY2(bus.isValid(), qPrintable(bus.error()));
+        FileManager1Folders folders(bus.connection(), [](quint32) { return QStringLiteral("dolphin"); });
+
+        folders.revealFiles(files);
+        QTRY_VERIFY(QFile::exists(started));
+        // The file manager takes its name on the bus once started.
+        FileManagerOnBus onBus(bus.address());
+        QVERIFY(onBus.start());
+        QTRY_COMPARE(onBus.fileManager.items, uris(files));
+    }
+
+    // The program of a process is the file its executable link names, also once that file has been
+    // replaced (as an upgrade replaces a running file manager's).
+    void programOfAProcess()
+    {
+        TempTree tree;
+        const QString copy = tree.path(QStringLiteral("dolphin"));
+        QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), copy));
+        QVERIFY(QFile::setPermissions(copy, QFile::ReadOwner | QFile::ExeOwner));
+        QProcess process;
+        process.start(copy, {QStringLiteral("60")});
+        QVERIFY(process.waitForStarted());
+        const auto stop = qScopeGuard([&process] {
+            process.kill();
+            process.waitForFinished();
+        });
+        const auto pid = quint32(process.processId());
+        QCOMPARE(processProgram(pid), QStringLiteral("dolphin"));
+        QVERIFY(QFile::remove(copy));
+        QCOMPARE(processProgram(pid), QStringLiteral("dolphin"));
+        QCOMPARE(processProgram(quint32(QCoreApplication::applicationPid())),
+                 QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+        process.kill();
+        QVERIFY(process.waitForFinished());
+        QCOMPARE(processProgram(pid), QString());
     }
 };
 

@@ -8,12 +8,13 @@ namespace quorvane::test {
 
 namespace {
 
-// Anyone may own any name and call anyone; no service folder, so nothing is activated.
+// Anyone may own any name and call anyone; only the services of the folder given (%2) are activated.
 constexpr char kConfig[] = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
   <type>session</type>
   <listen>unix:dir=%1</listen>
+  %2
   <auth>EXTERNAL</auth>
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
@@ -25,7 +26,7 @@ constexpr char kConfig[] = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-
 
 } // namespace
 
-PrivateSessionBus::PrivateSessionBus()
+PrivateSessionBus::PrivateSessionBus(const QString& serviceFolder)
     : m_connectionName(QStringLiteral("private-session-") + QUuid::createUuid().toString(QUuid::Id128))
     , m_connection(m_connectionName)
 {
@@ -35,7 +36,10 @@ PrivateSessionBus::PrivateSessionBus()
         m_error = QStringLiteral("cannot write the bus configuration");
         return;
     }
-    config.write(QString::fromLatin1(kConfig).arg(m_folder.path()).toUtf8());
+    const QString services = serviceFolder.isEmpty()
+                                 ? QString()
+                                 : QStringLiteral("<servicedir>%1</servicedir>").arg(serviceFolder);
+    config.write(QString::fromLatin1(kConfig).arg(m_folder.path(), services).toUtf8());
     config.close();
 
     // Kept aside: as root the daemon complains that it cannot raise its descriptor limit.

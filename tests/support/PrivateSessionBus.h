@@ -7,13 +7,13 @@
 
 namespace quorvane::test {
 
-// A session bus of our own: a dbus-daemon that knows no activatable service, so nothing on the
-// machine's bus (a portal, a file manager, a tray host) answers the programs started on it.
-// Stopped with the object.
+// A session bus of our own: a dbus-daemon that knows no activatable service but those described in
+// `serviceFolder` (none when empty), so nothing on the machine's bus (a portal, a file manager, a
+// tray host) answers the programs started on it. Stopped with the object.
 class PrivateSessionBus
 {
 public:
-    PrivateSessionBus();
+    explicit PrivateSessionBus(const QString& serviceFolder = {});
     ~PrivateSessionBus();
     PrivateSessionBus(const PrivateSessionBus&) = delete;
     PrivateSessionBus& operator=(const PrivateSessionBus&) = delete;

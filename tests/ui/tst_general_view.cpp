@@ -86,7 +86,14 @@ private slots:
         QTest::addColumn<ModelProgress>("pack");
         QTest::addColumn<QString>("button"); // empty: none
         QTest::newRow("missing") << ModelProgress::missing() << "Télécharger";
-        QTest::newRow("interrupted") << ModelProgress::failed(DownloadProblem::interrupted()) << "Reprendre";
+        QTest::newRow("interrupted") << ModelProgress::failed(DownloadProblem::interrupted(true))
+                                     << "Reprendre";
+        QTest::newRow("interrupted, nothing kept")
+            << ModelProgress::failed(DownloadProblem::interrupted(false)) << "Réessayer";
+        QTest::newRow("no connection")
+            << ModelProgress::failed(DownloadProblem::noConnection(true)) << "Reprendre";
+        QTest::newRow("no connection, nothing kept")
+            << ModelProgress::failed(DownloadProblem::noConnection(false)) << "Réessayer";
         QTest::newRow("disk full") << ModelProgress::failed(DownloadProblem::diskFull(10)) << "Réessayer";
         QTest::newRow("corrupted") << ModelProgress::failed(DownloadProblem::corrupted()) << "Réessayer";
         QTest::newRow("installed") << ModelProgress::installed() << "Retirer";
@@ -101,7 +108,7 @@ private slots:
         QTest::addColumn<ModelProgress>("pack");
         QTest::addColumn<QString>("button"); // empty: none
         QTest::newRow("missing") << ModelProgress::missing() << "";
-        QTest::newRow("interrupted") << ModelProgress::failed(DownloadProblem::interrupted()) << "";
+        QTest::newRow("interrupted") << ModelProgress::failed(DownloadProblem::interrupted(true)) << "";
         QTest::newRow("installed") << ModelProgress::installed() << "Retirer";
     }
     void packRowOnUnsupportedProcessor()

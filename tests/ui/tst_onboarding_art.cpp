@@ -8,14 +8,19 @@
 #include "ui/onboarding/OnboardingView.h"
 #include "ui/onboarding/art/Bubble.h"
 #include "ui/onboarding/art/ContextMenuCard.h"
+#include "ui/onboarding/art/FileManagerCard.h"
 #include "ui/onboarding/art/FloatingCard.h"
 #include "ui/onboarding/art/OnboardingArt.h"
+#include "ui/onboarding/art/RenameCard.h"
 #include "ui/onboarding/art/RosaceDemo.h"
 
 #include <QAccessible>
+#include <QBuffer>
 #include <QPainter>
+#include <QSvgGenerator>
 #include <QSvgRenderer>
 #include <QTest>
+#include <QXmlStreamReader>
 #include <chrono>
 #include <memory>
 
@@ -499,6 +504,59 @@ private slots:
                         .arg(ratio);
                 QVERIFY(image.save(test::outputPath(name)));
             }
+        }
+    }
+
+    // The words each page's illustration draws are those of the interface's language: in English,
+    // a word drawn as in French is one both languages write alike, or a sample file name that the
+    // file manager's window and the renaming card show as a device gave it, in every language.
+    void picturesSpeakTheInterfaceLanguage()
+    {
+        const auto drawnWords = [](Step step) {
+            ManualClock clock;
+            OnboardingArt art(step, statusWith(AutomationAccess::granted, true), 0, nullptr, &clock);
+            art.resize(OnboardingView::columnWidth, OnboardingView::viewHeight);
+            art.show();
+            clock.advance(2s);
+            // Drawn as vector commands, whose text stays text.
+            QBuffer svg;
+            svg.open(QIODevice::WriteOnly);
+            QSvgGenerator generator;
+            generator.setOutputDevice(&svg);
+            generator.setSize(art.size());
+            art.render(&generator);
+            svg.close();
+            QStringList words;
+            QXmlStreamReader reader(svg.data());
+            while (!reader.atEnd()) {
+                if (reader.readNext() == QXmlStreamReader::StartElement &&
+                    reader.name() == QLatin1String("text"))
+                    words.append(reader.readElementText(QXmlStreamReader::IncludeChildElements).trimmed());
+            }
+            words.removeAll(QString());
+            return words;
+        };
+        // Numbers, keys, the sample names shown as they are, words spelt alike, and the context
+        // action, whose name is the same in every language.
+        const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+        QStringList shared{QStringLiteral("Documents"), QStringLiteral("Images, documents,"),
+                           QStringLiteral("Ctrl+C"), QStringLiteral("F2"),
+                           QStringLiteral("Ranger avec Quorvane")};
+        for (const FileManagerCard::Row& row : FileManagerCard::rows())
+            shared.append(row.name);
+        for (const RenameCard::Pair& pair : RenameCard::pairs())
+            shared.append(pair.before);
+        const auto restore = qScopeGuard([] { Translations::install(QStringLiteral("fr")); });
+        for (const Step step : allOnboardingSteps()) {
+            QVERIFY(Translations::install(QStringLiteral("fr")));
+            const QStringList french = drawnWords(step);
+            QVERIFY(Translations::install(QStringLiteral("en")));
+            const QStringList english = drawnWords(step);
+            QCOMPARE(english.size(), french.size());
+            QCOMPARE(english.isEmpty(), step == Step::ready);
+            for (const QString& word : english)
+                QVERIFY2(!french.contains(word) || shared.contains(word) || digits.match(word).hasMatch(),
+                         qPrintable(QStringLiteral("%1: « %2 »").arg(number(step)).arg(word)));
         }
     }
 

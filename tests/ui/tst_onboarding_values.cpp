@@ -120,10 +120,12 @@ private slots:
         full.pack = ModelProgress::failed(DownloadProblem::diskFull(10));
         fuller.pack = ModelProgress::failed(DownloadProblem::diskFull(11));
         QTest::newRow("missing bytes differ") << full << fuller << false;
-        OnboardingStatus interrupted = base, corrupted = base;
-        interrupted.pack = ModelProgress::failed(DownloadProblem::interrupted());
+        OnboardingStatus interrupted = base, corrupted = base, started = base;
+        interrupted.pack = ModelProgress::failed(DownloadProblem::interrupted(true));
         corrupted.pack = ModelProgress::failed(DownloadProblem::corrupted());
+        started.pack = ModelProgress::failed(DownloadProblem::interrupted(false));
         QTest::newRow("problems differ") << interrupted << corrupted << false;
+        QTest::newRow("bytes kept or not") << interrupted << started << false;
         OnboardingStatus otherKey = base;
         otherKey.searchShortcut.key = QStringLiteral("R");
         QTest::newRow("search keys differ") << base << otherKey << false;
@@ -151,7 +153,8 @@ private slots:
         QTest::newRow("verifying") << ModelProgress::verifying() << false << "Vérification du fichier";
         QTest::newRow("verifying, long") << ModelProgress::verifying() << true << "Vérification du fichier";
         QTest::newRow("missing") << ModelProgress::missing() << false << QString();
-        QTest::newRow("failed") << ModelProgress::failed(DownloadProblem::interrupted()) << true << QString();
+        QTest::newRow("failed") << ModelProgress::failed(DownloadProblem::interrupted(true)) << true
+                                << QString();
         QTest::newRow("installed") << ModelProgress::installed() << false << QString();
     }
 
@@ -196,8 +199,15 @@ private slots:
         QTest::newRow("pack missing") << int(Step::intelligence) << withPack(ModelProgress::missing()) << none
                                       << QStringList{"Plus tard", "Télécharger Quorvane AI"} << 1;
         QTest::newRow("pack interrupted")
-            << int(Step::intelligence) << withPack(ModelProgress::failed(DownloadProblem::interrupted()))
+            << int(Step::intelligence) << withPack(ModelProgress::failed(DownloadProblem::interrupted(true)))
             << none << QStringList{"Plus tard", "Reprendre"} << 1;
+        QTest::newRow("pack unreached, bytes kept")
+            << int(Step::intelligence) << withPack(ModelProgress::failed(DownloadProblem::noConnection(true)))
+            << none << QStringList{"Plus tard", "Reprendre"} << 1;
+        QTest::newRow("pack unreached, nothing kept")
+            << int(Step::intelligence)
+            << withPack(ModelProgress::failed(DownloadProblem::noConnection(false))) << none
+            << QStringList{"Plus tard", "Réessayer"} << 1;
         QTest::newRow("disk full") << int(Step::intelligence)
                                    << withPack(ModelProgress::failed(DownloadProblem::diskFull(5))) << none
                                    << QStringList{"Plus tard", "Réessayer"} << 1;

@@ -274,7 +274,7 @@ private slots:
     {
         QTest::addColumn<ModelProgress>("pack");
         QTest::newRow("missing") << ModelProgress::missing();
-        QTest::newRow("failed") << ModelProgress::failed(DownloadProblem::interrupted());
+        QTest::newRow("failed") << ModelProgress::failed(DownloadProblem::interrupted(true));
     }
     void nothingToFetchOnAnUnsupportedProcessor()
     {
@@ -614,8 +614,8 @@ private slots:
                                    << int(B::recommended)
                                    << Wording::downloadProblem(DownloadProblem::diskFull(1'234'000'000))
                                    << -1.0 << later;
-        QTest::newRow("interrupted") << ModelProgress::failed(DownloadProblem::interrupted())
-                                     << int(B::recommended) << Wording::downloadInterrupted() << -1.0
+        QTest::newRow("interrupted") << ModelProgress::failed(DownloadProblem::interrupted(true))
+                                     << int(B::recommended) << Wording::downloadInterrupted(true) << -1.0
                                      << later;
         QTest::newRow("installed") << ModelProgress::installed() << int(B::installed) << "" << -1.0 << "";
     }

@@ -245,7 +245,7 @@ private slots:
             << "Quorvane AI est prêt : tes photos, sons et vidéos peuvent être renommés" << check << success
             << 5.0;
         QTest::newRow("pack stopped")
-            << ToastContent::packStopped() << "Le téléchargement de Quorvane AI s'est arrêté" << triangle
+            << ToastContent::packStopped(true) << "Le téléchargement de Quorvane AI s'est arrêté" << triangle
             << danger << 5.0;
     }
 
@@ -270,7 +270,7 @@ private slots:
                                            ToastContent::undone({}),      ToastContent::undone(1, 1),
                                            ToastContent::alreadyLight(1), ToastContent::alreadyLight(3),
                                            ToastContent::busy(false),     ToastContent::busy(true),
-                                           ToastContent::packReady(),     ToastContent::packStopped()};
+                                           ToastContent::packReady(),     ToastContent::packStopped(true)};
         QStringList french;
         for (const ToastContent& content : contents)
             french.append(content.message());
@@ -286,10 +286,13 @@ private slots:
         QCOMPARE(ProgressToastView(&progress).stopButton()->text(), QStringLiteral("Stop"));
         QCOMPARE(WaitingToastView(QStringLiteral("Rename"), &rosace).stopButton()->text(),
                  QStringLiteral("Stop"));
-        const ToastView toast(ToastContent::packStopped(),
+        const ToastView toast(ToastContent::packStopped(true),
                               ToastView::Button::undo | ToastView::Button::resume);
         QCOMPARE(toast.undoButton()->text(), QStringLiteral("Undo"));
         QCOMPARE(toast.resumeButton()->text(), QStringLiteral("Resume"));
+        QCOMPARE(
+            ToastView(ToastContent::packStopped(false), ToastView::Button::resume).resumeButton()->text(),
+            QStringLiteral("Try again"));
     }
 
     void contentsCompareKindAndEveryValue()
@@ -298,7 +301,8 @@ private slots:
         QVERIFY(ToastContent::undone(std::nullopt) != ToastContent::undone(0));
         QVERIFY(ToastContent::tidied(2, 0) != ToastContent::tidied(2, 1));
         QVERIFY(ToastContent::binned(2) != ToastContent::renamed(2));
-        QVERIFY(ToastContent::packReady() != ToastContent::packStopped());
+        QVERIFY(ToastContent::packReady() != ToastContent::packStopped(true));
+        QVERIFY(ToastContent::packStopped(true) != ToastContent::packStopped(false));
         QVERIFY(ToastContent::compressed(1, 10, 5, 0) != ToastContent::compressed(1, 10, 6, 0));
         QVERIFY(ToastContent::stopped(1, 3, 0) != ToastContent::stopped(1, 4, 0));
         QVERIFY(ToastContent::busy(true) != ToastContent::busy(false));
@@ -650,7 +654,7 @@ private slots:
     {
         ToastView plain(ToastContent::tidied(3));
         ToastView withUndo(ToastContent::tidied(3), ToastView::Button::undo);
-        ToastView withResume(ToastContent::packStopped(), ToastView::Button::resume);
+        ToastView withResume(ToastContent::packStopped(true), ToastView::Button::resume);
         QSignalSpy undos(&withUndo, &ToastView::undoRequested);
         QSignalSpy resumes(&withResume, &ToastView::resumeRequested);
         QCOMPARE(plain.trailingPadding(), 20);
@@ -676,6 +680,10 @@ private slots:
         QCOMPARE(trailingGap(withResume), 8);
         QCOMPARE(withResume.resumeButton()->text(), QStringLiteral("Reprendre"));
         QVERIFY(!withResume.undoButton());
+        // A download that kept nothing is tried again from the start.
+        QCOMPARE(
+            ToastView(ToastContent::packStopped(false), ToastView::Button::resume).resumeButton()->text(),
+            QStringLiteral("Réessayer"));
 
         withUndo.show();
         withResume.show();
@@ -729,7 +737,7 @@ private slots:
             {"failure", ToastContent::failure("L'Historique n'a pas pu s'ouvrir : rien ne sera rangé.")},
             {"busy", ToastContent::busy(true)},
             {"pack-ready", ToastContent::packReady()},
-            {"pack-stopped", ToastContent::packStopped()},
+            {"pack-stopped", ToastContent::packStopped(true)},
         };
         for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
             m_appearance.setScheme(scheme);

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 
 namespace quorvane {
 
@@ -159,10 +160,18 @@ bool Intelligence::allInstalled(const QList<ModelFile>& files) const
     return true;
 }
 
+bool Intelligence::keepsBytes(const QList<ModelFile>& files) const
+{
+    return m_models && std::any_of(files.begin(), files.end(), [this](const ModelFile& file) {
+               return m_models->isInstalled(file) || m_models->receivedBytes(file) > 0;
+           });
+}
+
 ModelState Intelligence::stateAfter(const std::exception_ptr& error, const QList<ModelFile>& files) const
 {
     if (allInstalled(files))
         return ModelState::installed();
+    const bool kept = keepsBytes(files);
     try {
         std::rethrow_exception(error);
     } catch (const ModelStore::Failure& failure) {
@@ -173,7 +182,7 @@ ModelState Intelligence::stateAfter(const std::exception_ptr& error, const QList
         case Reason::corrupted:
             return ModelState::failed(ModelState::Problem::corrupted());
         case Reason::noConnection:
-            return ModelState::failed(ModelState::Problem::noConnection());
+            return ModelState::failed(ModelState::Problem::noConnection(kept));
         case Reason::refused:
             return ModelState::failed(ModelState::Problem::refused());
         case Reason::unreachable:
@@ -184,7 +193,7 @@ ModelState Intelligence::stateAfter(const std::exception_ptr& error, const QList
     } catch (...) {
         // A stop, or anything else: the transfer did not end.
     }
-    return ModelState::failed(ModelState::Problem::interrupted());
+    return ModelState::failed(ModelState::Problem::interrupted(kept));
 }
 
 void Intelligence::downloadModel()
@@ -193,7 +202,7 @@ void Intelligence::downloadModel()
     if (!canRunModels())
         return;
     if (!m_models) {
-        setModelState(ModelState::failed(ModelState::Problem::interrupted()));
+        setModelState(ModelState::failed(ModelState::Problem::interrupted(false)));
         return;
     }
     if (!m_modelState.is(ModelState::Kind::missing) && !m_modelState.is(ModelState::Kind::failed))
@@ -229,7 +238,7 @@ void Intelligence::downloadPack()
     if (!canRunModels())
         return;
     if (!m_models) {
-        setPackState(ModelState::failed(ModelState::Problem::interrupted()));
+        setPackState(ModelState::failed(ModelState::Problem::interrupted(false)));
         return;
     }
     if (!m_packState.is(ModelState::Kind::missing) && !m_packState.is(ModelState::Kind::failed))

@@ -193,6 +193,9 @@ private:
     // all, else failed with the problem the error says.
     ModelState stateAfter(const std::exception_ptr& error, const QList<ModelFile>& files) const;
     bool allInstalled(const QList<ModelFile>& files) const;
+    // Whether a download of the files that did not end leaves bytes for the next one to go on
+    // from: a partial file, or one of the files already in place.
+    bool keepsBytes(const QList<ModelFile>& files) const;
     // Runs on the main thread once the call gets there; dropped when the controller is gone.
     void later(std::function<void()> work);
     void finishModel(const std::exception_ptr& error);

@@ -247,11 +247,12 @@ public:
     // of a gigabyte above.
     static QString missingSpace(qint64 missingBytes);
     // Why a download failed: the disk lacks `missingBytes`, the transfer stopped, the file was
-    // damaged, no server could be reached, the server refused the file.
+    // damaged, no server could be reached, the server refused the file. After a stop or without a
+    // connection, `kept` says whether the bytes received stay for the next attempt to go on from.
     static QString downloadDiskFull(qint64 missingBytes);
-    static QString downloadInterrupted();
+    static QString downloadInterrupted(bool kept);
     static QString downloadCorrupted();
-    static QString downloadNoConnection();
+    static QString downloadNoConnection(bool kept);
     static QString downloadRefused();
     // The sentence of a failed download, by its reason.
     static QString downloadProblem(const DownloadProblem& problem);

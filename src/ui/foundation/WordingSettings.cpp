@@ -216,8 +216,10 @@ QString Wording::downloadDiskFull(qint64 missingBytes)
         .arg(missingSpace(missingBytes));
 }
 
-QString Wording::downloadInterrupted()
+QString Wording::downloadInterrupted(bool kept)
 {
+    if (!kept)
+        return tr("Le téléchargement s'est arrêté. Il recommencera depuis le début.");
     return tr("Le téléchargement s'est arrêté. Il reprendra où il en était.");
 }
 
@@ -226,8 +228,10 @@ QString Wording::downloadCorrupted()
     return tr("Le fichier reçu était abîmé : il sera téléchargé de nouveau.");
 }
 
-QString Wording::downloadNoConnection()
+QString Wording::downloadNoConnection(bool kept)
 {
+    if (!kept)
+        return tr("Pas de connexion au serveur. Vérifie ta connexion, puis réessaie.");
     return tr("Pas de connexion au serveur. Le téléchargement reprendra où il en était.");
 }
 
@@ -242,15 +246,15 @@ QString Wording::downloadProblem(const DownloadProblem& problem)
     case DownloadProblem::Kind::diskFull:
         return downloadDiskFull(problem.missing);
     case DownloadProblem::Kind::interrupted:
-        return downloadInterrupted();
+        return downloadInterrupted(problem.kept);
     case DownloadProblem::Kind::corrupted:
         return downloadCorrupted();
     case DownloadProblem::Kind::noConnection:
-        return downloadNoConnection();
+        return downloadNoConnection(problem.kept);
     case DownloadProblem::Kind::refused:
         return downloadRefused();
     }
-    return downloadInterrupted();
+    return downloadInterrupted(problem.kept);
 }
 
 QString Wording::packMissing(qint64 size)

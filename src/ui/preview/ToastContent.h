@@ -115,9 +115,11 @@ public:
     {
         friend bool operator==(const PackReady&, const PackReady&) = default;
     };
-    // The download of the language-model pack stopped.
+    // The download of the language-model pack stopped; `resumes`: trying again goes on from the
+    // bytes received.
     struct PackStopped
     {
+        bool resumes = false;
         friend bool operator==(const PackStopped&, const PackStopped&) = default;
     };
 
@@ -155,7 +157,7 @@ public:
     static ToastContent failure(const QString& message) { return ToastContent(Failure{message}); }
     static ToastContent busy(bool undoing) { return ToastContent(Busy{undoing}); }
     static ToastContent packReady() { return ToastContent(PackReady{}); }
-    static ToastContent packStopped() { return ToastContent(PackStopped{}); }
+    static ToastContent packStopped(bool resumes) { return ToastContent(PackStopped{resumes}); }
 
     // The size in bytes of the file at a path; none when it cannot be read.
     using SizeReader = std::function<std::optional<qint64>(const QString& path)>;

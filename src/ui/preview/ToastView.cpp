@@ -63,7 +63,9 @@ ToastView::ToastView(ToastContent content, Buttons buttons, QWidget* parent)
         connect(m_undoButton, &QAbstractButton::clicked, this, &ToastView::undoRequested);
     }
     if (buttons.testFlag(Button::resume)) {
-        m_resumeButton = new CapsuleButton(tr("Reprendre"), secondary, this);
+        const auto* stopped = m_content.as<ToastContent::PackStopped>();
+        m_resumeButton = new CapsuleButton(stopped && !stopped->resumes ? tr("Réessayer") : tr("Reprendre"),
+                                           secondary, this);
         m_resumeButton->setFocusPolicy(Qt::NoFocus);
         row()->addWidget(m_resumeButton, 0, Qt::AlignVCenter);
         connect(m_resumeButton, &QAbstractButton::clicked, this, &ToastView::resumeRequested);

@@ -13,7 +13,8 @@ class CapsuleButton;
 
 // A toast that ends a run, an undo, a refused request or a download: the content's symbol in its
 // colour, its sentence, and the optional buttons "Annuler" (with its "Ctrl+Z" hint), which emits
-// `undoRequested`, and "Reprendre", which emits `resumeRequested`. The trailing padding is 8 px when
+// `undoRequested`, and "Reprendre", which emits `resumeRequested` (it reads "Réessayer" after a
+// download that kept nothing to go on from). The trailing padding is 8 px when
 // a button shows, 20 px otherwise. The toast is one accessible element named by its sentence. A new
 // toast is built for each message.
 class ToastView final : public ToastCapsule

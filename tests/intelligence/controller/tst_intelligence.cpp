@@ -32,7 +32,7 @@ char* toString(const ModelState& state)
     static const char* kinds[] = {"downloading", "failed", "missing", "verifying", "installed"};
     return qstrdup(QByteArray(kinds[int(state.kind)]) + "(" + QByteArray::number(state.fraction) +
                    ", problem " + QByteArray::number(int(state.problem.kind)) + " " +
-                   QByteArray::number(state.problem.missing) + ")");
+                   QByteArray::number(state.problem.missing) + (state.problem.kept ? " kept" : "") + ")");
 }
 } // namespace QTest
 
@@ -185,6 +185,8 @@ private slots:
     void stoppingEndsATrickleAtOnce();
     void failedDownloads_data();
     void failedDownloads();
+    void noServerReached_data();
+    void noServerReached();
     void completeOnDiskAfterAll();
     void refreshAndRemove();
     void engines();
@@ -245,8 +247,8 @@ void IntelligenceTest::withoutModelFolder()
     QVERIFY(!intelligence.models());
     intelligence.downloadModel();
     intelligence.downloadPack();
-    QCOMPARE(intelligence.modelState(), ModelState::failed(Problem::interrupted()));
-    QCOMPARE(intelligence.packState(), ModelState::failed(Problem::interrupted()));
+    QCOMPARE(intelligence.modelState(), ModelState::failed(Problem::interrupted(false)));
+    QCOMPARE(intelligence.packState(), ModelState::failed(Problem::interrupted(false)));
     QVERIFY(fixture.server.requests().isEmpty());
     QVERIFY(!intelligence.phraseVectors());
     QCOMPARE(intelligence.rank({fixture.tree.file("a.txt")}, "a").result(), std::nullopt);
@@ -282,8 +284,8 @@ void IntelligenceTest::nothingFetchedForAProcessorThatCannotRunIt()
     QVERIFY(!intelligence.canRunModels());
     QCOMPARE(intelligence.missingInstructions(), (QStringList{"AVX2", "FMA"}));
     if (failedBefore) {
-        intelligence.setModelState(ModelState::failed(Problem::interrupted()));
-        intelligence.setPackState(ModelState::failed(Problem::interrupted()));
+        intelligence.setModelState(ModelState::failed(Problem::interrupted(true)));
+        intelligence.setPackState(ModelState::failed(Problem::interrupted(true)));
     }
     const ModelState before = intelligence.modelState();
     Recorder recorder(intelligence);
@@ -397,7 +399,8 @@ void IntelligenceTest::failedDownloads()
         QDir().mkpath(fixture.directory());
         lock = ::open(QFile::encodeName(fixture.path(failing) + ".lock").constData(), O_RDWR | O_CREAT, 0644);
         QVERIFY(lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) == 0);
-        expected = ModelState::failed(Problem::interrupted());
+        // The pack's first file is in place: its download goes on from there.
+        expected = ModelState::failed(Problem::interrupted(pack));
     } else {
         *fixture.freeSpace = [](const QString&) { return std::optional<qint64>(1000); };
         expected = ModelState::failed(Problem::diskFull(total - 1000));
@@ -425,6 +428,48 @@ void IntelligenceTest::failedDownloads()
     QCOMPARE(readFile(fixture.path(failing)), fixture.bodies[failing]);
 }
 
+// A download that reaches no server says whether bytes stay for the next one: none when nothing was
+// ever received, some when an earlier download left part of a file or, for the pack, when one of
+// its files is in place already.
+void IntelligenceTest::noServerReached_data()
+{
+    QTest::addColumn<bool>("pack");
+    QTest::addColumn<QString>("before"); // what the folder holds: "nothing", "part", "first file"
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("model, nothing received") << false << "nothing" << false;
+    QTest::newRow("model, part received") << false << "part" << true;
+    QTest::newRow("pack, nothing received") << true << "nothing" << false;
+    QTest::newRow("pack, part of its last file") << true << "part" << true;
+    QTest::newRow("pack, its first file in place") << true << "first file" << true;
+}
+
+void IntelligenceTest::noServerReached()
+{
+    QFETCH(bool, pack);
+    QFETCH(QString, before);
+    QFETCH(bool, kept);
+    Fixture fixture;
+    Intelligence::Settings settings = fixture.settings();
+    for (ModelFile* file : {&settings.embedding, &settings.pack[0], &settings.pack[1]})
+        file->sources = {LoopbackHttpServer::refusedUrl()};
+    const Fixture::File last = pack ? Fixture::projector : Fixture::embedding;
+    if (before == "part") {
+        QDir().mkpath(fixture.directory());
+        QFile partial(fixture.path(last) + "." + fixture.file(last).sha256.left(8) + ".partial");
+        QVERIFY(partial.open(QIODevice::WriteOnly));
+        QVERIFY(partial.write(fixture.bodies[last].left(5000)) == 5000);
+    } else if (before == "first file") {
+        fixture.place(Fixture::language);
+    }
+
+    Intelligence intelligence(settings);
+    Recorder recorder(intelligence);
+    pack ? intelligence.downloadPack() : intelligence.downloadModel();
+    QTRY_COMPARE(pack ? recorder.packFinished : recorder.modelFinished, QList<bool>{false});
+    QCOMPARE(pack ? intelligence.packState() : intelligence.modelState(),
+             ModelState::failed(Problem::noConnection(kept)));
+}
+
 // Stopping the downloads ends the model's, which comes one byte a second, at once (a late abort
 // would leave it to its time-out); the bytes received stay for the next start, which resumes.
 void IntelligenceTest::stoppingEndsATrickleAtOnce()
@@ -445,7 +490,7 @@ void IntelligenceTest::stoppingEndsATrickleAtOnce()
         stopping.start();
         intelligence.stopDownloads(std::chrono::seconds(30));
         QVERIFY2(stopping.elapsed() < 5000, qPrintable(QString::number(stopping.elapsed())));
-        QTRY_COMPARE(intelligence.modelState(), ModelState::failed(Problem::interrupted()));
+        QTRY_COMPARE(intelligence.modelState(), ModelState::failed(Problem::interrupted(true)));
     }
     const qint64 kept = partialSize();
     QVERIFY(kept >= 2);

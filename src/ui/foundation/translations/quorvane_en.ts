@@ -852,12 +852,20 @@
         <translation>The download stopped. It will resume where it left off.</translation>
     </message>
     <message>
+        <source>Le téléchargement s'est arrêté. Il recommencera depuis le début.</source>
+        <translation>The download stopped. It will start again from the beginning.</translation>
+    </message>
+    <message>
         <source>Le fichier reçu était abîmé : il sera téléchargé de nouveau.</source>
         <translation>The file received was damaged: it will be downloaded again.</translation>
     </message>
     <message>
         <source>Pas de connexion au serveur. Le téléchargement reprendra où il en était.</source>
         <translation>No connection to the server. The download will resume where it left off.</translation>
+    </message>
+    <message>
+        <source>Pas de connexion au serveur. Vérifie ta connexion, puis réessaie.</source>
+        <translation>No connection to the server. Check your connection, then try again.</translation>
     </message>
     <message>
         <source>Le serveur a refusé d'envoyer le fichier. Réessaie plus tard.</source>
@@ -1254,6 +1262,10 @@
     <message>
         <source>Reprendre</source>
         <translation>Resume</translation>
+    </message>
+    <message>
+        <source>Réessayer</source>
+        <translation>Try again</translation>
     </message>
 </context>
 <context>
@@ -3201,6 +3213,18 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
     <message>
         <source>Documents</source>
         <translation>Documents</translation>
+    </message>
+    <message>
+        <source>Facture_Ondalis_2025-03.pdf</source>
+        <translation>Invoice_Ondalis_2025-03.pdf</translation>
+    </message>
+    <message>
+        <source>facture-garage-Marlot.pdf</source>
+        <translation>invoice-garage-Marlot.pdf</translation>
+    </message>
+    <message>
+        <source>Velmora – facture juin 2025.pdf</source>
+        <translation>Velmora – invoice June 2025.pdf</translation>
     </message>
     <message>
         <source>Aperçu · Par type</source>

@@ -44,9 +44,12 @@ SearchCard::SearchCard(QWidget* parent)
 const QList<SearchCard::Found>& SearchCard::found()
 {
     static const QList<Found> found{
-        {QStringLiteral("Facture_Ondalis_2025-03.pdf"), QT_TRANSLATE_NOOP("OnboardingArt", "Documents")},
-        {QStringLiteral("facture-garage-Marlot.pdf"), QT_TRANSLATE_NOOP("OnboardingArt", "Téléchargements")},
-        {QStringLiteral("Velmora – facture juin 2025.pdf"), QT_TRANSLATE_NOOP("OnboardingArt", "Documents")},
+        {QT_TRANSLATE_NOOP("OnboardingArt", "Facture_Ondalis_2025-03.pdf"),
+         QT_TRANSLATE_NOOP("OnboardingArt", "Documents")},
+        {QT_TRANSLATE_NOOP("OnboardingArt", "facture-garage-Marlot.pdf"),
+         QT_TRANSLATE_NOOP("OnboardingArt", "Téléchargements")},
+        {QT_TRANSLATE_NOOP("OnboardingArt", "Velmora – facture juin 2025.pdf"),
+         QT_TRANSLATE_NOOP("OnboardingArt", "Documents")},
     };
     return found;
 }
@@ -97,7 +100,7 @@ void SearchCard::paintContent(QPainter& painter, const QRectF& content) const
     for (const Found& file : found()) {
         y += foundSpacing;
         const QRectF row(textLeft, y, result.right() - textLeft, lineHeight12());
-        art::paintLine(painter, row, file.name, Tokens::font(12), Tokens::textPrimary.color());
+        art::paintLine(painter, row, art::text(file.name), Tokens::font(12), Tokens::textPrimary.color());
         art::paintLine(painter, row, art::text(file.folder), Tokens::font(11), Tokens::textSecondary.color(),
                        Qt::AlignRight | Qt::AlignVCenter);
         y += row.height();
