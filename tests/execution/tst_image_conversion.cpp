@@ -563,6 +563,8 @@ private slots:
             << "scan.j2k" << components << 4000;
         QTest::newRow("JPEG 2000, 64×64 samples subsampled 255×255, looked at")
             << "scan.j2k" << test::jpeg2000Codestream(QSize(16320, 16320), 1, 255, 255) << 20000;
+        QTest::newRow("JP2 whose palette maps to 255 channels, converted")
+            << "scan.jp2" << test::paletteJp2File(QSize(1000, 1000), 255) << 0;
         const QByteArray channels = test::manyChannelExrFile(QSize(6000, 6600), 3997);
         QTest::newRow("EXR, 4000 half channels, converted") << "rendu.exr" << channels << 0;
         QTest::newRow("EXR, 4000 half channels, looked at") << "rendu.exr" << channels << 4000;

@@ -514,6 +514,29 @@ QByteArray progressiveGreyJpeg(QSize size)
     return out;
 }
 
+QByteArray paletteJp2File(QSize size, int channels)
+{
+    const auto box = [](const char* type, const QByteArray& content) {
+        QByteArray out;
+        putBE(out, quint32(8 + content.size()));
+        return out + QByteArray(type, 4) + content;
+    };
+    QByteArray header;
+    putBE(header, quint32(size.height()));
+    putBE(header, quint32(size.width()));
+    header.append(QByteArray("\x00\x01\x07\x07\x00\x00", 6)); // one component of 8 bits
+    QByteArray palette("\x00\x02", 2);                        // two entries
+    palette.append(char(channels)).append(QByteArray(channels, char(7)));
+    palette.append(QByteArray(channels, '\0')).append(QByteArray(channels, char(0xFF)));
+    QByteArray mapping;
+    for (int i = 0; i < channels; ++i)
+        mapping.append(QByteArray("\x00\x00\x01", 3)).append(char(i)); // component 0 through column i
+    return box("jP  ", QByteArray("\r\n\x87\n", 4)) + box("ftyp", QByteArray("jp2 \0\0\0\0jp2 ", 12)) +
+           box("jp2h", box("ihdr", header) + box("colr", QByteArray("\x01\x00\x00\x00\x00\x00\x10", 7)) +
+                           box("pclr", palette) + box("cmap", mapping)) +
+           box("jp2c", jpeg2000Codestream(size, 1, 1, 1));
+}
+
 QByteArray manyChannelExrFile(QSize size, int extra)
 {
     QByteArray out("\x76\x2F\x31\x01\x02\x00\x00\x00", 8);

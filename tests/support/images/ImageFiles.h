@@ -44,6 +44,10 @@ QByteArray sparseExrFile(int side);
 // decodes to mid-grey samples, and costs a decoder all that its header declares.
 QByteArray jpeg2000Codestream(QSize size, int components, int dx, int dy);
 
+// A JP2 file whose grey codestream of that size (jpeg2000Codestream) holds indices into a palette of
+// two entries that maps each index to `channels` 8-bit channels (its pclr and cmap boxes).
+QByteArray paletteJp2File(QSize size, int channels);
+
 // An OpenEXR file of ZIP-compressed scan lines declaring a picture of that size whose channels are
 // red, green, blue and `extra` more, all half floats: only its first chunk (16 rows of zeros) is
 // there, which a reader decompresses whole, every channel of it.

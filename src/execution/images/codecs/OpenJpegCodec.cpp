@@ -6,7 +6,6 @@
 
 #include <QColorSpace>
 #include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -155,41 +154,81 @@ quint32 bigEndian(const QByteArray& bytes, int at, int count)
     return value;
 }
 
-// Where a JP2 file's codestream starts (its top-level jp2c box); none when it has none.
-std::optional<qint64> codestreamStart(QFile& file)
+// Calls visit(type, where its content starts, its length) for each box between `from` and `to`
+// until it returns false; false when a box's header cannot be read.
+template <typename Visit>
+bool walkBoxes(QFile& file, qint64 from, qint64 to, Visit visit)
 {
-    for (qint64 at = 0; file.seek(at);) {
+    for (qint64 at = from; at < to && file.seek(at);) {
         const QByteArray head = file.read(16);
         if (head.size() < 8)
-            return std::nullopt;
+            return false;
         qint64 length = bigEndian(head, 0, 4), header = 8;
         if (length == 1 && head.size() == 16) {
             length = (qint64(bigEndian(head, 8, 4)) << 32) | bigEndian(head, 12, 4);
             header = 16;
+        } else if (length == 0) { // the last box, to the end
+            length = to - at;
         }
-        if (head.mid(4, 4) == "jp2c")
-            return at + header;
         if (length < header)
-            return std::nullopt;
+            return false;
+        if (!visit(head.mid(4, 4), at + header, length - header))
+            return true;
         at += length;
     }
-    return std::nullopt;
+    return true;
 }
 
-// The coding styles of the codestream of the file, its markers walked from its start and from one
-// tile-part to the next; none when they cannot be read.
-std::optional<CodingStyles> codingStylesOf(const QString& path, bool codestream)
+// What a JP2 file's boxes say besides its codestream: where the codestream starts (its jp2c box),
+// and the channels its palette maps each index to (pclr and cmap in its header box), which OpenJPEG
+// makes into components of the indices' size once it has decoded them.
+struct Jp2Boxes
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const std::optional<qint64> start = codestream ? std::optional<qint64>(0) : codestreamStart(file);
-    if (!start || !file.seek(*start) || file.read(2) != QByteArray("\xFF\x4F", 2))
+    qint64 codestream = 0;
+    int paletteChannels = 0;
+    bool deepPalette = false; // a channel of more than 8 bits
+};
+
+std::optional<Jp2Boxes> jp2BoxesOf(QFile& file)
+{
+    Jp2Boxes boxes;
+    bool found = false;
+    const bool read =
+        walkBoxes(file, 0, file.size(), [&](const QByteArray& type, qint64 start, qint64 length) {
+            if (type == "jp2c") {
+                boxes.codestream = start;
+                found = true;
+                return false;
+            }
+            if (type == "jp2h") {
+                walkBoxes(file, start, start + length, [&](const QByteArray& inner, qint64 at, qint64 size) {
+                    if (inner == "cmap")
+                        boxes.paletteChannels = int(std::max<qint64>(boxes.paletteChannels, size / 4));
+                    if (inner == "pclr" && file.seek(at)) {
+                        const QByteArray head = file.read(3);
+                        const int columns = head.size() == 3 ? uchar(head[2]) : 255;
+                        boxes.paletteChannels = std::max(boxes.paletteChannels, columns);
+                        for (const char depth : file.read(std::min(columns, 4)))
+                            boxes.deepPalette = boxes.deepPalette || (uchar(depth) & 0x7F) + 1 > 8;
+                    }
+                    return true;
+                });
+            }
+            return true;
+        });
+    return read && found ? std::optional(boxes) : std::nullopt;
+}
+
+// The coding styles of the codestream that starts there in the file, its markers walked from its
+// start and from one tile-part to the next; none when they cannot be read.
+std::optional<CodingStyles> codingStylesOf(QFile& file, qint64 start)
+{
+    if (!file.seek(start) || file.read(2) != QByteArray("\xFF\x4F", 2))
         return std::nullopt;
     CodingStyles styles;
     bool coded = false;
     qint64 tilePart = -1; // where the tile-part being read starts
-    for (qint64 at = *start + 2; file.seek(at);) {
+    for (qint64 at = start + 2; file.seek(at);) {
         const QByteArray marker = file.read(4);
         if (marker.size() < 2 || uchar(marker[0]) != 0xFF)
             return std::nullopt;
@@ -255,8 +294,9 @@ class Decoding
 {
 public:
     Decoding(const opj_image_t& header, const opj_codestream_info_v2_t& info, const CodingStyles& styles,
-             int threads, qint64 fileBytes)
+             const Jp2Boxes& boxes, int threads, qint64 fileBytes)
         : m_styles(styles)
+        , m_boxes(boxes)
         , m_threads(std::max(threads, 1))
         , m_fileBytes(fileBytes)
         , m_tileWidth(std::min<qint64>(info.tdx, qint64(header.x1) - header.x0))
@@ -277,12 +317,18 @@ public:
         }
     }
 
-    int components() const { return int(m_components.size()); }
+    // The components of the picture decoded: its palette's channels where it has one.
+    int components() const
+    {
+        return m_boxes.paletteChannels > 0 ? m_boxes.paletteChannels : int(m_components.size());
+    }
     // The resolution levels every component of every tile has.
     int levels() const { return std::max(m_styles.fewestResolutions, 1); }
     bool alpha() const { return components() == 2 || components() == 4; }
     bool deep() const
     {
+        if (m_boxes.paletteChannels > 0)
+            return m_boxes.deepPalette;
         return std::any_of(m_components.begin(), m_components.end(),
                            [](const Component& c) { return c.deep; });
     }
@@ -322,6 +368,13 @@ public:
             bytes = A::plus(bytes, A::times(4, m_tiles > 1 ? A::plus(samples, tileSamples) : samples));
             bytes = A::plus(bytes, codeBlockBytes(tileWidth, tileHeight));
             longest = std::max({longest, tileWidth, tileHeight});
+        }
+        // A palette's channels are made at the size of the indices, beside them.
+        if (m_boxes.paletteChannels > 0 && !m_components.empty()) {
+            const Component& c = m_components.front();
+            const qint64 samples = A::times(ceilShift(c.x1, factor) - ceilShift(c.x0, factor),
+                                            ceilShift(c.y1, factor) - ceilShift(c.y0, factor));
+            bytes = A::plus(bytes, A::times(A::times(4, samples), m_boxes.paletteChannels));
         }
         // Each thread decodes a code-block (at most 64 × 64 samples, with its flags) and runs the
         // wavelet transform over eight columns or rows of a tile at a time.
@@ -367,6 +420,7 @@ private:
     }
 
     CodingStyles m_styles;
+    Jp2Boxes m_boxes;
     int m_threads;
     qint64 m_fileBytes;
     qint64 m_tileWidth;
@@ -400,13 +454,20 @@ std::optional<QImage> readJpeg2000(const QString& path, bool codestream, std::op
     opj_image_t* image = opened->image.get();
     if (!isRealLayout(*image))
         return std::nullopt;
-    const std::optional<CodingStyles> styles = codingStylesOf(path, codestream);
+    // A JP2 file's palette of more channels than a picture has is refused as well.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const std::optional<Jp2Boxes> boxes = codestream ? std::optional(Jp2Boxes{}) : jp2BoxesOf(file);
+    if (!boxes || boxes->paletteChannels > 4)
+        return std::nullopt;
+    const std::optional<CodingStyles> styles = codingStylesOf(file, boxes->codestream);
     opj_codestream_info_v2_t* info = opj_get_cstr_info(codec);
     if (!styles || !info) {
         opj_destroy_cstr_info(&info);
         return std::nullopt;
     }
-    const Decoding decoding{*image, *info, *styles, threads, QFileInfo(path).size()};
+    const Decoding decoding{*image, *info, *styles, *boxes, threads, file.size()};
     opj_destroy_cstr_info(&info);
 
     // A smaller resolution level when the reduction allows it: each level halves both sides. A
