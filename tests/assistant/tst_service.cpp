@@ -6,6 +6,7 @@
 #include "ImageFiles.h"
 #include "LlamaEngine.h"
 #include "MediaInput.h"
+#include "ProcessMemory.h"
 #include "TempTree.h"
 #include "TinyModels.h"
 #include "intelligence/assistant/AssistantClient.h"
@@ -167,27 +168,17 @@ QByteArray slowWav(quint16 blockAlign)
 
 // A memory figure of the process from /proc, in bytes: "VmHWM" the most it has held, "VmRSS" what
 // it holds.
-qint64 memoryOf(qint64 pid, const QByteArray& field = "VmHWM")
+qint64 memoryOf(qint64 pid, const QByteArray& field)
 {
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field + ':'))
-            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return -1;
+    return test::ProcessMemory::of(pid, field);
 }
 qint64 peakMemory(qint64 pid)
 {
-    return memoryOf(pid);
+    return test::ProcessMemory::of(pid);
 }
-
-// Starts the process's peak memory (VmHWM) again from what it holds now.
 bool resetPeakMemory(qint64 pid)
 {
-    QFile refs(QStringLiteral("/proc/%1/clear_refs").arg(pid));
-    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+    return test::ProcessMemory::resetPeak(pid);
 }
 
 // The processes the process started, from every one of its threads.
@@ -794,6 +785,13 @@ private slots:
             << "film.mp4" << test::imageDataFile("ffmpeg-gray-16000.mp4") << false;
         QTest::newRow("16-bit PNG of 6300²")
             << "dessin.png" << greyPng(6300, 6300, 16, [](quint32 y) { return y / 6300.0; }) << true;
+        // Headers that lie about their components or channels, under the budget of pixels.
+        QTest::newRow("JPEG 2000 of 6120×6500, 4096 components subsampled 255×1")
+            << "scan.j2k" << test::jpeg2000Codestream(QSize(6120, 6500), 4096, 255, 1) << false;
+        QTest::newRow("JPEG 2000 of 24×25 samples subsampled 255×255")
+            << "scan.j2k" << test::jpeg2000Codestream(QSize(6120, 6375), 1, 255, 255) << false;
+        QTest::newRow("EXR of 6000×6600, 4000 half channels, ZIP")
+            << "rendu.exr" << test::manyChannelExrFile(QSize(6000, 6600), 3997) << false;
     }
     void picturesOfEveryFormatBounded()
     {

@@ -1,7 +1,9 @@
 #include "ImageFiles.h"
+#include "ProcessMemory.h"
 #include "TempTree.h"
 #include "TiffDirectory.h"
 #include "core/ConvertImages.h"
+#include "core/Paths.h"
 #include "execution/FileFailure.h"
 #include "execution/images/HeifCodec.h"
 #include "execution/images/ImageConversion.h"
@@ -11,6 +13,7 @@
 #include <QBuffer>
 #include <QColorSpace>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
@@ -544,6 +547,133 @@ private slots:
         QVERIFY(!near(seen.pixel(700, 700), qRgb(255, 255, 255), 40));
     }
 
+    // Headers that lie about their components or channels are refused from what they declare,
+    // before anything is decoded: at once and in little memory, where their decoders would take
+    // gigabytes and tens of seconds. A second is the aim; five leave room for a loaded machine, and
+    // 100 MB for what the sanitizers keep, where the decoders would take more than a gigabyte.
+    void liesAboutComponentsOrChannels_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<int>("side"); // 0: converted whole, else read reduced to be looked at
+        const QByteArray components = test::jpeg2000Codestream(QSize(6120, 6500), 4096, 255, 1);
+        QTest::newRow("JPEG 2000, 4096 components subsampled 255×1, converted")
+            << "scan.j2k" << components << 0;
+        QTest::newRow("JPEG 2000, 4096 components subsampled 255×1, looked at")
+            << "scan.j2k" << components << 4000;
+        QTest::newRow("JPEG 2000, 64×64 samples subsampled 255×255, looked at")
+            << "scan.j2k" << test::jpeg2000Codestream(QSize(16320, 16320), 1, 255, 255) << 20000;
+        QTest::newRow("JP2 whose palette maps to 255 channels, converted")
+            << "scan.jp2" << test::paletteJp2File(QSize(1000, 1000), 255) << 0;
+        const QByteArray channels = test::manyChannelExrFile(QSize(6000, 6600), 3997);
+        QTest::newRow("EXR, 4000 half channels, converted") << "rendu.exr" << channels << 0;
+        QTest::newRow("EXR, 4000 half channels, looked at") << "rendu.exr" << channels << 4000;
+        // Not a lie, but a picture whose decoder keeps 512 MB of coefficients, however reduced.
+        QTest::newRow("progressive JPEG of 16000², looked at")
+            << "scan.jpg" << test::progressiveGreyJpeg(QSize(16000, 16000)) << 4000;
+    }
+    void liesAboutComponentsOrChannels()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, data);
+        QFETCH(int, side);
+        Run run(name, data);
+        const qint64 pid = QCoreApplication::applicationPid();
+        QVERIFY(test::ProcessMemory::resetPeak(pid));
+        const qint64 before = test::ProcessMemory::of(pid, "VmRSS");
+        QElapsedTimer timer;
+        timer.start();
+        std::optional<FailureReason> failure;
+        std::optional<QImage> seen;
+        if (side == 0) {
+            try {
+                convertImageFile(run.source, run.temporary, typeOf("png"), std::nullopt);
+            } catch (const FileFailure& thrown) {
+                failure = thrown.reason;
+            }
+        } else {
+            seen = readImageFile(run.source, side);
+        }
+        const qint64 elapsed = timer.elapsed();
+        const qint64 grown = test::ProcessMemory::of(pid) - before;
+        if (side == 0)
+            QCOMPARE(failure, FailureReason::other(FailureReason::imageUnreadable));
+        else
+            QCOMPARE(seen, std::nullopt);
+        QVERIFY2(elapsed < 5000, qPrintable(QString::number(elapsed)));
+        QVERIFY2(grown < 100 * 1024 * 1024, qPrintable(QString::number(grown)));
+        QCOMPARE(run.entries(), QStringList{name});
+    }
+
+    // Pictures of the sizes people have, made by other programs, that Qt's readers refuse past their
+    // allocation limit (grey and palette pictures, which they count as 32 bits a pixel whatever they
+    // decode them into; WebP, whose reader decodes into a picture of its own) or that compress a
+    // thousandfold: each converted whole, with the very pixels ImageMagick decodes from it, and
+    // reduced.
+    void largePicturesOfOtherPrograms_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSize>("size");
+        // Just past Qt's limit (128 MB in Qt 6.4, 33.5 megapixels at 32 bits), or far past it.
+        QTest::newRow("grey PNG by ImageMagick") << "plan.png" << QSize(7000, 5000);
+        QTest::newRow("palette PNG by ImageMagick") << "schema.png" << QSize(7000, 5000);
+        QTest::newRow("grey JPEG by ImageMagick") << "scan.jpg" << QSize(8000, 6000);
+        QTest::newRow("WebP by cwebp") << "photo.webp" << QSize(7000, 4800);
+        QTest::newRow("flat JPEG 2000 by opj_compress, 1 byte for 1000 and more")
+            << "plan.jp2" << QSize(3000, 2000);
+    }
+    void largePicturesOfOtherPrograms()
+    {
+        QFETCH(QString, name);
+        QFETCH(QSize, size);
+        TempTree tree;
+        const QString source = tree.path(name);
+        // A drawing: a light ground, a dark rectangle and a circle; a plan of two flat areas for
+        // JPEG 2000.
+        const QString suffix = pathExtension(name);
+        const QStringList drawing =
+            QStringList{"-size", QStringLiteral("%1x%2").arg(size.width()).arg(size.height())} +
+            (suffix == "jp2"
+                 ? QStringList{"xc:#4080c0", "-fill", "white", "-draw", "rectangle 0,0 1499,999"}
+                 : QStringList{"xc:#f0e0c0", "-fill", "#c03020", "-draw", "rectangle 500,500 2000,1500",
+                               "-fill", "#2060c0", "-draw", "circle 2500,1500 2500,1900"}) +
+            QStringList{"-depth", "8"};
+        if (name == "plan.png") {
+            QCOMPARE(test::imageMagickConvert(
+                         drawing + QStringList{"-colorspace", "Gray", "-define", "png:color-type=0", source}),
+                     QString());
+        } else if (name == "schema.png") {
+            QCOMPARE(test::imageMagickConvert(drawing + QStringList{"PNG8:" + source}), QString());
+        } else if (suffix == "jpg") {
+            QCOMPARE(test::imageMagickConvert(drawing +
+                                              QStringList{"-colorspace", "Gray", "-quality", "90", source}),
+                     QString());
+        } else {
+            const QString pixels = tree.path("drawing.ppm");
+            QCOMPARE(test::imageMagickConvert(drawing + QStringList{pixels}), QString());
+            if (suffix == "webp")
+                QCOMPARE(test::otherProgram("/usr/bin/cwebp",
+                                            {"-quiet", "-q", "80", "-m", "0", pixels, "-o", source}),
+                         QString());
+            else
+                QCOMPARE(test::otherProgram("/usr/bin/opj_compress", {"-i", pixels, "-o", source}),
+                         QString());
+            QFile::remove(pixels);
+        }
+        QCOMPARE(declaredImageSize(source), std::optional<QSize>(size));
+        if (suffix == "jp2")
+            QVERIFY(QFileInfo(source).size() * 1000 < qint64(size.width()) * size.height() * 3);
+
+        const QString temporary = tree.path(temporaryName);
+        QVERIFY_THROWS_NO_EXCEPTION(convertImageFile(source, temporary, typeOf("png"), std::nullopt));
+        const auto pixels = test::imageMagickPixelDigest(source);
+        QVERIFY(pixels);
+        QCOMPARE(test::imageMagickPixelDigest(temporary), pixels);
+        QFile::remove(temporary);
+        QVERIFY_THROWS_NO_EXCEPTION(convertImageFile(source, temporary, typeOf("jpg"), 2048));
+        QCOMPARE(QImageReader(temporary).size(), QSize(2048, qRound(2048.0 * size.height() / size.width())));
+    }
+
     // Large PNG files are reduced row by row as libpng reads them, with their depth, palette,
     // transparency and colour profile understood as Qt's reader understands them.
     void largePngReducedByRows_data()
@@ -765,11 +895,9 @@ private slots:
         QTest::newRow("text named as raw")
             << "IMG_0007.cr2" << QByteArray("pas une photo") << "jpg" << unreadable;
         QTest::newRow("text named as jp2") << "x.jp2" << QByteArray("pas une photo") << "jpg" << unreadable;
-        // Files that declare pictures far larger than their data can fill.
-        QTest::newRow("EXR framing 12000² around 2² of data")
-            << "rendu.exr" << test::sparseExrFile(12000) << "png" << unreadable;
-        QTest::newRow("HEIC of 7000² in 31 KB")
-            << "photo.heic" << test::imageDataFile("imagemagick-gray-7000.heic") << "jpg" << unreadable;
+        // Files that declare pictures larger than one decode may take, whatever their data.
+        QTest::newRow("EXR framing 20000² around 2² of data")
+            << "rendu.exr" << test::sparseExrFile(20000) << "png" << unreadable;
         const QByteArray png = test::encodedImage(image, "png");
         QTest::newRow("type that holds no image")
             << "fine.png" << png << "txt" << FailureReason::other(FailureReason::imageOutputNotCreatable);

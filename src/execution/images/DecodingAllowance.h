@@ -2,45 +2,51 @@
 
 #include <QImage>
 #include <QSize>
-#include <QString>
 #include <QtGlobal>
-#include <algorithm>
+#include <limits>
 
 namespace quorvane {
 
-// How much memory a picture may take decoded whole, from the size of the file it comes from. A
-// file's header may declare any size; its data can fill only so much: no decoder reaches more than
-// deflate's 1032 bytes of pixels for one byte of data on real pictures. A small picture is decoded
-// whatever its file, a large one only when its file could hold it, and none beyond a ceiling
-// (photographs of a few hundred megapixels still fit).
+// How much memory one picture may take while it is decoded: what its decoder allocates (its own
+// buffers as well as the picture it returns), counted from what the file's header declares before
+// anything is decoded. A header that declares what no real picture of its kind has is refused by
+// its decoder's own checks; a real picture is decoded when that count stays within a fixed ceiling,
+// whatever the size of its file (a flat drawing or scan compresses a thousandfold and more).
 struct DecodingAllowance
 {
-    static constexpr qint64 alwaysAllowed = qint64(64) << 20;
-    static constexpr qint64 ceiling = qint64(1) << 30;
-    static constexpr qint64 bytesPerFileByte = 1032;
+    // A conversion the person asked for: photographs of a few hundred megapixels, a medium-format
+    // camera's raw file (about 13 bytes a pixel while it is developed) included.
+    static constexpr qint64 whenConverted = qint64(2) << 30;
+    // A picture read reduced to be looked at (a preview, its text recognised, a model's view of it):
+    // a 48-megapixel photograph of any format still fits.
+    static constexpr qint64 whenLookedAt = qint64(384) << 20;
     // What a picture read reduced may hold decoded at once, where its decoder reduces while decoding
     // (JPEG 2000's resolution levels).
     static constexpr qint64 whenReduced = qint64(128) << 20;
-    // What a picture read to be looked at (a preview, its text recognised, a model's view of it) may
-    // take decoded whole: what Qt's readers allow themselves.
-    static constexpr qint64 whenLookedAt = qint64(256) << 20;
 
-    // The most bytes a picture decoded from a file of `fileBytes` bytes may take.
-    static qint64 forFile(qint64 fileBytes)
+    // The sum and the product of byte counts, saturated at the largest count rather than wrapping:
+    // a count that reaches it is refused by every allowance. Negative counts are taken as none.
+    static constexpr qint64 most = std::numeric_limits<qint64>::max();
+    static constexpr qint64 plus(qint64 a, qint64 b)
     {
-        const qint64 fill = fileBytes > ceiling / bytesPerFileByte ? ceiling : fileBytes * bytesPerFileByte;
-        return std::clamp(fill, alwaysAllowed, ceiling);
+        a = a > 0 ? a : 0;
+        b = b > 0 ? b : 0;
+        return a > most - b ? most : a + b;
     }
-    // The same for the file at the path (0 bytes when it cannot be read).
-    static qint64 forPath(const QString& path);
+    static constexpr qint64 times(qint64 a, qint64 b)
+    {
+        if (a <= 0 || b <= 0)
+            return 0;
+        return a > most / b ? most : a * b;
+    }
 
     // The bytes a picture of that size takes in that format; -1 for an empty size or no format.
     static qint64 bytesOf(QSize size, QImage::Format format)
     {
         if (size.isEmpty() || format == QImage::Format_Invalid)
             return -1;
-        const qint64 rowBits = qint64(size.width()) * QImage::toPixelFormat(format).bitsPerPixel();
-        return (rowBits + 31) / 32 * 4 * size.height();
+        const qint64 rowBits = times(size.width(), QImage::toPixelFormat(format).bitsPerPixel());
+        return times((rowBits + 31) / 32, times(4, size.height()));
     }
 };
 

@@ -17,9 +17,10 @@ std::optional<QSize> exrFileSize(const QString& path);
 // The first part's display window in sRGB, 16 bits per component: the linear values clipped to
 // 0 … 1 (no tone mapping), their alpha (premultiplied in the file) undone, luminance files as grey;
 // what lies outside the data window is transparent. With `maxPixelSide` it is reduced (8 bits per
-// component) as its rows are read, never held whole. None when the file cannot be decoded, when its
-// data window declares more than its file can hold (DecodingAllowance), or when the display window
-// decoded whole would take more than mostBytes.
+// component) as its rows are read, never held whole. None when the file cannot be decoded, when it
+// is too short for the table of chunks its header declares, or when OpenEXR's buffers (every channel
+// of the file counted, at its sampling, in every chunk buffer) with the picture made or its
+// reduction would take more than mostBytes.
 std::optional<QImage> readExrFile(const QString& path, std::optional<int> maxPixelSide, qint64 mostBytes);
 
 } // namespace quorvane

@@ -23,9 +23,11 @@ bool isHeifFile(const QString& path);
 std::optional<QSize> heifFileSize(const QString& path);
 
 // The primary image of a HEIF file in 8 bits per component (with alpha when it has an alpha
-// plane) and its colour profile; none when the file cannot be read or decoded, or when the picture
-// decoded (libheif decodes it whole) would take more than mostBytes.
-std::optional<HeifPicture> readHeifFile(const QString& path, qint64 mostBytes = DecodingAllowance::ceiling);
+// plane) and its colour profile; none when the file cannot be read or decoded, or when what libheif
+// allocates to decode it (it decodes the picture whole into its planes, then converts it to RGB)
+// would take more than mostBytes.
+std::optional<HeifPicture> readHeifFile(const QString& path,
+                                        qint64 mostBytes = DecodingAllowance::whenConverted);
 
 // One HEVC-coded image at the given quality (0 to 100), with its colour profile, alpha plane and
 // the metadata's EXIF and XMP; none when encoding fails.

@@ -39,17 +39,19 @@ public:
 
     // The developed picture's size, from the file's metadata.
     virtual std::optional<QSize> rawSize(const QString& path) const = 0;
-    virtual std::optional<QImage> developRaw(const QString& path, std::optional<int> maxPixelSide) const = 0;
+    // None as well when what LibRaw allocates to develop it would take more than mostBytes.
+    virtual std::optional<QImage> developRaw(const QString& path, std::optional<int> maxPixelSide,
+                                             qint64 mostBytes) const = 0;
     // The display window's size, from the header alone.
     virtual std::optional<QSize> exrSize(const QString& path) const = 0;
-    // With maxPixelSide, reduced row by row as it is read; without it, none when the display window
-    // would take more than mostBytes.
+    // With maxPixelSide, reduced row by row as it is read. None when OpenEXR's buffers with the
+    // picture made or its reduction would take more than mostBytes.
     virtual std::optional<QImage> readExr(const QString& path, std::optional<int> maxPixelSide,
                                           qint64 mostBytes) const = 0;
     // `codestream`: a bare JPEG 2000 codestream rather than a JP2 file. The size from the header.
     virtual std::optional<QSize> jpeg2000Size(const QString& path, bool codestream) const = 0;
-    // The decoded samples never take more than mostBytes: a reduced picture comes from a smaller
-    // resolution level, a whole one is refused.
+    // What OpenJPEG allocates with the picture made never takes more than mostBytes: a reduced
+    // picture comes from a smaller resolution level, a whole one is refused.
     virtual std::optional<QImage> readJpeg2000(const QString& path, bool codestream,
                                                std::optional<int> maxPixelSide, qint64 mostBytes) const = 0;
 

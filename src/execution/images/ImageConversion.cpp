@@ -14,6 +14,7 @@
 #include "execution/images/PngEncoder.h"
 #include "execution/images/RawCodec.h"
 #include "execution/images/ReducedPng.h"
+#include "execution/images/WebpReading.h"
 #include "platform/FileDescriptor.h"
 #include "platform/TypeRegistry.h"
 
@@ -188,9 +189,11 @@ QImage reducedTo(const QImage& image, QSize target)
 }
 
 // Image 0 decoded whole by Qt's reader, when it takes at most mostBytes. Qt's readers refuse on
-// their own what takes more than QImageReader::allocationLimit(): a larger picture that the read
-// allows is decoded into an image made here (the readers fill an image of the right size and
-// format as it is), which leaves the process's limit as it is.
+// their own what takes more than QImageReader::allocationLimit(), counting every pixel as 32 bits
+// at least (QImageIOHandler::allocateImage) even where they decode grey or palette pictures into a
+// byte a pixel: a larger picture that the read allows is decoded into an image made here (the
+// readers fill an image of the right size and format as it is), which leaves the process's limit as
+// it is.
 std::optional<QImage> readWhole(QImageReader& reader, qint64 mostBytes)
 {
     const QSize stored = reader.size();
@@ -200,7 +203,9 @@ std::optional<QImage> readWhole(QImageReader& reader, qint64 mostBytes)
         return std::nullopt;
     QImage image;
     const qint64 qtLimit = qint64(QImageReader::allocationLimit()) << 20;
-    if (qtLimit > 0 && bytes > qtLimit) {
+    const bool narrow = bytes >= 0 && QImage::toPixelFormat(format).bitsPerPixel() < 32;
+    const qint64 qtBytes = narrow ? DecodingAllowance::bytesOf(stored, QImage::Format_RGB32) : bytes;
+    if (qtLimit > 0 && qtBytes > qtLimit) {
         image = QImage(stored, format);
         if (image.isNull())
             return std::nullopt;
@@ -217,12 +222,31 @@ std::optional<QImage> readWithQt(QImageReader& reader, const Path& input, std::o
                                  qint64 mostBytes)
 {
     const QSize stored = reader.size();
-    if (!maxPixelSide || !stored.isValid() || fitted(stored, *maxPixelSide) == stored)
-        return readWhole(reader, mostBytes);
+    if (!maxPixelSide || !stored.isValid() || fitted(stored, *maxPixelSide) == stored) {
+        const QByteArray content = QImageReader::imageFormat(input);
+        if (content == "webp")
+            return readWebpFile(input, std::nullopt, mostBytes);
+        // libjpeg's coefficients of a progressive picture are held beside the picture it decodes.
+        return readWhole(reader, content == "jpeg"
+                                     ? mostBytes - std::max<qint64>(jpegFileCoefficientBytes(input), 0)
+                                     : mostBytes);
+    }
     const QSize target = fitted(stored, *maxPixelSide);
-    // Qt's JPEG reader decodes reduced (libjpeg's scaled decoding); the others that take a scaled
-    // size decode the whole picture first.
     const QByteArray content = QImageReader::imageFormat(input);
+    if (content == "webp")
+        return readWebpFile(input, target, mostBytes);
+    // Qt's JPEG reader decodes reduced (libjpeg's scaled decoding, to an eighth of each side at the
+    // most, then Qt's scaling); the others that take a scaled size decode the whole picture first.
+    if (content == "jpeg") {
+        const QSize eighth((stored.width() + 7) / 8, (stored.height() + 7) / 8);
+        const QSize decoded = target.width() * 2 > eighth.width() ? target * 2 : eighth;
+        const qint64 bytes = DecodingAllowance::plus(
+            jpegFileCoefficientBytes(input),
+            DecodingAllowance::plus(DecodingAllowance::bytesOf(decoded, QImage::Format_RGB32),
+                                    DecodingAllowance::bytesOf(target, QImage::Format_RGB32)));
+        if (bytes > mostBytes)
+            return std::nullopt;
+    }
     if (content == "jpeg" || DecodingAllowance::bytesOf(stored, reader.imageFormat()) <= reducedByRowsAbove) {
         reader.setScaledSize(target);
         const QImage image = reader.read();
@@ -315,12 +339,10 @@ std::optional<Decoded> decodeElsewhere(Decoder decoder, const Path& input, std::
     std::optional<QImage> image;
     switch (decoder) {
     case Decoder::raw:
-        image = developRawFile(input, maxPixelSide);
+        image = developRawFile(input, maxPixelSide, mostBytes);
         break;
     case Decoder::jpeg2000:
-        image =
-            readJpeg2000File(input, maxPixelSide,
-                             maxPixelSide ? std::min(mostBytes, DecodingAllowance::whenReduced) : mostBytes);
+        image = readJpeg2000File(input, maxPixelSide, mostBytes);
         break;
     case Decoder::exr:
         image = readExrFile(input, maxPixelSide, mostBytes);
@@ -422,8 +444,8 @@ void convertImageFile(const Path& source, const Path& temporary, const UniformTy
     // The metadata is read and written by the codecs' plug-in: never a copy silently without it.
     if (keepMetadata && ImageCodecs::loaded() == nullptr)
         fail(FailureReason::imageOutputNotFinalised);
-    // Large photographs are converted whole, as far as the source's data can fill them.
-    const qint64 mostBytes = DecodingAllowance::forFile(opened.size());
+    // Large photographs are converted whole, within what one decode may take.
+    const qint64 mostBytes = DecodingAllowance::whenConverted;
     const auto decoded = decoder == Decoder::qt
                              ? decodeWithQt(reader, input, maxPixelSide, keepMetadata, mostBytes)
                              : decodeElsewhere(decoder, input, maxPixelSide, keepMetadata, mostBytes);
@@ -477,8 +499,7 @@ std::optional<QImage> readImageFile(const Path& source, int maxPixelSide)
         return std::nullopt;
     const Path input = opened.procPath();
     const Decoder decoder = decoderFor(input, source);
-    const qint64 mostBytes =
-        std::min(DecodingAllowance::forFile(opened.size()), DecodingAllowance::whenLookedAt);
+    const qint64 mostBytes = DecodingAllowance::whenLookedAt;
     if (decoder != Decoder::qt) {
         const auto decoded = decodeElsewhere(decoder, input, maxPixelSide, false, mostBytes);
         return decoded ? std::optional(decoded->image) : std::nullopt;

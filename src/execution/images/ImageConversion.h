@@ -26,10 +26,12 @@ platform::UniformType imageOutputType(const Path& destination);
 // always applied to the pixels. An image with alpha written as JPEG is flattened onto white; PNG,
 // HEIC and PDF keep transparency.
 //
-// Large pictures are decoded whole as far as the source's data can fill them (DecodingAllowance).
+// Large pictures are decoded whole when what their decoder allocates for them stays within
+// DecodingAllowance::whenConverted, whatever the size of their file.
 // Throws FileFailure: sourceMissing when the source is gone; other(-1) when it holds no readable
-// image (unknown, fake or truncated data, a picture larger than its data can fill, or a file only
-// the image codecs' plug-in reads while it is unavailable); other(-2) when the type cannot be written or the
+// image (unknown, fake or truncated data, a header that declares what no real picture has, a
+// picture whose decoding would take more than that, or a file only the image codecs' plug-in reads
+// while it is unavailable); other(-2) when the type cannot be written or the
 // temporary cannot be created; other(-3) when the output cannot be completed (HEIC, or metadata to keep,
 // without the plug-in). Nothing is left at the temporary path on failure.
 void convertImageFile(const Path& source, const Path& temporary, const platform::UniformType& type,
@@ -37,9 +39,9 @@ void convertImageFile(const Path& source, const Path& temporary, const platform:
 
 // The first image of the file, its orientation applied, scaled down so that its longer side is at
 // most maxPixelSide pixels (never up), read by the same decoders as the conversion: decoded reduced
-// where the decoder can (JPEG, JPEG 2000), row by row where it reads rows (large PNG files, OpenEXR),
-// else whole within DecodingAllowance::whenLookedAt and what the file's data can fill. None when the
-// file is not a regular file, holds no readable image or one larger than that.
+// where the decoder can (JPEG, JPEG 2000, WebP), row by row where it reads rows (large PNG files,
+// OpenEXR), else whole, what the decoder allocates staying within DecodingAllowance::whenLookedAt.
+// None when the file is not a regular file, holds no readable image or one that takes more than that.
 std::optional<QImage> readImageFile(const Path& source, int maxPixelSide);
 
 // The pixel size the first image of the file declares, read from its header or structure by the

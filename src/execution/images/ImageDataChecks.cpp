@@ -1,6 +1,7 @@
 #include "execution/images/ImageDataChecks.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cstring>
 
 namespace quorvane {
@@ -64,6 +65,62 @@ bool jpegDataIsComplete(const QByteArray& bytes)
             break;
         }
     }
+}
+
+qint64 jpegCoefficientBytes(const QByteArray& bytes)
+{
+    const auto* d = reinterpret_cast<const uchar*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    if (n < 4 || d[0] != 0xFF || d[1] != 0xD8)
+        return -1;
+    qint64 blocks = 0;
+    bool progressive = false;
+    int components = 0;
+    // The segments up to the first scan, whose header says how many components it codes.
+    for (qsizetype i = 2; i + 4 <= n;) {
+        if (d[i] != 0xFF) {
+            ++i;
+            continue;
+        }
+        const uchar marker = d[i + 1];
+        if (marker == 0xFF || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {
+            i += marker == 0xFF ? 1 : 2;
+            continue;
+        }
+        const qsizetype length = (qsizetype(d[i + 2]) << 8) | d[i + 3];
+        const uchar* segment = d + i + 4;
+        if (length < 2 || i + 2 + length > n)
+            return -1;
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            components = length >= 8 ? segment[5] : 0;
+            if (components < 1 || length < 8 + 3 * components)
+                return -1;
+            progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+            const qint64 height = (qint64(segment[1]) << 8) | segment[2],
+                         width = (qint64(segment[3]) << 8) | segment[4];
+            int hmax = 1, vmax = 1;
+            for (int c = 0; c < components; ++c) {
+                hmax = std::max(hmax, segment[7 + 3 * c] >> 4);
+                vmax = std::max(vmax, segment[7 + 3 * c] & 0x0F);
+            }
+            // Each component's blocks, rounded up to whole groups of its sampling factors.
+            for (int c = 0; c < components; ++c) {
+                const int h = std::max(segment[7 + 3 * c] >> 4, 1),
+                          v = std::max(segment[7 + 3 * c] & 0x0F, 1);
+                const qint64 across = (width * h + 8 * hmax - 1) / (8 * hmax);
+                const qint64 down = (height * v + 8 * vmax - 1) / (8 * vmax);
+                blocks += (across + h - 1) / h * h * ((down + v - 1) / v * v);
+            }
+        } else if (marker == 0xDA) {
+            if (components == 0 || length < 3)
+                return -1;
+            return progressive || segment[0] < components ? blocks * 128 : 0;
+        }
+        i += 2 + length;
+    }
+    return -1;
 }
 
 bool bmpDataIsComplete(const QByteArray& bytes)
@@ -135,17 +192,34 @@ bool gifFirstImageIsComplete(const QByteArray& bytes)
     return false;
 }
 
+namespace {
+
+// The file's bytes, mapped where it can be (the data lives as long as the file object).
+QByteArray mappedData(QFile& file)
+{
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const qint64 size = file.size();
+    const uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
+    return mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size) : file.readAll();
+}
+
+} // namespace
+
+qint64 jpegFileCoefficientBytes(const QString& path)
+{
+    QFile file(path);
+    return jpegCoefficientBytes(mappedData(file));
+}
+
 bool imageFileIsComplete(const QString& path, const QByteArray& qtFormat)
 {
     if (qtFormat != "jpeg" && qtFormat != "jpg" && qtFormat != "bmp" && qtFormat != "gif")
         return true;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const QByteArray data = mappedData(file);
+    if (!file.isOpen())
         return false;
-    const qint64 size = file.size();
-    const uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
-    const QByteArray data =
-        mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), size) : file.readAll();
     if (qtFormat == "bmp")
         return bmpDataIsComplete(data);
     if (qtFormat == "gif")

@@ -1,5 +1,7 @@
 #include "execution/images/ImageReducer.h"
 
+#include "execution/images/DecodingAllowance.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -29,6 +31,14 @@ QSize ImageReducer::fitted(QSize size, int maxPixelSide)
         return value == longer ? maxPixelSide : std::clamp(int(value * scale + 0.5), 1, maxPixelSide);
     };
     return QSize(side(size.width()), side(size.height()));
+}
+
+qint64 ImageReducer::bytesFor(QSize source, QSize target)
+{
+    using A = DecodingAllowance;
+    const qint64 sums = A::times(qint64(target.width()) * 4, 2 * qint64(sizeof(double)));
+    return A::plus(A::plus(A::bytesOf(target, QImage::Format_ARGB32_Premultiplied), sums),
+                   A::times(source.width(), qint64(sizeof(QRgba64))));
 }
 
 ImageReducer::ImageReducer(QSize source, QSize target)

@@ -23,6 +23,10 @@ public:
     // the size itself when it is already small enough.
     static QSize fitted(QSize size, int maxPixelSide);
 
+    // The memory a reduction from `source` to `target` takes besides the picture it is given: its
+    // result, its sums, and a row of the source as 16-bit components.
+    static qint64 bytesFor(QSize source, QSize target);
+
     QSize source() const { return m_source; }
     QSize target() const { return m_target; }
 

@@ -15,7 +15,8 @@ std::optional<QSize> rawFileSize(const QString& path);
 // sRGB, 8 bits per component, the orientation the file records applied. With `maxPixelSide` the
 // sensor data may be developed at half its resolution in each direction (much faster) when the
 // result's longer side is still at least that large. None when the file is no raw file LibRaw
-// knows or its data cannot be decoded; the embedded preview is never taken in its place.
-std::optional<QImage> developRawFile(const QString& path, std::optional<int> maxPixelSide);
+// knows or its data cannot be decoded, or when what LibRaw allocates to develop it (counted from the
+// sizes it declares) would take more than mostBytes; the embedded preview is never taken in its place.
+std::optional<QImage> developRawFile(const QString& path, std::optional<int> maxPixelSide, qint64 mostBytes);
 
 } // namespace quorvane

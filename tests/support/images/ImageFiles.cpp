@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <vector>
+#include <zlib.h>
 
 namespace quorvane::test {
 
@@ -400,11 +401,25 @@ QString pngcheckComplaints(const QString& path)
     return code == 0 ? QString() : output.isEmpty() ? QStringLiteral("pngcheck failed") : output;
 }
 
+QString otherProgram(const QString& program, const QStringList& arguments)
+{
+    const auto [code, output] = run(program, arguments);
+    return code == 0 ? QString() : output.isEmpty() ? program + QStringLiteral(" failed") : output;
+}
+
+std::optional<QByteArray> imageMagickPixelDigest(const QString& path)
+{
+    const auto [code, output] =
+        run(QStringLiteral("/usr/bin/identify"), {QStringLiteral("-format"), QStringLiteral("%#"), path});
+    if (code != 0 || output.trimmed().size() != 64)
+        return std::nullopt;
+    return output.trimmed().toLatin1();
+}
+
 QString imageMagickConvert(const QStringList& arguments)
 {
     // By its full path: a program of the same name may come first on the PATH.
-    const auto [code, output] = run(QStringLiteral("/usr/bin/convert"), arguments);
-    return code == 0 ? QString() : output.isEmpty() ? QStringLiteral("convert failed") : output;
+    return otherProgram(QStringLiteral("/usr/bin/convert"), arguments);
 }
 
 std::optional<qint64> imageMagickDifferingPixels(const QString& first, const QString& second)
@@ -438,6 +453,157 @@ QByteArray sparseExrFile(int side)
     if (!file.open(QIODevice::ReadOnly))
         qFatal("cannot write the OpenEXR fixture");
     return file.readAll();
+}
+
+QByteArray jpeg2000Codestream(QSize size, int components, int dx, int dy)
+{
+    QByteArray out("\xFF\x4F", 2); // SOC
+    const auto put16 = [&](quint32 value) { out.append(char(value >> 8)).append(char(value & 0xFF)); };
+    const auto put32 = [&](quint32 value) { putBE(out, value); };
+    // SIZ: the reference grid, one tile covering it, the components.
+    put16(0xFF51);
+    put16(quint32(38 + 3 * components));
+    put16(0);
+    for (const quint32 value : {quint32(size.width()), quint32(size.height()), 0u, 0u, quint32(size.width()),
+                                quint32(size.height()), 0u, 0u})
+        put32(value);
+    put16(quint32(components));
+    for (int i = 0; i < components; ++i)
+        out.append(char(7)).append(char(dx)).append(char(dy));
+    // COD: layer-resolution order, one layer, no transform of the components, no wavelet level,
+    // code-blocks of 64 × 64, the reversible filter.
+    put16(0xFF52);
+    put16(12);
+    out.append(QByteArray("\x00\x00\x00\x01\x00\x00\x04\x04\x00\x01", 10));
+    // QCD: no quantization, 2 guard bits, one band.
+    put16(0xFF5C);
+    put16(4);
+    out.append(QByteArray("\x40\x48", 2));
+    // One tile-part: an empty packet for each component.
+    const QByteArray packets(components, '\0');
+    put16(0xFF90);
+    put16(10);
+    put16(0);
+    put32(quint32(12 + 2 + packets.size()));
+    out.append(char(0)).append(char(1));
+    put16(0xFF93);
+    out.append(packets);
+    put16(0xFFD9);
+    return out;
+}
+
+QByteArray progressiveGreyJpeg(QSize size)
+{
+    QByteArray out("\xFF\xD8", 2);
+    const auto segment = [&](uchar marker, const QByteArray& body) {
+        out.append(char(0xFF)).append(char(marker));
+        out.append(char((body.size() + 2) >> 8)).append(char((body.size() + 2) & 0xFF));
+        out.append(body);
+    };
+    segment(0xDB, QByteArray(1, '\0') + QByteArray(64, char(1))); // one table of ones
+    QByteArray frame("\x08", 1);                                  // SOF2: progressive, 8 bits
+    frame.append(char(size.height() >> 8)).append(char(size.height() & 0xFF));
+    frame.append(char(size.width() >> 8)).append(char(size.width() & 0xFF));
+    frame.append(QByteArray("\x01\x01\x11\x00", 4));
+    segment(0xC2, frame);
+    // A DC table whose one code, a single 0 bit, says "no difference".
+    segment(0xC4, QByteArray(1, '\0') + QByteArray(1, char(1)) + QByteArray(15, '\0') + QByteArray(1, '\0'));
+    segment(0xDA, QByteArray("\x01\x01\x00\x00\x00\x00", 6)); // the means of every block
+    out.append(QByteArray(qsizetype(size.width() / 8) * (size.height() / 8) / 8, '\0'));
+    out.append("\xFF\xD9", 2);
+    return out;
+}
+
+QByteArray paletteJp2File(QSize size, int channels)
+{
+    const auto box = [](const char* type, const QByteArray& content) {
+        QByteArray out;
+        putBE(out, quint32(8 + content.size()));
+        return out + QByteArray(type, 4) + content;
+    };
+    QByteArray header;
+    putBE(header, quint32(size.height()));
+    putBE(header, quint32(size.width()));
+    header.append(QByteArray("\x00\x01\x07\x07\x00\x00", 6)); // one component of 8 bits
+    QByteArray palette("\x00\x02", 2);                        // two entries
+    palette.append(char(channels)).append(QByteArray(channels, char(7)));
+    palette.append(QByteArray(channels, '\0')).append(QByteArray(channels, char(0xFF)));
+    QByteArray mapping;
+    for (int i = 0; i < channels; ++i)
+        mapping.append(QByteArray("\x00\x00\x01", 3)).append(char(i)); // component 0 through column i
+    return box("jP  ", QByteArray("\r\n\x87\n", 4)) + box("ftyp", QByteArray("jp2 \0\0\0\0jp2 ", 12)) +
+           box("jp2h", box("ihdr", header) + box("colr", QByteArray("\x01\x00\x00\x00\x00\x00\x10", 7)) +
+                           box("pclr", palette) + box("cmap", mapping)) +
+           box("jp2c", jpeg2000Codestream(size, 1, 1, 1));
+}
+
+QByteArray manyChannelExrFile(QSize size, int extra)
+{
+    QByteArray out("\x76\x2F\x31\x01\x02\x00\x00\x00", 8);
+    const auto attribute = [&](const char* name, const char* type, const QByteArray& value) {
+        out.append(name).append('\0').append(type).append('\0');
+        putLE(out, quint32(value.size()), 4);
+        out.append(value);
+    };
+    const auto integers = [](std::initializer_list<qint32> values) {
+        QByteArray bytes;
+        for (const qint32 value : values)
+            putLE(bytes, quint32(value), 4);
+        return bytes;
+    };
+    // The channels in the order of their names, as the file stores their samples.
+    QStringList names{QStringLiteral("B"), QStringLiteral("G"), QStringLiteral("R")};
+    for (int i = 0; i < extra; ++i)
+        names.append(QStringLiteral("z%1").arg(i, 5, 10, QLatin1Char('0')));
+    QByteArray channels;
+    for (const QString& name : names)
+        channels.append(name.toLatin1()).append('\0').append(integers({1, 0, 1, 1}));
+    channels.append('\0');
+    attribute("channels", "chlist", channels);
+    attribute("compression", "compression", QByteArray(1, char(3))); // ZIP, 16 rows a chunk
+    const QByteArray window = integers({0, 0, size.width() - 1, size.height() - 1});
+    attribute("dataWindow", "box2i", window);
+    attribute("displayWindow", "box2i", window);
+    attribute("lineOrder", "lineOrder", QByteArray(1, '\0'));
+    attribute("pixelAspectRatio", "float", integers({0x3F800000}));
+    attribute("screenWindowCenter", "v2f", integers({0, 0}));
+    attribute("screenWindowWidth", "float", integers({0x3F800000}));
+    out.append('\0');
+    // The table of chunk offsets: the first chunk follows it, the others are missing.
+    const int chunks = (size.height() + 15) / 16;
+    const qint64 first = out.size() + qint64(chunks) * 8;
+    putLE(out, quint32(first), 4);
+    putLE(out, quint32(quint64(first) >> 32), 4);
+    out.append(QByteArray(qsizetype(chunks - 1) * 8, '\0'));
+    // The first chunk: zeros, as OpenEXR's ZIP compression stores them (the bytes' differences
+    // offset by 128), deflated a piece at a time.
+    const qint64 raw = qint64(size.width()) * 2 * names.size() * 16;
+    QByteArray compressed;
+    z_stream stream{};
+    deflateInit(&stream, 9);
+    QByteArray piece(1 << 20, char(0x80));
+    std::vector<Bytef> buffer(1 << 20);
+    for (qint64 done = 0; done < raw;) {
+        const qint64 count = std::min<qint64>(piece.size(), raw - done);
+        if (done == 0)
+            piece[0] = 0;
+        stream.next_in = reinterpret_cast<Bytef*>(piece.data());
+        stream.avail_in = uInt(count);
+        done += count;
+        do {
+            stream.next_out = buffer.data();
+            stream.avail_out = uInt(buffer.size());
+            deflate(&stream, done == raw ? Z_FINISH : Z_NO_FLUSH);
+            compressed.append(reinterpret_cast<const char*>(buffer.data()),
+                              qsizetype(buffer.size() - stream.avail_out));
+        } while (stream.avail_out == 0);
+        piece[0] = char(0x80);
+    }
+    deflateEnd(&stream);
+    putLE(out, 0, 4);
+    putLE(out, quint32(compressed.size()), 4);
+    out.append(compressed);
+    return out;
 }
 
 QByteArray imageDataFile(const QString& name)

@@ -39,6 +39,24 @@ QByteArray exifBlock(int orientation, bool withGps);
 // data window, the only pixels the file holds, is the 2 × 2 square at the centre.
 QByteArray sparseExrFile(int side);
 
+// A bare JPEG 2000 codestream declaring a picture of that size (one tile, no wavelet levels) with
+// that many 8-bit components, each subsampled `dx` × `dy` times, whose packets are all empty: it
+// decodes to mid-grey samples, and costs a decoder all that its header declares.
+QByteArray jpeg2000Codestream(QSize size, int components, int dx, int dy);
+
+// A JP2 file whose grey codestream of that size (jpeg2000Codestream) holds indices into a palette of
+// two entries that maps each index to `channels` 8-bit channels (its pclr and cmap boxes).
+QByteArray paletteJp2File(QSize size, int channels);
+
+// An OpenEXR file of ZIP-compressed scan lines declaring a picture of that size whose channels are
+// red, green, blue and `extra` more, all half floats: only its first chunk (16 rows of zeros) is
+// there, which a reader decompresses whole, every channel of it.
+QByteArray manyChannelExrFile(QSize size, int extra);
+
+// A progressive grey JPEG of that size (both sides multiples of 64) whose one scan gives every block
+// its mean only, all alike: a small file whose decoder holds every block's coefficients.
+QByteArray progressiveGreyJpeg(QSize size);
+
 // The bytes of a file of the test image folder (files written by other programs).
 QByteArray imageDataFile(const QString& name);
 
@@ -59,6 +77,15 @@ QString pngcheckComplaints(const QString& path);
 
 // Runs ImageMagick's convert with the arguments; what it said on failure, empty on success.
 QString imageMagickConvert(const QStringList& arguments);
+
+// The signature ImageMagick computes of the pixels it decodes from an image file (its identify, which
+// holds one picture at a time, where its compare holds two and runs past its resource policy on
+// large ones); none when it cannot decode the file.
+std::optional<QByteArray> imageMagickPixelDigest(const QString& path);
+
+// Runs another project's program (OpenJPEG's opj_compress, libwebp's cwebp) with the arguments;
+// what it said on failure, empty on success.
+QString otherProgram(const QString& program, const QStringList& arguments);
 
 // The number of pixels that differ between two image files as ImageMagick decodes them; none
 // when ImageMagick cannot compare them (a file it cannot read, sizes that differ).

@@ -34,10 +34,10 @@ std::optional<QSize> ImageCodecsPlugin::rawSize(const QString& path) const
     return codecs::rawSize(path);
 }
 
-std::optional<QImage> ImageCodecsPlugin::developRaw(const QString& path,
-                                                    std::optional<int> maxPixelSide) const
+std::optional<QImage> ImageCodecsPlugin::developRaw(const QString& path, std::optional<int> maxPixelSide,
+                                                    qint64 mostBytes) const
 {
-    return codecs::developRaw(path, maxPixelSide);
+    return codecs::developRaw(path, maxPixelSide, mostBytes);
 }
 
 std::optional<QSize> ImageCodecsPlugin::exrSize(const QString& path) const

@@ -20,7 +20,8 @@ public:
     std::optional<QByteArray> encodeHeif(const QImage& image, const ImageMetadata& metadata,
                                          int quality) const override;
     std::optional<QSize> rawSize(const QString& path) const override;
-    std::optional<QImage> developRaw(const QString& path, std::optional<int> maxPixelSide) const override;
+    std::optional<QImage> developRaw(const QString& path, std::optional<int> maxPixelSide,
+                                     qint64 mostBytes) const override;
     std::optional<QSize> exrSize(const QString& path) const override;
     std::optional<QImage> readExr(const QString& path, std::optional<int> maxPixelSide,
                                   qint64 mostBytes) const override;

@@ -1,7 +1,10 @@
 #include "execution/images/codecs/LibheifCodec.h"
 
+#include "execution/images/DecodingAllowance.h"
+
 #include <QColorSpace>
 #include <QFile>
+#include <algorithm>
 #include <cstring>
 #include <libheif/heif.h>
 #include <memory>
@@ -137,11 +140,16 @@ std::optional<HeifPicture> readHeif(const QString& path, qint64 mostBytes)
     if (!handle)
         return std::nullopt;
     const bool alpha = heif_image_handle_has_alpha_channel(handle.get());
-    // libheif decodes the whole picture, then converts it to RGB: refused before when that is more
-    // than its file allows.
+    // libheif decodes the whole picture into its planes (three of them at most, a fourth for alpha,
+    // two bytes a sample past 8 bits), then converts it to interleaved RGB: refused before when that
+    // is more than the read allows.
     const QSize declared(heif_image_handle_get_width(handle.get()),
                          heif_image_handle_get_height(handle.get()));
-    const qint64 bytes = qint64(declared.width()) * declared.height() * (alpha ? 4 : 3);
+    const int bits = std::max(heif_image_handle_get_luma_bits_per_pixel(handle.get()),
+                              heif_image_handle_get_chroma_bits_per_pixel(handle.get()));
+    const qint64 planes = (alpha ? 4 : 3) * (bits > 8 ? 2 : 1);
+    const qint64 bytes = DecodingAllowance::times(
+        DecodingAllowance::times(declared.width(), declared.height()), planes + (alpha ? 4 : 3));
     if (declared.isEmpty() || bytes > mostBytes)
         return std::nullopt;
 

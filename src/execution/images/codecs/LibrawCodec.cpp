@@ -1,5 +1,7 @@
 #include "execution/images/codecs/LibrawCodec.h"
 
+#include "execution/images/DecodingAllowance.h"
+
 #include <QColorSpace>
 #include <QFile>
 #include <algorithm>
@@ -10,11 +12,6 @@
 namespace quorvane::codecs {
 
 namespace {
-
-struct ProcessedImageFree
-{
-    void operator()(libraw_processed_image_t* image) const { LibRaw::dcraw_clear_mem(image); }
-};
 
 // LibRaw keeps large buffers in the object itself: one per call, on the heap.
 std::unique_ptr<LibRaw> openRaw(const QString& path)
@@ -35,7 +32,7 @@ std::optional<QSize> rawSize(const QString& path)
     return QSize(raw->imgdata.sizes.width, raw->imgdata.sizes.height);
 }
 
-std::optional<QImage> developRaw(const QString& path, std::optional<int> maxPixelSide)
+std::optional<QImage> developRaw(const QString& path, std::optional<int> maxPixelSide, qint64 mostBytes)
 {
     const auto raw = openRaw(path);
     if (!raw)
@@ -46,26 +43,32 @@ std::optional<QImage> developRaw(const QString& path, std::optional<int> maxPixe
     params.output_bps = 8;
     const libraw_image_sizes_t& sizes = raw->imgdata.sizes;
     params.half_size = maxPixelSide && std::max(sizes.width, sizes.height) / 2 >= *maxPixelSide ? 1 : 0;
+    // What LibRaw allocates, from the sizes the file declares: the sensor's data (two bytes a photosite
+    // behind a colour filter, four 16-bit components a pixel otherwise), the picture it develops (four
+    // 16-bit components a pixel, a quarter of the pixels at half size), the interpolation's tiles, and
+    // the developed picture copied here.
+    using A = DecodingAllowance;
+    const bool filtered = raw->imgdata.idata.filters != 0;
+    const int shrink = params.half_size && filtered ? 1 : 0;
+    const qint64 sensor = A::times(A::times(sizes.raw_width, sizes.raw_height), filtered ? 2 : 8);
+    const qint64 developed =
+        A::times(A::times((sizes.width + shrink) >> shrink, (sizes.height + shrink) >> shrink), 8);
+    const qint64 output = A::times(A::times(sizes.width >> shrink, sizes.height >> shrink), 4);
+    if (sizes.width == 0 || sizes.height == 0 ||
+        A::plus(A::plus(sensor, developed), A::plus(output, qint64(64) << 20)) > mostBytes)
+        return std::nullopt;
     if (raw->unpack() != LIBRAW_SUCCESS || raw->dcraw_process() != LIBRAW_SUCCESS)
         return std::nullopt;
-    int error = LIBRAW_SUCCESS;
-    // The memory image carries the file's orientation applied.
-    const std::unique_ptr<libraw_processed_image_t, ProcessedImageFree> processed(
-        raw->dcraw_make_mem_image(&error));
-    if (!processed || error != LIBRAW_SUCCESS || processed->type != LIBRAW_IMAGE_BITMAP ||
-        processed->bits != 8 || (processed->colors != 3 && processed->colors != 1))
+    // The developed picture, the file's orientation applied, copied straight into the image.
+    int width = 0, height = 0, colors = 0, bits = 0;
+    raw->get_mem_image_format(&width, &height, &colors, &bits);
+    const QImage::Format format = colors == 3 ? QImage::Format_RGB888 : QImage::Format_Grayscale8;
+    if (width <= 0 || height <= 0 || bits != 8 || (colors != 3 && colors != 1) ||
+        A::plus(A::plus(sensor, developed), A::bytesOf(QSize(width, height), format)) > mostBytes)
         return std::nullopt;
-    const int width = processed->width;
-    const int height = processed->height;
-    const int colors = processed->colors;
-    if (qint64(width) * height * colors > qint64(processed->data_size))
+    QImage image(width, height, format);
+    if (image.isNull() || raw->copy_mem_image(image.bits(), int(image.bytesPerLine()), 0) != LIBRAW_SUCCESS)
         return std::nullopt;
-    QImage image(width, height, colors == 3 ? QImage::Format_RGB888 : QImage::Format_Grayscale8);
-    if (image.isNull())
-        return std::nullopt;
-    const size_t rowBytes = size_t(width) * size_t(colors);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(image.scanLine(y), processed->data + size_t(y) * rowBytes, rowBytes);
     image.setColorSpace(QColorSpace(QColorSpace::SRgb));
     return image;
 }

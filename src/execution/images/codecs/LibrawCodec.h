@@ -9,6 +9,6 @@
 namespace quorvane::codecs {
 
 std::optional<QSize> rawSize(const QString& path);
-std::optional<QImage> developRaw(const QString& path, std::optional<int> maxPixelSide);
+std::optional<QImage> developRaw(const QString& path, std::optional<int> maxPixelSide, qint64 mostBytes);
 
 } // namespace quorvane::codecs

@@ -1,6 +1,7 @@
 #include "execution/images/codecs/OpenJpegCodec.h"
 
 #include "core/ParallelFor.h"
+#include "execution/images/DecodingAllowance.h"
 #include "execution/images/ImageReducer.h"
 
 #include <QColorSpace>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <openjpeg.h>
+#include <optional>
 #include <vector>
 
 namespace quorvane::codecs {
@@ -78,6 +80,355 @@ std::optional<Codestream> openCodestream(const QString& path, bool codestream, i
     return opened;
 }
 
+// What a real picture's components are: one to four (grey, grey and alpha, colour, colour and
+// alpha) of 1 to 31 bits, none subsampled more than four times (YCbCr 4:1:0 at most), in a colour
+// space that is no printer's. A header that declares thousands of components, or one sample for
+// every 255 × 255 pixels, describes no picture and is refused before anything is decoded.
+bool isRealLayout(const opj_image_t& image)
+{
+    if (image.numcomps < 1 || image.numcomps > 4 || !image.comps || image.color_space == OPJ_CLRSPC_CMYK ||
+        image.color_space == OPJ_CLRSPC_EYCC)
+        return false;
+    for (OPJ_UINT32 i = 0; i < image.numcomps; ++i) {
+        const opj_image_comp_t& c = image.comps[i];
+        if (c.dx < 1 || c.dx > 4 || c.dy < 1 || c.dy > 4 || c.prec < 1 || c.prec > 31)
+            return false;
+    }
+    return image.x1 > image.x0 && image.y1 > image.y0;
+}
+
+qint64 ceilDiv(qint64 value, qint64 divisor)
+{
+    return (value + divisor - 1) / divisor;
+}
+
+qint64 ceilShift(qint64 value, int shift)
+{
+    return shift >= 62 ? (value > 0 ? 1 : 0) : (value + (qint64(1) << shift) - 1) >> shift;
+}
+
+// The coding styles a codestream declares in its main header and in the header of every tile-part
+// (COD and COC markers), joined into the worst any tile-component has: the most resolution levels,
+// the fewest, the smallest code-blocks and, at each level, the smallest precincts (exponents of
+// two). OpenJPEG sizes its code-blocks and precincts from them; what it reports of them
+// (opj_get_cstr_info) is its main header's alone, its precincts past the first level lost.
+struct CodingStyles
+{
+    int mostResolutions = 1;
+    int fewestResolutions = 33;
+    int blockWidth = 10, blockHeight = 10;
+    std::array<int, OPJ_J2K_MAXRLVLS> precinctWidth, precinctHeight;
+
+    CodingStyles()
+    {
+        precinctWidth.fill(15);
+        precinctHeight.fill(15);
+    }
+
+    // A COD or COC marker's style: `precincts` whether it lists its precinct sizes; `parameters`
+    // from its number of wavelet levels on.
+    bool add(bool precincts, const QByteArray& parameters)
+    {
+        if (parameters.size() < 5)
+            return false;
+        const int resolutions = uchar(parameters[0]) + 1;
+        if (resolutions > OPJ_J2K_MAXRLVLS || (precincts && parameters.size() < 5 + resolutions))
+            return false;
+        mostResolutions = std::max(mostResolutions, resolutions);
+        fewestResolutions = std::min(fewestResolutions, resolutions);
+        blockWidth = std::min(blockWidth, (uchar(parameters[1]) & 0x0F) + 2);
+        blockHeight = std::min(blockHeight, (uchar(parameters[2]) & 0x0F) + 2);
+        for (int r = 0; precincts && r < resolutions; ++r) {
+            precinctWidth[size_t(r)] = std::min(precinctWidth[size_t(r)], uchar(parameters[5 + r]) & 0x0F);
+            precinctHeight[size_t(r)] = std::min(precinctHeight[size_t(r)], uchar(parameters[5 + r]) >> 4);
+        }
+        return true;
+    }
+};
+
+quint32 bigEndian(const QByteArray& bytes, int at, int count)
+{
+    quint32 value = 0;
+    for (int i = 0; i < count; ++i)
+        value = (value << 8) | uchar(bytes[at + i]);
+    return value;
+}
+
+// Calls visit(type, where its content starts, its length) for each box between `from` and `to`
+// until it returns false; false when a box's header cannot be read.
+template <typename Visit>
+bool walkBoxes(QFile& file, qint64 from, qint64 to, Visit visit)
+{
+    for (qint64 at = from; at < to && file.seek(at);) {
+        const QByteArray head = file.read(16);
+        if (head.size() < 8)
+            return false;
+        qint64 length = bigEndian(head, 0, 4), header = 8;
+        if (length == 1 && head.size() == 16) {
+            length = (qint64(bigEndian(head, 8, 4)) << 32) | bigEndian(head, 12, 4);
+            header = 16;
+        } else if (length == 0) { // the last box, to the end
+            length = to - at;
+        }
+        if (length < header)
+            return false;
+        if (!visit(head.mid(4, 4), at + header, length - header))
+            return true;
+        at += length;
+    }
+    return true;
+}
+
+// What a JP2 file's boxes say besides its codestream: where the codestream starts (its jp2c box),
+// and the channels its palette maps each index to (pclr and cmap in its header box), which OpenJPEG
+// makes into components of the indices' size once it has decoded them.
+struct Jp2Boxes
+{
+    qint64 codestream = 0;
+    int paletteChannels = 0;
+    bool deepPalette = false; // a channel of more than 8 bits
+};
+
+std::optional<Jp2Boxes> jp2BoxesOf(QFile& file)
+{
+    Jp2Boxes boxes;
+    bool found = false;
+    const bool read =
+        walkBoxes(file, 0, file.size(), [&](const QByteArray& type, qint64 start, qint64 length) {
+            if (type == "jp2c") {
+                boxes.codestream = start;
+                found = true;
+                return false;
+            }
+            if (type == "jp2h") {
+                walkBoxes(file, start, start + length, [&](const QByteArray& inner, qint64 at, qint64 size) {
+                    if (inner == "cmap")
+                        boxes.paletteChannels = int(std::max<qint64>(boxes.paletteChannels, size / 4));
+                    if (inner == "pclr" && file.seek(at)) {
+                        const QByteArray head = file.read(3);
+                        const int columns = head.size() == 3 ? uchar(head[2]) : 255;
+                        boxes.paletteChannels = std::max(boxes.paletteChannels, columns);
+                        for (const char depth : file.read(std::min(columns, 4)))
+                            boxes.deepPalette = boxes.deepPalette || (uchar(depth) & 0x7F) + 1 > 8;
+                    }
+                    return true;
+                });
+            }
+            return true;
+        });
+    return read && found ? std::optional(boxes) : std::nullopt;
+}
+
+// The coding styles of the codestream that starts there in the file, its markers walked from its
+// start and from one tile-part to the next; none when they cannot be read.
+std::optional<CodingStyles> codingStylesOf(QFile& file, qint64 start)
+{
+    if (!file.seek(start) || file.read(2) != QByteArray("\xFF\x4F", 2))
+        return std::nullopt;
+    CodingStyles styles;
+    bool coded = false;
+    qint64 tilePart = -1; // where the tile-part being read starts
+    for (qint64 at = start + 2; file.seek(at);) {
+        const QByteArray marker = file.read(4);
+        if (marker.size() < 2 || uchar(marker[0]) != 0xFF)
+            return std::nullopt;
+        const int code = uchar(marker[1]);
+        if (code == 0xD9) // EOC
+            break;
+        if (marker.size() < 4)
+            return std::nullopt;
+        const qint64 length = bigEndian(marker, 2, 2);
+        if (code == 0x90) { // SOT: the tile-part's length follows its index
+            const QByteArray sot = file.read(6);
+            if (sot.size() < 6)
+                return std::nullopt;
+            tilePart = at;
+            const qint64 partLength = bigEndian(sot, 2, 4);
+            if (partLength == 0) // the last tile-part, to the end of the codestream
+                break;
+            at += 2 + length;
+            // Its header markers are read up to its data (SOD), then the next tile-part.
+            for (;;) {
+                if (!file.seek(at))
+                    return std::nullopt;
+                const QByteArray inner = file.read(4);
+                if (inner.size() < 2 || uchar(inner[0]) != 0xFF)
+                    return std::nullopt;
+                if (uchar(inner[1]) == 0x93)
+                    break;
+                if (inner.size() < 4)
+                    return std::nullopt;
+                const qint64 innerLength = bigEndian(inner, 2, 2);
+                if (uchar(inner[1]) == 0x52 || uchar(inner[1]) == 0x53) {
+                    const QByteArray body = file.read(innerLength - 2);
+                    const bool cod = uchar(inner[1]) == 0x52;
+                    if (body.size() < (cod ? 5 : 2) ||
+                        !styles.add(uchar(body[cod ? 0 : 1]) & 1, body.mid(cod ? 5 : 2)))
+                        return std::nullopt;
+                }
+                at += 2 + innerLength;
+            }
+            at = tilePart + partLength;
+            continue;
+        }
+        if (code == 0x52 || code == 0x53) { // COD, COC
+            const QByteArray body = file.read(length - 2);
+            const bool cod = code == 0x52;
+            if (body.size() < (cod ? 5 : 2) ||
+                !styles.add(uchar(body[cod ? 0 : 1]) & 1, body.mid(cod ? 5 : 2)))
+                return std::nullopt;
+            coded = coded || cod;
+        }
+        at += 2 + length;
+    }
+    return coded ? std::optional(styles) : std::nullopt;
+}
+
+// What OpenJPEG 2.5 allocates to decode a codestream at a resolution factor (opj_decode), counted
+// from its main header: for every component, its samples at the level decoded, four bytes each (the
+// picture it returns), and those of one tile again when the picture has several; the code-blocks
+// and precincts of a tile at every level whatever the factor (opj_tcd_init_tile), each with its
+// segments and tag trees; each thread's code-block and wavelet buffers; the codestream's data,
+// which it holds as it reads it.
+class Decoding
+{
+public:
+    Decoding(const opj_image_t& header, const opj_codestream_info_v2_t& info, const CodingStyles& styles,
+             const Jp2Boxes& boxes, int threads, qint64 fileBytes)
+        : m_styles(styles)
+        , m_boxes(boxes)
+        , m_threads(std::max(threads, 1))
+        , m_fileBytes(fileBytes)
+        , m_tileWidth(std::min<qint64>(info.tdx, qint64(header.x1) - header.x0))
+        , m_tileHeight(std::min<qint64>(info.tdy, qint64(header.y1) - header.y0))
+        , m_tiles(qint64(info.tw) * info.th)
+    {
+        for (OPJ_UINT32 i = 0; i < header.numcomps; ++i) {
+            const opj_image_comp_t& c = header.comps[i];
+            Component component;
+            component.x0 = ceilDiv(header.x0, c.dx);
+            component.y0 = ceilDiv(header.y0, c.dy);
+            component.x1 = ceilDiv(header.x1, c.dx);
+            component.y1 = ceilDiv(header.y1, c.dy);
+            component.dx = int(c.dx);
+            component.dy = int(c.dy);
+            component.deep = c.prec > 8;
+            m_components.push_back(component);
+        }
+    }
+
+    // The components of the picture decoded: its palette's channels where it has one.
+    int components() const
+    {
+        return m_boxes.paletteChannels > 0 ? m_boxes.paletteChannels : int(m_components.size());
+    }
+    // The resolution levels every component of every tile has.
+    int levels() const { return std::max(m_styles.fewestResolutions, 1); }
+    bool alpha() const { return components() == 2 || components() == 4; }
+    bool deep() const
+    {
+        if (m_boxes.paletteChannels > 0)
+            return m_boxes.deepPalette;
+        return std::any_of(m_components.begin(), m_components.end(),
+                           [](const Component& c) { return c.deep; });
+    }
+    // The format of the picture made of the samples.
+    QImage::Format format() const
+    {
+        if (components() == 1)
+            return deep() ? QImage::Format_Grayscale16 : QImage::Format_Grayscale8;
+        return deep() ? (alpha() ? QImage::Format_RGBA64 : QImage::Format_RGBX64)
+                      : (alpha() ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888);
+    }
+    // The picture at the factor: the first component's samples, their subsampling undone.
+    QSize pictureAt(int factor) const
+    {
+        if (m_components.empty())
+            return {};
+        const Component& c = m_components.front();
+        const qint64 width = (ceilShift(c.x1, factor) - ceilShift(c.x0, factor)) * c.dx;
+        const qint64 height = (ceilShift(c.y1, factor) - ceilShift(c.y0, factor)) * c.dy;
+        if (width <= 0 || height <= 0 || width > 0x7FFFFFFF || height > 0x7FFFFFFF)
+            return {};
+        return QSize(int(width), int(height));
+    }
+
+    qint64 bytesAt(int factor) const
+    {
+        using A = DecodingAllowance;
+        qint64 bytes = m_fileBytes;
+        qint64 longest = 0;
+        for (const Component& c : m_components) {
+            const qint64 samples = A::times(ceilShift(c.x1, factor) - ceilShift(c.x0, factor),
+                                            ceilShift(c.y1, factor) - ceilShift(c.y0, factor));
+            const qint64 tileWidth = ceilDiv(m_tileWidth, c.dx) + 1,
+                         tileHeight = ceilDiv(m_tileHeight, c.dy) + 1;
+            const qint64 tileSamples =
+                A::times(ceilShift(tileWidth, factor) + 1, ceilShift(tileHeight, factor) + 1);
+            bytes = A::plus(bytes, A::times(4, m_tiles > 1 ? A::plus(samples, tileSamples) : samples));
+            bytes = A::plus(bytes, codeBlockBytes(tileWidth, tileHeight));
+            longest = std::max({longest, tileWidth, tileHeight});
+        }
+        // A palette's channels are made at the size of the indices, beside them.
+        if (m_boxes.paletteChannels > 0 && !m_components.empty()) {
+            const Component& c = m_components.front();
+            const qint64 samples = A::times(ceilShift(c.x1, factor) - ceilShift(c.x0, factor),
+                                            ceilShift(c.y1, factor) - ceilShift(c.y0, factor));
+            bytes = A::plus(bytes, A::times(A::times(4, samples), m_boxes.paletteChannels));
+        }
+        // Each thread decodes a code-block (at most 64 × 64 samples, with its flags) and runs the
+        // wavelet transform over eight columns or rows of a tile at a time.
+        return A::plus(bytes, A::times(m_threads, A::plus(qint64(1) << 20, A::times(longest, 8 * 4 * 2))));
+    }
+
+private:
+    struct Component
+    {
+        qint64 x0 = 0, y0 = 0, x1 = 0, y1 = 0; // on the component's own grid
+        int dx = 1, dy = 1;
+        bool deep = false;
+    };
+
+    // The code-blocks (opj_tcd_cblk_dec_t, its ten segments, its share of the tag trees) and the
+    // precincts (opj_tcd_precinct_t and its two tag trees) of a tile-component of that size.
+    qint64 codeBlockBytes(qint64 width, qint64 height) const
+    {
+        using A = DecodingAllowance;
+        constexpr qint64 perCodeBlock = 400, perPrecinct = 256;
+        const int resolutions = std::clamp(m_styles.mostResolutions, 1, OPJ_J2K_MAXRLVLS);
+        qint64 bytes = 0;
+        for (int r = 0; r < resolutions; ++r) {
+            const int level = resolutions - 1 - r;
+            const qint64 w = ceilShift(width, level) + 1, h = ceilShift(height, level) + 1;
+            const int precinctWidth = m_styles.precinctWidth[size_t(r)];
+            const int precinctHeight = m_styles.precinctHeight[size_t(r)];
+            // Past the lowest level, three bands of half the size share each precinct.
+            const int bands = r == 0 ? 1 : 3;
+            const qint64 bandWidth = r == 0 ? w : w / 2 + 1, bandHeight = r == 0 ? h : h / 2 + 1;
+            const int groupWidth = std::max(precinctWidth - (r == 0 ? 0 : 1), 0);
+            const int groupHeight = std::max(precinctHeight - (r == 0 ? 0 : 1), 0);
+            const int blockWidth = std::min(m_styles.blockWidth, groupWidth);
+            const int blockHeight = std::min(m_styles.blockHeight, groupHeight);
+            const qint64 blocks =
+                A::times(ceilShift(bandWidth, blockWidth) + 1, ceilShift(bandHeight, blockHeight) + 1);
+            const qint64 precincts =
+                A::times(ceilShift(w, precinctWidth) + 1, ceilShift(h, precinctHeight) + 1);
+            bytes = A::plus(bytes, A::times(bands, A::plus(A::times(blocks, perCodeBlock),
+                                                           A::times(precincts, perPrecinct))));
+        }
+        return bytes;
+    }
+
+    CodingStyles m_styles;
+    Jp2Boxes m_boxes;
+    int m_threads;
+    qint64 m_fileBytes;
+    qint64 m_tileWidth;
+    qint64 m_tileHeight;
+    qint64 m_tiles;
+    std::vector<Component> m_components;
+};
+
 } // namespace
 
 std::optional<QSize> jpeg2000Size(const QString& path, bool codestream)
@@ -95,37 +446,52 @@ std::optional<QSize> jpeg2000Size(const QString& path, bool codestream)
 std::optional<QImage> readJpeg2000(const QString& path, bool codestream, std::optional<int> maxPixelSide,
                                    qint64 mostBytes)
 {
-    const auto opened = openCodestream(path, codestream, parallelWorkers(8));
+    const int threads = parallelWorkers(8);
+    const auto opened = openCodestream(path, codestream, threads);
     if (!opened)
         return std::nullopt;
     opj_codec_t* codec = opened->codec.get();
     opj_image_t* image = opened->image.get();
-
-    // A smaller resolution level when the reduction allows it: each level halves both sides. The
-    // decoded samples take four bytes each: a reduced picture comes from a smaller level still when
-    // the one asked for would take more than mostBytes; a whole one is refused.
-    const qint64 longer = std::max<qint64>(qint64(image->x1) - image->x0, qint64(image->y1) - image->y0);
+    if (!isRealLayout(*image))
+        return std::nullopt;
+    // A JP2 file's palette of more channels than a picture has is refused as well.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const std::optional<Jp2Boxes> boxes = codestream ? std::optional(Jp2Boxes{}) : jp2BoxesOf(file);
+    if (!boxes || boxes->paletteChannels > 4)
+        return std::nullopt;
+    const std::optional<CodingStyles> styles = codingStylesOf(file, boxes->codestream);
     opj_codestream_info_v2_t* info = opj_get_cstr_info(codec);
-    const int levels = info ? int(info->m_default_tile_info.tccp_info[0].numresolutions) : 1;
+    if (!styles || !info) {
+        opj_destroy_cstr_info(&info);
+        return std::nullopt;
+    }
+    const Decoding decoding{*image, *info, *styles, *boxes, threads, file.size()};
     opj_destroy_cstr_info(&info);
+
+    // A smaller resolution level when the reduction allows it: each level halves both sides. A
+    // reduced picture comes from a smaller level still while the one asked for would take more than
+    // a reduced read holds at once; a whole one is refused past mostBytes.
     const auto bytesAt = [&](int factor) {
-        qint64 bytes = 0;
-        for (OPJ_UINT32 i = 0; i < image->numcomps; ++i) {
-            const opj_image_comp_t& c = image->comps[i];
-            const qint64 scale = qint64(std::max<OPJ_UINT32>(c.dx, 1)) << factor;
-            bytes += 4 * ((qint64(image->x1) - image->x0 + scale - 1) / scale) *
-                     ((qint64(image->y1) - image->y0 + scale - 1) / scale);
-        }
-        return bytes;
+        const QSize picture = decoding.pictureAt(factor);
+        const bool reduced = maxPixelSide && ImageReducer::fitted(picture, *maxPixelSide) != picture;
+        return DecodingAllowance::plus(
+            decoding.bytesAt(factor),
+            reduced ? ImageReducer::bytesFor(picture, ImageReducer::fitted(picture, *maxPixelSide))
+                    : DecodingAllowance::bytesOf(picture, decoding.format()));
     };
     int factor = 0;
     if (maxPixelSide && *maxPixelSide > 0) {
-        while (factor + 1 < levels && (longer >> (factor + 1)) >= *maxPixelSide)
+        const QSize whole = decoding.pictureAt(0);
+        const int longer = std::max(whole.width(), whole.height());
+        while (factor + 1 < decoding.levels() && (longer >> (factor + 1)) >= *maxPixelSide)
             ++factor;
-        while (factor + 1 < levels && bytesAt(factor) > mostBytes)
+        while (factor + 1 < decoding.levels() &&
+               bytesAt(factor) > std::min(mostBytes, DecodingAllowance::whenReduced))
             ++factor;
     }
-    if (bytesAt(factor) > mostBytes)
+    if (decoding.pictureAt(factor).isEmpty() || bytesAt(factor) > mostBytes)
         return std::nullopt;
     if (factor > 0 && !opj_set_decoded_resolution_factor(codec, OPJ_UINT32(factor)))
         return std::nullopt;
@@ -133,21 +499,23 @@ std::optional<QImage> readJpeg2000(const QString& path, bool codestream, std::op
     if (!opj_decode(codec, stream, image) || !opj_end_decompress(codec, stream))
         return std::nullopt;
 
+    // The decoder may have changed the components (a JP2 file's palette or channel definitions):
+    // the picture is made only when they still fit what was counted.
     const int count = int(image->numcomps);
-    if (count < 1 || count > 4 || image->color_space == OPJ_CLRSPC_CMYK ||
-        image->color_space == OPJ_CLRSPC_EYCC)
+    if (!isRealLayout(*image) || count != decoding.components())
         return std::nullopt;
     const opj_image_comp_t& first = image->comps[0];
-    const int width = int(first.w) * int(first.dx);
-    const int height = int(first.h) * int(first.dy);
+    const QSize decoded = decoding.pictureAt(factor);
+    const int width = decoded.width();
+    const int height = decoded.height();
     int precision = 0;
     for (int i = 0; i < count; ++i) {
         const opj_image_comp_t& c = image->comps[i];
-        if (!c.data || c.w == 0 || c.h == 0 || c.dx == 0 || c.dy == 0 || c.prec < 1 || c.prec > 31)
+        if (!c.data || c.w == 0 || c.h == 0 || c.prec < 1 || c.prec > 31)
             return std::nullopt;
         precision = std::max<int>(precision, int(c.prec));
     }
-    if (width <= 0 || height <= 0)
+    if (qint64(first.w) * first.dx > width + first.dx || qint64(first.h) * first.dy > height + first.dy)
         return std::nullopt;
     const bool colour = count >= 3;
     const bool alpha = count == 2 || count == 4;
@@ -155,6 +523,8 @@ std::optional<QImage> readJpeg2000(const QString& path, bool codestream, std::op
                                 (image->color_space == OPJ_CLRSPC_UNSPECIFIED &&
                                  (image->comps[1].dx > 1 || image->comps[1].dy > 1)));
     const bool deep = precision > 8;
+    if (deep != decoding.deep())
+        return std::nullopt;
     std::vector<Channel> channels;
     for (int i = 0; i < count; ++i)
         channels.emplace_back(image->comps[i]);
@@ -181,7 +551,6 @@ std::optional<QImage> readJpeg2000(const QString& path, bool codestream, std::op
         space = QColorSpace::fromIccProfile(QByteArray(reinterpret_cast<const char*>(image->icc_profile_buf),
                                                        qsizetype(image->icc_profile_len)));
 
-    const QSize decoded(width, height);
     if (maxPixelSide && ImageReducer::fitted(decoded, *maxPixelSide) != decoded) {
         // The level decoded is still larger than asked: reduced row by row.
         ImageReducer reducer(decoded, ImageReducer::fitted(decoded, *maxPixelSide));
@@ -199,16 +568,20 @@ std::optional<QImage> readJpeg2000(const QString& path, bool codestream, std::op
         return reduced.isNull() ? std::nullopt : std::optional(reduced);
     }
 
-    QImage result(width, height,
-                  deep ? (alpha ? QImage::Format_RGBA64 : QImage::Format_RGBX64)
-                       : (alpha ? QImage::Format_RGBA8888 : QImage::Format_RGBX8888));
+    QImage result(width, height, decoding.format());
     if (result.isNull())
         return std::nullopt;
+    const bool grey =
+        result.format() == QImage::Format_Grayscale8 || result.format() == QImage::Format_Grayscale16;
     for (int y = 0; y < height; ++y) {
         uchar* line = result.scanLine(y);
         for (int x = 0; x < width; ++x) {
             const auto [r, g, b, a] = pixelAt(x, y);
-            if (deep) {
+            if (grey && deep) {
+                reinterpret_cast<quint16*>(line)[x] = quint16(r * 65535 + 0.5);
+            } else if (grey) {
+                line[x] = uchar(r * 255 + 0.5);
+            } else if (deep) {
                 auto* p = reinterpret_cast<quint16*>(line) + 4 * qsizetype(x);
                 p[0] = quint16(r * 65535 + 0.5);
                 p[1] = quint16(g * 65535 + 0.5);
@@ -223,9 +596,6 @@ std::optional<QImage> readJpeg2000(const QString& path, bool codestream, std::op
             }
         }
     }
-    if (!colour)
-        result = result.convertToFormat(
-            alpha ? result.format() : (deep ? QImage::Format_Grayscale16 : QImage::Format_Grayscale8));
     if (space.isValid())
         result.setColorSpace(space);
     return result;

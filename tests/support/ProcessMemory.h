@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QByteArray>
+#include <QtGlobal>
+
+namespace quorvane::test {
+
+// A process's memory as Linux counts it (/proc/PID/status), for the tests that bound what a piece of
+// work costs.
+struct ProcessMemory
+{
+    // A field of the process's status in bytes (VmHWM: the peak resident memory; VmRSS: what it
+    // holds now); -1 when it cannot be read.
+    static qint64 of(qint64 pid, const QByteArray& field = "VmHWM");
+    // Starts the process's peak memory (VmHWM) again from what it holds now.
+    static bool resetPeak(qint64 pid);
+};
+
+} // namespace quorvane::test
