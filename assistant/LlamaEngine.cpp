@@ -366,7 +366,8 @@ struct LlamaEngine::State
     Bitmap mediaBitmap(const QString& file, Media media) const
     {
         if (media == Media::image) {
-            const std::optional<QImage> picture = MediaInput::picture(file);
+            const std::optional<QImage> picture = MediaInput::picture(file, MediaInput::largestSide, stop);
+            checkStop();
             return picture ? bitmapOf(*picture) : Bitmap();
         }
         if (media == Media::sound) {
@@ -447,6 +448,7 @@ public:
 
     std::optional<QString> describe(const QImage& image) const override
     {
+        m_engine.checkStop();
         if (!m_engine.canRead(Media::image) || image.isNull())
             return std::nullopt;
         const Bitmap bitmap = LlamaEngine::State::bitmapOf(image);

@@ -69,12 +69,12 @@ bool MediaInput::isOversizedPicture(const QString& file)
     return declared && overBudget(*declared);
 }
 
-std::optional<QImage> MediaInput::picture(const QString& file, int side)
+std::optional<QImage> MediaInput::picture(const QString& file, int side, const std::stop_token& stop)
 {
     const std::optional<QSize> declared = declaredImageSize(file);
     if (!declared || overBudget(*declared))
         return std::nullopt;
-    return readImageFile(file, side);
+    return readImageFile(file, side, stop);
 }
 
 std::optional<std::vector<float>> MediaInput::sound(const QString& file, int sampleRate,

@@ -31,8 +31,10 @@ public:
 
     // The picture, upright, reduced to at most `side` pixels on its longest side, read by the
     // application's image readers (readImageFile); none when it is no picture they read, declares no
-    // size, or declares more pixels than the budget.
-    static std::optional<QImage> picture(const QString& file, int side = largestSide);
+    // size, declares more pixels than the budget, or when the stop token is triggered (looked at as
+    // the readers read).
+    static std::optional<QImage> picture(const QString& file, int side = largestSide,
+                                         const std::stop_token& stop = {});
 
     // The file's sound as mono 32-bit samples at the rate, its first soundSeconds at most; none
     // when it is not a regular file, has no sound FFmpeg can decode, or when the stop token is

@@ -26,6 +26,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <future>
+#include <span>
 #include <sys/socket.h>
 #include <sys/types.h>
 #include <thread>
@@ -76,11 +77,8 @@ platform::FileDescriptor connection(const QString& folder)
     return AssistantEndpoint::connect(folder, QStringLiteral("/bin/false"), {}, std::chrono::milliseconds(0));
 }
 
-// A PNG of grey samples of `depth` bits (8 or 16) declaring width × height pixels, row y of the
-// shade (0 … 1) given for it: a few hundred kilobytes for hundreds of megapixels.
-QByteArray greyPng(
-    quint32 width, quint32 height, int depth = 8,
-    const std::function<double(quint32)>& shade = [](quint32) { return 0.0; })
+// A PNG file of the header's picture (its IHDR chunk) and the zlib stream of its data.
+QByteArray pngOf(const QByteArray& header, const QByteArray& compressed)
 {
     QByteArray png("\x89PNG\r\n\x1a\n");
     const auto chunk = [&png](const char* type, const QByteArray& data) {
@@ -91,11 +89,22 @@ QByteArray greyPng(
         png += QByteArray(reinterpret_cast<const char*>(&length), 4) + body +
                QByteArray(reinterpret_cast<const char*>(&crc), 4);
     };
+    chunk("IHDR", header);
+    chunk("IDAT", compressed);
+    chunk("IEND", {});
+    return png;
+}
+
+// A PNG of grey samples of `depth` bits (8 or 16) declaring width × height pixels, row y of the
+// shade (0 … 1) given for it: a few hundred kilobytes for hundreds of megapixels.
+QByteArray greyPng(
+    quint32 width, quint32 height, int depth = 8,
+    const std::function<double(quint32)>& shade = [](quint32) { return 0.0; })
+{
     QByteArray header(13, '\0');
     qToBigEndian(width, header.data());
     qToBigEndian(height, header.data() + 4);
     header[8] = char(depth); // bits per sample; colour type 0 (gray), no interlace
-    chunk("IHDR", header);
     z_stream stream{};
     deflateInit(&stream, 9);
     const qsizetype sampleBytes = depth / 8;
@@ -120,9 +129,67 @@ QByteArray greyPng(
         } while (stream.avail_out == 0);
     }
     deflateEnd(&stream);
-    chunk("IDAT", compressed);
-    chunk("IEND", {});
-    return png;
+    return pngOf(header, compressed);
+}
+
+// The bytes of a PNG picture's data before it is deflated: each row after its filter byte, in the
+// seven passes of Adam7 when interlaced.
+qint64 pngDataBytes(qint64 width, qint64 height, int bitsPerPixel, bool interlaced)
+{
+    struct Pass
+    {
+        qint64 x, y, dx, dy;
+    };
+    static constexpr Pass whole[] = {{0, 0, 1, 1}};
+    static constexpr Pass adam7[] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                     {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    qint64 bytes = 0;
+    for (const Pass& pass : interlaced ? std::span<const Pass>(adam7) : std::span<const Pass>(whole)) {
+        const qint64 columns = width > pass.x ? (width - pass.x + pass.dx - 1) / pass.dx : 0;
+        const qint64 rows = height > pass.y ? (height - pass.y + pass.dy - 1) / pass.dy : 0;
+        if (columns > 0)
+            bytes += rows * (1 + (columns * bitsPerPixel + 7) / 8);
+    }
+    return bytes;
+}
+
+// A PNG declaring width × height pixels (`depth` bits a sample, colour type `colourType`) whose data
+// is `zeros` zero bytes: unfiltered black or transparent rows, and whatever is past them. About a
+// kilobyte for each megabyte, written at once whatever the size: a deflated megabyte of zeros
+// ending with a full flush is the same bytes wherever it stands in the stream.
+QByteArray zeroPng(quint32 width, quint32 height, int depth, int colourType, bool interlaced, qint64 zeros)
+{
+    const auto deflated = [](qint64 count) {
+        z_stream stream{};
+        deflateInit2(&stream, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY); // raw deflate, no header
+        QByteArray in(count, '\0'), out(count / 500 + 64, '\0');
+        stream.next_in = reinterpret_cast<Bytef*>(in.data());
+        stream.avail_in = uInt(in.size());
+        stream.next_out = reinterpret_cast<Bytef*>(out.data());
+        stream.avail_out = uInt(out.size());
+        deflate(&stream, Z_FULL_FLUSH);
+        out.truncate(out.size() - qsizetype(stream.avail_out));
+        deflateEnd(&stream);
+        return out;
+    };
+    constexpr qint64 step = qint64(1) << 20;
+    const QByteArray megabyte = deflated(step);
+    QByteArray data("\x78\xda"); // zlib's header
+    data.reserve(qsizetype(zeros / step) * megabyte.size() + 64);
+    for (qint64 left = zeros; left > 0; left -= step)
+        data += left >= step ? megabyte : deflated(left);
+    data += QByteArray("\x03\x00", 2); // the last block, empty
+    // Adler-32 of zeros: its first sum stays 1, its second counts them.
+    const quint32 adler = quint32(zeros % 65521) << 16 | 1;
+    const quint32 check = qToBigEndian(adler);
+    data += QByteArray(reinterpret_cast<const char*>(&check), 4);
+    QByteArray header(13, '\0');
+    qToBigEndian(width, header.data());
+    qToBigEndian(height, header.data() + 4);
+    header[8] = char(depth);
+    header[9] = char(colourType);
+    header[12] = char(interlaced ? 1 : 0);
+    return pngOf(header, data);
 }
 
 // A WAV of mono PCM samples (8 or 16 bits) at the rate, in blocks of blockAlign bytes.
@@ -859,6 +926,58 @@ private slots:
         QVERIFY(named);
         QCOMPARE(servicePid(), pid);
         QVERIFY2(grown < mostGrowth, qPrintable(QString::number(grown)));
+    }
+
+    // A caller that stops while the service decodes a picture or recognises the text of pages is
+    // not made to wait, nor is the next request: decoding ends at the next rows it reads, text
+    // recognition at once, whatever stage it is in.
+    void abandonedPicturesStop_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("copies"); // files of that content in the request
+        // A name asked for (the picture goes to the projector), else vectors (its text recognised).
+        QTest::addColumn<bool>("named");
+        QTest::newRow("16-bit PNG of 6300², read row by row")
+            << greyPng(6300, 6300, 16, [](quint32 y) { return y / 6300.0; }) << 1 << false;
+        QTest::newRow("interlaced 16-bit PNG of 4000², decoded whole")
+            << zeroPng(4000, 4000, 16, 6, true, pngDataBytes(4000, 4000, 64, true)) << 1 << true;
+        QTest::newRow("PNG whose data inflates on past its rows")
+            << zeroPng(1000, 1000, 8, 0, false, pngDataBytes(1000, 1000, 8, false) + (qint64(2) << 30)) << 1
+            << true;
+        QTest::newRow("six dense A4 pages by ImageMagick")
+            << test::imageDataFile("imagemagick-dense-page.png") << 6 << false;
+    }
+    void abandonedPicturesStop()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, copies);
+        QFETCH(bool, named);
+        QList<Path> files;
+        for (int i = 0; i < copies; ++i)
+            files.append(tree.file(QStringLiteral("docs/image-%1.png").arg(i), content));
+        // The service up, its models and text recognition loaded by a picture of a few pixels.
+        QCOMPARE(client().fileVectors({photo}, embedding, {language, projector}).nameOnly, QSet<int>{});
+        const qint64 pid = servicePid();
+        std::stop_source stop;
+        auto abandoned = std::async(std::launch::async, [&] {
+            try {
+                if (named)
+                    client().name(files.first(), {language, projector}, "fr", stop.get_token());
+                else
+                    client().fileVectors(files, embedding, {language, projector}, stop.get_token());
+            } catch (const AssistantClient::Cancelled&) {
+                return true;
+            }
+            return false;
+        });
+        QTest::qWait(300);
+        stop.request_stop();
+        QVERIFY(abandoned.get()); // stopped at work
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(client().textVectors({"b"}, embedding).size(), 1);
+        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(servicePid(), pid);
     }
 
     // What is not a regular file is not opened as sound: a named pipe would hold the open until

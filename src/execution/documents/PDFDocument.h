@@ -4,6 +4,7 @@
 #include <QSize>
 #include <QSizeF>
 #include <optional>
+#include <stop_token>
 
 namespace quorvane {
 
@@ -21,8 +22,10 @@ public:
     // turned by a quarter. None for a page that cannot be read.
     virtual std::optional<QSizeF> pageSize(int page) const = 0;
     // The page at the given resolutions (pixels per inch, across and down), turned by its own
-    // rotation, cut to `size` pixels from its top left corner. A null image on failure.
-    virtual QImage render(int page, double xResolution, double yResolution, QSize size) const = 0;
+    // rotation, cut to `size` pixels from its top left corner. A null image on failure, and once the
+    // stop token is triggered, which the drawing looks at between its operations.
+    virtual QImage render(int page, double xResolution, double yResolution, QSize size,
+                          const std::stop_token& stop) const = 0;
 };
 
 } // namespace quorvane

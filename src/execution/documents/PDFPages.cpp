@@ -72,7 +72,7 @@ std::optional<QImage> renderPDFPage(const PDFDocument& document, int page)
     // exactly that size.
     const double xResolution = 72.0 * size->width() / displayed->width();
     const double yResolution = 72.0 * size->height() / displayed->height();
-    QImage image = document.render(page, xResolution, yResolution, *size);
+    QImage image = document.render(page, xResolution, yResolution, *size, {});
     if (image.isNull() || image.size() != *size)
         return std::nullopt;
     // The paper is opaque white; flatten onto it anyway so no alpha channel reaches the file.

@@ -14,6 +14,7 @@
 #include "execution/images/PngEncoder.h"
 #include "execution/images/RawCodec.h"
 #include "execution/images/ReducedPng.h"
+#include "execution/images/StoppableFile.h"
 #include "execution/images/WebpReading.h"
 #include "platform/FileDescriptor.h"
 #include "platform/TypeRegistry.h"
@@ -176,15 +177,19 @@ QSize fitted(QSize size, int maxPixelSide)
 // rather than by QImage::scaled, which copies the whole of it into another format first.
 constexpr qint64 reducedByRowsAbove = qint64(16) << 20;
 
-// The image reduced to `target`, in its colour space.
-QImage reducedTo(const QImage& image, QSize target)
+// The image reduced to `target`, in its colour space; a null image once the stop token is triggered
+// (looked at between two bands of rows).
+QImage reducedTo(const QImage& image, QSize target, const std::stop_token& stop = {})
 {
     if (DecodingAllowance::bytesOf(image.size(), image.format()) <= reducedByRowsAbove)
         return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     ImageReducer reducer(image.size(), target);
     constexpr int band = 64;
-    for (int y = 0; y < image.height(); y += band)
+    for (int y = 0; y < image.height(); y += band) {
+        if (stop.stop_requested())
+            return {};
         reducer.addRows(y, image.copy(0, y, image.width(), std::min(band, image.height() - y)));
+    }
     return reducer.result(image.colorSpace());
 }
 
@@ -217,9 +222,9 @@ std::optional<QImage> readWhole(QImageReader& reader, qint64 mostBytes)
 
 // Image 0 of a file Qt reads, reduced to fit maxPixelSide when asked: decoded reduced by the
 // readers that can (JPEG), row by row when the file is a large PNG, else whole (within mostBytes)
-// and then reduced.
+// and then reduced. The rows and the reduction end once the stop token is triggered.
 std::optional<QImage> readWithQt(QImageReader& reader, const Path& input, std::optional<int> maxPixelSide,
-                                 qint64 mostBytes)
+                                 qint64 mostBytes, const std::stop_token& stop = {})
 {
     const QSize stored = reader.size();
     if (!maxPixelSide || !stored.isValid() || fitted(stored, *maxPixelSide) == stored) {
@@ -253,11 +258,11 @@ std::optional<QImage> readWithQt(QImageReader& reader, const Path& input, std::o
         return image.isNull() ? std::nullopt : std::optional(image);
     }
     if (content == "png" && !isInterlacedPng(input))
-        return readReducedPng(input, target);
+        return readReducedPng(input, target, stop);
     const auto whole = readWhole(reader, mostBytes);
     if (!whole)
         return std::nullopt;
-    return reducedTo(*whole, fitted(whole->size(), *maxPixelSide));
+    return reducedTo(*whole, fitted(whole->size(), *maxPixelSide), stop);
 }
 
 struct Decoded
@@ -268,7 +273,7 @@ struct Decoded
 
 // Image 0 of a file Qt reads, upright and reduced when asked; its metadata when asked.
 std::optional<Decoded> decodeWithQt(QImageReader& reader, const Path& input, std::optional<int> maxPixelSide,
-                                    bool wantMetadata, qint64 mostBytes)
+                                    bool wantMetadata, qint64 mostBytes, const std::stop_token& stop = {})
 {
     if (!imageFileIsComplete(input, reader.format()))
         return std::nullopt;
@@ -282,12 +287,12 @@ std::optional<Decoded> decodeWithQt(QImageReader& reader, const Path& input, std
         decoded.metadata = ImageMetadata::read(input);
     }
     reader.setAutoTransform(false);
-    const auto image = readWithQt(reader, input, maxPixelSide, mostBytes);
+    const auto image = readWithQt(reader, input, maxPixelSide, mostBytes, stop);
     if (!image)
         return std::nullopt;
     decoded.image = *image;
     if (maxPixelSide && fitted(decoded.image.size(), *maxPixelSide) != decoded.image.size())
-        decoded.image = reducedTo(decoded.image, fitted(decoded.image.size(), *maxPixelSide));
+        decoded.image = reducedTo(decoded.image, fitted(decoded.image.size(), *maxPixelSide), stop);
     const auto transformation = readerOrients ? reader.transformation()
                                               : transformationFor(decoded.metadata.orientation().value_or(1));
     decoded.image = applied(decoded.image, transformation);
@@ -492,7 +497,7 @@ void convertImageFile(const Path& source, const Path& temporary, const UniformTy
         fail(FailureReason::imageOutputNotFinalised);
 }
 
-std::optional<QImage> readImageFile(const Path& source, int maxPixelSide)
+std::optional<QImage> readImageFile(const Path& source, int maxPixelSide, const std::stop_token& stop)
 {
     const auto opened = platform::RegularFile::open(source);
     if (!opened.isOpen())
@@ -500,15 +505,24 @@ std::optional<QImage> readImageFile(const Path& source, int maxPixelSide)
     const Path input = opened.procPath();
     const Decoder decoder = decoderFor(input, source);
     const qint64 mostBytes = DecodingAllowance::whenLookedAt;
+    std::optional<Decoded> decoded;
     if (decoder != Decoder::qt) {
-        const auto decoded = decodeElsewhere(decoder, input, maxPixelSide, false, mostBytes);
-        return decoded ? std::optional(decoded->image) : std::nullopt;
+        decoded = decodeElsewhere(decoder, input, maxPixelSide, false, mostBytes);
+    } else {
+        // Qt's readers read through a file that fails once stopped, unbuffered so that each of their
+        // reads looks: they give up at their next read (the JPEG reader ends the picture there,
+        // grey, which is not kept).
+        StoppableFile file(input, stop);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+            return std::nullopt;
+        QImageReader reader(&file, pathExtension(lastComponent(source)).toLower().toLatin1());
+        if (!reader.canRead())
+            return std::nullopt;
+        decoded = decodeWithQt(reader, input, maxPixelSide, false, mostBytes, stop);
     }
-    QImageReader reader(input, pathExtension(lastComponent(source)).toLower().toLatin1());
-    if (!reader.canRead())
+    if (!decoded || stop.stop_requested())
         return std::nullopt;
-    const auto decoded = decodeWithQt(reader, input, maxPixelSide, false, mostBytes);
-    return decoded ? std::optional(decoded->image) : std::nullopt;
+    return decoded->image;
 }
 
 std::optional<QSize> declaredImageSize(const Path& source)

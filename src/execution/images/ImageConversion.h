@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <optional>
+#include <stop_token>
 
 namespace quorvane {
 
@@ -41,8 +42,11 @@ void convertImageFile(const Path& source, const Path& temporary, const platform:
 // most maxPixelSide pixels (never up), read by the same decoders as the conversion: decoded reduced
 // where the decoder can (JPEG, JPEG 2000, WebP), row by row where it reads rows (large PNG files,
 // OpenEXR), else whole, what the decoder allocates staying within DecodingAllowance::whenLookedAt.
-// None when the file is not a regular file, holds no readable image or one that takes more than that.
-std::optional<QImage> readImageFile(const Path& source, int maxPixelSide);
+// None when the file is not a regular file, holds no readable image or one that takes more than that,
+// or once the stop token is triggered: Qt's readers read no further (the JPEG reader still fills the
+// rest of its picture), a PNG read row by row and a reduction stop at their next rows, and the other
+// decoders finish their picture first.
+std::optional<QImage> readImageFile(const Path& source, int maxPixelSide, const std::stop_token& stop = {});
 
 // The pixel size the first image of the file declares, read from its header or structure by the
 // decoder that would decode it (Qt's readers, libheif, LibRaw, OpenJPEG, OpenEXR's display window),

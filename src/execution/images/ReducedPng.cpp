@@ -103,7 +103,7 @@ bool isInterlacedPng(const QString& path)
            head.mid(12, 4) == "IHDR" && head.at(28) != 0;
 }
 
-std::optional<QImage> readReducedPng(const QString& path, QSize target)
+std::optional<QImage> readReducedPng(const QString& path, QSize target, const std::stop_token& stop)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || target.isEmpty())
@@ -134,7 +134,7 @@ std::optional<QImage> readReducedPng(const QString& path, QSize target)
     std::vector<png_byte> row(width * (deep ? 8 : 4));
     std::vector<QRgba64> pixels(width);
     for (int y = 0; y < size.height(); ++y) {
-        if (!readRow(reading.png, row.data()))
+        if (stop.stop_requested() || !readRow(reading.png, row.data()))
             return std::nullopt;
         for (std::size_t x = 0; x < width; ++x) {
             QRgba64 pixel;

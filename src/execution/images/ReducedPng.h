@@ -8,6 +8,7 @@
 #include <QSize>
 #include <QString>
 #include <optional>
+#include <stop_token>
 
 namespace quorvane {
 
@@ -16,7 +17,8 @@ namespace quorvane {
 bool isInterlacedPng(const QString& path);
 
 // The picture of a non-interlaced PNG file reduced to `target` (no larger than the picture), in its
-// colour space; none when the file is not such a file or cannot be read to the end of its pixels.
-std::optional<QImage> readReducedPng(const QString& path, QSize target);
+// colour space; none when the file is not such a file or cannot be read to the end of its pixels, or
+// once the stop token is triggered (looked at between two rows).
+std::optional<QImage> readReducedPng(const QString& path, QSize target, const std::stop_token& stop = {});
 
 } // namespace quorvane

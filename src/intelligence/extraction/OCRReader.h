@@ -16,7 +16,7 @@ public:
 
     // The text the engine recognises in the picture (any format; read in 8-bit gray) at the given
     // resolution, as the engine gives it, with its line breaks and blank lines; none when the
-    // engine fails or the stop token is triggered, which ends the reading within a moment.
+    // engine fails or the stop token is triggered, which makes the reading return at once.
     virtual std::optional<QString> read(const QImage& image, int dotsPerInch,
                                         const std::stop_token& stop) = 0;
 };

@@ -29,7 +29,7 @@ QString PDFTextReader::text(const Path& file, const TextExtractor& extractor)
             rendered = engine->open(document, PDFEngine::Rendering::plain);
         if (!rendered || rendered->isLocked())
             return std::nullopt;
-        const auto image = pageImage(*rendered, index);
+        const auto image = pageImage(*rendered, index, extractor.stop());
         if (!image)
             return std::nullopt;
         if (!recognizer) {
@@ -42,7 +42,8 @@ QString PDFTextReader::text(const Path& file, const TextExtractor& extractor)
     return engine->textLayers(file, extractor.budget(), extractor.stop(), recognise);
 }
 
-std::optional<QImage> PDFTextReader::pageImage(const PDFDocument& document, int page)
+std::optional<QImage> PDFTextReader::pageImage(const PDFDocument& document, int page,
+                                               const std::stop_token& stop)
 {
     // The displayed size: the crop box, its sides exchanged for a page turned by a quarter.
     const QSizeF size = document.pageSize(page).value_or(QSizeF());
@@ -53,7 +54,7 @@ std::optional<QImage> PDFTextReader::pageImage(const PDFDocument& document, int 
     const int height = int(scale * size.height());
     if (width < 1 || height < 1)
         return std::nullopt;
-    const QImage rendered = document.render(page, 72.0 * scale, 72.0 * scale, QSize(width, height));
+    const QImage rendered = document.render(page, 72.0 * scale, 72.0 * scale, QSize(width, height), stop);
     if (rendered.isNull())
         return std::nullopt;
     // Poppler paints on white; drawn without alpha, in gray, one byte a pixel.

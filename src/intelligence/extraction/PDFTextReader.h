@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QString>
 #include <optional>
+#include <stop_token>
 
 namespace quorvane {
 
@@ -17,7 +18,8 @@ class TextExtractor;
 struct PDFTextReader
 {
     static QString text(const Path& file, const TextExtractor& extractor);
-    static std::optional<QImage> pageImage(const PDFDocument& document, int page);
+    static std::optional<QImage> pageImage(const PDFDocument& document, int page,
+                                           const std::stop_token& stop = {});
 };
 
 } // namespace quorvane

@@ -138,11 +138,11 @@ QList<QLocale> TextExtractor::recognitionLanguages(const QList<QLocale::Language
 
 QString TextExtractor::imageText(const Path& file) const
 {
-    const auto image = readImageFile(file, largestImageSide);
+    const auto image = readImageFile(file, largestImageSide, m_stop);
     if (!image)
         return {};
     QString text = recognizedText(*image);
-    if (hasWords(text))
+    if (hasWords(text) || m_stop.stop_requested())
         return text;
     return imageDescription(*image);
 }

@@ -46,8 +46,9 @@ public:
     void setLimit(qsizetype limit);
     const std::shared_ptr<const MediaDescriber>& describer() const { return m_describer; }
     void setDescriber(std::shared_ptr<const MediaDescriber> describer) { m_describer = std::move(describer); }
-    // Once this token is triggered, reading stops as soon as it can (between pages, inside text
-    // recognition) and what was read so far is the text.
+    // Once this token is triggered, reading stops as soon as it can (between pages, inside a
+    // picture's decoding, at once in text recognition, before a description) and what was read so
+    // far is the text.
     const std::stop_token& stop() const { return m_stop; }
     void setStop(std::stop_token stop) { m_stop = std::move(stop); }
 

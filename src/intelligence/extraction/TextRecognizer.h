@@ -45,7 +45,7 @@ public:
     // or the recognizer is unavailable. Both levels use the engine's automatic page analysis and its
     // neural line recogniser. The accurate level reads in every requested language and reads lines
     // it is unsure of again inverted (light text on dark); the fast level reads in the first
-    // requested language only, once. A triggered stop token ends the recognition within a moment,
+    // requested language only, once. A triggered stop token makes the recognition return at once,
     // with nothing recognised.
     QString text(const QImage& image, const std::stop_token& stop = {});
 

@@ -54,7 +54,7 @@ std::optional<QImage> firstPage(const Path& path, int& pageCount)
     const double scale = std::min(box.width() / points.width(), box.height() / points.height());
     const int width = std::max(1, int(std::lround(points.width() * scale)));
     const int height = std::max(1, int(std::lround(points.height() * scale)));
-    const QImage rendered = document->render(0, 72.0 * scale, 72.0 * scale, QSize(width, height));
+    const QImage rendered = document->render(0, 72.0 * scale, 72.0 * scale, QSize(width, height), {});
     if (rendered.isNull())
         return std::nullopt;
     QImage flat(rendered.size(), QImage::Format_RGB32);

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
+#include <thread>
 
 namespace quorvane::test {
 
@@ -78,6 +79,25 @@ QStringList frenchParagraph()
     return {QStringLiteral("Le garçon a reçu une lettre élégante"), QStringLiteral("où l'été dernier à Noël"),
             QStringLiteral("la fenêtre était ouverte sur la forêt"),
             QStringLiteral("et les élèves préféraient le théâtre.")};
+}
+
+StoppedReading readStopped(std::chrono::milliseconds after,
+                           const std::function<QString(std::stop_token)>& read)
+{
+    using Clock = std::chrono::steady_clock;
+    std::stop_source stop;
+    Clock::time_point stopped;
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(after);
+        stopped = Clock::now();
+        stop.request_stop();
+    });
+    StoppedReading reading;
+    reading.text = read(stop.get_token());
+    const Clock::time_point returned = Clock::now();
+    stopper.join();
+    reading.late = std::chrono::duration_cast<std::chrono::milliseconds>(returned - stopped).count();
+    return reading;
 }
 
 } // namespace quorvane::test

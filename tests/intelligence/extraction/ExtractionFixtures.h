@@ -8,7 +8,10 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <chrono>
+#include <functional>
 #include <optional>
+#include <stop_token>
 
 namespace quorvane::test {
 
@@ -35,5 +38,15 @@ double wordsFound(const QStringList& expected, const QString& text);
 
 // A French paragraph with accents and its lines.
 QStringList frenchParagraph();
+
+// The text `read` gives while another thread triggers the stop token it is handed `after` its
+// start, and how many milliseconds after the stop it returned (below zero when it returned before).
+struct StoppedReading
+{
+    QString text;
+    qint64 late = 0;
+};
+StoppedReading readStopped(std::chrono::milliseconds after,
+                           const std::function<QString(std::stop_token)>& read);
 
 } // namespace quorvane::test

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QtTest>
 
 using namespace quorvane;
@@ -177,6 +178,35 @@ private slots:
         QVERIFY2(wordsFound(wordsOf(frenchParagraph().join(' ')), text.left(half)) >= 0.7, qPrintable(text));
         QVERIFY2(wordsFound(wordsOf(frenchParagraph().join(' ')), text.mid(half)) >= 0.7, qPrintable(text));
         QVERIFY(text.endsWith(QLatin1Char('\n')));
+    }
+
+    // A stop gives the page under way up at once, whether poppler reads its text layer or draws it
+    // to be recognised: a page of 100,000 strokes takes it seconds either way.
+    void stopGivesThePageUp_data()
+    {
+        QTest::addColumn<int>("stopAfter"); // milliseconds into the reading
+        QTest::newRow("early") << 100;
+        QTest::newRow("later") << 1500;
+    }
+    void stopGivesThePageUp()
+    {
+        QFETCH(int, stopAfter);
+        QRandomGenerator random(1);
+        QByteArray strokes;
+        for (int i = 0; i < 100'000; ++i) {
+            for (const char* op : {" m ", " l S\n"})
+                strokes += QByteArray::number(random.bounded(595)) + ' ' +
+                           QByteArray::number(random.bounded(842)) + op;
+        }
+        const QString path = tree.file("traits.pdf", makePDF({PDFPage{595, 842, 0, strokes, {}}}));
+        TextExtractor extractor = accurate;
+        const auto [text, late] =
+            readStopped(std::chrono::milliseconds(stopAfter), [&](std::stop_token stop) {
+                extractor.setStop(std::move(stop));
+                return extractor.pdfText(path);
+            });
+        QVERIFY2(late >= 0 && late < 500, qPrintable(QString::number(late)));
+        QVERIFY2(text.trimmed().isEmpty(), qPrintable(text));
     }
 
     void unreadablePDFsGiveNoText_data()

@@ -1,4 +1,5 @@
 #include "ExtractionFixtures.h"
+#include "ImageFiles.h"
 #include "TempTree.h"
 #include "intelligence/extraction/MediaDescriber.h"
 #include "intelligence/extraction/TextExtractor.h"
@@ -166,6 +167,32 @@ private slots:
         extractor.setDescriber(std::make_shared<FixedDescriber>());
         QCOMPARE(extractor.imageText(path), QStringLiteral("Image : panneau, rue"));
         // A paragraph is its text, whatever the describer says.
+        QVERIFY(extractor.imageText(paragraph).contains(QStringLiteral("lettre")));
+    }
+
+    // A stop ends the reading of a dense page at once, whatever stage its recognition is in (the
+    // engine's layout analysis looks at no stop), with no text and no description; the engine then
+    // reads the next picture as before.
+    void stopEndsTheReadingAtOnce_data()
+    {
+        QTest::addColumn<int>("stopAfter"); // milliseconds into the reading
+        QTest::newRow("early") << 300;
+        QTest::newRow("later") << 3000;
+    }
+    void stopEndsTheReadingAtOnce()
+    {
+        QFETCH(int, stopAfter);
+        const QString page = tree.file("page.png", imageDataFile("imagemagick-dense-page.png"));
+        TextExtractor extractor(Recognition::accurate, 1000, std::make_shared<FixedDescriber>());
+        QVERIFY(extractor.imageText(paragraph).contains(QStringLiteral("lettre"))); // the engine loaded
+        const auto [text, late] =
+            readStopped(std::chrono::milliseconds(stopAfter), [&](std::stop_token stop) {
+                extractor.setStop(std::move(stop));
+                return extractor.imageText(page);
+            });
+        QVERIFY2(late >= 0 && late < 500, qPrintable(QString::number(late)));
+        QCOMPARE(text, QString());
+        extractor.setStop({});
         QVERIFY(extractor.imageText(paragraph).contains(QStringLiteral("lettre")));
     }
 

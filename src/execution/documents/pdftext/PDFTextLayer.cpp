@@ -24,7 +24,9 @@ QString PDFTextLayer::text(const Path& file, qsizetype budget, const std::stop_t
     for (int index = 0; index < count; ++index) {
         if (characters >= budget || stop.stop_requested())
             break;
-        const std::optional<std::string> layer = document.text(index);
+        const std::optional<std::string> layer = document.text(index, stop);
+        if (stop.stop_requested())
+            break;
         if (!layer)
             continue;
         std::optional<QString> pageText = QString::fromStdString(*layer);

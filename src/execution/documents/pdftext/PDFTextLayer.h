@@ -27,7 +27,8 @@ struct PDFTextLayer
 
     // Each page's text followed by a line break, empty for a PDF that cannot be opened or needs a
     // password. No page is started once the text holds budget characters or once stop is
-    // triggered. Without a reader, pages without a text layer are left out.
+    // triggered, and the page under way is given up then. Without a reader, pages without a text
+    // layer are left out.
     static QString text(const Path& file, qsizetype budget, const std::stop_token& stop,
                         const PageReader& readPage = {});
 };

@@ -16,7 +16,8 @@ public:
     bool isLocked() const override;
     int pageCount() const override;
     std::optional<QSizeF> pageSize(int page) const override;
-    QImage render(int page, double xResolution, double yResolution, QSize size) const override;
+    QImage render(int page, double xResolution, double yResolution, QSize size,
+                  const std::stop_token& stop) const override;
 
 private:
     std::unique_ptr<Poppler::Document> m_document;

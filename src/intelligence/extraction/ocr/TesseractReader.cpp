@@ -2,8 +2,11 @@
 
 #include <QColorSpace>
 #include <algorithm>
+#include <condition_variable>
 #include <leptonica/allheaders.h>
+#include <mutex>
 #include <omp.h>
+#include <system_error>
 #include <tesseract/ocrclass.h>
 
 namespace quorvane {
@@ -11,8 +14,9 @@ namespace quorvane {
 namespace {
 
 // The picture as 8-bit gray in the engine's own layout, converted a band of rows at a time: the
-// engine takes it as it is, and no other gray copy of the whole picture is made.
-Pix* grayPicture(const QImage& image)
+// engine takes it as it is, and no other gray copy of the whole picture is made. None once the stop
+// token is triggered.
+Pix* grayPicture(const QImage& image, const std::stop_token& stop)
 {
     const int width = image.width();
     const int height = image.height();
@@ -29,7 +33,7 @@ Pix* grayPicture(const QImage& image)
         band.setColorSpace(image.colorSpace());
         if (band.format() != QImage::Format_Grayscale8)
             band.convertTo(QImage::Format_Grayscale8);
-        if (band.isNull()) {
+        if (band.isNull() || stop.stop_requested()) {
             pixDestroy(&picture);
             return nullptr;
         }
@@ -71,38 +75,109 @@ private:
     int m_dynamic;
     int m_levels;
 };
+
+// The text the engine recognises in the picture; none when it fails or once the stop token is
+// triggered. Runs on the page's own thread.
+std::optional<QString> recognised(tesseract::TessBaseAPI& engine, Pix* gray, int dotsPerInch,
+                                  const std::stop_token& stop)
+{
+    if (stop.stop_requested())
+        return std::nullopt;
+    const CallingThreadOnly oneThread;
+    engine.SetImage(gray); // the engine keeps its own reference
+    engine.SetSourceResolution(dotsPerInch);
+    // Thresholded first, which the layout analysis then takes as it is: a stop that comes meanwhile
+    // spares the analysis.
+    Pix* binary = engine.GetThresholdedImage();
+    pixDestroy(&binary);
+    // The engine asks its monitor, line after line, whether to give up.
+    tesseract::ETEXT_DESC monitor;
+    monitor.cancel = [](void* token, int) {
+        return static_cast<const std::stop_token*>(token)->stop_requested();
+    };
+    monitor.cancel_this = const_cast<std::stop_token*>(&stop);
+    std::optional<QString> text;
+    if (!stop.stop_requested() && engine.Recognize(&monitor) == 0 && !stop.stop_requested()) {
+        const std::unique_ptr<char[]> recognised(engine.GetUTF8Text());
+        if (recognised)
+            text = QString::fromUtf8(recognised.get());
+    }
+    engine.Clear();
+    return text;
+}
+
 } // namespace
+
+// One page under way: what its thread gives the reader, which may have stopped waiting for it.
+struct TesseractReader::Page
+{
+    std::stop_token stop;
+    std::mutex mutex;
+    std::condition_variable_any ended;
+    bool done = false;
+    std::optional<QString> text;
+};
 
 TesseractReader::TesseractReader(std::unique_ptr<tesseract::TessBaseAPI> engine)
     : m_engine(std::move(engine))
 {
 }
 
+TesseractReader::~TesseractReader()
+{
+    // The engine is not destroyed under a page given up on, which ends at its first line.
+    if (m_pageThread.joinable())
+        m_pageThread.join();
+}
+
+bool TesseractReader::lastPageEnded(const std::stop_token& stop)
+{
+    if (!m_pageThread.joinable())
+        return true;
+    {
+        std::unique_lock lock(m_page->mutex);
+        if (!m_page->ended.wait(lock, stop, [this] { return m_page->done; }))
+            return false;
+    }
+    m_pageThread.join();
+    return true;
+}
+
 std::optional<QString> TesseractReader::read(const QImage& image, int dotsPerInch,
                                              const std::stop_token& stop)
 {
-    Pix* gray = grayPicture(image);
+    if (!lastPageEnded(stop))
+        return std::nullopt;
+    Pix* gray = grayPicture(image, stop);
     if (!gray)
         return std::nullopt;
-    const CallingThreadOnly oneThread;
-    m_engine->SetImage(gray); // the engine keeps its own reference
-    pixDestroy(&gray);
-    m_engine->SetSourceResolution(dotsPerInch);
-    // The engine asks its monitor, word after word, whether to give up.
-    tesseract::ETEXT_DESC monitor;
-    monitor.cancel = [](void* token, int) {
-        return static_cast<const std::stop_token*>(token)->stop_requested();
-    };
-    monitor.cancel_this = const_cast<std::stop_token*>(&stop);
-    if (m_engine->Recognize(&monitor) != 0 || stop.stop_requested()) {
-        m_engine->Clear();
+    auto page = std::make_shared<Page>();
+    page->stop = stop;
+    try {
+        m_pageThread = std::thread([engine = m_engine.get(), gray, dotsPerInch, page]() mutable {
+            std::optional<QString> text;
+            try {
+                text = recognised(*engine, gray, dotsPerInch, page->stop);
+            } catch (...) {
+                // A failure of the engine recognises nothing, as its refusals do: nothing is thrown
+                // out of the page's thread.
+            }
+            pixDestroy(&gray);
+            {
+                const std::lock_guard lock(page->mutex);
+                page->text = std::move(text);
+                page->done = true;
+            }
+            page->ended.notify_all();
+        });
+    } catch (const std::system_error&) {
+        pixDestroy(&gray);
         return std::nullopt;
     }
-    const std::unique_ptr<char[]> recognised(m_engine->GetUTF8Text());
-    m_engine->Clear();
-    if (!recognised)
+    m_page = std::move(page);
+    if (!lastPageEnded(stop))
         return std::nullopt;
-    return QString::fromUtf8(recognised.get());
+    return m_page->text;
 }
 
 } // namespace quorvane

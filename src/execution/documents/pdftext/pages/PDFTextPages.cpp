@@ -39,7 +39,7 @@ int PDFTextPages::count() const
     return m_document ? m_document->getNumPages() : 0;
 }
 
-std::optional<std::string> PDFTextPages::text(int index) const
+std::optional<std::string> PDFTextPages::text(int index, const std::stop_token& stop) const
 {
     if (!m_document || index < 0 || index >= m_document->getNumPages())
         return std::nullopt;
@@ -49,7 +49,13 @@ std::optional<std::string> PDFTextPages::text(int index) const
     // placed as on the page nor in the order they were drawn.
     std::string layer;
     TextOutputDev layout(append, &layer, false, 0, false, false);
-    m_document->displayPage(&layout, index + 1, 72, 72, 0, false, true, false);
+    const auto stopped = [](void* token) {
+        return static_cast<const std::stop_token*>(token)->stop_requested();
+    };
+    m_document->displayPage(&layout, index + 1, 72, 72, 0, false, true, false, stopped,
+                            const_cast<std::stop_token*>(&stop));
+    if (stop.stop_requested())
+        return std::nullopt;
     std::size_t end = layer.size();
     while (end > 0 && (layer[end - 1] == '\f' || layer[end - 1] == '\n'))
         --end;

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 class GlobalParamsIniter;
@@ -28,8 +29,9 @@ public:
     // How many pages the document has, 0 when it is not open.
     int count() const;
     // The text layer of a page (from 0) in UTF-8, without the line breaks and the page break
-    // poppler ends it with; none for a page poppler cannot find in the document.
-    std::optional<std::string> text(int index) const;
+    // poppler ends it with; none for a page poppler cannot find in the document, and once the stop
+    // token is triggered, which the reading looks at between the page's drawing operations.
+    std::optional<std::string> text(int index, const std::stop_token& stop = {}) const;
 
 private:
     // Poppler's shared tables, held while the document is.
