@@ -8,7 +8,9 @@ namespace quorvane::platform {
 // The file manager's windows as the rest of the desktop sees them: whether the active window is
 // one of the file manager's, or one it opened since a given moment, a signal each time another
 // window becomes active (of any program, this one included), and showing a folder in the file
-// manager. Main thread.
+// manager. The window that has the keyboard, for all asked here, is the one the latest news of the
+// active window was about (this signal, or the active window watcher's), not one read since. Main
+// thread.
 class FileManagerWindows : public QObject
 {
     Q_OBJECT

@@ -3,7 +3,8 @@
 // again and again (a hand-over between two of our windows is no loss of the keyboard); a phrase
 // typed at once after the rosette key lands whole in the command bar and nothing in the window
 // underneath; no panel is a task of the taskbar; the result toast's Ctrl+Z undoes the run while
-// the person is back in the window they worked in.
+// the person is back in the window they worked in, or in the file manager's window that a folder
+// chosen from the tray opened.
 //
 // QUORVANE_TEST_FILE_MANAGER names the file manager the desktop opens folders with ("thunar",
 // "nemo"): its windows, which each folder shown opens, take the keyboard as they come. Without it,
@@ -38,7 +39,8 @@ const QStringList kPanels{kRosaceTitle, kResultsTitle, kPreviewTitle, kBarTitle}
 // How many times each road is taken: a race lost one time in four shows in 8 rounds all but one
 // time in ten (0.75^8), and the seven roads at about 6 to 10 s a round in the sanitized build, with
 // the program's start, stay inside the 1,200 s a test may take on a loaded machine; 20 rounds would
-// not. QUORVANE_PANEL_ROUNDS sets another count (3 for a quick look by hand, 20 for a long hunt).
+// not. The eighth, from the tray to Ctrl+Z, is taken only with a file manager, in the Release build.
+// QUORVANE_PANEL_ROUNDS sets another count (3 for a quick look by hand, 20 for a long hunt).
 const int kRepeats = qEnvironmentVariableIsSet("QUORVANE_PANEL_ROUNDS")
                          ? qEnvironmentVariableIntValue("QUORVANE_PANEL_ROUNDS")
                          : 8;
@@ -65,12 +67,19 @@ bool waitFor(const QString& title, bool visible, int timeoutMs = kStartTimeoutMs
     return QTest::qWaitFor([&] { return isVisible(title) == visible; }, timeoutMs);
 }
 
+// The window the window manager gives the keyboard to, by its id; empty when none or unknown.
+QString activeWindow()
+{
+    return runTool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")})
+        .value_or(QString())
+        .trimmed();
+}
+
 // Whether the window titled `title` is the one the window manager gives the keyboard to.
 bool hasKeyboard(const QString& title)
 {
-    const std::optional<QString> active =
-        runTool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")});
-    return active && visibleWindows(title).contains(active->trimmed());
+    const QString active = activeWindow();
+    return !active.isEmpty() && visibleWindows(title).contains(active);
 }
 
 // The file manager's windows on screen (none without a file manager).
@@ -82,6 +91,20 @@ int fileManagerWindowCount()
         runTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                             QStringLiteral("--class"), '^' + kFileManager + '$'});
     return windows ? int(windows->split(QLatin1Char('\n'), Qt::SkipEmptyParts).size()) : 0;
+}
+
+// Whether the window the window manager gives the keyboard to is one of the file manager's, by its
+// class: one look at that window, where a search reads every window on screen, which takes seconds
+// on a loaded machine once the file manager has opened a few dozen.
+bool fileManagerHasKeyboard()
+{
+    const QString active = activeWindow();
+    const std::optional<QString> windowClass =
+        active.isEmpty()
+            ? std::nullopt
+            : runTool(QStringLiteral("xprop"), {QStringLiteral("-id"), active, QStringLiteral("WM_CLASS")});
+    return !kFileManager.isEmpty() && windowClass &&
+           windowClass->contains('"' + kFileManager + '"', Qt::CaseInsensitive);
 }
 
 // The files of a folder and of its subfolders, by their paths below it.
@@ -264,6 +287,34 @@ class PanelsKeyboardX11Test : public QObject
                         QStringLiteral("click"), QStringLiteral("1")});
     }
 
+    // Return on the preview that has the keyboard runs it: `folder` changes and the result toast
+    // shows. Once `keyboardBack` says the keyboard is in the window underneath, the toast's Ctrl+Z
+    // undoes the run: `folder` holds `before` again, and the recorder got no key.
+    QString runThenUndo(const QString& folder, const QStringList& before,
+                        const std::function<bool()>& keyboardBack, int round) const
+    {
+        if (!QTest::qWaitFor([] { return hasKeyboard(kPreviewTitle); }, kStartTimeoutMs))
+            return failure(QStringLiteral("no preview with the keyboard"), round);
+        if (!press(QStringLiteral("Return")))
+            return QStringLiteral("xdotool failed");
+        if (!QTest::qWaitFor([&] { return contents(folder) != before; }, kStartTimeoutMs))
+            return failure(QStringLiteral("nothing was tidied"), round);
+        if (!QTest::qWaitFor(keyboardBack, 10000))
+            return failure(QStringLiteral("the keyboard did not go back to the window underneath"), round);
+        if (!waitFor(kToastTitle, true))
+            return failure(QStringLiteral("no result toast"), round);
+        if (!press(QStringLiteral("ctrl+z")))
+            return QStringLiteral("xdotool failed");
+        if (!QTest::qWaitFor([&] { return contents(folder) == before; }, 30000)) {
+            return failure(QStringLiteral("Ctrl+Z did not undo the run (the recorder got « %1 »)")
+                               .arg(m_recorder->keys.join(' ')),
+                           round);
+        }
+        if (!m_recorder->keys.isEmpty())
+            return failure(QStringLiteral("the recorder got ") + m_recorder->keys.join(' '), round);
+        return {};
+    }
+
     // Whether the panel titled `title` tells the desktop it is no task of its own.
     static QString taskbarEntry(const QString& title)
     {
@@ -294,6 +345,9 @@ private slots:
         for (const char* name : {"facture-avril.pdf", "facture-mai.pdf", "facture-juin.txt",
                                  "facture-eau.csv", "facture-gaz.txt"})
             write(QStringLiteral("Téléchargements/") + QLatin1String(name), "une facture\n");
+        // Documents that are no documents, which sorting by type takes out to folders of their own.
+        for (const char* name : {"vacances.jpg", "chanson.mp3", "film.mp4", "sauvegarde.zip"})
+            write(QStringLiteral("Documents/") + QLatin1String(name), "pas un document\n");
         // A big folder: planning its petals takes a while, which the preview must wait out.
         for (int i = 0; i < 3000; ++i)
             write(QStringLiteral("Gros/fichier-%1.%2")
@@ -342,6 +396,7 @@ private slots:
         QTest::newRow("search button → preview") << "searchButton";
         QTest::newRow("search button → preview → Return → Ctrl+Z") << "searchUndo";
         QTest::newRow("search Return → rosette → petal number → preview") << "searchReturn";
+        QTest::newRow("tray folder → rosette → petal number → Return → Ctrl+Z") << "trayUndo";
         QTest::newRow("tray folder → rosette → petal number → preview") << "trayFolder";
         QTest::newRow("hot key over the main window → rosette") << "mainRosace";
         QTest::newRow("hot key over the main window → search") << "mainSearch";
@@ -352,6 +407,9 @@ private slots:
     void roads()
     {
         QFETCH(QString, road);
+        // Without a file manager the keyboard goes back as it does from the search window.
+        if (road == QLatin1String("trayUndo") && kFileManager.isEmpty())
+            QSKIP("no file manager's window for the keyboard to go back to");
         if (road.startsWith(QLatin1String("main"))) {
             QCOMPARE(m_session->chooseInTrayMenu(QStringLiteral("Ouvrir Quorvane…")), QString());
             QVERIFY2(waitFor(kMainTitle, true), qPrintable(m_quorvane->describe()));
@@ -370,28 +428,15 @@ private slots:
                 m_recorder->keys.clear();
                 QVERIFY2(searchInvoices(), qPrintable(failure("no results", round)));
                 QVERIFY(clickFirstPetalButton());
-                QVERIFY2(QTest::qWaitFor([] { return hasKeyboard(kPreviewTitle); }, kStartTimeoutMs),
-                         qPrintable(failure("no preview with the keyboard", round)));
-                QVERIFY(press(QStringLiteral("Return")));
-                QVERIFY2(QTest::qWaitFor(
-                             [&] { return contents(home(QStringLiteral("Téléchargements"))) != before; },
-                             kStartTimeoutMs),
-                         qPrintable(failure("nothing was tidied", round)));
-                QVERIFY2(waitFor(kToastTitle, true), qPrintable(failure("no result toast", round)));
-                QVERIFY2(QTest::qWaitFor([] { return hasKeyboard(kRecorderTitle); }, 10000),
-                         qPrintable(failure("the keyboard did not go back to the window underneath", round)));
-                QVERIFY(press(QStringLiteral("ctrl+z")));
-                QVERIFY2(
-                    QTest::qWaitFor(
-                        [&] { return contents(home(QStringLiteral("Téléchargements"))) == before; }, 30000),
-                    qPrintable(failure(QStringLiteral("Ctrl+Z did not undo the run (the window underneath "
-                                                      "got %1)")
-                                           .arg(m_recorder->keys.join(' ')),
-                                       round)));
-                QVERIFY2(
-                    m_recorder->keys.isEmpty(),
-                    qPrintable(failure("the window underneath got " + m_recorder->keys.join(' '), round)));
-            } else if (road == QLatin1String("searchReturn") || road == QLatin1String("trayFolder")) {
+                const QString undone = runThenUndo(
+                    home(QStringLiteral("Téléchargements")), before,
+                    [this] { return activeWindow() == QString::number(m_recorder->winId()); }, round);
+                QVERIFY2(undone.isEmpty(), qPrintable(undone));
+            } else if (road == QLatin1String("searchReturn") || road.startsWith(QLatin1String("tray"))) {
+                const QString folder = road == QLatin1String("trayUndo") ? QStringLiteral("Documents")
+                                                                         : QStringLiteral("Téléchargements");
+                const QStringList before = contents(home(folder));
+                m_recorder->keys.clear();
                 const int shown = fileManagerWindowCount();
                 if (road == QLatin1String("searchReturn")) {
                     QVERIFY2(searchInvoices(), qPrintable(failure("no results", round)));
@@ -399,13 +444,20 @@ private slots:
                     QVERIFY(press(QStringLiteral("Return")));
                     QVERIFY(press(QStringLiteral("Return")));
                 } else {
-                    QCOMPARE(m_session->chooseInTrayMenu(QStringLiteral("Téléchargements")), QString());
+                    QCOMPARE(m_session->chooseInTrayMenu(folder), QString());
                 }
                 QVERIFY2(waitFor(kRosaceTitle, true, 20000), qPrintable(failure("no rosette", round)));
                 const QString kept = rosetteKeepsKeyboard(shown, round);
                 QVERIFY2(kept.isEmpty(), qPrintable(kept));
                 QVERIFY2(choosePetalOne(), qPrintable(failure("no preview", round)));
-                reached = kPreviewTitle;
+                if (road != QLatin1String("trayUndo")) {
+                    reached = kPreviewTitle;
+                } else {
+                    // The keyboard goes back to the file manager's window, which came at Quorvane's
+                    // asking: no other application the person went to.
+                    const QString undone = runThenUndo(home(folder), before, fileManagerHasKeyboard, round);
+                    QVERIFY2(undone.isEmpty(), qPrintable(undone));
+                }
             } else if (road == QLatin1String("mainRosace") || road == QLatin1String("mainSearch")) {
                 QVERIFY(activate(kMainTitle));
                 QVERIFY(press(road == QLatin1String("mainRosace") ? QStringLiteral("ctrl+alt+space")

@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <QWindow>
 #include <QtTest>
+#include <utility>
 #include <xcb/xcb.h>
 
 using namespace quorvane;
@@ -262,6 +263,49 @@ private slots:
         activate(QString::number(first.id()));
         QTRY_COMPARE(activated.size(), 1);
         QCOMPARE(activated.at(0).at(0).toBool(), false);
+    }
+
+    // The file manager's new window has the keyboard only a moment, while the watcher reads an
+    // earlier change (a slot of its signal asks), and one of ours takes the keyboard before the
+    // watcher reads again: when the keyboard goes back to that window (ours closing), it is either
+    // its first coming, answered for then, or a return, never another application.
+    void newWindowBetweenTwoReadings()
+    {
+        QWindow ours;
+        ours.setTitle(QStringLiteral("la nôtre"));
+        ours.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ours));
+        const auto activate = [](quint32 window) {
+            return run(QStringLiteral("xdotool"), {"windowactivate", "--sync", QString::number(window)});
+        };
+        X11ActiveWindowWatcher watcher;
+        X11FileManagerWindows windows(watcher, {});
+        const ForeignWindow worked(QStringLiteral("xterm|XTerm"));
+        windows.noteWindows();
+        const ForeignWindow opened(QStringLiteral("thunar|Thunar"));
+        // The person was in another program, then in ours.
+        QVERIFY(activate(worked.id()));
+        QTRY_COMPARE(watcher.activeWindow(), worked.id());
+        QVERIFY(activate(quint32(ours.winId())));
+        QTRY_COMPARE(watcher.activeWindow(), quint32(ours.winId()));
+
+        bool asked = false;
+        connect(&windows, &FileManagerWindows::activeWindowChanged, this, [&] {
+            if (std::exchange(asked, true))
+                return;
+            QVERIFY(activate(opened.id()));
+            (void)windows.takeNewFileManagerWindow();
+            QVERIFY(activate(quint32(ours.winId())));
+        });
+        QVERIFY(activate(worked.id()));
+        QTRY_VERIFY(asked);
+        QTRY_COMPARE(watcher.activeWindow(), quint32(ours.winId()));
+
+        QSignalSpy activated(&watcher, &ActiveWindowWatcher::otherApplicationActivated);
+        QVERIFY(activate(opened.id()));
+        QTRY_COMPARE(activated.size(), 1);
+        QVERIFY2(activated.at(0).at(0).toBool() || windows.takeNewFileManagerWindow(),
+                 "the file manager's window reads as another application");
     }
 
     // A folder is shown by the file manager's service, as a URI, and a file is revealed selected in

@@ -51,7 +51,7 @@ X11ActiveWindowWatcher::X11ActiveWindowWatcher(QObject* parent)
     xcb_flush(m_x11.connection);
     QCoreApplication::instance()->installNativeEventFilter(this);
     // The window active at start is no news.
-    m_active = activeWindow();
+    m_active = queryActiveWindow();
     if (!isOurs(m_active))
         m_lastOther = m_active;
 }
@@ -77,7 +77,7 @@ bool X11ActiveWindowWatcher::nativeEventFilter(const QByteArray& eventType, void
     return false;
 }
 
-quint32 X11ActiveWindowWatcher::activeWindow() const
+quint32 X11ActiveWindowWatcher::queryActiveWindow() const
 {
     if (m_activeAtom == 0)
         return 0;
@@ -94,7 +94,7 @@ quint32 X11ActiveWindowWatcher::activeWindow() const
 
 void X11ActiveWindowWatcher::readActiveWindow()
 {
-    const quint32 active = activeWindow();
+    const quint32 active = queryActiveWindow();
     if (active == m_active)
         return;
     const quint32 before = m_active;

@@ -20,10 +20,14 @@ public:
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
-    // The window the window manager names active, read now; 0 when none or unknown.
-    quint32 activeWindow() const;
+    // The window the window manager named active when the watcher last read it, the one its latest
+    // signals are about; 0 when none or unknown. Whoever judges a change judges this window, not one
+    // read afresh: the window manager may have moved on since, and a window that had the keyboard
+    // only between two readings is one the watcher never hears of, nor of a return to it after.
+    quint32 activeWindow() const { return m_active; }
 
 private:
+    quint32 queryActiveWindow() const;
     void readActiveWindow();
 
     X11Connection m_x11;

@@ -11,10 +11,10 @@ namespace quorvane::platform {
 
 class X11ActiveWindowWatcher;
 
-// The file manager's windows on X11: the active window, which the window manager names, is a file
-// manager's when its WM_CLASS is one of the known file managers'; the windows on screen are those
-// the window manager lists (`_NET_CLIENT_LIST`). Showing a folder is handed to `show` (the file
-// manager's D-Bus service, in practice).
+// The file manager's windows on X11: the active window, which the window manager names (as the
+// watcher last read it), is a file manager's when its WM_CLASS is one of the known file managers';
+// the windows on screen are those the window manager lists (`_NET_CLIENT_LIST`). Showing a folder
+// is handed to `show` (the file manager's D-Bus service, in practice).
 class X11FileManagerWindows final : public FileManagerWindows
 {
     Q_OBJECT
