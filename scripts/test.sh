@@ -32,18 +32,30 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:inte
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # Runs one suite. A test that fails is run once more, since the desktop tests share a loaded machine
-# with the rest; a failure, even one the second run did not repeat, is summed up at the end, where a
-# shortened log still shows it.
+# with the rest. Every failure, even one the second run did not repeat, is summed up at the end of the
+# command, where a shortened log still shows it: what failed, then a banner naming each test that
+# passed only when run again, with what its first run said. A memory report from the sanitizers or
+# memcheck in such a first run fails the command all the same, as no retry makes it untrue; a first
+# run that failed only on its own checks (a desktop test outpaced on the loaded machine) stands out
+# in the banner without failing it. Long outputs lose their middle, so that both what a test did
+# first and the report at its end stay.
+summary="$(mktemp)"
+trap 'rm -f "$summary"' EXIT
 suite() {
-    local dir="$1" timeout="$2" log
+    local dir="$1" timeout="$2" log name
     shift 2
+    name="$(basename "$dir")"
     log="$(mktemp)"
     local rc=0
-    (cd "$dir" && ctest --output-on-failure -j "$(nproc)" --timeout "$timeout" --repeat until-pass:2 "$@") 2>&1 |
-        tee "$log" || rc=1
+    (cd "$dir" && ctest --output-on-failure -j "$(nproc)" --timeout "$timeout" --repeat until-pass:2 \
+        --test-output-truncation middle "$@") 2>&1 | tee "$log" || rc=1
     if grep -qE '\*\*\*(Failed|Exception|Timeout)|Failed +[0-9.]+ sec' "$log"; then
-        echo "==== $(basename "$dir"): what failed"
+        echo "==== $name: what failed"
         grep -E '\*\*\*(Failed|Exception|Timeout)|^FAIL!|^   Loc:|^   Actual|^   Expected|ERROR: (Address|Leak)Sanitizer|runtime error:|^SUMMARY:|Invalid (read|write)|definitely lost' "$log" || true
+    fi >>"$summary"
+    if [ -f "$dir/Testing/Temporary/LastTest.log" ]; then
+        awk -v suite="$name" -v status="$log" -f "$root/scripts/retried-tests.awk" \
+            "$dir/Testing/Temporary/LastTest.log" >>"$summary" || rc=1
     fi
     rm -f "$log"
     return "$rc"
@@ -51,4 +63,5 @@ suite() {
 suite "$debug" 600 || status=1
 # The Release build keeps the tests labelled "release" (scripts/configure-release.sh).
 suite "$release" 900 -L '^release$' || status=1
+cat "$summary"
 exit "$status"

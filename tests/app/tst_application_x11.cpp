@@ -3,6 +3,7 @@
 // running instance over its lock and socket.
 #include "DesktopSession.h"
 #include "LoopbackHttpServer.h"
+#include "platform/network/InstanceHandOver.h"
 
 #include <QCryptographicHash>
 #include <QDBusConnectionInterface>
@@ -31,6 +32,7 @@
 #include <memory>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 #include <vector>
@@ -191,6 +193,12 @@ class ApplicationX11Test : public QObject
     static QString quitBySigterm(Quorvane& first) { return DesktopSession::quitBySigterm(first); }
 
     QString instanceFolder() const { return m_session->tree().path(QStringLiteral("runtime/quorvane")); }
+    // Whether a process holds the instance's lock, which a start takes before it starts up.
+    bool lockIsHeld() const
+    {
+        return quorvane::platform::InstanceHandOver::isLocked(
+            QFile::encodeName(instanceFolder() + QStringLiteral("/instance.lock")).toStdString());
+    }
 
     // `count` files of the desktop, for one start's selection.
     QStringList files(const QString& prefix, int count)
@@ -740,6 +748,44 @@ private slots:
                                     instance->describe()));
             QCOMPARE(quitBySigterm(*instance), QString());
         }
+    }
+
+    // A start made while the instance is still starting up waits for it to listen, however long its
+    // start-up takes, rather than giving up once the answer's limit is spent: here the instance's
+    // settings come through a pipe that the test fills only later, as from a slow disk.
+    void aStartDuringALongStartUpIsAnswered()
+    {
+        const QString settings = m_session->settingsPath();
+        QFile stored(settings);
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        const QByteArray content = stored.readAll();
+        stored.close();
+        QVERIFY(stored.remove());
+        QVERIFY(::mkfifo(QFile::encodeName(settings).constData(), 0600) == 0);
+
+        Quorvane first(environment(), QStringList{QStringLiteral("--")} + files(QStringLiteral("first"), 1));
+        QVERIFY2(QTest::qWaitFor([&] { return lockIsHeld() || !first.isRunning(); }, kStartTimeoutMs),
+                 qPrintable(first.describe()));
+        QVERIFY2(first.isRunning(), qPrintable(first.describe()));
+        Quorvane second(environment(),
+                        QStringList{QStringLiteral("--")} + files(QStringLiteral("second"), 2));
+        // Longer than a start waits for its answer once connected (5 s).
+        QTest::qWaitFor([&] { return !second.isRunning(); }, 8000);
+        int pipe = -1;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                pipe = ::open(QFile::encodeName(settings).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                return pipe >= 0;
+            },
+            kStartTimeoutMs));
+        QCOMPARE(::write(pipe, content.constData(), std::size_t(content.size())), ssize_t(content.size()));
+        ::close(pipe);
+
+        QVERIFY2(second.finishes(), qPrintable(second.describe()));
+        QVERIFY2(second.endedCleanly(), qPrintable(second.describe()));
+        QVERIFY2(writes(first, selectionReceived(1)), qPrintable(first.describe()));
+        QVERIFY2(writes(first, selectionReceived(2)), qPrintable(first.describe()));
+        QCOMPARE(quitBySigterm(first), QString());
     }
 
     // The instance ends as a start reaches it: it closes the connection with the request unread, then

@@ -20,11 +20,12 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
-#include <QThreadPool>
 #include <memory>
 
 using namespace quorvane;
@@ -52,6 +53,7 @@ struct ModelShell
     bool rosetteOpens = true;
     QList<std::pair<QString, QPoint>> rosettes;
     std::function<AutomationAccess(bool)> check = [](bool) { return AutomationAccess::granted; };
+    // Last, so that it goes first: it waits for the checks under way, which call `check`.
     std::unique_ptr<OnboardingModel> model;
 
     ModelShell()
@@ -252,10 +254,13 @@ private slots:
 
     void automation()
     {
-        ModelShell shell;
+        // What the checks reach outlives the model, which waits for them; a check held back is let go
+        // however the test ends.
         QList<bool> asked;
         std::atomic<bool> release = false;
         AutomationAccess answer = AutomationAccess::granted;
+        ModelShell shell;
+        const auto letGo = qScopeGuard([&] { release = true; });
         shell.check = [&](bool asking) {
             asked.append(asking);
             while (!release)
@@ -280,24 +285,28 @@ private slots:
         QCOMPARE(asked, (QList{true, false}));
     }
 
-    void anAnswerAfterTheModelIsGoneIsDropped()
+    // The model goes while its checks run: it waits for them, so that none calls a service of its
+    // owner once it is gone, and their answers are dropped.
+    void aModelGoneWaitsForItsChecks()
     {
-        std::atomic<bool> release = false;
+        QSemaphore started;
+        std::atomic<int> ended = 0;
         OnboardingModel::Services services;
-        services.checkAutomation = [&release](bool) {
-            while (!release)
-                QThread::msleep(1);
+        services.checkAutomation = [&](bool) {
+            started.release();
+            QThread::msleep(200);
+            ++ended;
             return AutomationAccess::granted;
         };
         auto model = std::make_unique<OnboardingModel>(std::move(services));
         QFuture<void> refresh = model->refreshAutomation();
         model->requestAutomation();
+        QVERIFY(started.tryAcquire(1, 10'000));
         model.reset();
-        release = true;
-        QTRY_VERIFY(refresh.isFinished());
-        QVERIFY(refresh.isCanceled());
-        QThreadPool::globalInstance()->waitForDone();
+        QCOMPARE(ended.load(), 2);
         QCoreApplication::processEvents();
+        QVERIFY(refresh.isFinished());
+        QVERIFY(refresh.isCanceled());
     }
 
     void windowBuildsTheStatusAndActsOnTheShell()

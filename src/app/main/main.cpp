@@ -207,10 +207,6 @@ int main(int argc, char** argv)
                             << '\n';
         return 1;
     }
-    if (server.listen()) {
-        qWarning().noquote()
-            << QStringLiteral("Le point de contact de Quorvane n'a pas pu s'ouvrir dans %1.").arg(folder);
-    }
 
     platform::AlertAnnouncer announcer;
     platform::NetworkConnectivity connectivity;
@@ -376,5 +372,13 @@ int main(int argc, char** argv)
     // What this first start was asked goes the way a second start's request would.
     if (request->command != platform::InstanceRequest::Command::activate)
         QTimer::singleShot(0, &quorvane, [&quorvane, request = *request] { quorvane.deliver(request); });
+    // The socket listens only now, as the event loop is about to take requests: a start that comes
+    // while this one starts up finds nobody listening and waits for the lock's holder to listen
+    // (InstanceHandOver::startLimit), rather than connecting at once and spending the answer's limit
+    // on this start-up.
+    if (server.listen()) {
+        qWarning().noquote()
+            << QStringLiteral("Le point de contact de Quorvane n'a pas pu s'ouvrir dans %1.").arg(folder);
+    }
     return application.exec();
 }

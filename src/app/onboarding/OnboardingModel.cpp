@@ -53,6 +53,9 @@ OnboardingModel::OnboardingModel(Services services, QObject* parent)
 
 OnboardingModel::~OnboardingModel()
 {
+    // A check that has not started yet runs here; its answer is dropped with the model.
+    for (QFuture<AutomationAccess>& check : m_checks)
+        check.waitForFinished();
     if (m_window) {
         m_window->removeEventFilter(this);
         delete m_window;
@@ -190,20 +193,26 @@ QFuture<void> OnboardingModel::refreshAutomation()
     // The future ends once the answer is stored, or, with the model gone, cancelled.
     auto stored = std::make_shared<QPromise<void>>();
     stored->start();
-    whenFinished(this, QtConcurrent::run(m_services.checkAutomation, false),
-                 [this, stored](AutomationAccess access) {
-                     if (m_automation != AutomationAccess::asking)
-                         setAutomation(access);
-                     stored->finish();
-                 });
+    whenFinished(this, check(false), [this, stored](AutomationAccess access) {
+        if (m_automation != AutomationAccess::asking)
+            setAutomation(access);
+        stored->finish();
+    });
     return stored->future();
 }
 
 void OnboardingModel::requestAutomation()
 {
     setAutomation(AutomationAccess::asking);
-    whenFinished(this, QtConcurrent::run(m_services.checkAutomation, true),
-                 [this](AutomationAccess access) { setAutomation(access); });
+    whenFinished(this, check(true), [this](AutomationAccess access) { setAutomation(access); });
+}
+
+QFuture<AutomationAccess> OnboardingModel::check(bool asking)
+{
+    m_checks.removeIf([](const QFuture<AutomationAccess>& check) { return check.isFinished(); });
+    QFuture<AutomationAccess> check = QtConcurrent::run(m_services.checkAutomation, asking);
+    m_checks.append(check);
+    return check;
 }
 
 void OnboardingModel::setAutomation(AutomationAccess access)

@@ -22,7 +22,8 @@ namespace quorvane {
 // on (`flow`) and whether the user's file manager is known (`automation`), the folder chosen for a
 // first tidy and the rosette opened on it, the shared count of open windows, and the steps reported
 // to the usage statistics. One per process, kept for its whole life. Main thread, except the file
-// manager check, which runs on a worker thread.
+// manager check, which runs on a worker thread; the model waits for a check under way before it
+// goes, so that no service is called once it is gone.
 //
 // On this desktop the Mac's Finder automation permission becomes whether the user's file manager is
 // known: `granted` when it is, `finderUnavailable` when none we know is found. There is nothing to
@@ -40,7 +41,7 @@ public:
         // The window with its content, not shown yet; the model owns it until it closes.
         std::function<QWidget*()> makeWindow;
         // Whether the user's file manager is known (`asking`: a look the user asked for). Runs on
-        // a worker thread.
+        // a worker thread, never after the model is gone.
         std::function<AutomationAccess(bool asking)> checkAutomation;
         // Asks for a folder in a dialog over `window`, then calls back once with it, or with none.
         std::function<void(QWidget* window, std::function<void(std::optional<QString>)>)> pickFolder;
@@ -94,6 +95,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The file manager check on a worker thread, kept until it ends.
+    QFuture<AutomationAccess> check(bool asking);
     void setAutomation(AutomationAccess access);
     void report(const StatisticsEvent& event);
 
@@ -102,6 +105,7 @@ private:
     AutomationAccess m_automation = AutomationAccess::notAsked;
     bool m_hasReceivedLink = false;
     QPointer<QWidget> m_window;
+    QList<QFuture<AutomationAccess>> m_checks;
 };
 
 } // namespace quorvane
