@@ -769,8 +769,8 @@ private slots:
         QVERIFY2(first.isRunning(), qPrintable(first.describe()));
         Quorvane second(environment(),
                         QStringList{QStringLiteral("--")} + files(QStringLiteral("second"), 2));
-        // Longer than a start waits for its answer once connected (5 s).
-        QTest::qWaitFor([&] { return !second.isRunning(); }, 8000);
+        // It still waits past the five seconds a start gives an instance that listens to answer.
+        QVERIFY2(!QTest::qWaitFor([&] { return !second.isRunning(); }, 8000), qPrintable(second.describe()));
         int pipe = -1;
         QVERIFY(QTest::qWaitFor(
             [&] {
