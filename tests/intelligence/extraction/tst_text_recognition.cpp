@@ -190,7 +190,10 @@ private slots:
                 extractor.setStop(std::move(stop));
                 return extractor.imageText(page);
             });
-        QVERIFY2(late >= 0 && late < 500, qPrintable(QString::number(late)));
+        // The page read whole takes seconds past the stop; what runs between two looks at the stop
+        // (handing the picture to the engine) took up to half a second in the instrumented build on
+        // a loaded machine, hence a bound of two.
+        QVERIFY2(late >= 0 && late < 2000, qPrintable(QString::number(late)));
         QCOMPARE(text, QString());
         extractor.setStop({});
         QVERIFY(extractor.imageText(paragraph).contains(QStringLiteral("lettre")));
