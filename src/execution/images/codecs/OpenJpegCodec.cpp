@@ -3,6 +3,7 @@
 #include "core/ParallelFor.h"
 #include "execution/images/DecodingAllowance.h"
 #include "execution/images/ImageReducer.h"
+#include "execution/images/StoppableFile.h"
 
 #include <QColorSpace>
 #include <QFile>
@@ -62,7 +63,42 @@ struct Codestream
     std::unique_ptr<opj_image_t, ImageFree> image;
 };
 
-std::optional<Codestream> openCodestream(const QString& path, bool codestream, int threads)
+// OpenJPEG reads the data of a tile whole, then decodes it: nothing of its decoding looks at a stop,
+// but its reads do. Its buffer is the size of a small tile's data (that of a flat picture), so that
+// a picture of several tiles reaches the file at about every tile; a larger read goes straight to
+// the file, a piece at a time. Once stopped, a picture of several tiles ends at the next tile's
+// read, and a single tile is decoded from what was read of it.
+constexpr OPJ_SIZE_T streamBuffer = OPJ_SIZE_T(4) << 10;
+
+opj_stream_t* stoppableStream(const QString& path, const std::stop_token& stop)
+{
+    auto file = std::make_unique<StoppableFile>(path, stop);
+    if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return nullptr;
+    opj_stream_t* stream = opj_stream_create(streamBuffer, OPJ_TRUE);
+    if (!stream)
+        return nullptr;
+    opj_stream_set_user_data_length(stream, OPJ_UINT64(file->size()));
+    opj_stream_set_read_function(stream, [](void* buffer, OPJ_SIZE_T bytes, void* data) {
+        const qint64 read =
+            static_cast<StoppableFile*>(data)->readInPieces(static_cast<char*>(buffer), qint64(bytes));
+        return read > 0 ? OPJ_SIZE_T(read) : OPJ_SIZE_T(-1);
+    });
+    opj_stream_set_skip_function(stream, [](OPJ_OFF_T bytes, void* data) {
+        auto* file = static_cast<StoppableFile*>(data);
+        return !file->isStopped() && file->seek(file->pos() + bytes) ? bytes : OPJ_OFF_T(-1);
+    });
+    opj_stream_set_seek_function(stream, [](OPJ_OFF_T at, void* data) {
+        auto* file = static_cast<StoppableFile*>(data);
+        return !file->isStopped() && file->seek(at) ? OPJ_TRUE : OPJ_FALSE;
+    });
+    opj_stream_set_user_data(stream, file.release(),
+                             [](void* data) { delete static_cast<StoppableFile*>(data); });
+    return stream;
+}
+
+std::optional<Codestream> openCodestream(const QString& path, bool codestream, int threads,
+                                         const std::stop_token& stop)
 {
     Codestream opened;
     opened.codec.reset(opj_create_decompress(codestream ? OPJ_CODEC_J2K : OPJ_CODEC_JP2));
@@ -72,7 +108,7 @@ std::optional<Codestream> openCodestream(const QString& path, bool codestream, i
         return std::nullopt;
     if (threads > 1)
         opj_codec_set_threads(opened.codec.get(), threads);
-    opened.stream.reset(opj_stream_create_default_file_stream(QFile::encodeName(path).constData(), OPJ_TRUE));
+    opened.stream.reset(stoppableStream(path, stop));
     opj_image_t* header = nullptr;
     if (!opened.stream || !opj_read_header(opened.stream.get(), opened.codec.get(), &header))
         return std::nullopt;
@@ -433,7 +469,7 @@ private:
 
 std::optional<QSize> jpeg2000Size(const QString& path, bool codestream)
 {
-    const auto opened = openCodestream(path, codestream, 1);
+    const auto opened = openCodestream(path, codestream, 1, {});
     if (!opened)
         return std::nullopt;
     const opj_image_t* image = opened->image.get();
@@ -444,10 +480,10 @@ std::optional<QSize> jpeg2000Size(const QString& path, bool codestream)
 }
 
 std::optional<QImage> readJpeg2000(const QString& path, bool codestream, std::optional<int> maxPixelSide,
-                                   qint64 mostBytes)
+                                   qint64 mostBytes, const std::stop_token& stop)
 {
     const int threads = parallelWorkers(8);
-    const auto opened = openCodestream(path, codestream, threads);
+    const auto opened = openCodestream(path, codestream, threads, stop);
     if (!opened)
         return std::nullopt;
     opj_codec_t* codec = opened->codec.get();
@@ -496,7 +532,8 @@ std::optional<QImage> readJpeg2000(const QString& path, bool codestream, std::op
     if (factor > 0 && !opj_set_decoded_resolution_factor(codec, OPJ_UINT32(factor)))
         return std::nullopt;
     opj_stream_t* stream = opened->stream.get();
-    if (!opj_decode(codec, stream, image) || !opj_end_decompress(codec, stream))
+    // Once stopped, what was decoded lacks the tiles that were not read: it is made no picture.
+    if (!opj_decode(codec, stream, image) || stop.stop_requested() || !opj_end_decompress(codec, stream))
         return std::nullopt;
 
     // The decoder may have changed the components (a JP2 file's palette or channel definitions):
@@ -556,6 +593,8 @@ std::optional<QImage> readJpeg2000(const QString& path, bool codestream, std::op
         ImageReducer reducer(decoded, ImageReducer::fitted(decoded, *maxPixelSide));
         std::vector<QRgba64> row(static_cast<size_t>(width));
         for (int y = 0; y < height; ++y) {
+            if (stop.stop_requested())
+                return std::nullopt;
             for (int x = 0; x < width; ++x) {
                 const auto [r, g, b, a] = pixelAt(x, y);
                 row[size_t(x)] = QRgba64::fromRgba64(quint16(r * 65535 + 0.5), quint16(g * 65535 + 0.5),
@@ -574,6 +613,8 @@ std::optional<QImage> readJpeg2000(const QString& path, bool codestream, std::op
     const bool grey =
         result.format() == QImage::Format_Grayscale8 || result.format() == QImage::Format_Grayscale16;
     for (int y = 0; y < height; ++y) {
+        if (stop.stop_requested())
+            return std::nullopt;
         uchar* line = result.scanLine(y);
         for (int x = 0; x < width; ++x) {
             const auto [r, g, b, a] = pixelAt(x, y);
