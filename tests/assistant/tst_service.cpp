@@ -934,7 +934,7 @@ private slots:
     // reads, text recognition at once, whatever stage it is in. Each picture takes seconds to decode
     // in the instrumented build; stopped, the slowest PNG here ended in 0.6 s on a machine loaded three
     // times over, and a second leaves room for a loaded two-core one. The plug-in's decoders answer
-    // the stop at coarser steps (LibRaw's took 0.4 s on a loaded machine, OpenJPEG's 0.3 s, where
+    // the stop at coarser steps (LibRaw's took 0.6 s on a loaded machine, OpenJPEG's 0.3 s, where
     // each went on for 2.7 to 9.5 s without looking at it): two seconds leave them the same room.
     void abandonedPicturesStop_data()
     {

@@ -24,9 +24,9 @@ std::optional<QSize> jpeg2000FileSize(const QString& path);
 // than four components, a component subsampled more than four times), or what OpenJPEG allocates
 // for the level decoded (every component at its subsampling, the code-blocks of a tile, the
 // codestream) with the picture made would take more than mostBytes. None as well once the stop token
-// is triggered: OpenJPEG reads no more of the file (it decodes a tile only once it has read it, so a
-// picture of several tiles ends at the next, and a single tile with what was read of it), and the
-// picture is made no further.
+// is triggered: OpenJPEG reads no more of the file, a picture of several rows of tiles is decoded
+// no further than the band of them under way (of at most eight), a single tile is still decoded
+// with what was read of it, and the picture is made no further.
 std::optional<QImage> readJpeg2000File(const QString& path, std::optional<int> maxPixelSide, qint64 mostBytes,
                                        const std::stop_token& stop = {});
 
