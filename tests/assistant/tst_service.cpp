@@ -8,6 +8,7 @@
 #include "MediaInput.h"
 #include "ProcessMemory.h"
 #include "TempTree.h"
+#include "TiffDirectory.h"
 #include "TinyModels.h"
 #include "intelligence/assistant/AssistantClient.h"
 #include "intelligence/assistant/AssistantEndpoint.h"
@@ -929,32 +930,52 @@ private slots:
     }
 
     // A caller that stops while the service decodes a picture or recognises the text of pages is
-    // not made to wait, nor is the next request: decoding ends at the next rows it reads, text
-    // recognition at once, whatever stage it is in.
+    // not made to wait, nor is the next request: decoding ends at the next rows, tile or stage it
+    // reads, text recognition at once, whatever stage it is in. Each picture takes seconds to decode
+    // in the instrumented build; stopped, the slowest PNG here ended in 0.6 s on a machine loaded three
+    // times over, and a second leaves room for a loaded two-core one. The plug-in's decoders answer
+    // the stop at coarser steps (LibRaw's took 0.6 s on a loaded machine, OpenJPEG's 0.3 s, where
+    // each went on for 2.7 to 9.5 s without looking at it): two seconds leave them the same room.
     void abandonedPicturesStop_data()
     {
+        QTest::addColumn<QString>("extension");
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<int>("copies"); // files of that content in the request
         // A name asked for (the picture goes to the projector), else vectors (its text recognised).
         QTest::addColumn<bool>("named");
+        QTest::addColumn<int>("mostMs"); // from the stop to the next request answered
         QTest::newRow("16-bit PNG of 6300², read row by row")
-            << greyPng(6300, 6300, 16, [](quint32 y) { return y / 6300.0; }) << 1 << false;
+            << "png" << greyPng(6300, 6300, 16, [](quint32 y) { return y / 6300.0; }) << 1 << false << 1000;
         QTest::newRow("interlaced 16-bit PNG of 4000², decoded whole")
-            << zeroPng(4000, 4000, 16, 6, true, pngDataBytes(4000, 4000, 64, true)) << 1 << true;
+            << "png" << zeroPng(4000, 4000, 16, 6, true, pngDataBytes(4000, 4000, 64, true)) << 1 << true
+            << 1000;
         QTest::newRow("PNG whose data inflates on past its rows")
+            << "png"
             << zeroPng(1000, 1000, 8, 0, false, pngDataBytes(1000, 1000, 8, false) + (qint64(2) << 30)) << 1
-            << true;
+            << true << 1000;
         QTest::newRow("six dense A4 pages by ImageMagick")
-            << test::imageDataFile("imagemagick-dense-page.png") << 6 << false;
+            << "png" << test::imageDataFile("imagemagick-dense-page.png") << 6 << false << 1000;
+        // Pictures the codecs' plug-in decodes: OpenEXR's rows, OpenJPEG's tiles, LibRaw's rows and
+        // stages of development.
+        QTest::newRow("ZIP OpenEXR of 6000×4000, reduced row by row")
+            << "exr" << test::gradientExrFile(QSize(6000, 4000)) << 1 << true << 2000;
+        QTest::newRow("JPEG 2000 of 6000×4000 in tiles of 1024² by opj_compress")
+            << "jp2" << test::imageDataFile("openjpeg-gradient-tiled.jp2") << 1 << false << 2000;
+        const QImage sky = test::gradientPicture(QSize(4928, 3264), QColor(20, 40, 120), QColor(250, 180, 60),
+                                                 QImage::Format_RGB888);
+        QTest::newRow("DNG of 4928×3264, developed whole")
+            << "dng" << test::dngFile(sky, qRgb(128, 128, 128), 1) << 1 << false << 2000;
     }
     void abandonedPicturesStop()
     {
+        QFETCH(QString, extension);
         QFETCH(QByteArray, content);
         QFETCH(int, copies);
         QFETCH(bool, named);
+        QFETCH(int, mostMs);
         QList<Path> files;
         for (int i = 0; i < copies; ++i)
-            files.append(tree.file(QStringLiteral("docs/image-%1.png").arg(i), content));
+            files.append(tree.file(QStringLiteral("docs/image-%1.%2").arg(i).arg(extension), content));
         // The service up, its models and text recognition loaded by a picture of a few pixels.
         QCOMPARE(client().fileVectors({photo}, embedding, {language, projector}).nameOnly, QSet<int>{});
         const qint64 pid = servicePid();
@@ -976,7 +997,7 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         QCOMPARE(client().textVectors({"b"}, embedding).size(), 1);
-        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsed() < mostMs, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(servicePid(), pid);
     }
 

@@ -29,7 +29,9 @@
 #include <Imath/half.h>
 #include <OpenEXR/ImfRgbaFile.h>
 #include <csignal>
+#include <future>
 #include <sys/resource.h>
+#include <thread>
 
 using namespace quorvane;
 using test::TempTree;
@@ -524,12 +526,9 @@ private slots:
         TempTree tree;
         const QString source = tree.path("panorama.jpg");
         {
-            QImage picture(8200, 8000, QImage::Format_RGB32);
+            QImage picture =
+                test::gradientPicture(QSize(8200, 8000), QColor(200, 60, 20), QColor(20, 80, 220));
             QPainter painter(&picture);
-            QLinearGradient gradient(0, 0, picture.width(), picture.height());
-            gradient.setColorAt(0, QColor(200, 60, 20));
-            gradient.setColorAt(1, QColor(20, 80, 220));
-            painter.fillRect(picture.rect(), gradient);
             painter.fillRect(QRect(0, 0, 4100, 4000), Qt::white);
             painter.end();
             QVERIFY(picture.save(source, "jpeg", 90));
@@ -621,6 +620,8 @@ private slots:
         QTest::newRow("WebP by cwebp") << "photo.webp" << QSize(7000, 4800);
         QTest::newRow("flat JPEG 2000 by opj_compress, 1 byte for 1000 and more")
             << "plan.jp2" << QSize(3000, 2000);
+        // Read through a stream of a few kilobytes, a tile at a time.
+        QTest::newRow("JPEG 2000 in tiles of 512² by opj_compress") << "tuiles.jp2" << QSize(3000, 2000);
     }
     void largePicturesOfOtherPrograms()
     {
@@ -656,12 +657,15 @@ private slots:
                                             {"-quiet", "-q", "80", "-m", "0", pixels, "-o", source}),
                          QString());
             else
-                QCOMPARE(test::otherProgram("/usr/bin/opj_compress", {"-i", pixels, "-o", source}),
+                QCOMPARE(test::otherProgram(
+                             "/usr/bin/opj_compress",
+                             QStringList{"-i", pixels, "-o", source} +
+                                 (name == "tuiles.jp2" ? QStringList{"-t", "512,512"} : QStringList())),
                          QString());
             QFile::remove(pixels);
         }
         QCOMPARE(declaredImageSize(source), std::optional<QSize>(size));
-        if (suffix == "jp2")
+        if (name == "plan.jp2")
             QVERIFY(QFileInfo(source).size() * 1000 < qint64(size.width()) * size.height() * 3);
 
         const QString temporary = tree.path(temporaryName);
@@ -672,6 +676,33 @@ private slots:
         QFile::remove(temporary);
         QVERIFY_THROWS_NO_EXCEPTION(convertImageFile(source, temporary, typeOf("jpg"), 2048));
         QCOMPARE(QImageReader(temporary).size(), QSize(2048, qRound(2048.0 * size.height() / size.width())));
+    }
+
+    // A read given up on ends soon after the stop, whatever its decoder is doing: libwebp is given the
+    // file a piece at a time, the stop looked at between two. An 80-megapixel lossless WebP (a
+    // panorama, by cwebp) takes seconds to decode, each piece of it a moment. Stopped a third of the
+    // way through, the read must end before half of what the whole read took has passed again: a
+    // bound that follows the machine's speed (the whole read is timed just before), with room for
+    // the header libwebp decodes in one go, a fifth of the whole.
+    void stoppedReadEndsSoon()
+    {
+        Run run("panorama.webp", test::imageDataFile("cwebp-gradient-10000.webp"));
+        ImageMetadata::read(run.source); // the codecs' plug-in loaded, which the read then asks
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(readImageFile(run.source, 896).value_or(QImage()).size(), QSize(896, 717));
+        const qint64 whole = timer.elapsed();
+        std::stop_source stop;
+        timer.restart();
+        auto read =
+            std::async(std::launch::async, [&] { return readImageFile(run.source, 896, stop.get_token()); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(whole / 3));
+        stop.request_stop();
+        const qint64 stoppedAt = timer.elapsed();
+        QCOMPARE(read.get(), std::nullopt);
+        const qint64 after = timer.elapsed() - stoppedAt;
+        QVERIFY2(after < whole / 2,
+                 qPrintable(QStringLiteral("%1 ms after the stop, %2 ms whole").arg(after).arg(whole)));
     }
 
     // Large PNG files are reduced row by row as libpng reads them, with their depth, palette,

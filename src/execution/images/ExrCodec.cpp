@@ -19,10 +19,11 @@ std::optional<QSize> exrFileSize(const QString& path)
     return codecs != nullptr ? codecs->exrSize(path) : std::nullopt;
 }
 
-std::optional<QImage> readExrFile(const QString& path, std::optional<int> maxPixelSide, qint64 mostBytes)
+std::optional<QImage> readExrFile(const QString& path, std::optional<int> maxPixelSide, qint64 mostBytes,
+                                  const std::stop_token& stop)
 {
     const ImageCodecs* codecs = ImageCodecs::loaded();
-    return codecs != nullptr ? codecs->readExr(path, maxPixelSide, mostBytes) : std::nullopt;
+    return codecs != nullptr ? codecs->readExr(path, maxPixelSide, mostBytes, stop) : std::nullopt;
 }
 
 } // namespace quorvane

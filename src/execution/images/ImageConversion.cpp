@@ -222,7 +222,7 @@ std::optional<QImage> readWhole(QImageReader& reader, qint64 mostBytes)
 
 // Image 0 of a file Qt reads, reduced to fit maxPixelSide when asked: decoded reduced by the
 // readers that can (JPEG), row by row when the file is a large PNG, else whole (within mostBytes)
-// and then reduced. The rows and the reduction end once the stop token is triggered.
+// and then reduced. The rows, WebP's pieces and the reduction end once the stop token is triggered.
 std::optional<QImage> readWithQt(QImageReader& reader, const Path& input, std::optional<int> maxPixelSide,
                                  qint64 mostBytes, const std::stop_token& stop = {})
 {
@@ -230,7 +230,7 @@ std::optional<QImage> readWithQt(QImageReader& reader, const Path& input, std::o
     if (!maxPixelSide || !stored.isValid() || fitted(stored, *maxPixelSide) == stored) {
         const QByteArray content = QImageReader::imageFormat(input);
         if (content == "webp")
-            return readWebpFile(input, std::nullopt, mostBytes);
+            return readWebpFile(input, std::nullopt, mostBytes, stop);
         // libjpeg's coefficients of a progressive picture are held beside the picture it decodes.
         return readWhole(reader, content == "jpeg"
                                      ? mostBytes - std::max<qint64>(jpegFileCoefficientBytes(input), 0)
@@ -239,7 +239,7 @@ std::optional<QImage> readWithQt(QImageReader& reader, const Path& input, std::o
     const QSize target = fitted(stored, *maxPixelSide);
     const QByteArray content = QImageReader::imageFormat(input);
     if (content == "webp")
-        return readWebpFile(input, target, mostBytes);
+        return readWebpFile(input, target, mostBytes, stop);
     // Qt's JPEG reader decodes reduced (libjpeg's scaled decoding, to an eighth of each side at the
     // most, then Qt's scaling); the others that take a scaled size decode the whole picture first.
     if (content == "jpeg") {
@@ -299,14 +299,17 @@ std::optional<Decoded> decodeWithQt(QImageReader& reader, const Path& input, std
     return decoded;
 }
 
-std::optional<Decoded> decodeHeif(const Path& input, std::optional<int> maxPixelSide, qint64 mostBytes)
+// libheif decodes the picture whole, looking at no stop: only its reduction ends once the stop token
+// is triggered.
+std::optional<Decoded> decodeHeif(const Path& input, std::optional<int> maxPixelSide, qint64 mostBytes,
+                                  const std::stop_token& stop)
 {
     auto picture = readHeifFile(input, mostBytes);
     if (!picture)
         return std::nullopt;
     Decoded decoded{picture->image, picture->metadata};
     if (maxPixelSide && fitted(decoded.image.size(), *maxPixelSide) != decoded.image.size())
-        decoded.image = reducedTo(decoded.image, fitted(decoded.image.size(), *maxPixelSide));
+        decoded.image = reducedTo(decoded.image, fitted(decoded.image.size(), *maxPixelSide), stop);
     return decoded;
 }
 
@@ -336,21 +339,23 @@ Decoder decoderFor(const Path& input, const Path& source)
     return Decoder::qt;
 }
 
+// The picture decoded by the codecs' plug-in, and reduced; the decoding (but libheif's) and the
+// reduction end once the stop token is triggered.
 std::optional<Decoded> decodeElsewhere(Decoder decoder, const Path& input, std::optional<int> maxPixelSide,
-                                       bool wantMetadata, qint64 mostBytes)
+                                       bool wantMetadata, qint64 mostBytes, const std::stop_token& stop = {})
 {
     if (decoder == Decoder::heif)
-        return decodeHeif(input, maxPixelSide, mostBytes);
+        return decodeHeif(input, maxPixelSide, mostBytes, stop);
     std::optional<QImage> image;
     switch (decoder) {
     case Decoder::raw:
-        image = developRawFile(input, maxPixelSide, mostBytes);
+        image = developRawFile(input, maxPixelSide, mostBytes, stop);
         break;
     case Decoder::jpeg2000:
-        image = readJpeg2000File(input, maxPixelSide, mostBytes);
+        image = readJpeg2000File(input, maxPixelSide, mostBytes, stop);
         break;
     case Decoder::exr:
-        image = readExrFile(input, maxPixelSide, mostBytes);
+        image = readExrFile(input, maxPixelSide, mostBytes, stop);
         break;
     case Decoder::qt:
     case Decoder::heif:
@@ -361,7 +366,7 @@ std::optional<Decoded> decodeElsewhere(Decoder decoder, const Path& input, std::
     // The decoders apply the orientation themselves (LibRaw) or the format has none.
     Decoded decoded{*image, wantMetadata ? ImageMetadata::read(input) : ImageMetadata()};
     if (maxPixelSide && fitted(decoded.image.size(), *maxPixelSide) != decoded.image.size())
-        decoded.image = reducedTo(decoded.image, fitted(decoded.image.size(), *maxPixelSide));
+        decoded.image = reducedTo(decoded.image, fitted(decoded.image.size(), *maxPixelSide), stop);
     return decoded;
 }
 
@@ -507,7 +512,7 @@ std::optional<QImage> readImageFile(const Path& source, int maxPixelSide, const 
     const qint64 mostBytes = DecodingAllowance::whenLookedAt;
     std::optional<Decoded> decoded;
     if (decoder != Decoder::qt) {
-        decoded = decodeElsewhere(decoder, input, maxPixelSide, false, mostBytes);
+        decoded = decodeElsewhere(decoder, input, maxPixelSide, false, mostBytes, stop);
     } else {
         // Qt's readers read through a file that fails once stopped, unbuffered so that each of their
         // reads looks: they give up at their next read (the JPEG reader ends the picture there,

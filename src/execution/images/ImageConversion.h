@@ -44,8 +44,10 @@ void convertImageFile(const Path& source, const Path& temporary, const platform:
 // OpenEXR), else whole, what the decoder allocates staying within DecodingAllowance::whenLookedAt.
 // None when the file is not a regular file, holds no readable image or one that takes more than that,
 // or once the stop token is triggered: Qt's readers read no further (the JPEG reader still fills the
-// rest of its picture), a PNG read row by row and a reduction stop at their next rows, and the other
-// decoders finish their picture first.
+// rest of its picture), libwebp is given no further piece of the file, OpenJPEG reads no further
+// and ends with its band of rows of tiles (a single tile already read is still decoded), LibRaw
+// stops at its next row or stage, the rows of PNG, OpenEXR and JPEG 2000 pictures and a reduction
+// stop at their next row, and libheif, which looks at no stop, finishes its picture first.
 std::optional<QImage> readImageFile(const Path& source, int maxPixelSide, const std::stop_token& stop = {});
 
 // The pixel size the first image of the file declares, read from its header or structure by the

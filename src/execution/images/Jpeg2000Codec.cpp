@@ -44,14 +44,15 @@ std::optional<QSize> jpeg2000FileSize(const QString& path)
     return codecs != nullptr ? codecs->jpeg2000Size(path, container == Container::codestream) : std::nullopt;
 }
 
-std::optional<QImage> readJpeg2000File(const QString& path, std::optional<int> maxPixelSide, qint64 mostBytes)
+std::optional<QImage> readJpeg2000File(const QString& path, std::optional<int> maxPixelSide, qint64 mostBytes,
+                                       const std::stop_token& stop)
 {
     const Container container = containerOf(path);
     if (container == Container::none)
         return std::nullopt;
     const ImageCodecs* codecs = ImageCodecs::loaded();
     return codecs != nullptr
-               ? codecs->readJpeg2000(path, container == Container::codestream, maxPixelSide, mostBytes)
+               ? codecs->readJpeg2000(path, container == Container::codestream, maxPixelSide, mostBytes, stop)
                : std::nullopt;
 }
 

@@ -10,10 +10,11 @@ std::optional<QSize> rawFileSize(const QString& path)
     return codecs != nullptr ? codecs->rawSize(path) : std::nullopt;
 }
 
-std::optional<QImage> developRawFile(const QString& path, std::optional<int> maxPixelSide, qint64 mostBytes)
+std::optional<QImage> developRawFile(const QString& path, std::optional<int> maxPixelSide, qint64 mostBytes,
+                                     const std::stop_token& stop)
 {
     const ImageCodecs* codecs = ImageCodecs::loaded();
-    return codecs != nullptr ? codecs->developRaw(path, maxPixelSide, mostBytes) : std::nullopt;
+    return codecs != nullptr ? codecs->developRaw(path, maxPixelSide, mostBytes, stop) : std::nullopt;
 }
 
 } // namespace quorvane

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QSize>
 #include <optional>
+#include <stop_token>
 
 namespace quorvane {
 
@@ -17,6 +18,9 @@ std::optional<QSize> rawFileSize(const QString& path);
 // result's longer side is still at least that large. None when the file is no raw file LibRaw
 // knows or its data cannot be decoded, or when what LibRaw allocates to develop it (counted from the
 // sizes it declares) would take more than mostBytes; the embedded preview is never taken in its place.
-std::optional<QImage> developRawFile(const QString& path, std::optional<int> maxPixelSide, qint64 mostBytes);
+// None as well once the stop token is triggered: LibRaw gives up at the next row it unpacks (in most
+// cameras' formats) or the next stage or band of rows it develops.
+std::optional<QImage> developRawFile(const QString& path, std::optional<int> maxPixelSide, qint64 mostBytes,
+                                     const std::stop_token& stop = {});
 
 } // namespace quorvane

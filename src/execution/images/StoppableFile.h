@@ -13,6 +13,11 @@ class StoppableFile : public QFile
 public:
     StoppableFile(const QString& path, std::stop_token stop);
 
+    bool isStopped() const { return m_stop.stop_requested(); }
+    // Reads up to maxSize bytes into data a megabyte at a time, so that a long read ends soon after
+    // the stop: the bytes read (fewer at the end of the file), or -1 on failure or once stopped.
+    qint64 readInPieces(char* data, qint64 maxSize);
+
 protected:
     qint64 readData(char* data, qint64 maxSize) override;
 

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QHash>
 #include <QImageWriter>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -380,6 +382,17 @@ QImage grainyPicture(int width, int height, bool alpha)
     return alpha ? image : image.convertToFormat(QImage::Format_RGB32);
 }
 
+QImage gradientPicture(QSize size, QColor from, QColor to, QImage::Format format)
+{
+    QImage image(size, format);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, size.width(), size.height());
+    gradient.setColorAt(0, from);
+    gradient.setColorAt(1, to);
+    painter.fillRect(image.rect(), gradient);
+    return image;
+}
+
 namespace {
 
 // Runs a program and gives its exit code and its output (both channels); -1 when it did not run.
@@ -448,6 +461,32 @@ QByteArray sparseExrFile(int side)
         std::vector<Imf::Rgba> pixels(4, Imf::Rgba(0.8f, 0.3f, 0.1f, 1.0f));
         out.setFrameBuffer(pixels.data() - data.min.x - data.min.y * 2, 1, 2);
         out.writePixels(2);
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot write the OpenEXR fixture");
+    return file.readAll();
+}
+
+QByteArray gradientExrFile(QSize size)
+{
+    const QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("gradient.exr"));
+    {
+        Imf::RgbaOutputFile out(QFile::encodeName(path).constData(), size.width(), size.height(),
+                                Imf::WRITE_RGBA, 1, Imath::V2f(0, 0), 1, Imf::INCREASING_Y,
+                                Imf::ZIP_COMPRESSION);
+        // One row at a time: every row is written from the same buffer (no row stride).
+        std::vector<Imf::Rgba> row(static_cast<size_t>(size.width()));
+        out.setFrameBuffer(row.data(), 1, 0);
+        for (int y = 0; y < size.height(); ++y) {
+            const float down = float(y) / float(size.height());
+            for (int x = 0; x < size.width(); ++x) {
+                const float across = float(x) / float(size.width());
+                row[size_t(x)] = Imf::Rgba(across, down, 0.5f * (across + down), 1.0f);
+            }
+            out.writePixels(1);
+        }
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

@@ -39,6 +39,10 @@ QByteArray exifBlock(int orientation, bool withGps);
 // data window, the only pixels the file holds, is the 2 × 2 square at the centre.
 QByteArray sparseExrFile(int side);
 
+// An OpenEXR file written by OpenEXR's library: a picture of that size in half-float red, green,
+// blue and alpha, ZIP-compressed, whose colours ramp smoothly across and down, as a render's sky.
+QByteArray gradientExrFile(QSize size);
+
 // A bare JPEG 2000 codestream declaring a picture of that size (one tile, no wavelet levels) with
 // that many 8-bit components, each subsampled `dx` × `dy` times, whose packets are all empty: it
 // decodes to mid-grey samples, and costs a decoder all that its header declares.
@@ -67,6 +71,10 @@ QImage quadrants(int width, int height, QImage::Format format = QImage::Format_R
 // A picture with the grain and gradients of a photograph: every filter of a PNG writer finds rows
 // it suits. With `alpha`, the alpha varies too. Made quickly enough for tens of megapixels.
 QImage grainyPicture(int width, int height, bool alpha = false);
+
+// A picture whose colour ramps from `from` at its top left corner to `to` at its bottom right one,
+// painted at once however large.
+QImage gradientPicture(QSize size, QColor from, QColor to, QImage::Format format = QImage::Format_RGB32);
 
 // The programs of other projects that judge the files: Debian's pngcheck and ImageMagick
 // (packages pngcheck and imagemagick).

@@ -1,6 +1,7 @@
 #include "TiffDirectory.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace quorvane::test {
@@ -159,12 +160,20 @@ QByteArray dngFile(const QImage& picture, QRgb previewColour, int orientation)
         .add(33422, 1, {0, 1, 1, 2}) // CFAPattern: red, green / green, blue
         .add(50714, 4, {0})          // BlackLevel
         .add(50717, 4, {white});     // WhiteLevel
+    // Each photosite's level, little-endian, from a table of the 256 values: tens of megapixels are
+    // written in a moment.
+    std::array<quint16, 256> levels;
+    for (int value = 0; value < 256; ++value)
+        levels[size_t(value)] = quint16(std::lround(linear(value) * white));
+    sensor.strip.resize(qsizetype(rgb.width()) * rgb.height() * 2);
+    uchar* site = reinterpret_cast<uchar*>(sensor.strip.data());
     for (int y = 0; y < rgb.height(); ++y) {
         const uchar* line = rgb.constScanLine(y);
         for (int x = 0; x < rgb.width(); ++x) {
             constexpr int pattern[4] = {0, 1, 1, 2};
-            const int colour = pattern[(y % 2) * 2 + x % 2];
-            putLE(sensor.strip, quint64(std::lround(linear(line[3 * x + colour]) * white)), 2);
+            const quint16 level = levels[line[3 * x + pattern[(y % 2) * 2 + x % 2]]];
+            *site++ = uchar(level & 0xFF);
+            *site++ = uchar(level >> 8);
         }
     }
 

@@ -35,9 +35,9 @@ std::optional<QSize> ImageCodecsPlugin::rawSize(const QString& path) const
 }
 
 std::optional<QImage> ImageCodecsPlugin::developRaw(const QString& path, std::optional<int> maxPixelSide,
-                                                    qint64 mostBytes) const
+                                                    qint64 mostBytes, const std::stop_token& stop) const
 {
-    return codecs::developRaw(path, maxPixelSide, mostBytes);
+    return codecs::developRaw(path, maxPixelSide, mostBytes, stop);
 }
 
 std::optional<QSize> ImageCodecsPlugin::exrSize(const QString& path) const
@@ -46,9 +46,9 @@ std::optional<QSize> ImageCodecsPlugin::exrSize(const QString& path) const
 }
 
 std::optional<QImage> ImageCodecsPlugin::readExr(const QString& path, std::optional<int> maxPixelSide,
-                                                 qint64 mostBytes) const
+                                                 qint64 mostBytes, const std::stop_token& stop) const
 {
-    return codecs::readExr(path, maxPixelSide, mostBytes);
+    return codecs::readExr(path, maxPixelSide, mostBytes, stop);
 }
 
 std::optional<QSize> ImageCodecsPlugin::jpeg2000Size(const QString& path, bool codestream) const
@@ -57,9 +57,10 @@ std::optional<QSize> ImageCodecsPlugin::jpeg2000Size(const QString& path, bool c
 }
 
 std::optional<QImage> ImageCodecsPlugin::readJpeg2000(const QString& path, bool codestream,
-                                                      std::optional<int> maxPixelSide, qint64 mostBytes) const
+                                                      std::optional<int> maxPixelSide, qint64 mostBytes,
+                                                      const std::stop_token& stop) const
 {
-    return codecs::readJpeg2000(path, codestream, maxPixelSide, mostBytes);
+    return codecs::readJpeg2000(path, codestream, maxPixelSide, mostBytes, stop);
 }
 
 ImageMetadata ImageCodecsPlugin::readMetadata(const QString& path) const

@@ -32,7 +32,8 @@ std::optional<QSize> rawSize(const QString& path)
     return QSize(raw->imgdata.sizes.width, raw->imgdata.sizes.height);
 }
 
-std::optional<QImage> developRaw(const QString& path, std::optional<int> maxPixelSide, qint64 mostBytes)
+std::optional<QImage> developRaw(const QString& path, std::optional<int> maxPixelSide, qint64 mostBytes,
+                                 const std::stop_token& stop)
 {
     const auto raw = openRaw(path);
     if (!raw)
@@ -57,7 +58,17 @@ std::optional<QImage> developRaw(const QString& path, std::optional<int> maxPixe
     if (sizes.width == 0 || sizes.height == 0 ||
         A::plus(A::plus(sensor, developed), A::plus(output, qint64(64) << 20)) > mostBytes)
         return std::nullopt;
-    if (raw->unpack() != LIBRAW_SUCCESS || raw->dcraw_process() != LIBRAW_SUCCESS)
+    // A stop makes LibRaw give up: its flag, which most of its loaders look at before each row they
+    // unpack, and its progress handler, which it calls between the stages of development and between
+    // the bands of rows it interpolates. Either way unpack or dcraw_process then fails.
+    raw->set_progress_handler(
+        [](void* token, LibRaw_progress, int, int) {
+            return static_cast<const std::stop_token*>(token)->stop_requested() ? 1 : 0;
+        },
+        const_cast<std::stop_token*>(&stop));
+    const std::stop_callback cancel(stop, [&raw] { raw->setCancelFlag(); });
+    if (stop.stop_requested() || raw->unpack() != LIBRAW_SUCCESS || stop.stop_requested() ||
+        raw->dcraw_process() != LIBRAW_SUCCESS || stop.stop_requested())
         return std::nullopt;
     // The developed picture, the file's orientation applied, copied straight into the image.
     int width = 0, height = 0, colors = 0, bits = 0;

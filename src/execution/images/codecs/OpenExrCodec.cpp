@@ -167,7 +167,8 @@ std::optional<QSize> exrSize(const QString& path)
     }
 }
 
-std::optional<QImage> readExr(const QString& path, std::optional<int> maxPixelSide, qint64 mostBytes)
+std::optional<QImage> readExr(const QString& path, std::optional<int> maxPixelSide, qint64 mostBytes,
+                              const std::stop_token& stop)
 {
     try {
         const auto windows = windowsOf(path);
@@ -202,6 +203,8 @@ std::optional<QImage> readExr(const QString& path, std::optional<int> maxPixelSi
             ImageReducer reducer(size, target);
             std::vector<QRgba64> pixels(static_cast<size_t>(std::max(0, right - left + 1)));
             for (int y = top; y <= bottom && left <= right; ++y) {
+                if (stop.stop_requested())
+                    return std::nullopt;
                 file.readPixels(y);
                 for (int x = left; x <= right; ++x)
                     pixels[size_t(x - left)] =
@@ -217,6 +220,8 @@ std::optional<QImage> readExr(const QString& path, std::optional<int> maxPixelSi
             return std::nullopt;
         image.fill(Qt::transparent);
         for (int y = top; y <= bottom && left <= right; ++y) {
+            if (stop.stop_requested())
+                return std::nullopt;
             file.readPixels(y);
             auto* line = reinterpret_cast<QRgba64*>(image.scanLine(y - display.min.y));
             for (int x = left; x <= right; ++x)

@@ -3,6 +3,7 @@
 #include "core/ParallelFor.h"
 #include "execution/images/DecodingAllowance.h"
 #include "execution/images/ImageReducer.h"
+#include "execution/images/StoppableFile.h"
 
 #include <QColorSpace>
 #include <QFile>
@@ -29,6 +30,10 @@ struct StreamFree
 struct ImageFree
 {
     void operator()(opj_image_t* image) const { opj_image_destroy(image); }
+};
+struct InfoFree
+{
+    void operator()(opj_codestream_info_v2_t* info) const { opj_destroy_cstr_info(&info); }
 };
 
 // A component's samples as unsigned values of its precision.
@@ -62,7 +67,41 @@ struct Codestream
     std::unique_ptr<opj_image_t, ImageFree> image;
 };
 
-std::optional<Codestream> openCodestream(const QString& path, bool codestream, int threads)
+// OpenJPEG reads the data of a tile whole, then decodes it: nothing of its decoding looks at a stop,
+// but its reads do. Its buffer is the size of a small tile's data (that of a flat picture), so that
+// it reaches the file about every tile it reads; a larger read goes straight to the file, a piece
+// at a time. Once stopped, its next read fails and it decodes no tile it has not read.
+constexpr OPJ_SIZE_T streamBuffer = OPJ_SIZE_T(4) << 10;
+
+opj_stream_t* stoppableStream(const QString& path, const std::stop_token& stop)
+{
+    auto file = std::make_unique<StoppableFile>(path, stop);
+    if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return nullptr;
+    opj_stream_t* stream = opj_stream_create(streamBuffer, OPJ_TRUE);
+    if (!stream)
+        return nullptr;
+    opj_stream_set_user_data_length(stream, OPJ_UINT64(file->size()));
+    opj_stream_set_read_function(stream, [](void* buffer, OPJ_SIZE_T bytes, void* data) {
+        const qint64 read =
+            static_cast<StoppableFile*>(data)->readInPieces(static_cast<char*>(buffer), qint64(bytes));
+        return read > 0 ? OPJ_SIZE_T(read) : OPJ_SIZE_T(-1);
+    });
+    opj_stream_set_skip_function(stream, [](OPJ_OFF_T bytes, void* data) {
+        auto* file = static_cast<StoppableFile*>(data);
+        return !file->isStopped() && file->seek(file->pos() + bytes) ? bytes : OPJ_OFF_T(-1);
+    });
+    opj_stream_set_seek_function(stream, [](OPJ_OFF_T at, void* data) {
+        auto* file = static_cast<StoppableFile*>(data);
+        return !file->isStopped() && file->seek(at) ? OPJ_TRUE : OPJ_FALSE;
+    });
+    opj_stream_set_user_data(stream, file.release(),
+                             [](void* data) { delete static_cast<StoppableFile*>(data); });
+    return stream;
+}
+
+std::optional<Codestream> openCodestream(const QString& path, bool codestream, int threads,
+                                         const std::stop_token& stop)
 {
     Codestream opened;
     opened.codec.reset(opj_create_decompress(codestream ? OPJ_CODEC_J2K : OPJ_CODEC_JP2));
@@ -72,7 +111,7 @@ std::optional<Codestream> openCodestream(const QString& path, bool codestream, i
         return std::nullopt;
     if (threads > 1)
         opj_codec_set_threads(opened.codec.get(), threads);
-    opened.stream.reset(opj_stream_create_default_file_stream(QFile::encodeName(path).constData(), OPJ_TRUE));
+    opened.stream.reset(stoppableStream(path, stop));
     opj_image_t* header = nullptr;
     if (!opened.stream || !opj_read_header(opened.stream.get(), opened.codec.get(), &header))
         return std::nullopt;
@@ -429,11 +468,46 @@ private:
     std::vector<Component> m_components;
 };
 
+// Rows of the reference grid, from top to bottom, that one decoder decodes.
+struct Band
+{
+    OPJ_INT32 top = 0, bottom = 0;
+};
+
+// A picture of several rows of tiles is decoded in at most this many bands of rows of tiles: each
+// band's decoder reads the codestream's header again and skips the tiles above it, which a few bands
+// keep to a small part of the decoding, however many tiles the picture has.
+constexpr OPJ_UINT32 mostBands = 8;
+
+// The bands of rows of tiles of a picture decoded at a resolution factor, when it has several and
+// each band starts on a row of every component at that level (tiles of a power of two high do);
+// else the whole picture, one band.
+std::vector<Band> bandsOf(const opj_image_t& header, const opj_codestream_info_v2_t& info, int factor)
+{
+    const std::vector<Band> whole{{OPJ_INT32(header.y0), OPJ_INT32(header.y1)}};
+    if (info.th < 2 || info.tdy == 0)
+        return whole;
+    const OPJ_UINT32 tileRows = (info.th + mostBands - 1) / mostBands; // in each band
+    std::vector<Band> bands;
+    for (OPJ_UINT32 t = 0; t < info.th; t += tileRows) {
+        const qint64 top = std::max<qint64>(header.y0, qint64(info.ty0) + qint64(t) * info.tdy);
+        const qint64 bottom =
+            std::min<qint64>(header.y1, qint64(info.ty0) + (qint64(t) + tileRows) * info.tdy);
+        for (OPJ_UINT32 i = 0; i < header.numcomps; ++i) {
+            if (top % (qint64(header.comps[i].dy) << factor) != 0)
+                return whole;
+        }
+        if (bottom > top)
+            bands.push_back({OPJ_INT32(top), OPJ_INT32(bottom)});
+    }
+    return bands;
+}
+
 } // namespace
 
 std::optional<QSize> jpeg2000Size(const QString& path, bool codestream)
 {
-    const auto opened = openCodestream(path, codestream, 1);
+    const auto opened = openCodestream(path, codestream, 1, {});
     if (!opened)
         return std::nullopt;
     const opj_image_t* image = opened->image.get();
@@ -444,15 +518,14 @@ std::optional<QSize> jpeg2000Size(const QString& path, bool codestream)
 }
 
 std::optional<QImage> readJpeg2000(const QString& path, bool codestream, std::optional<int> maxPixelSide,
-                                   qint64 mostBytes)
+                                   qint64 mostBytes, const std::stop_token& stop)
 {
     const int threads = parallelWorkers(8);
-    const auto opened = openCodestream(path, codestream, threads);
+    std::optional<Codestream> opened = openCodestream(path, codestream, threads, stop);
     if (!opened)
         return std::nullopt;
-    opj_codec_t* codec = opened->codec.get();
-    opj_image_t* image = opened->image.get();
-    if (!isRealLayout(*image))
+    const opj_image_t& header = *opened->image;
+    if (!isRealLayout(header))
         return std::nullopt;
     // A JP2 file's palette of more channels than a picture has is refused as well.
     QFile file(path);
@@ -462,13 +535,10 @@ std::optional<QImage> readJpeg2000(const QString& path, bool codestream, std::op
     if (!boxes || boxes->paletteChannels > 4)
         return std::nullopt;
     const std::optional<CodingStyles> styles = codingStylesOf(file, boxes->codestream);
-    opj_codestream_info_v2_t* info = opj_get_cstr_info(codec);
-    if (!styles || !info) {
-        opj_destroy_cstr_info(&info);
+    const std::unique_ptr<opj_codestream_info_v2_t, InfoFree> info(opj_get_cstr_info(opened->codec.get()));
+    if (!styles || !info)
         return std::nullopt;
-    }
-    const Decoding decoding{*image, *info, *styles, *boxes, threads, file.size()};
-    opj_destroy_cstr_info(&info);
+    const Decoding decoding{header, *info, *styles, *boxes, threads, file.size()};
 
     // A smaller resolution level when the reduction allows it: each level halves both sides. A
     // reduced picture comes from a smaller level still while the one asked for would take more than
@@ -493,108 +563,142 @@ std::optional<QImage> readJpeg2000(const QString& path, bool codestream, std::op
     }
     if (decoding.pictureAt(factor).isEmpty() || bytesAt(factor) > mostBytes)
         return std::nullopt;
-    if (factor > 0 && !opj_set_decoded_resolution_factor(codec, OPJ_UINT32(factor)))
-        return std::nullopt;
-    opj_stream_t* stream = opened->stream.get();
-    if (!opj_decode(codec, stream, image) || !opj_end_decompress(codec, stream))
-        return std::nullopt;
-
-    // The decoder may have changed the components (a JP2 file's palette or channel definitions):
-    // the picture is made only when they still fit what was counted.
-    const int count = int(image->numcomps);
-    if (!isRealLayout(*image) || count != decoding.components())
-        return std::nullopt;
-    const opj_image_comp_t& first = image->comps[0];
+    // The header is read again for each band but the first: what is needed of it is taken first.
+    const std::vector<Band> bands = bandsOf(header, *info, factor);
     const QSize decoded = decoding.pictureAt(factor);
     const int width = decoded.width();
     const int height = decoded.height();
-    int precision = 0;
-    for (int i = 0; i < count; ++i) {
-        const opj_image_comp_t& c = image->comps[i];
-        if (!c.data || c.w == 0 || c.h == 0 || c.prec < 1 || c.prec > 31)
+
+    // The picture is made as its rows come: reduced row by row when the level decoded is still
+    // larger than asked, else whole.
+    const bool reducing = maxPixelSide && ImageReducer::fitted(decoded, *maxPixelSide) != decoded;
+    std::optional<ImageReducer> reducer;
+    QImage result;
+    if (reducing) {
+        reducer.emplace(decoded, ImageReducer::fitted(decoded, *maxPixelSide));
+    } else {
+        result = QImage(width, height, decoding.format());
+        if (result.isNull())
             return std::nullopt;
-        precision = std::max<int>(precision, int(c.prec));
     }
-    if (qint64(first.w) * first.dx > width + first.dx || qint64(first.h) * first.dy > height + first.dy)
-        return std::nullopt;
-    const bool colour = count >= 3;
-    const bool alpha = count == 2 || count == 4;
-    const bool ycc = colour && (image->color_space == OPJ_CLRSPC_SYCC ||
-                                (image->color_space == OPJ_CLRSPC_UNSPECIFIED &&
-                                 (image->comps[1].dx > 1 || image->comps[1].dy > 1)));
-    const bool deep = precision > 8;
-    if (deep != decoding.deep())
-        return std::nullopt;
-    std::vector<Channel> channels;
-    for (int i = 0; i < count; ++i)
-        channels.emplace_back(image->comps[i]);
-    // Red, green, blue and alpha of image pixel (x, y), as 0 … 1.
-    const auto pixelAt = [&](int x, int y) {
-        double r, g, b;
-        if (colour) {
-            r = channels[0].at(x, y);
-            g = channels[1].at(x, y);
-            b = channels[2].at(x, y);
-            if (ycc) { // full-range BT.601, chroma centred on one half
-                const double luma = r, cb = g - 0.5, cr = b - 0.5;
-                r = std::clamp(luma + 1.402 * cr, 0.0, 1.0);
-                g = std::clamp(luma - 0.344136 * cb - 0.714136 * cr, 0.0, 1.0);
-                b = std::clamp(luma + 1.772 * cb, 0.0, 1.0);
-            }
-        } else {
-            r = g = b = channels[0].at(x, y);
-        }
-        return std::array<double, 4>{r, g, b, alpha ? channels[count - 1].at(x, y) : 1.0};
-    };
-    QColorSpace space(QColorSpace::SRgb);
-    if (image->icc_profile_buf && image->icc_profile_len > 0)
-        space = QColorSpace::fromIccProfile(QByteArray(reinterpret_cast<const char*>(image->icc_profile_buf),
-                                                       qsizetype(image->icc_profile_len)));
-
-    if (maxPixelSide && ImageReducer::fitted(decoded, *maxPixelSide) != decoded) {
-        // The level decoded is still larger than asked: reduced row by row.
-        ImageReducer reducer(decoded, ImageReducer::fitted(decoded, *maxPixelSide));
-        std::vector<QRgba64> row(static_cast<size_t>(width));
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                const auto [r, g, b, a] = pixelAt(x, y);
-                row[size_t(x)] = QRgba64::fromRgba64(quint16(r * 65535 + 0.5), quint16(g * 65535 + 0.5),
-                                                     quint16(b * 65535 + 0.5), quint16(a * 65535 + 0.5))
-                                     .premultiplied();
-            }
-            reducer.addRow(y, 0, row.data(), width);
-        }
-        QImage reduced = reducer.result(space.isValid() ? space : QColorSpace());
-        return reduced.isNull() ? std::nullopt : std::optional(reduced);
-    }
-
-    QImage result(width, height, decoding.format());
-    if (result.isNull())
-        return std::nullopt;
     const bool grey =
         result.format() == QImage::Format_Grayscale8 || result.format() == QImage::Format_Grayscale16;
-    for (int y = 0; y < height; ++y) {
-        uchar* line = result.scanLine(y);
-        for (int x = 0; x < width; ++x) {
-            const auto [r, g, b, a] = pixelAt(x, y);
-            if (grey && deep) {
-                reinterpret_cast<quint16*>(line)[x] = quint16(r * 65535 + 0.5);
-            } else if (grey) {
-                line[x] = uchar(r * 255 + 0.5);
-            } else if (deep) {
-                auto* p = reinterpret_cast<quint16*>(line) + 4 * qsizetype(x);
-                p[0] = quint16(r * 65535 + 0.5);
-                p[1] = quint16(g * 65535 + 0.5);
-                p[2] = quint16(b * 65535 + 0.5);
-                p[3] = quint16(a * 65535 + 0.5);
+    std::vector<QRgba64> row(reducing ? static_cast<size_t>(width) : 0);
+    QColorSpace space(QColorSpace::SRgb);
+
+    // The rows of the picture that a decoded image holds, from firstRow on; false when its
+    // components no longer fit what was counted, or once stopped.
+    const auto addRows = [&](const opj_image_t& image, int firstRow) {
+        // The decoder may have changed the components (a JP2 file's palette or channel definitions):
+        // the picture is made only when they still fit what was counted.
+        const int count = int(image.numcomps);
+        if (!isRealLayout(image) || count != decoding.components())
+            return false;
+        const opj_image_comp_t& first = image.comps[0];
+        int precision = 0;
+        for (int i = 0; i < count; ++i) {
+            const opj_image_comp_t& c = image.comps[i];
+            if (!c.data || c.w == 0 || c.h == 0 || c.prec < 1 || c.prec > 31)
+                return false;
+            precision = std::max<int>(precision, int(c.prec));
+        }
+        const int rows = std::min<qint64>(qint64(first.h) * first.dy, height - firstRow);
+        if (qint64(first.w) * first.dx > width + first.dx || rows <= 0)
+            return false;
+        const bool colour = count >= 3;
+        const bool alpha = count == 2 || count == 4;
+        const bool ycc = colour && (image.color_space == OPJ_CLRSPC_SYCC ||
+                                    (image.color_space == OPJ_CLRSPC_UNSPECIFIED &&
+                                     (image.comps[1].dx > 1 || image.comps[1].dy > 1)));
+        const bool deep = precision > 8;
+        if (deep != decoding.deep())
+            return false;
+        std::vector<Channel> channels;
+        for (int i = 0; i < count; ++i)
+            channels.emplace_back(image.comps[i]);
+        // Red, green, blue and alpha of pixel (x, y) of the image decoded, as 0 … 1.
+        const auto pixelAt = [&](int x, int y) {
+            double r, g, b;
+            if (colour) {
+                r = channels[0].at(x, y);
+                g = channels[1].at(x, y);
+                b = channels[2].at(x, y);
+                if (ycc) { // full-range BT.601, chroma centred on one half
+                    const double luma = r, cb = g - 0.5, cr = b - 0.5;
+                    r = std::clamp(luma + 1.402 * cr, 0.0, 1.0);
+                    g = std::clamp(luma - 0.344136 * cb - 0.714136 * cr, 0.0, 1.0);
+                    b = std::clamp(luma + 1.772 * cb, 0.0, 1.0);
+                }
             } else {
-                uchar* p = line + 4 * qsizetype(x);
-                p[0] = uchar(r * 255 + 0.5);
-                p[1] = uchar(g * 255 + 0.5);
-                p[2] = uchar(b * 255 + 0.5);
-                p[3] = uchar(a * 255 + 0.5);
+                r = g = b = channels[0].at(x, y);
+            }
+            return std::array<double, 4>{r, g, b, alpha ? channels[count - 1].at(x, y) : 1.0};
+        };
+        if (image.icc_profile_buf && image.icc_profile_len > 0)
+            space = QColorSpace::fromIccProfile(QByteArray(
+                reinterpret_cast<const char*>(image.icc_profile_buf), qsizetype(image.icc_profile_len)));
+        for (int y = 0; y < rows; ++y) {
+            if (stop.stop_requested())
+                return false;
+            if (reducing) {
+                for (int x = 0; x < width; ++x) {
+                    const auto [r, g, b, a] = pixelAt(x, y);
+                    row[size_t(x)] = QRgba64::fromRgba64(quint16(r * 65535 + 0.5), quint16(g * 65535 + 0.5),
+                                                         quint16(b * 65535 + 0.5), quint16(a * 65535 + 0.5))
+                                         .premultiplied();
+                }
+                reducer->addRow(firstRow + y, 0, row.data(), width);
+                continue;
+            }
+            uchar* line = result.scanLine(firstRow + y);
+            for (int x = 0; x < width; ++x) {
+                const auto [r, g, b, a] = pixelAt(x, y);
+                if (grey && deep) {
+                    reinterpret_cast<quint16*>(line)[x] = quint16(r * 65535 + 0.5);
+                } else if (grey) {
+                    line[x] = uchar(r * 255 + 0.5);
+                } else if (deep) {
+                    auto* p = reinterpret_cast<quint16*>(line) + 4 * qsizetype(x);
+                    p[0] = quint16(r * 65535 + 0.5);
+                    p[1] = quint16(g * 65535 + 0.5);
+                    p[2] = quint16(b * 65535 + 0.5);
+                    p[3] = quint16(a * 65535 + 0.5);
+                } else {
+                    uchar* p = line + 4 * qsizetype(x);
+                    p[0] = uchar(r * 255 + 0.5);
+                    p[1] = uchar(g * 255 + 0.5);
+                    p[2] = uchar(b * 255 + 0.5);
+                    p[3] = uchar(a * 255 + 0.5);
+                }
             }
         }
+        return true;
+    };
+
+    // A picture of several rows of tiles is decoded a band of rows of tiles at a time, each by a
+    // decoder of its own that reads the codestream's header again and skips the tiles above it:
+    // OpenJPEG decodes a tiled picture's area in one go, and it may read every tile before decoding
+    // the first (when the tile-parts do not say how many each tile has). Each band's decoder holds
+    // that band decoded rather than the picture, which it fills with zeros before its first tile,
+    // and the stop is looked at between two bands as well as at every read.
+    for (size_t i = 0; i < bands.size(); ++i) {
+        if (i > 0 && !(opened = openCodestream(path, codestream, threads, stop)))
+            return std::nullopt;
+        opj_codec_t* codec = opened->codec.get();
+        opj_stream_t* stream = opened->stream.get();
+        opj_image_t* image = opened->image.get();
+        const Band& band = bands[i];
+        if ((factor > 0 && !opj_set_decoded_resolution_factor(codec, OPJ_UINT32(factor))) ||
+            (bands.size() > 1 && !opj_set_decode_area(codec, image, OPJ_INT32(image->x0), band.top,
+                                                      OPJ_INT32(image->x1), band.bottom)) ||
+            !opj_decode(codec, stream, image) || stop.stop_requested() ||
+            (i + 1 == bands.size() && !opj_end_decompress(codec, stream)) ||
+            !addRows(*image, int((qint64(band.top) - bands.front().top) >> factor)))
+            return std::nullopt;
+    }
+    if (reducing) {
+        QImage reduced = reducer->result(space.isValid() ? space : QColorSpace());
+        return reduced.isNull() ? std::nullopt : std::optional(reduced);
     }
     if (space.isValid())
         result.setColorSpace(space);

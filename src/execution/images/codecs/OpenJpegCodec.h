@@ -5,12 +5,13 @@
 #include <QImage>
 #include <QSize>
 #include <optional>
+#include <stop_token>
 
 namespace quorvane::codecs {
 
 // `codestream`: the file is a bare codestream rather than a JP2 file.
 std::optional<QSize> jpeg2000Size(const QString& path, bool codestream);
 std::optional<QImage> readJpeg2000(const QString& path, bool codestream, std::optional<int> maxPixelSide,
-                                   qint64 mostBytes);
+                                   qint64 mostBytes, const std::stop_token& stop);
 
 } // namespace quorvane::codecs
