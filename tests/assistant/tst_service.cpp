@@ -703,11 +703,15 @@ private slots:
         });
         const qint64 pid = stalledService();
         QVERIFY(pid > 0);
+        // The request behind waits for the stuck one's two seconds, then for a fresh service to start
+        // and load its model: 3 s here, past 6 s for two starts under the sanitizers on a loaded
+        // machine. Its own limit is far beyond the bound, so that an answer within the bound still
+        // shows that the stuck service was ended at the first request's limit, not at its own.
         const auto behind = failureOf([&] {
-            client({std::chrono::seconds(8), {}}).textVectors({"b"}, embedding);
+            client({std::chrono::seconds(60), {}}).textVectors({"b"}, embedding);
         });
         QVERIFY2(!behind, behind ? behind->what() : "");
-        QVERIFY2(timer.elapsed() < 6000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsed() < 30000, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(stuck.get(), Failure::timedOut());
         QVERIFY(!runs(pid));
         QVERIFY(servicePid() != pid);
