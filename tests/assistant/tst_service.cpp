@@ -14,6 +14,7 @@
 #include "intelligence/assistant/AssistantRequest.h"
 #include "intelligence/assistant/EmbeddingPrompt.h"
 #include "intelligence/assistant/ProcessorSupport.h"
+#include "platform/network/InstanceFolder.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -204,6 +205,18 @@ QList<qint64> childrenOf(qint64 pid)
         }
     }
     return children;
+}
+
+// The service process started for the folder; 0 when none runs.
+qint64 serviceOf(const QString& folder)
+{
+    const QByteArray wanted = "--folder" + QByteArray(1, '\0') + QFile::encodeName(folder) + '\0';
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile command(QStringLiteral("/proc/%1/cmdline").arg(entry));
+        if (command.open(QIODevice::ReadOnly) && command.readAll().contains(wanted))
+            return entry.toLongLong();
+    }
+    return 0;
 }
 
 // Whether the process is running on a processor or waiting for one (state R).
@@ -738,6 +751,39 @@ private slots:
         QCOMPARE(request.get(), Failure::unavailable());
         QCOMPARE(client().textVectors({"b"}, embedding).size(), 1);
         QTRY_VERIFY(!runs(first) && !runs(second));
+    }
+
+    // A service that is ending has closed its socket but holds its lock a while longer (its models
+    // unloaded, its memory checked under the sanitizers): the service started meanwhile takes over
+    // once the lock is free, instead of leaving the client to wait in vain for a socket.
+    void startedWhileTheLastServiceEnds()
+    {
+        const QString own = tree.path("ending");
+        QVERIFY(!platform::InstanceFolder::prepare(own));
+        const int ending = ::open(QFile::encodeName(AssistantEndpoint::lockPath(own)).constData(),
+                                  O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        QVERIFY(ending >= 0);
+        struct flock lock = {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        QCOMPARE(::fcntl(ending, F_OFD_SETLK, &lock), 0);
+        // The lock goes once the service started for the request has come to it: when that one
+        // gave up and ended, or after three seconds.
+        auto ended = std::async(std::launch::async, [ending, own] {
+            const auto waitFor = [](const auto& done, std::chrono::milliseconds most) {
+                for (auto until = std::chrono::steady_clock::now() + most;
+                     !done() && std::chrono::steady_clock::now() < until;)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            };
+            qint64 started = 0;
+            waitFor([&] { return (started = serviceOf(own)) != 0; }, std::chrono::seconds(30));
+            waitFor([&] { return !runs(started); }, std::chrono::seconds(3));
+            ::close(ending);
+        });
+        const platform::FileDescriptor socket = AssistantEndpoint::connect(
+            own, qEnvironmentVariable("QUORVANE_ASSISTANT"), {}, std::chrono::seconds(30));
+        ended.get();
+        QVERIFY(socket.isValid());
     }
 
     // A small file declaring a huge picture is not decoded: it is embedded by its name, and has no
