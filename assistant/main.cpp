@@ -13,9 +13,11 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QThread>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace quorvane;
@@ -43,6 +45,22 @@ bool claim(const QString& folder)
         [[maybe_unused]] const ssize_t written = ::pwrite(fd, pid.constData(), std::size_t(pid.size()), 0);
     }
     return true; // the descriptor stays open, and the lock held, until the process ends
+}
+
+// Claims the folder for this service. A service that is ending has closed its socket but holds the
+// lock a while longer (its models unloaded): the claim is tried again while nobody listens, for as
+// long as a client waits for a start, so that the service started for a request that came in that
+// moment takes over instead of leaving the client without one. False when another service listens,
+// or never lets go.
+bool claimWhenFree(const QString& folder)
+{
+    const auto until = std::chrono::steady_clock::now() + AssistantEndpoint::startWait;
+    while (!claim(folder)) {
+        if (AssistantEndpoint::listens(folder) || std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
 }
 
 // Half the processors, so that the desktop stays responsive while the models work.
@@ -82,7 +100,7 @@ int main(int argc, char** argv)
                      qPrintable(platform::InstanceFolder::describe(*error)));
         return 1;
     }
-    if (!claim(folder))
+    if (!claimWhenFree(folder))
         return 0; // another service of this user runs already
 
     // The thread count: the option, else $QUORVANE_ASSISTANT_THREADS, else half the processors.

@@ -16,6 +16,7 @@
 #include "intelligence/assistant/AssistantRequest.h"
 #include "intelligence/assistant/EmbeddingPrompt.h"
 #include "intelligence/assistant/ProcessorSupport.h"
+#include "platform/network/InstanceFolder.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -263,6 +264,18 @@ QList<qint64> childrenOf(qint64 pid)
         }
     }
     return children;
+}
+
+// The service process started for the folder; 0 when none runs.
+qint64 serviceOf(const QString& folder)
+{
+    const QByteArray wanted = "--folder" + QByteArray(1, '\0') + QFile::encodeName(folder) + '\0';
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile command(QStringLiteral("/proc/%1/cmdline").arg(entry));
+        if (command.open(QIODevice::ReadOnly) && command.readAll().contains(wanted))
+            return entry.toLongLong();
+    }
+    return 0;
 }
 
 // Whether the process is running on a processor or waiting for one (state R).
@@ -762,11 +775,15 @@ private slots:
         });
         const qint64 pid = stalledService();
         QVERIFY(pid > 0);
+        // The request behind waits for the stuck one's two seconds, then for a fresh service to start
+        // and load its model: 3 s here, past 6 s for two starts under the sanitizers on a loaded
+        // machine. Its own limit is far beyond the bound, so that an answer within the bound still
+        // shows that the stuck service was ended at the first request's limit, not at its own.
         const auto behind = failureOf([&] {
-            client({std::chrono::seconds(8), {}}).textVectors({"b"}, embedding);
+            client({std::chrono::seconds(60), {}}).textVectors({"b"}, embedding);
         });
         QVERIFY2(!behind, behind ? behind->what() : "");
-        QVERIFY2(timer.elapsed() < 6000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsed() < 30000, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(stuck.get(), Failure::timedOut());
         QVERIFY(!runs(pid));
         QVERIFY(servicePid() != pid);
@@ -793,6 +810,39 @@ private slots:
         QCOMPARE(request.get(), Failure::unavailable());
         QCOMPARE(client().textVectors({"b"}, embedding).size(), 1);
         QTRY_VERIFY(!runs(first) && !runs(second));
+    }
+
+    // A service that is ending has closed its socket but holds its lock a while longer (its models
+    // unloaded, its memory checked under the sanitizers): the service started meanwhile takes over
+    // once the lock is free, instead of leaving the client to wait in vain for a socket.
+    void startedWhileTheLastServiceEnds()
+    {
+        const QString own = tree.path("ending");
+        QVERIFY(!platform::InstanceFolder::prepare(own));
+        const int ending = ::open(QFile::encodeName(AssistantEndpoint::lockPath(own)).constData(),
+                                  O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        QVERIFY(ending >= 0);
+        struct flock lock = {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        QCOMPARE(::fcntl(ending, F_OFD_SETLK, &lock), 0);
+        // The lock goes once the service started for the request has come to it: when that one
+        // gave up and ended, or after three seconds.
+        auto ended = std::async(std::launch::async, [ending, own] {
+            const auto waitFor = [](const auto& done, std::chrono::milliseconds most) {
+                for (auto until = std::chrono::steady_clock::now() + most;
+                     !done() && std::chrono::steady_clock::now() < until;)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            };
+            qint64 started = 0;
+            waitFor([&] { return (started = serviceOf(own)) != 0; }, std::chrono::seconds(30));
+            waitFor([&] { return !runs(started); }, std::chrono::seconds(3));
+            ::close(ending);
+        });
+        const platform::FileDescriptor socket = AssistantEndpoint::connect(
+            own, qEnvironmentVariable("QUORVANE_ASSISTANT"), {}, std::chrono::seconds(30));
+        ended.get();
+        QVERIFY(socket.isValid());
     }
 
     // A small file declaring a huge picture is not decoded: it is embedded by its name, and has no

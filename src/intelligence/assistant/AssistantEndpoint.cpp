@@ -99,6 +99,12 @@ platform::FileDescriptor AssistantEndpoint::connect(const QString& folder, const
     return socket;
 }
 
+bool AssistantEndpoint::listens(const QString& folder)
+{
+    platform::FileDescriptor socket;
+    return tryConnect(QFile::encodeName(socketPath(folder)), socket) == Attempt::connected;
+}
+
 AssistantClient::Connect AssistantEndpoint::connector(const QString& folder, const QString& program)
 {
     return [folder, program](std::stop_token stop) { return connect(folder, program, stop); };

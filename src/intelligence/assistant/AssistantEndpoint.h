@@ -30,7 +30,11 @@ public:
     // until `startLimit` has passed or the token is stopped. Invalid when no connection was made.
     static platform::FileDescriptor connect(const QString& folder, const QString& program,
                                             const std::stop_token& stop,
-                                            std::chrono::milliseconds startLimit = std::chrono::seconds(10));
+                                            std::chrono::milliseconds startLimit = startWait);
+    // How long a client waits for a service it started to listen.
+    static constexpr std::chrono::milliseconds startWait = std::chrono::seconds(10);
+    // Whether a service listens in the folder (nothing is started).
+    static bool listens(const QString& folder);
 
     // connect() bound to a folder and a program (by default this user's folder and program()).
     static AssistantClient::Connect connector(const QString& folder = defaultFolder(),

@@ -118,7 +118,10 @@ private slots:
         std::promise<QString> promise;
         std::future<QString> answer = promise.get_future();
         std::thread reader([&] { promise.set_value(TextExtractor().text(path)); });
-        const bool answered = answer.wait_for(std::chrono::seconds(1)) == std::future_status::ready;
+        // A reader stuck in a pipe never answers, so the bound only has to outlast the first use of
+        // each reader: the type database read for "txt", the PDF plug-in opened for "pdf" (90 ms and
+        // 30 ms alone under the address sanitizer, past a second on a loaded machine).
+        const bool answered = answer.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
         if (!answered && kind == TempTree::Special::namedPipe) {
             // Lets a reader stuck in the pipe's open go, so that the failure is reported.
             const int writer = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
