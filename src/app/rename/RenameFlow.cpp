@@ -2,8 +2,8 @@
 
 #include "app/Coordinator.h"
 #include "app/FloatingPanel.h"
-#include "app/MainThreadRelay.h"
 #include "app/Task.h"
+#include "core/MainThreadRelay.h"
 #include "core/PlanRefused.h"
 #include "core/PlanValidator.h"
 #include "core/RenameByContent.h"

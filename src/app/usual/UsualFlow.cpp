@@ -2,10 +2,10 @@
 
 #include "app/Coordinator.h"
 #include "app/FloatingPanel.h"
-#include "app/MainThreadRelay.h"
 #include "app/PetalChoice.h"
 #include "app/Task.h"
 #include "core/CloudDownload.h"
+#include "core/MainThreadRelay.h"
 #include "core/PlanRefused.h"
 #include "core/PlanValidator.h"
 #include "intelligence/controller/Intelligence.h"

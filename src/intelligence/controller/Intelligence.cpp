@@ -83,6 +83,7 @@ Intelligence::Intelligence(Settings settings, QObject* parent)
 
 Intelligence::~Intelligence()
 {
+    m_relay->detach();
     m_stop.request_stop();
     m_downloads.waitForDone();
 }
@@ -407,16 +408,11 @@ ContentNamer Intelligence::contentNamer() const
                                                                                      : languages.constFirst();
     // A pack file the service cannot load is checked on the pool of model work (its digest takes a
     // while), from the controller's thread, which the namer's may outlive.
-    const auto unreadable = [controller = QPointer<const Intelligence>(this)](const Path& packFile) {
-        if (!controller)
-            return;
-        QMetaObject::invokeMethod(const_cast<Intelligence*>(controller.data()), [controller, packFile] {
-            if (!controller)
-                return;
-            for (const ModelFile& file : controller->m_settings.pack) {
-                if (controller->m_models && controller->m_models->url(file) == packFile)
-                    controller->m_modelWork.start(
-                        [self = controller.data(), file] { self->checkDamaged(file); });
+    const auto unreadable = [this, relay = m_relay](const Path& packFile) {
+        relay->post([this, packFile] {
+            for (const ModelFile& file : m_settings.pack) {
+                if (m_models && m_models->url(file) == packFile)
+                    m_modelWork.start([this, file] { checkDamaged(file); });
             }
         });
     };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/MainThreadRelay.h"
 #include "core/Path.h"
 #include "intelligence/assistant/AssistantClient.h"
 #include "intelligence/controller/ModelState.h"
@@ -221,6 +222,8 @@ private:
     // global pool, which the matcher, the history and the renaming share; the controller's end
     // stops it.
     mutable QThreadPool m_modelWork;
+    // The way back to this controller for the namers it made, which may outlive it.
+    std::shared_ptr<MainThreadRelay> m_relay = std::make_shared<MainThreadRelay>(this);
 };
 
 } // namespace quorvane
