@@ -9,12 +9,17 @@
 #include "ui/preview/ToastView.h"
 
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QScreen>
 #include <chrono>
 
 namespace quorvane {
 
 namespace {
+
+// Silent unless asked for (QT_LOGGING_RULES="quorvane.messages.info=true"): when the result toast's
+// Ctrl+Z is held and when it goes, which the person cannot see on screen.
+Q_LOGGING_CATEGORY(toastsLog, "quorvane.messages", QtWarningMsg)
 
 platform::Clock::Duration durationOf(const ToastContent& content)
 {
@@ -69,6 +74,8 @@ void Toasts::show(const ToastContent& content, bool undoable, std::function<void
             if (weak)
                 weak->undoLastRun();
         });
+        if (m_hasUndoKey)
+            qCInfo(toastsLog) << "Ctrl+Z tenu par le message de résultat";
     }
 
     // The timer's context is the toast itself: a toast deleted by its successor takes its timer
@@ -160,8 +167,10 @@ void Toasts::showPackToast(const ModelProgress& pack)
 
 void Toasts::releaseUndoKey()
 {
-    if (m_keys && m_hasUndoKey)
+    if (m_keys && m_hasUndoKey) {
         m_keys->release(platform::TemporaryKeys::Key::undo);
+        qCInfo(toastsLog) << "Ctrl+Z rendu";
+    }
     m_hasUndoKey = false;
 }
 

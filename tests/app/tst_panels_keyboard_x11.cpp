@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMap>
 #include <QRegularExpression>
 #include <QtTest>
 #include <memory>
@@ -32,7 +33,6 @@ const QString kPreviewTitle = QStringLiteral("Quorvane — aperçu");
 const QString kBarTitle = QStringLiteral("Quorvane — commande");
 const QString kMainTitle = QStringLiteral("Quorvane");
 const QString kRecorderTitle = QStringLiteral("Enregistreur de touches");
-const QString kToastTitle = QStringLiteral("Quorvane — message");
 const QString kFileManager = qEnvironmentVariable("QUORVANE_TEST_FILE_MANAGER");
 const QStringList kPanels{kRosaceTitle, kResultsTitle, kPreviewTitle, kBarTitle};
 
@@ -46,6 +46,10 @@ const int kRepeats = qEnvironmentVariableIsSet("QUORVANE_PANEL_ROUNDS")
                          : 8;
 // How long a panel that was reached must stay before it counts as kept.
 constexpr int kKeptMs = 700;
+// What Quorvane says on its standard error when the result toast takes Ctrl+Z and when it lets it go,
+// once its "quorvane.messages" lines are asked for.
+const QString kUndoHeld = QStringLiteral("Ctrl+Z tenu par le message de résultat");
+const QString kUndoReleased = QStringLiteral("Ctrl+Z rendu");
 
 bool xdotool(const QStringList& arguments)
 {
@@ -117,6 +121,48 @@ QStringList contents(const QString& folder)
     files.sort();
     return files;
 }
+
+// The files of a folder as a round found them, put back when the round ends with the folder
+// otherwise (a failure before the undo): the rows after it find the files they tidy. What the run
+// moved out of the folder stays where it went.
+class FolderKeeper
+{
+public:
+    explicit FolderKeeper(QString folder)
+        : m_folder(std::move(folder))
+    {
+        for (const QString& file : contents(m_folder)) {
+            QFile read(m_folder + '/' + file);
+            if (read.open(QIODevice::ReadOnly))
+                m_files.insert(file, read.readAll());
+        }
+    }
+    FolderKeeper(const FolderKeeper&) = delete;
+    FolderKeeper& operator=(const FolderKeeper&) = delete;
+    ~FolderKeeper()
+    {
+        const QStringList now = contents(m_folder);
+        for (const QString& file : now) {
+            if (!m_files.contains(file))
+                QFile::remove(m_folder + '/' + file);
+        }
+        for (auto file = m_files.cbegin(); file != m_files.cend(); ++file) {
+            if (now.contains(file.key()))
+                continue;
+            const QString path = m_folder + '/' + file.key();
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            QFile write(path);
+            if (write.open(QIODevice::WriteOnly))
+                write.write(file.value());
+        }
+    }
+
+    QStringList before() const { return m_files.keys(); }
+
+private:
+    QString m_folder;
+    QMap<QString, QByteArray> m_files;
+};
 
 // Whether the window stays on screen for the whole while: a panel closed by a hand-over goes
 // within a few milliseconds of its showing.
@@ -287,6 +333,15 @@ class PanelsKeyboardX11Test : public QObject
                         QStringLiteral("click"), QStringLiteral("1")});
     }
 
+    // Whether a result toast newer than the `seen` first ones holds Ctrl+Z now, as Quorvane says
+    // once its grab is made. A toast on screen is no sign of it: the run's progress, or the previous
+    // round's notice that the undo was done, shows in the same window and holds no Ctrl+Z.
+    bool holdsUndoKey(qsizetype seen) const
+    {
+        const QString said = m_quorvane->standardError();
+        return said.count(kUndoHeld) > seen && said.lastIndexOf(kUndoHeld) > said.lastIndexOf(kUndoReleased);
+    }
+
     // Return on the preview that has the keyboard runs it: `folder` changes and the result toast
     // shows. Once `keyboardBack` says the keyboard is in the window underneath, the toast's Ctrl+Z
     // undoes the run: `folder` holds `before` again, and the recorder got no key.
@@ -295,14 +350,15 @@ class PanelsKeyboardX11Test : public QObject
     {
         if (!QTest::qWaitFor([] { return hasKeyboard(kPreviewTitle); }, kStartTimeoutMs))
             return failure(QStringLiteral("no preview with the keyboard"), round);
+        const qsizetype held = m_quorvane->standardError().count(kUndoHeld);
         if (!press(QStringLiteral("Return")))
             return QStringLiteral("xdotool failed");
         if (!QTest::qWaitFor([&] { return contents(folder) != before; }, kStartTimeoutMs))
             return failure(QStringLiteral("nothing was tidied"), round);
         if (!QTest::qWaitFor(keyboardBack, 10000))
             return failure(QStringLiteral("the keyboard did not go back to the window underneath"), round);
-        if (!waitFor(kToastTitle, true))
-            return failure(QStringLiteral("no result toast"), round);
+        if (!QTest::qWaitFor([&] { return holdsUndoKey(held); }, kStartTimeoutMs))
+            return failure(QStringLiteral("no result toast holding Ctrl+Z"), round);
         if (!press(QStringLiteral("ctrl+z")))
             return QStringLiteral("xdotool failed");
         if (!QTest::qWaitFor([&] { return contents(folder) == before; }, 30000)) {
@@ -369,6 +425,8 @@ private slots:
         QVERIFY2(query.waitForFinished(15000) && query.readAllStandardOutput().trimmed() == opener,
                  "xdg-mime does not name the session's file manager: install scripts/debian-packages.txt");
 
+        m_session->setVariable(QStringLiteral("QT_LOGGING_RULES"),
+                               QStringLiteral("quorvane.messages.info=true"));
         QVERIFY(m_session->watcher().registerOn(m_session->bus().connection()));
         QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("640"), QStringLiteral("400")}));
         m_quorvane = m_session->startWithTray();
@@ -423,19 +481,19 @@ private slots:
             } else if (road == QLatin1String("searchUndo")) {
                 // From the window the person works in, to which the keyboard goes back once the
                 // preview has gone.
-                const QStringList before = contents(home(QStringLiteral("Téléchargements")));
+                const FolderKeeper keeper(home(QStringLiteral("Téléchargements")));
                 QVERIFY(activate(kRecorderTitle));
                 m_recorder->keys.clear();
                 QVERIFY2(searchInvoices(), qPrintable(failure("no results", round)));
                 QVERIFY(clickFirstPetalButton());
                 const QString undone = runThenUndo(
-                    home(QStringLiteral("Téléchargements")), before,
+                    home(QStringLiteral("Téléchargements")), keeper.before(),
                     [this] { return activeWindow() == QString::number(m_recorder->winId()); }, round);
                 QVERIFY2(undone.isEmpty(), qPrintable(undone));
             } else if (road == QLatin1String("searchReturn") || road.startsWith(QLatin1String("tray"))) {
                 const QString folder = road == QLatin1String("trayUndo") ? QStringLiteral("Documents")
                                                                          : QStringLiteral("Téléchargements");
-                const QStringList before = contents(home(folder));
+                const FolderKeeper keeper(home(folder));
                 m_recorder->keys.clear();
                 const int shown = fileManagerWindowCount();
                 if (road == QLatin1String("searchReturn")) {
@@ -455,7 +513,8 @@ private slots:
                 } else {
                     // The keyboard goes back to the file manager's window, which came at Quorvane's
                     // asking: no other application the person went to.
-                    const QString undone = runThenUndo(home(folder), before, fileManagerHasKeyboard, round);
+                    const QString undone =
+                        runThenUndo(home(folder), keeper.before(), fileManagerHasKeyboard, round);
                     QVERIFY2(undone.isEmpty(), qPrintable(undone));
                 }
             } else if (road == QLatin1String("mainRosace") || road == QLatin1String("mainSearch")) {
