@@ -1,5 +1,6 @@
 #include "platform/desktop/FileManager1Folders.h"
 
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -24,24 +25,14 @@ void openWithTheDesktop(const QString& folder)
 }
 
 // Runs `done` with the reply once it comes.
-void whenAnswered(const QDBusConnection& connection, const QDBusMessage& call,
-                  std::function<void(const QDBusPendingCallWatcher&)> done)
+void whenAnswered(const QDBusPendingCall& call, std::function<void(const QDBusPendingCallWatcher&)> done)
 {
-    auto* watcher = new QDBusPendingCallWatcher(connection.asyncCall(call, callTimeout));
+    auto* watcher = new QDBusPendingCallWatcher(call);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
                      [done = std::move(done)](QDBusPendingCallWatcher* answered) {
                          answered->deleteLater();
                          done(*answered);
                      });
-}
-
-QDBusMessage busCall(const QString& method, const QVariantList& arguments)
-{
-    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-                                                       QStringLiteral("/org/freedesktop/DBus"),
-                                                       QStringLiteral("org.freedesktop.DBus"), method);
-    call.setArguments(arguments);
-    return call;
 }
 
 void ask(const QDBusConnection& connection, const QString& method, const QStringList& items,
@@ -58,12 +49,13 @@ void ask(const QDBusConnection& connection, const QString& method, const QString
         uris.append(QUrl::fromLocalFile(item).toString(QUrl::FullyEncoded));
     call << uris << QString();
     // The answer is only awaited to fall back.
-    whenAnswered(connection, call, [method, folder](const QDBusPendingCallWatcher& done) {
-        if (done.isError()) {
-            qCInfo(foldersLog) << method << "a échoué :" << done.error().name();
-            openWithTheDesktop(folder);
-        }
-    });
+    whenAnswered(connection.asyncCall(call, callTimeout),
+                 [method, folder](const QDBusPendingCallWatcher& done) {
+                     if (done.isError()) {
+                         qCInfo(foldersLog) << method << "a échoué :" << done.error().name();
+                         openWithTheDesktop(folder);
+                     }
+                 });
 }
 
 // Asks the file manager that owns the service for all the files when it shows them together, else
@@ -74,7 +66,7 @@ void revealTogether(const QDBusConnection& connection, const FileManager1Folders
 {
     const QString folder = QFileInfo(files.first()).absolutePath();
     whenAnswered(
-        connection, busCall(QStringLiteral("GetConnectionUnixProcessID"), {fileManagerService}),
+        connection.interface()->asyncCall(QStringLiteral("GetConnectionUnixProcessID"), fileManagerService),
         [=](const QDBusPendingCallWatcher& done) {
             const QDBusPendingReply<quint32> owner(done);
             if (owner.isValid()) {
@@ -82,8 +74,8 @@ void revealTogether(const QDBusConnection& connection, const FileManager1Folders
                 ask(connection, QStringLiteral("ShowItems"), together ? files : files.first(1), folder);
             } else if (mayStart &&
                        owner.error().name() == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner")) {
-                whenAnswered(connection,
-                             busCall(QStringLiteral("StartServiceByName"), {fileManagerService, 0u}),
+                whenAnswered(connection.interface()->asyncCall(QStringLiteral("StartServiceByName"),
+                                                               fileManagerService, 0u),
                              [=](const QDBusPendingCallWatcher&) {
                                  revealTogether(connection, programOf, files, false);
                              });
