@@ -7,6 +7,7 @@
 
 #include <QColorSpace>
 #include <QFile>
+#include <QtEndian>
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -185,12 +186,11 @@ struct CodingStyles
     }
 };
 
-quint32 bigEndian(const QByteArray& bytes, int at, int count)
+// The unsigned `Number` written most significant byte first at `at` in `bytes` (long enough).
+template <typename Number>
+qint64 bigEndian(const QByteArray& bytes, int at)
 {
-    quint32 value = 0;
-    for (int i = 0; i < count; ++i)
-        value = (value << 8) | uchar(bytes[at + i]);
-    return value;
+    return qFromBigEndian<Number>(bytes.constData() + at);
 }
 
 // Calls visit(type, where its content starts, its length) for each box between `from` and `to`
@@ -202,9 +202,9 @@ bool walkBoxes(QFile& file, qint64 from, qint64 to, Visit visit)
         const QByteArray head = file.read(16);
         if (head.size() < 8)
             return false;
-        qint64 length = bigEndian(head, 0, 4), header = 8;
+        qint64 length = bigEndian<quint32>(head, 0), header = 8;
         if (length == 1 && head.size() == 16) {
-            length = (qint64(bigEndian(head, 8, 4)) << 32) | bigEndian(head, 12, 4);
+            length = (bigEndian<quint32>(head, 8) << 32) | bigEndian<quint32>(head, 12);
             header = 16;
         } else if (length == 0) { // the last box, to the end
             length = to - at;
@@ -266,6 +266,13 @@ std::optional<CodingStyles> codingStylesOf(QFile& file, qint64 start)
         return std::nullopt;
     CodingStyles styles;
     bool coded = false;
+    // A COD or COC marker's body, in the main header or a tile-part's: false when it cannot be read.
+    const auto addStyle = [&](int code, qint64 length) {
+        const QByteArray body = file.read(length - 2);
+        const bool cod = code == 0x52;
+        return body.size() >= (cod ? 5 : 2) &&
+               styles.add(uchar(body[cod ? 0 : 1]) & 1, body.mid(cod ? 5 : 2));
+    };
     qint64 tilePart = -1; // where the tile-part being read starts
     for (qint64 at = start + 2; file.seek(at);) {
         const QByteArray marker = file.read(4);
@@ -276,13 +283,13 @@ std::optional<CodingStyles> codingStylesOf(QFile& file, qint64 start)
             break;
         if (marker.size() < 4)
             return std::nullopt;
-        const qint64 length = bigEndian(marker, 2, 2);
+        const qint64 length = bigEndian<quint16>(marker, 2);
         if (code == 0x90) { // SOT: the tile-part's length follows its index
             const QByteArray sot = file.read(6);
             if (sot.size() < 6)
                 return std::nullopt;
             tilePart = at;
-            const qint64 partLength = bigEndian(sot, 2, 4);
+            const qint64 partLength = bigEndian<quint32>(sot, 2);
             if (partLength == 0) // the last tile-part, to the end of the codestream
                 break;
             at += 2 + length;
@@ -297,26 +304,19 @@ std::optional<CodingStyles> codingStylesOf(QFile& file, qint64 start)
                     break;
                 if (inner.size() < 4)
                     return std::nullopt;
-                const qint64 innerLength = bigEndian(inner, 2, 2);
-                if (uchar(inner[1]) == 0x52 || uchar(inner[1]) == 0x53) {
-                    const QByteArray body = file.read(innerLength - 2);
-                    const bool cod = uchar(inner[1]) == 0x52;
-                    if (body.size() < (cod ? 5 : 2) ||
-                        !styles.add(uchar(body[cod ? 0 : 1]) & 1, body.mid(cod ? 5 : 2)))
-                        return std::nullopt;
-                }
+                const qint64 innerLength = bigEndian<quint16>(inner, 2);
+                if ((uchar(inner[1]) == 0x52 || uchar(inner[1]) == 0x53) &&
+                    !addStyle(uchar(inner[1]), innerLength))
+                    return std::nullopt;
                 at += 2 + innerLength;
             }
             at = tilePart + partLength;
             continue;
         }
         if (code == 0x52 || code == 0x53) { // COD, COC
-            const QByteArray body = file.read(length - 2);
-            const bool cod = code == 0x52;
-            if (body.size() < (cod ? 5 : 2) ||
-                !styles.add(uchar(body[cod ? 0 : 1]) & 1, body.mid(cod ? 5 : 2)))
+            if (!addStyle(code, length))
                 return std::nullopt;
-            coded = coded || cod;
+            coded = coded || code == 0x52;
         }
         at += 2 + length;
     }
