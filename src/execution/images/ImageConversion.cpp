@@ -227,19 +227,18 @@ std::optional<QImage> readWithQt(QImageReader& reader, const Path& input, std::o
                                  qint64 mostBytes, const std::stop_token& stop = {})
 {
     const QSize stored = reader.size();
-    if (!maxPixelSide || !stored.isValid() || fitted(stored, *maxPixelSide) == stored) {
-        const QByteArray content = QImageReader::imageFormat(input);
-        if (content == "webp")
-            return readWebpFile(input, std::nullopt, mostBytes, stop);
+    const bool asStored = !maxPixelSide || !stored.isValid() || fitted(stored, *maxPixelSide) == stored;
+    const QByteArray content = QImageReader::imageFormat(input);
+    if (content == "webp")
+        return readWebpFile(input, asStored ? std::nullopt : std::optional(fitted(stored, *maxPixelSide)),
+                            mostBytes, stop);
+    if (asStored) {
         // libjpeg's coefficients of a progressive picture are held beside the picture it decodes.
         return readWhole(reader, content == "jpeg"
                                      ? mostBytes - std::max<qint64>(jpegFileCoefficientBytes(input), 0)
                                      : mostBytes);
     }
     const QSize target = fitted(stored, *maxPixelSide);
-    const QByteArray content = QImageReader::imageFormat(input);
-    if (content == "webp")
-        return readWebpFile(input, target, mostBytes, stop);
     // Qt's JPEG reader decodes reduced (libjpeg's scaled decoding, to an eighth of each side at the
     // most, then Qt's scaling); the others that take a scaled size decode the whole picture first.
     if (content == "jpeg") {
