@@ -5,10 +5,12 @@
 #include "app/HotKeys.h"
 #include "app/ShortcutRoles.h"
 #include "platform/KeyCode.h"
+#include "platform/KeyCodes.h"
 #include "platform/x11/X11GlobalKeys.h"
 #include "platform/x11/X11KeyboardLayout.h"
 #include "platform/x11/X11PanelWindows.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QSettings>
@@ -52,6 +54,42 @@ bool anotherClientCanGrab(quint8 keycode)
     xcb_disconnect(other);
     return grabbed;
 }
+
+// A held key repeated at 50 a second after a tenth of a second, on the test's own X server, for as
+// long as it lives; then the server's own pace again.
+struct ShortRepeatDelay
+{
+    const bool set = run("xset", {"r", "rate", "100", "50"});
+    ~ShortRepeatDelay() { run("xset", {"r", "rate"}); }
+};
+
+// The presses of one key the X server reports on the root window, counted before the filters
+// installed earlier read them: how often a held key came again.
+class RootPresses final : public QAbstractNativeEventFilter
+{
+public:
+    explicit RootPresses(quint32 keycode)
+        : m_keycode(keycode)
+    {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~RootPresses() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+
+    int count() const { return m_count; }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        const auto* key = static_cast<const xcb_key_press_event_t*>(message);
+        if (eventType == "xcb_generic_event_t" && (key->response_type & 0x7f) == XCB_KEY_PRESS &&
+            key->detail == m_keycode)
+            ++m_count;
+        return false;
+    }
+
+private:
+    quint32 m_keycode;
+    int m_count = 0;
+};
 
 // Both roles over the real X11 backend and user defaults in a temporary folder.
 struct Roles
@@ -225,6 +263,51 @@ private slots:
         keys.release(1);
         other.kill();
         other.waitForFinished();
+    }
+
+    void heldKeyFiresOnce_data()
+    {
+        QTest::addColumn<bool>("handOver");
+        QTest::newRow("the grab alone") << false;
+        QTest::newRow("the keyboard held, then given back to another window") << true;
+    }
+
+    // A global key held well past the repeat delay fires once, however often the X server repeats
+    // it; let go and pressed again, it fires again, once.
+    void heldKeyFiresOnce()
+    {
+        QFETCH(bool, handOver);
+        const ShortRepeatDelay repeatDelay;
+        QVERIFY(repeatDelay.set);
+        QProcess other;
+        if (handOver) {
+            other.start("xmessage", {"-name", "travail", "La fenêtre de travail"});
+            QVERIFY(other.waitForStarted());
+            QVERIFY(
+                run("xdotool", {"search", "--sync", "--classname", "travail", "windowactivate", "--sync"}));
+        }
+        platform::X11PanelWindows panels;
+        platform::X11GlobalKeys keys;
+        if (handOver)
+            keys.setHandOver(&panels);
+        QSignalSpy activated(&keys, &platform::GlobalKeys::activated);
+        QCOMPARE(keys.grab(1, KeyCode::z, Shortcut::control, {}), platform::GlobalKeys::Outcome::grabbed);
+        const RootPresses presses(*platform::KeyCodes::x11KeyCode(KeyCode::z));
+        for (int press = 1; press <= 2; ++press) {
+            const int pressesBefore = presses.count();
+            QVERIFY(run("xdotool", {"keydown", "ctrl+z"}));
+            QTRY_COMPARE(activated.size(), press);
+            QTest::qWait(1000);
+            QVERIFY(run("xdotool", {"keyup", "ctrl+z"}));
+            QTest::qWait(300);
+            QVERIFY2(presses.count() - pressesBefore > 2, "the X server did not repeat the held key");
+            QCOMPARE(activated.size(), press);
+        }
+        keys.release(1);
+        if (handOver) {
+            other.kill();
+            other.waitForFinished();
+        }
     }
 };
 

@@ -155,26 +155,29 @@ bool X11GlobalKeys::nativeEventFilter(const QByteArray& eventType, void* message
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
         return false;
     auto* key = static_cast<xcb_key_press_event_t*>(message);
-    if (key->event != m_x11.root) {
-        if (type == XCB_KEY_RELEASE)
-            m_down.remove(key->detail);
-        return false;
-    }
-    // On the root window: a grabbed key, or any key while the keyboard is held for a window of ours.
     if (type == XCB_KEY_RELEASE) {
         m_down.remove(key->detail);
-        return m_handOver && m_handOver->take(message);
+        m_releasedAt.insert(key->detail, key->time);
     }
+    if (key->event != m_x11.root)
+        return false;
+    // On the root window: a grabbed key, or any key while the keyboard is held for a window of ours.
+    if (type == XCB_KEY_RELEASE)
+        return m_handOver && m_handOver->take(message);
     const Grab pressed{key->detail, quint16(key->state & meaningfulModifiers)};
     for (auto grab = m_grabs.cbegin(); grab != m_grabs.cend(); ++grab) {
         if (grab.value() != pressed)
             continue;
-        // A key held down repeats its presses without releases in between.
-        if (m_down.contains(key->detail))
-            return true;
+        // A key held down repeats: as presses alone while a release of it went elsewhere, or as a
+        // release and a press of the very same time, which no hand lifting and pressing a key makes.
+        const auto released = m_releasedAt.constFind(key->detail);
+        const bool repeated = released != m_releasedAt.cend() && *released == key->time;
+        const bool wasDown = m_down.contains(key->detail) || repeated;
         m_down.insert(key->detail);
         if (!m_releaseCheck.isActive())
             m_releaseCheck.start();
+        if (wasDown)
+            return true;
         // The keys typed from now on wait for the window the action opens, if it opens one.
         if (m_handOver)
             m_handOver->holdFrom(key->time);

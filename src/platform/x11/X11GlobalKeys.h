@@ -15,11 +15,12 @@ class X11PanelWindows;
 // Global keys grabbed on the X root window. A combination is grabbed once for every state of
 // Caps Lock and Num Lock, so that it works whichever is on; the X server refusing any of them
 // (another client holds it) means the combination is taken. Presses come through Qt's event
-// loop; a key held down fires once. With a keyboard hand-over, the keys typed after a global key
-// wait for the window its action opens (see X11PanelWindows). A key's release comes to this
-// program only while it holds the keyboard: one that goes to another program's window (the
-// keyboard given back before the key was let go) is read off the keyboard's state instead. Main
-// thread only.
+// loop; a key held down fires once, however long it is held: the X server repeats a held key as a
+// release and a press of the same time, a press that is no new one (Qt reads the keys of its own
+// windows so too). With a keyboard hand-over, the keys typed after a global key wait for the
+// window its action opens (see X11PanelWindows). A key's release comes to this program only while
+// it holds the keyboard: one that goes to another program's window (the keyboard given back before
+// the key was let go) is read off the keyboard's state instead. Main thread only.
 class X11GlobalKeys final : public GlobalKeys, public QAbstractNativeEventFilter
 {
     Q_OBJECT
@@ -51,8 +52,9 @@ private:
 
     X11Connection m_x11;
     QHash<quint32, Grab> m_grabs;
-    QSet<quint8> m_down;   // grabbed keys pressed and not yet released
-    QTimer m_releaseCheck; // reads which of them are still down, while any is
+    QSet<quint8> m_down;                 // grabbed keys pressed and not yet released
+    QHash<quint8, quint32> m_releasedAt; // the X server's time of each key's last release seen
+    QTimer m_releaseCheck;               // reads which of them are still down, while any is
     X11PanelWindows* m_handOver = nullptr;
 };
 
