@@ -910,6 +910,26 @@ private slots:
             << "scan.j2k" << test::jpeg2000Codestream(QSize(6120, 6375), 1, 255, 255) << false;
         QTest::newRow("EXR of 6000×6600, 4000 half channels, ZIP")
             << "rendu.exr" << test::manyChannelExrFile(QSize(6000, 6600), 3997) << false;
+        // Crafted pictures whose decoders take far more than their headers tell (text chunks inflated
+        // with the header, a prefix code group for each block of 4 × 4 pixels, precincts of one sample
+        // declared after a tile-part of length 0, a palette mapped from a component larger than the
+        // one counted, OpenJPEG's parameters for each tile, libde265's own picture) or whose coded
+        // picture is larger than the one declared: decoded in a process held to the allowance, each
+        // is refused there and embedded by its name.
+        QTest::newRow("PNG of 30 zTXt chunks of 7.9 MB")
+            << "notes.png" << test::pngWithTextChunks(30) << false;
+        QTest::newRow("lossless WebP of 724², 32,761 prefix code groups")
+            << "photo.webp" << test::huffmanGroupsWebp(724) << false;
+        QTest::newRow("JPEG 2000 of 1000², 1×1 precincts after a tile-part of length 0")
+            << "scan.j2k" << test::jpeg2000LateCodingCodestream(QSize(1000, 1000)) << false;
+        QTest::newRow("JP2 of 5000², palette of 4 channels from a full-size component")
+            << "scan.jp2" << test::subsampledPaletteJp2File(QSize(5000, 5000), 4) << false;
+        QTest::newRow("JPEG 2000 of 65,535 tiles of 10 components")
+            << "scan.j2k" << test::jpeg2000ManyTilesCodestream(65535, 10) << false;
+        const QByteArray heif = test::imageDataFile("libheif-flat-444-7000x5000.heic");
+        QTest::newRow("HEIF of 7000×5000 in 4:4:4") << "photo.heic" << heif << false;
+        QTest::newRow("HEIF of 7000×5000 declaring 64×64")
+            << "photo.heic" << test::withDeclaredHeifSize(heif, QSize(64, 64)) << false;
     }
     void picturesOfEveryFormatBounded()
     {
@@ -1015,6 +1035,13 @@ private slots:
                                                  QImage::Format_RGB888);
         QTest::newRow("DNG of 4928×3264, developed whole")
             << "dng" << test::dngFile(sky, qRgb(128, 128, 128), 1) << 1 << false << 2000;
+        // Decoders that look at no stop, or only between steps of seconds: their process is ended.
+        QTest::newRow("lossless WebP of 1024², 65,536 prefix code groups")
+            << "webp" << test::huffmanGroupsWebp(1024) << 1 << true << 1000;
+        QTest::newRow("JPEG 2000 of a million tile-parts")
+            << "j2k" << test::jpeg2000ManyTilePartsCodestream(1'000'000) << 1 << true << 1000;
+        QTest::newRow("HEIF of 7000×5000 in 4:4:4")
+            << "heic" << test::imageDataFile("libheif-flat-444-7000x5000.heic") << 1 << true << 1000;
     }
     void abandonedPicturesStop()
     {

@@ -1,5 +1,7 @@
 #include "ImageFiles.h"
 
+#include "TiffDirectory.h"
+
 #include <Imath/half.h>
 #include <OpenEXR/ImfRgbaFile.h>
 #include <QBuffer>
@@ -494,41 +496,97 @@ QByteArray gradientExrFile(QSize size)
     return file.readAll();
 }
 
+namespace {
+
+void putBE16(QByteArray& out, quint32 value)
+{
+    out.append(char((value >> 8) & 0xFF)).append(char(value & 0xFF));
+}
+
+// SOC and a codestream's main header: SIZ (the reference grid of that size from the origin, tiles
+// of `tile`, 8-bit components subsampled as given), COD (layer-resolution order, one layer, no
+// transform of the components, no wavelet level, code-blocks of 64 × 64, the reversible filter,
+// precincts of the largest size) and QCD (no quantization, 2 guard bits, one band).
+QByteArray jpeg2000MainHeader(QSize size, QSize tile, const QList<std::pair<int, int>>& subsampling)
+{
+    QByteArray out("\xFF\x4F", 2);
+    putBE16(out, 0xFF51);
+    putBE16(out, quint32(38 + 3 * subsampling.size()));
+    putBE16(out, 0);
+    for (const quint32 value : {quint32(size.width()), quint32(size.height()), 0u, 0u, quint32(tile.width()),
+                                quint32(tile.height()), 0u, 0u})
+        putBE(out, value);
+    putBE16(out, quint32(subsampling.size()));
+    for (const auto& [dx, dy] : subsampling)
+        out.append(char(7)).append(char(dx)).append(char(dy));
+    putBE16(out, 0xFF52);
+    putBE16(out, 12);
+    out.append(QByteArray("\x00\x00\x00\x01\x00\x00\x04\x04\x00\x01", 10));
+    putBE16(out, 0xFF5C);
+    putBE16(out, 4);
+    out.append(QByteArray("\x40\x48", 2));
+    return out;
+}
+
+// A tile-part's SOT marker segment: its tile, its length (0: up to the end of the codestream), its
+// index and the count of the tile's tile-parts.
+QByteArray jpeg2000TilePartStart(quint32 tile, quint32 length, int index, int count)
+{
+    QByteArray out;
+    putBE16(out, 0xFF90);
+    putBE16(out, 10);
+    putBE16(out, tile);
+    putBE(out, length);
+    out.append(char(index)).append(char(count));
+    return out;
+}
+
+// A codestream of one tile whose one tile-part holds an empty packet for each component; its
+// samples decode to mid-grey.
+QByteArray jpeg2000SingleTileCodestream(QSize size, const QList<std::pair<int, int>>& subsampling)
+{
+    const QByteArray packets(subsampling.size(), '\0');
+    QByteArray out = jpeg2000MainHeader(size, size, subsampling) +
+                     jpeg2000TilePartStart(0, quint32(12 + 2 + packets.size()), 0, 1);
+    putBE16(out, 0xFF93);
+    out.append(packets);
+    putBE16(out, 0xFFD9);
+    return out;
+}
+
+// A JP2 file of the codestream (whose components are all of 8 bits) with a palette of two
+// entries, black and white, mapping the component `mapped` to `channels` 8-bit channels.
+QByteArray paletteJp2(QSize size, int channels, int components, int mapped, const QByteArray& codestream)
+{
+    const auto box = [](const char* type, const QByteArray& content) {
+        QByteArray out;
+        putBE(out, quint32(8 + content.size()));
+        return out + QByteArray(type, 4) + content;
+    };
+    QByteArray header;
+    putBE(header, quint32(size.height()));
+    putBE(header, quint32(size.width()));
+    putBE16(header, quint32(components));
+    header.append(QByteArray("\x07\x07\x00\x00", 4)); // 8 bits, JPEG 2000, colours known, no rights
+    QByteArray palette("\x00\x02", 2);                // two entries
+    palette.append(char(channels)).append(QByteArray(channels, char(7)));
+    palette.append(QByteArray(channels, '\0')).append(QByteArray(channels, char(0xFF)));
+    QByteArray mapping;
+    for (int i = 0; i < channels; ++i) {
+        putBE16(mapping, quint32(mapped)); // the component, through palette column i
+        mapping.append(char(1)).append(char(i));
+    }
+    return box("jP  ", QByteArray("\r\n\x87\n", 4)) + box("ftyp", QByteArray("jp2 \0\0\0\0jp2 ", 12)) +
+           box("jp2h", box("ihdr", header) + box("colr", QByteArray("\x01\x00\x00\x00\x00\x00\x10", 7)) +
+                           box("pclr", palette) + box("cmap", mapping)) +
+           box("jp2c", codestream);
+}
+
+} // namespace
+
 QByteArray jpeg2000Codestream(QSize size, int components, int dx, int dy)
 {
-    QByteArray out("\xFF\x4F", 2); // SOC
-    const auto put16 = [&](quint32 value) { out.append(char(value >> 8)).append(char(value & 0xFF)); };
-    const auto put32 = [&](quint32 value) { putBE(out, value); };
-    // SIZ: the reference grid, one tile covering it, the components.
-    put16(0xFF51);
-    put16(quint32(38 + 3 * components));
-    put16(0);
-    for (const quint32 value : {quint32(size.width()), quint32(size.height()), 0u, 0u, quint32(size.width()),
-                                quint32(size.height()), 0u, 0u})
-        put32(value);
-    put16(quint32(components));
-    for (int i = 0; i < components; ++i)
-        out.append(char(7)).append(char(dx)).append(char(dy));
-    // COD: layer-resolution order, one layer, no transform of the components, no wavelet level,
-    // code-blocks of 64 × 64, the reversible filter.
-    put16(0xFF52);
-    put16(12);
-    out.append(QByteArray("\x00\x00\x00\x01\x00\x00\x04\x04\x00\x01", 10));
-    // QCD: no quantization, 2 guard bits, one band.
-    put16(0xFF5C);
-    put16(4);
-    out.append(QByteArray("\x40\x48", 2));
-    // One tile-part: an empty packet for each component.
-    const QByteArray packets(components, '\0');
-    put16(0xFF90);
-    put16(10);
-    put16(0);
-    put32(quint32(12 + 2 + packets.size()));
-    out.append(char(0)).append(char(1));
-    put16(0xFF93);
-    out.append(packets);
-    put16(0xFFD9);
-    return out;
+    return jpeg2000SingleTileCodestream(size, QList<std::pair<int, int>>(components, {dx, dy}));
 }
 
 QByteArray progressiveGreyJpeg(QSize size)
@@ -555,25 +613,7 @@ QByteArray progressiveGreyJpeg(QSize size)
 
 QByteArray paletteJp2File(QSize size, int channels)
 {
-    const auto box = [](const char* type, const QByteArray& content) {
-        QByteArray out;
-        putBE(out, quint32(8 + content.size()));
-        return out + QByteArray(type, 4) + content;
-    };
-    QByteArray header;
-    putBE(header, quint32(size.height()));
-    putBE(header, quint32(size.width()));
-    header.append(QByteArray("\x00\x01\x07\x07\x00\x00", 6)); // one component of 8 bits
-    QByteArray palette("\x00\x02", 2);                        // two entries
-    palette.append(char(channels)).append(QByteArray(channels, char(7)));
-    palette.append(QByteArray(channels, '\0')).append(QByteArray(channels, char(0xFF)));
-    QByteArray mapping;
-    for (int i = 0; i < channels; ++i)
-        mapping.append(QByteArray("\x00\x00\x01", 3)).append(char(i)); // component 0 through column i
-    return box("jP  ", QByteArray("\r\n\x87\n", 4)) + box("ftyp", QByteArray("jp2 \0\0\0\0jp2 ", 12)) +
-           box("jp2h", box("ihdr", header) + box("colr", QByteArray("\x01\x00\x00\x00\x00\x00\x10", 7)) +
-                           box("pclr", palette) + box("cmap", mapping)) +
-           box("jp2c", jpeg2000Codestream(size, 1, 1, 1));
+    return paletteJp2(size, channels, 1, 0, jpeg2000Codestream(size, 1, 1, 1));
 }
 
 QByteArray manyChannelExrFile(QSize size, int extra)
@@ -651,6 +691,226 @@ QByteArray imageDataFile(const QString& name)
     if (!file.open(QIODevice::ReadOnly))
         qFatal("missing test image %s", qPrintable(name));
     return file.readAll();
+}
+
+namespace {
+
+// A zlib stream of `count` bytes all `byte`, made at once however long: a megabyte deflated and
+// flushed whole is the same bytes wherever it stands in the stream.
+QByteArray zlibOfRepeatedByte(char byte, qint64 count)
+{
+    const auto deflated = [byte](qint64 length) {
+        z_stream stream{};
+        deflateInit2(&stream, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY); // raw deflate, no header
+        QByteArray in(length, byte), out(length / 500 + 64, '\0');
+        stream.next_in = reinterpret_cast<Bytef*>(in.data());
+        stream.avail_in = uInt(in.size());
+        stream.next_out = reinterpret_cast<Bytef*>(out.data());
+        stream.avail_out = uInt(out.size());
+        deflate(&stream, Z_FULL_FLUSH);
+        out.truncate(out.size() - qsizetype(stream.avail_out));
+        deflateEnd(&stream);
+        return out;
+    };
+    constexpr qint64 step = qint64(1) << 20;
+    const QByteArray megabyte = deflated(step);
+    const QByteArray megabyteOfBytes(step, byte);
+    const uLong megabyteSum =
+        adler32(1, reinterpret_cast<const Bytef*>(megabyteOfBytes.constData()), uInt(step));
+    QByteArray data("\x78\xda"); // zlib's header
+    data.reserve(qsizetype(count / step + 1) * megabyte.size() + 64);
+    uLong sum = 1;
+    for (qint64 left = count; left > 0; left -= step) {
+        const qint64 length = std::min(left, step);
+        data += length == step ? megabyte : deflated(length);
+        sum = adler32_combine(
+            sum,
+            length == step
+                ? megabyteSum
+                : adler32(1, reinterpret_cast<const Bytef*>(megabyteOfBytes.constData()), uInt(length)),
+            length);
+    }
+    data += QByteArray("\x03\x00", 2); // the last block, empty
+    putBE(data, quint32(sum));
+    return data;
+}
+
+} // namespace
+
+QByteArray pngWithTextChunks(int chunks, qint64 inflated)
+{
+    QImage grey(64, 64, QImage::Format_Grayscale8);
+    grey.fill(128);
+    QByteArray png = encodedImage(grey, "png");
+    const QByteArray text = zlibOfRepeatedByte('a', inflated);
+    QByteArray added;
+    for (int i = 0; i < chunks; ++i)
+        added +=
+            pngChunk("zTXt", QByteArray("Comment ") + QByteArray::number(i) + QByteArray(2, '\0') + text);
+    png.insert(8 + 25, added); // after the signature and IHDR
+    return png;
+}
+
+QByteArray huffmanGroupsWebp(int side)
+{
+    const int blocks = side / 4;
+    BitWriter bits;
+    bits.put(0x2F, 8); // the signature, then the size, no alpha, version 0
+    bits.put(side - 1, 14);
+    bits.put(side - 1, 14);
+    bits.put(0, 4);
+    // A prefix code of one symbol (the simplest code): no bit read for it.
+    const auto singleSymbol = [&bits](int symbol) {
+        bits.put(1, 1); // simple
+        bits.put(0, 1); // one symbol
+        bits.put(0, 1); // of one bit
+        bits.put(symbol, 1);
+    };
+    // A code giving the first `symbols` symbols `length` bits each (a power of two of them, a
+    // complete code): its code-length code has the one symbol `length`, read without a bit.
+    const auto uniformCode = [&bits](int length, int symbols) {
+        static constexpr int order[] = {17, 18, 0, 1, 2, 3, 4, 5, 16, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+        const int count = int(std::find(std::begin(order), std::end(order), length) - std::begin(order)) + 1;
+        bits.put(0, 1); // normal
+        bits.put(count - 4, 4);
+        for (int i = 0; i < count; ++i)
+            bits.put(order[i] == length ? 1 : 0, 3);
+        bits.put(1, 1); // the count of code lengths read follows, in 2 + 2 k bits
+        int k = 0;
+        while ((symbols - 2) >> (2 + 2 * k))
+            ++k;
+        bits.put(k, 3);
+        bits.put(symbols - 2, 2 + 2 * k);
+    };
+    // A symbol of a uniform code, its first bit first.
+    const auto symbol = [&bits](int value, int length) {
+        int reversed = 0;
+        for (int i = 0; i < length; ++i)
+            reversed |= ((value >> i) & 1) << (length - 1 - i);
+        bits.put(reversed, length);
+    };
+    bits.put(0, 1); // no transform
+    bits.put(1, 1); // a colour cache of 2¹¹ entries: green codes of 256 + 24 + 2048 symbols
+    bits.put(11, 4);
+    bits.put(1, 1); // meta prefix codes
+    bits.put(0, 3); // in blocks of 2² pixels
+    // The prefix image: no colour cache, its five codes, then group i in block i (red and green).
+    bits.put(0, 1);
+    uniformCode(8, 256); // green
+    uniformCode(8, 256); // red
+    singleSymbol(0);     // blue
+    singleSymbol(0);     // alpha
+    singleSymbol(0);     // distance
+    for (int group = 0; group < blocks * blocks; ++group) {
+        symbol(group & 0xFF, 8);
+        symbol(group >> 8, 8);
+    }
+    // Every group's five codes: green, 2048 symbols of 11 bits (a table of 2304 entries where a
+    // single symbol takes 256), the others of one symbol each, the distance code's giving the
+    // pixel on the left.
+    for (int group = 0; group < blocks * blocks; ++group) {
+        uniformCode(11, 2048);
+        singleSymbol(0);
+        singleSymbol(0);
+        singleSymbol(0);
+        singleSymbol(1);
+    }
+    // The pixels: a black one, then copies of it of up to 4096 pixels (a length's prefix symbol
+    // after the 256 literals, its extra bits).
+    symbol(0, 11);
+    for (qint64 left = qint64(side) * side - 1; left > 0;) {
+        const int length = int(std::min<qint64>(left, 4096));
+        left -= length;
+        const int value = length - 1;
+        if (value < 4) {
+            symbol(256 + value, 11);
+            continue;
+        }
+        int highest = 0;
+        while (value >> (highest + 1))
+            ++highest;
+        const int extraBits = highest - 1;
+        symbol(256 + 2 * highest + ((value >> (highest - 1)) & 1), 11);
+        bits.put(value & ((1 << extraBits) - 1), extraBits);
+    }
+    QByteArray bitstream = bits.finish();
+    bitstream.append(QByteArray(4, '\0'));
+    if (bitstream.size() % 2)
+        bitstream.append('\0');
+    QByteArray out("RIFF");
+    putLE(out, quint32(4 + 8 + bitstream.size()), 4);
+    out += "WEBPVP8L";
+    putLE(out, quint32(bitstream.size()), 4);
+    return out + bitstream;
+}
+
+QByteArray cmykTiffInOneStrip(QSize size)
+{
+    TiffDirectory directory;
+    directory.add(256, 4, {size.width()})
+        .add(257, 4, {size.height()})
+        .add(258, 3, {8, 8, 8, 8})
+        .add(259, 3, {8}) // Deflate
+        .add(262, 3, {5}) // separated: CMYK
+        .add(277, 3, {4})
+        .add(278, 4, {size.height()})
+        .add(284, 3, {1});
+    directory.strip = zlibOfRepeatedByte('\0', qint64(size.width()) * size.height() * 4);
+    return TiffDirectory::file({directory});
+}
+
+QByteArray jpeg2000LateCodingCodestream(QSize size)
+{
+    QByteArray out = jpeg2000MainHeader(size, size, {{1, 1}}) + jpeg2000TilePartStart(0, 0, 0, 1);
+    putBE16(out, 0xFF52);
+    putBE16(out, 13);
+    out.append(QByteArray("\x01\x00\x00\x01\x00\x00\x04\x04\x00\x01\x00", 11)); // precincts of 2⁰ × 2⁰
+    putBE16(out, 0xFF93);
+    putBE16(out, 0xFFD9);
+    return out;
+}
+
+QByteArray subsampledPaletteJp2File(QSize size, int channels)
+{
+    return paletteJp2(size, channels, 2, 1, jpeg2000SingleTileCodestream(size, {{4, 4}, {1, 1}}));
+}
+
+QByteArray jpeg2000ManyTilesCodestream(int tiles, int components)
+{
+    QByteArray out =
+        jpeg2000MainHeader(QSize(tiles, 1), QSize(1, 1), QList<std::pair<int, int>>(components, {1, 1}));
+    putBE16(out, 0xFFD9);
+    return out;
+}
+
+QByteArray jpeg2000ManyTilePartsCodestream(int tileParts)
+{
+    constexpr int perTile = 250;
+    const int tiles = (tileParts + perTile - 1) / perTile;
+    QByteArray out = jpeg2000MainHeader(QSize(16 * tiles, 16), QSize(16, 16), {{1, 1}});
+    out.reserve(out.size() + qsizetype(tileParts) * 14 + 2);
+    for (int tile = 0; tile < tiles; ++tile) {
+        const int parts = std::min(perTile, tileParts - tile * perTile);
+        for (int part = 0; part < parts; ++part) {
+            out += jpeg2000TilePartStart(quint32(tile), 14, part, parts);
+            putBE16(out, 0xFF93);
+        }
+    }
+    putBE16(out, 0xFFD9);
+    return out;
+}
+
+QByteArray withDeclaredHeifSize(const QByteArray& heif, QSize declared)
+{
+    QByteArray out = heif;
+    // Each ispe box: its type, version and flags, then the width and height.
+    for (qsizetype at = out.indexOf("ispe"); at >= 0; at = out.indexOf("ispe", at + 4)) {
+        QByteArray sides;
+        putBE(sides, quint32(declared.width()));
+        putBE(sides, quint32(declared.height()));
+        out.replace(at + 8, 8, sides);
+    }
+    return out;
 }
 
 } // namespace quorvane::test

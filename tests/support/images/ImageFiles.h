@@ -61,6 +61,46 @@ QByteArray manyChannelExrFile(QSize size, int extra);
 // its mean only, all alike: a small file whose decoder holds every block's coefficients.
 QByteArray progressiveGreyJpeg(QSize size);
 
+// Pictures whose decoders take far more than their headers tell: each a small file, made at once.
+
+// A grey PNG of 64 × 64 pixels whose `chunks` zTXt chunks (distinct keywords, before its data)
+// each inflate to `inflated` bytes of text: libpng and Qt's reader hold every one of them once the
+// header is read.
+QByteArray pngWithTextChunks(int chunks, qint64 inflated = 7'900'000);
+
+// A lossless WebP of side × side pixels (a multiple of 4, at most 1024), all black, whose meta
+// prefix codes give each block of 4 × 4 pixels a group of its own, (side / 4)² groups of five codes:
+// libwebp builds tables of 13 KB for each group, about 0.9 GB for 1024², from 10 bytes of the file.
+QByteArray huffmanGroupsWebp(int side);
+
+// A CMYK TIFF of that size, 8 bits a sample, in one Deflate strip of zeros (white): libtiff holds
+// the whole strip inflated besides the picture it decodes.
+QByteArray cmykTiffInOneStrip(QSize size);
+
+// A JPEG 2000 codestream of one grey component of that size in one tile whose only tile-part has
+// its length (Psot) 0, "up to the end", and in its own header a COD declaring precincts of 1 × 1
+// samples, where the main header's has none: a decoder keeps a precinct, a code-block and their tag
+// trees for every sample. No packet follows.
+QByteArray jpeg2000LateCodingCodestream(QSize size);
+
+// A JP2 file whose codestream has two components, the first subsampled 4 × 4, the second full size,
+// and whose palette of two entries (its pclr and cmap boxes) maps the second to `channels` 8-bit
+// channels: each channel as large as the full-size component.
+QByteArray subsampledPaletteJp2File(QSize size, int channels);
+
+// A JPEG 2000 main header and no more: a picture of tiles × 1 samples in tiles of one sample, each
+// of `components` components (at most 65535 tiles). OpenJPEG sets up each tile's coding parameters
+// for every component as it reads the header.
+QByteArray jpeg2000ManyTilesCodestream(int tiles, int components);
+
+// A JPEG 2000 codestream of `tileParts` empty tile-parts (SOT and SOD, 14 bytes each), 250 to each
+// tile of 16 × 16 samples.
+QByteArray jpeg2000ManyTilePartsCodestream(int tileParts);
+
+// The HEIF file with the size its image spatial extent boxes (ispe) declare replaced by `declared`,
+// the coded picture unchanged.
+QByteArray withDeclaredHeifSize(const QByteArray& heif, QSize declared);
+
 // The bytes of a file of the test image folder (files written by other programs).
 QByteArray imageDataFile(const QString& name);
 
