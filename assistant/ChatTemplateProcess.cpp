@@ -3,6 +3,7 @@
 #include "EngineError.h"
 #include "LlamaEngine.h"
 #include "intelligence/assistant/AssistantFrames.h"
+#include "platform/OwnMemoryLimit.h"
 
 #include <QDataStream>
 #include <QDeadlineTimer>
@@ -123,33 +124,6 @@ Exchange receiveFrame(int socket, QByteArray& payload, qsizetype limit, const QD
     }
     payload = frames.payload();
     return Exchange::done;
-}
-
-// Lowers the limit of the resource to `value` (soft and hard: the process does not raise them again).
-bool lower(int resource, rlim_t value)
-{
-    rlimit limit = {};
-    if (::getrlimit(resource, &limit) != 0)
-        return false;
-    limit.rlim_cur = limit.rlim_max = std::min(value, limit.rlim_max);
-    return ::setrlimit(resource, &limit) == 0;
-}
-
-// A size of this process's /proc status ("VmData", "VmSize") in bytes; -1 when unknown.
-qint64 ownSize(const QByteArray& field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field + ':')) {
-            bool valid = false;
-            const qint64 kilobytes =
-                line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong(&valid);
-            return valid ? kilobytes * 1024 : -1;
-        }
-    }
-    return -1;
 }
 
 // The answer to one request, as its reply.
@@ -307,12 +281,15 @@ int ChatTemplateProcess::serve()
 {
     // Ends with the thread that started it, whatever it is doing then.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    // The memory it may take from here, on the heap (VmData) and in all (VmSize); no core file of
-    // a render that broke its bounds.
-    const qint64 data = ownSize("VmData"), size = ownSize("VmSize");
-    if (data < 0 || size < 0 || !lower(RLIMIT_DATA, rlim_t(data + memoryLimit)) ||
-        !lower(RLIMIT_AS, rlim_t(size + memoryLimit + stackLimit)) ||
-        !lower(RLIMIT_STACK, rlim_t(stackLimit)) || !lower(RLIMIT_CORE, 0))
+    // The memory it may take from here, on the heap and in all; no core file of a render that broke
+    // its bounds.
+    if (!platform::OwnMemoryLimit{memoryLimit, memoryLimit + stackLimit}.apply())
+        return 1;
+    rlimit stack = {};
+    if (::getrlimit(RLIMIT_STACK, &stack) != 0)
+        return 1;
+    stack.rlim_cur = stack.rlim_max = std::min(rlim_t(stackLimit), stack.rlim_max);
+    if (::setrlimit(RLIMIT_STACK, &stack) != 0)
         return 1;
     const QDeadlineTimer noDeadline(QDeadlineTimer::Forever);
     if (sendFrame(channel, AssistantFrames::encode({}), noDeadline) != Exchange::done)

@@ -71,10 +71,8 @@ bool MediaInput::isOversizedPicture(const QString& file)
 
 std::optional<QImage> MediaInput::picture(const QString& file, int side, const std::stop_token& stop)
 {
-    const std::optional<QSize> declared = declaredImageSize(file);
-    if (!declared || overBudget(*declared))
-        return std::nullopt;
-    return readImageFile(file, side, stop);
+    // Refused in the decoder process, from what the header declares, before anything is decoded.
+    return readImageFileWithin(file, side, MediaInput::pixelBudget, stop);
 }
 
 std::optional<std::vector<float>> MediaInput::sound(const QString& file, int sampleRate,

@@ -27,32 +27,39 @@ platform::UniformType imageOutputType(const Path& destination);
 // always applied to the pixels. An image with alpha written as JPEG is flattened onto white; PNG,
 // HEIC and PDF keep transparency.
 //
-// Large pictures are decoded whole when what their decoder allocates for them stays within
-// DecodingAllowance::whenConverted, whatever the size of their file.
+// The source is decoded in a decoder process (DecoderProcesses) that the kernel holds to
+// DecodingAllowance::whenConverted: large photographs are decoded whole whatever the size of their
+// file, and a picture whose decoding would take more is refused there.
 // Throws FileFailure: sourceMissing when the source is gone; other(-1) when it holds no readable
-// image (unknown, fake or truncated data, a header that declares what no real picture has, a
-// picture whose decoding would take more than that, or a file only the image codecs' plug-in reads
-// while it is unavailable); other(-2) when the type cannot be written or the
-// temporary cannot be created; other(-3) when the output cannot be completed (HEIC, or metadata to keep,
-// without the plug-in). Nothing is left at the temporary path on failure.
+// image (unknown, fake or truncated data, a header that declares what no real picture has or
+// another size than its pixels have, a picture whose decoding would take more than that, or a file
+// only the image codecs' plug-in reads while it is unavailable, or no decoder process to be had);
+// other(-2) when the type cannot be written or the temporary cannot be created; other(-3) when the
+// output cannot be completed (HEIC, or metadata to keep, without the plug-in). Nothing is left at
+// the temporary path on failure.
 void convertImageFile(const Path& source, const Path& temporary, const platform::UniformType& type,
                       std::optional<int> maxPixelSide);
 
 // The first image of the file, its orientation applied, scaled down so that its longer side is at
-// most maxPixelSide pixels (never up), read by the same decoders as the conversion: decoded reduced
-// where the decoder can (JPEG, JPEG 2000, WebP), row by row where it reads rows (large PNG files,
-// OpenEXR), else whole, what the decoder allocates staying within DecodingAllowance::whenLookedAt.
-// None when the file is not a regular file, holds no readable image or one that takes more than that,
-// or once the stop token is triggered: Qt's readers read no further (the JPEG reader still fills the
-// rest of its picture), libwebp is given no further piece of the file, OpenJPEG reads no further
-// and ends with its band of rows of tiles (a single tile already read is still decoded), LibRaw
-// stops at its next row or stage, the rows of PNG, OpenEXR and JPEG 2000 pictures and a reduction
-// stop at their next row, and libheif, which looks at no stop, finishes its picture first.
+// most maxPixelSide pixels (never up), decoded by the same decoders as the conversion (reduced
+// where the decoder can: JPEG, JPEG 2000, WebP, large PNG files, OpenEXR) in a decoder process held to
+// DecodingAllowance::whenLookedAt. None when the file is not a regular file, holds no readable image
+// or one that takes more than that, or once the stop token is triggered: the decoder process is
+// killed with its work, whatever the decoder is doing.
 std::optional<QImage> readImageFile(const Path& source, int maxPixelSide, const std::stop_token& stop = {});
+// The same, refused before it is decoded when its header declares no size or more than mostPixels
+// pixels (0: no such bound).
+std::optional<QImage> readImageFileWithin(const Path& source, int maxPixelSide, qint64 mostPixels,
+                                          const std::stop_token& stop = {});
+
+// The same for a picture held in memory (one found inside another file), known by `name`.
+std::optional<QImage> readImageData(const QByteArray& data, const QString& name, int maxPixelSide,
+                                    const std::stop_token& stop = {});
 
 // The pixel size the first image of the file declares, read from its header or structure by the
 // decoder that would decode it (Qt's readers, libheif, LibRaw, OpenJPEG, OpenEXR's display window),
-// nothing decoded. None when the file is not a regular file or declares no size.
+// nothing decoded, in a decoder process as well. None when the file is not a regular file or declares
+// no size.
 std::optional<QSize> declaredImageSize(const Path& source);
 
 // The image drawn over opaque white, same pixel size, in its own colour space (sRGB when it has

@@ -1,10 +1,8 @@
 #include "intelligence/extraction/IWorkPreview.h"
 
 #include "execution/FileFailure.h"
+#include "execution/images/ImageConversion.h"
 #include "execution/spreadsheets/ZipArchive.h"
-
-#include <QBuffer>
-#include <QImageReader>
 
 namespace quorvane {
 
@@ -31,25 +29,12 @@ QByteArray previewBytes(const Path& file)
 
 QImage iWorkPreviewImage(const Path& file)
 {
-    QByteArray bytes = previewBytes(file);
+    const QByteArray bytes = previewBytes(file);
     if (bytes.isEmpty())
         return {};
-    QBuffer buffer(&bytes);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    QSize size = reader.size();
-    if (size.isEmpty())
-        return {};
-    if (reader.transformation() & QImageIOHandler::TransformationRotate90)
-        size.transpose();
-    if (size.width() > longestSide || size.height() > longestSide) {
-        // Decoded straight at the reduced size, so a huge picture never sits whole in memory.
-        QSize reduced = size.scaled(longestSide, longestSide, Qt::KeepAspectRatio);
-        if (reader.transformation() & QImageIOHandler::TransformationRotate90)
-            reduced.transpose();
-        reader.setScaledSize(reduced);
-    }
-    return reader.read();
+    // Decoded straight at the reduced size where it is large, so a huge picture never sits whole in
+    // memory, in the decoder process as every picture this program did not make.
+    return readImageData(bytes, QStringLiteral("preview.jpg"), longestSide).value_or(QImage());
 }
 
 } // namespace quorvane

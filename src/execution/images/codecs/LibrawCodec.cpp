@@ -46,17 +46,18 @@ std::optional<QImage> developRaw(const QString& path, std::optional<int> maxPixe
     params.half_size = maxPixelSide && std::max(sizes.width, sizes.height) / 2 >= *maxPixelSide ? 1 : 0;
     // What LibRaw allocates, from the sizes the file declares: the sensor's data (two bytes a photosite
     // behind a colour filter, four 16-bit components a pixel otherwise), the picture it develops (four
-    // 16-bit components a pixel, a quarter of the pixels at half size), the interpolation's tiles, and
-    // the developed picture copied here.
+    // 16-bit components a pixel, a quarter of the pixels at half size) and the developed picture
+    // copied here. Its smaller buffers (the interpolation's tiles) are left to the decoder process's
+    // limit, which holds whatever LibRaw allocates.
     using A = DecodingAllowance;
     const bool filtered = raw->imgdata.idata.filters != 0;
     const int shrink = params.half_size && filtered ? 1 : 0;
     const qint64 sensor = A::times(A::times(sizes.raw_width, sizes.raw_height), filtered ? 2 : 8);
     const qint64 developed =
         A::times(A::times((sizes.width + shrink) >> shrink, (sizes.height + shrink) >> shrink), 8);
-    const qint64 output = A::times(A::times(sizes.width >> shrink, sizes.height >> shrink), 4);
-    if (sizes.width == 0 || sizes.height == 0 ||
-        A::plus(A::plus(sensor, developed), A::plus(output, qint64(64) << 20)) > mostBytes)
+    const qint64 output =
+        A::bytesOf(QSize(sizes.width >> shrink, sizes.height >> shrink), QImage::Format_RGB888);
+    if (sizes.width == 0 || sizes.height == 0 || A::plus(A::plus(sensor, developed), output) > mostBytes)
         return std::nullopt;
     // A stop makes LibRaw give up: its flag, which most of its loaders look at before each row they
     // unpack, and its progress handler, which it calls between the stages of development and between
