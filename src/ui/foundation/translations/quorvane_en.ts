@@ -1398,6 +1398,10 @@
         <translation>Text not read without Tracker</translation>
     </message>
     <message>
+        <source>Texte non lu cette fois</source>
+        <translation>Text not read this time</translation>
+    </message>
+    <message>
         <source>Dans le texte · %1 (pas dans %2)</source>
         <translation>In the text · %1 (not in %2)</translation>
     </message>
