@@ -59,12 +59,14 @@ int main(int argc, char** argv)
     // From the search asked to its files delivered, as the command bar waits for them.
     QElapsedTimer clock;
     clock.start();
-    search.search(SearchRequest::parse(arguments.at(2)), arguments.mid(3), [&](const QStringList& files) {
-        std::fprintf(stderr, "search: %lld ms\n", static_cast<long long>(clock.elapsed()));
-        for (const QString& file : files)
-            out << file << '\n';
-        out.flush();
-        app.quit();
-    });
+    search.search(SearchRequest::parse(arguments.at(2)), arguments.mid(3),
+                  [&](const QStringList& files, bool textMissed) {
+                      std::fprintf(stderr, "search: %lld ms%s\n", static_cast<long long>(clock.elapsed()),
+                                   textMissed ? " (names only: the text was not read this time)" : "");
+                      for (const QString& file : files)
+                          out << file << '\n';
+                      out.flush();
+                      app.quit();
+                  });
     return app.exec();
 }

@@ -42,9 +42,9 @@ void FoundFileSearch::startDelayedSearch(const SearchRequest& request, const QSt
         weak->m_delay->deleteLater();
         weak->m_delay = nullptr;
         weak->m_fileSearch->search(request, weak->searchScopes(),
-                                   [weak, request, text, deliver](const QStringList& files) {
+                                   [weak, request, text, deliver](const QStringList& files, bool textMissed) {
                                        if (weak)
-                                           weak->searchFinished(files, text, request, deliver);
+                                           weak->searchFinished(files, textMissed, text, request, deliver);
                                    });
     });
 }
@@ -85,11 +85,11 @@ QStringList FoundFileSearch::searchScopes() const
     return searchScopes(userFolders, m_coordinator.layout().customActions);
 }
 
-void FoundFileSearch::searchFinished(const QList<Path>& files, const QString& text,
+void FoundFileSearch::searchFinished(const QList<Path>& files, bool textMissed, const QString& text,
                                      const SearchRequest& request, const Deliver& deliver)
 {
     const FoundFiles found(text, files, Wording::searchTitle(request.filter, files.size()),
-                           !request.filter.isEmpty(), request.words);
+                           !request.filter.isEmpty(), request.words, textMissed);
     deliver(found);
     rankFound(found, request.words, deliver);
 }

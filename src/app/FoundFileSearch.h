@@ -51,9 +51,10 @@ public:
     // action's folder that lies in none of them and is not already listed.
     static QStringList searchScopes(const QStringList& userFolders, const QList<CustomAction>& customActions);
     QStringList searchScopes() const;
-    // Builds and delivers the found files, then starts their reordering.
-    void searchFinished(const QList<Path>& files, const QString& text, const SearchRequest& request,
-                        const Deliver& deliver);
+    // Builds and delivers the found files (with whether the search went without their text), then
+    // starts their reordering.
+    void searchFinished(const QList<Path>& files, bool textMissed, const QString& text,
+                        const SearchRequest& request, const Deliver& deliver);
     void rankFound(const FoundFiles& found, const QStringList& words, const Deliver& deliver);
 
     // The rosette on found files: in their folder's window first when they share one folder.

@@ -10,15 +10,16 @@ ModelProgress modelProgress(const ModelState& state)
     case ModelState::Kind::failed:
         switch (state.problem.kind) {
         case ModelState::Problem::Kind::diskFull:
-            return ModelProgress::failed(DownloadProblem::diskFull(state.problem.missing));
+            return ModelProgress::failed(
+                DownloadProblem::diskFull(state.problem.missing, state.problem.kept));
         case ModelState::Problem::Kind::interrupted:
             return ModelProgress::failed(DownloadProblem::interrupted(state.problem.kept));
         case ModelState::Problem::Kind::corrupted:
-            return ModelProgress::failed(DownloadProblem::corrupted());
+            return ModelProgress::failed(DownloadProblem::corrupted(state.problem.kept));
         case ModelState::Problem::Kind::noConnection:
             return ModelProgress::failed(DownloadProblem::noConnection(state.problem.kept));
         case ModelState::Problem::Kind::refused:
-            return ModelProgress::failed(DownloadProblem::refused());
+            return ModelProgress::failed(DownloadProblem::refused(state.problem.kept));
         }
         break;
     case ModelState::Kind::missing:

@@ -65,9 +65,14 @@ public:
 struct Answers
 {
     QList<QStringList> calls;
+    // For each call, whether the search said it went without the text.
+    QList<bool> textMissed;
     FileSearch::Completion recorder()
     {
-        return [this](const QStringList& files) { calls.append(files); };
+        return [this](const QStringList& files, bool missed) {
+            calls.append(files);
+            textMissed.append(missed);
+        };
     }
 };
 
@@ -119,6 +124,8 @@ private slots:
         QTRY_COMPARE(answers.calls.size(), 2);
         QCOMPARE(answers.calls.last(),
                  (QStringList{newest, older, oldest, tree.path("Documents/devis.pdf")}));
+        // An index that reads no text misses none: it has none to read.
+        QCOMPARE(answers.textMissed, (QList<bool>{false, false}));
     }
 
     // Folders no person searches are passed over before the walk enters them: what they hold is
@@ -302,7 +309,8 @@ private slots:
     }
 
     // An index whose text search fails or never answers costs a search its text matches only:
-    // the names are still found, within the time limit, and the next search asks the text again.
+    // the names are still found, within the time limit, the search says that it went without the
+    // text, and the next search asks the text again.
     void aTextSearchThatFailsOrHangsLeavesTheNames_data()
     {
         QTest::addColumn<bool>("hangs");
@@ -325,6 +333,7 @@ private slots:
         search.search(words({"loyer"}), {tree.path()}, answers.recorder());
         QTRY_COMPARE(answers.calls.size(), 1);
         QCOMPARE(answers.calls.first(), QStringList{tree.path("loyer-2024.pdf")});
+        QVERIFY(answers.textMissed.first());
         QVERIFY(clock.elapsed() < 5000);
 
         // The index is back: a later search finds the text too (the next one, or the one after
@@ -339,6 +348,10 @@ private slots:
         QStringList found = answers.calls.last();
         found.sort();
         QCOMPARE(found, (QStringList{tree.path("loyer-2024.pdf"), tree.path("notes.txt")}));
+        // Each search that found only the name went without the text (the index failing, late, or
+        // still busy with the released question); the one that read it says so.
+        for (qsizetype i = 0; i < answers.calls.size(); ++i)
+            QCOMPARE(answers.textMissed.at(i), answers.calls.at(i).size() != 2);
     }
 
     void destroyingWhileSearchingNeverReports()

@@ -88,7 +88,7 @@ QStringList searchUntilFound(FileSearch& search, const QString& phrase, const QS
     while (found.isEmpty() && !deadline.hasExpired()) {
         scheduleNormally(pid);
         bool done = false;
-        search.search(SearchRequest::parse(phrase), {folder}, [&](const QStringList& files) {
+        search.search(SearchRequest::parse(phrase), {folder}, [&](const QStringList& files, bool) {
             found = files;
             done = true;
         });
@@ -101,14 +101,18 @@ QStringList searchUntilFound(FileSearch& search, const QString& phrase, const QS
     return found;
 }
 
-// The found files of one search, in name order; empty when none came within the bound.
-QStringList searchOnce(FileSearch& search, const QString& phrase, const QStringList& scopes)
+// The found files of one search, in name order; empty when none came within the bound. `textMissed`
+// receives whether the search said it went without the text.
+QStringList searchOnce(FileSearch& search, const QString& phrase, const QStringList& scopes,
+                       bool* textMissed = nullptr)
 {
     QStringList found;
     bool done = false;
-    search.search(SearchRequest::parse(phrase), scopes, [&](const QStringList& files) {
+    search.search(SearchRequest::parse(phrase), scopes, [&](const QStringList& files, bool missed) {
         found = files;
         done = true;
+        if (textMissed)
+            *textMissed = missed;
     });
     QDeadlineTimer answer(20000);
     while (!done && !answer.hasExpired())
@@ -264,13 +268,16 @@ private slots:
         QCOMPARE(searchUntilFound(search, "zanzibar", documents, miner.processId()), QStringList{statement});
         QCOMPARE(searchOnce(search, "facture", scopes), (QStringList{custom, named, filed}));
 
-        // The miner is gone between two searches: the names are still found, at once.
+        // The miner is gone between two searches: the names are still found, at once, and the search
+        // says that it went without the text this time.
         ::kill(pid_t(miner.processId()), SIGKILL);
         QVERIFY(miner.waitForFinished(10000));
         QElapsedTimer clock;
         clock.start();
-        QCOMPARE(searchOnce(search, "facture", scopes), (QStringList{custom, named, filed}));
+        bool textMissed = false;
+        QCOMPARE(searchOnce(search, "facture", scopes, &textMissed), (QStringList{custom, named, filed}));
         QVERIFY(clock.elapsed() < 5000);
+        QVERIFY(textMissed);
 
         // The extractor may end with the miner it served, or wait for it: then it is stopped the same way.
         extractor.kill();

@@ -1,5 +1,6 @@
 #include "LoopbackHttpServer.h"
 #include "RunShell.h"
+#include "TmpfsMount.h"
 #include "app/AppMenu.h"
 #include "app/Application.h"
 #include "app/FloatingPanel.h"
@@ -12,6 +13,8 @@
 #include <QCryptographicHash>
 #include <QMenu>
 #include <QtTest>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace quorvane;
 using namespace quorvane::test;
@@ -205,6 +208,87 @@ private slots:
         QTRY_VERIFY(shell->toastPanel()->isVisible());
         QCOMPARE(shell.shownToast()->resumeButton()->text(),
                  partReceived ? QStringLiteral("Reprendre") : QStringLiteral("Réessayer"));
+    }
+
+    // A disk that fills during a download keeps the bytes written before: the tray, the sentence
+    // under its row and the pack's toast offer to resume, and once there is room again the download
+    // goes on from those bytes.
+    void aDiskThatFillsKeepsWhatWasWritten_data()
+    {
+        QTest::addColumn<bool>("pack");
+        QTest::newRow("the model") << false;
+        QTest::newRow("the pack") << true;
+    }
+    void aDiskThatFillsKeepsWhatWasWritten()
+    {
+        QFETCH(bool, pack);
+        shell->toastPanel()->hide();
+        test::TmpfsMount volume(QStringLiteral("512k"));
+        if (!volume.isMounted())
+            QSKIP(qPrintable(volume.failure()));
+        // The volume's own free space, from the start to the end.
+        free->reset();
+        Intelligence::Settings settings = intelligence->settings();
+        settings.directory = volume.path(QStringLiteral("models"));
+        ModelFile& file = pack ? settings.pack[0] : settings.embedding;
+        // The first 16 KiB come, then the transfer waits while the disk fills.
+        constexpr qint64 first = 16 * 1024;
+        LoopbackHttpServer holding;
+        Route held = Route::serving(QByteArray(file.size, pack ? 'l' : 'e'));
+        held.holdAfter = first;
+        holding.serve(QStringLiteral("/held"), held);
+        file.sources = {holding.url(QStringLiteral("/held"))};
+        intelligence = std::make_unique<Intelligence>(settings);
+        ModelDownloads::connect(*intelligence, *shell.coordinator, &shell.statistics);
+        AppMenu menu({shell.coordinator.get(), intelligence.get()});
+        const auto state = [&] { return pack ? intelligence->packState() : intelligence->modelState(); };
+        pack ? intelligence->downloadPack() : intelligence->downloadModel();
+
+        const QString partial = *settings.directory + QLatin1Char('/') + file.name + QLatin1Char('.') +
+                                file.sha256.left(8) + QStringLiteral(".partial");
+        QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(partial).size(), first, 20000);
+        const QByteArray filler = QFile::encodeName(volume.path(QStringLiteral("filler")));
+        {
+            const int fd = ::open(filler.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            QVERIFY(fd >= 0);
+            const QByteArray block(4096, 'f');
+            while (::write(fd, block.constData(), size_t(block.size())) == block.size()) {
+            }
+            ::close(fd);
+        }
+        holding.release();
+        QTRY_VERIFY_WITH_TIMEOUT(state().is(ModelState::Kind::failed), 20000);
+        QCOMPARE(state().problem.kind, ModelState::Problem::Kind::diskFull);
+        const qint64 kept = QFileInfo(partial).size();
+        QVERIFY2(kept >= first && kept < file.size, qPrintable(QString::number(kept)));
+
+        QStringList rows;
+        for (const QAction* action : menu.menu()->actions())
+            rows.append(action->text());
+        const QString resume =
+            pack ? QStringLiteral("Reprendre le téléchargement de l'option photos et sons de Quorvane AI")
+                 : QStringLiteral("Reprendre le téléchargement du modèle de Quorvane AI…");
+        QVERIFY2(rows.contains(resume), qPrintable(rows.join('\n')));
+        QVERIFY2(!rows.join('\n').contains(QStringLiteral("Réessa")), qPrintable(rows.join('\n')));
+        QVERIFY2(
+            rows.contains(QStringLiteral("Il manque 1 Mo sur ton disque. Libère de la place, puis reprends "
+                                         "le téléchargement où il en était.")),
+            qPrintable(rows.join('\n')));
+        if (pack) {
+            QTRY_VERIFY(shell->toastPanel()->isVisible());
+            QCOMPARE(shell.shownToast()->resumeButton()->text(), QStringLiteral("Reprendre"));
+        }
+
+        // Room again: the download asks for the rest of the file only.
+        QVERIFY(QFile::remove(QFile::decodeName(filler)));
+        for (QAction* action : menu.menu()->actions())
+            if (action->text() == resume)
+                action->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(state().is(ModelState::Kind::installed), 20000);
+        const QList<LoopbackHttpServer::Request> requests = holding.requests();
+        QCOMPARE(requests.size(), 2);
+        QCOMPARE(requests.last().range, "bytes=" + QByteArray::number(kept) + '-');
+        intelligence.reset();
     }
 
     // The tray's ring follows the pack by whole percents, at most four times a second: the start of

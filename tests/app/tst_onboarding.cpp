@@ -569,6 +569,10 @@ private slots:
         QTest::newRow("downloading") << ModelState::downloading(0.51) << ModelProgress::downloading(0.51);
         QTest::newRow("disk full") << ModelState::failed(Problem::diskFull(42))
                                    << ModelProgress::failed(DownloadProblem::diskFull(42));
+        QTest::newRow("disk full, bytes kept") << ModelState::failed(Problem::diskFull(42, true))
+                                               << ModelProgress::failed(DownloadProblem::diskFull(42, true));
+        QTest::newRow("refused, bytes kept") << ModelState::failed(Problem::refused(true))
+                                             << ModelProgress::failed(DownloadProblem::refused(true));
         QTest::newRow("interrupted") << ModelState::failed(Problem::interrupted(true))
                                      << ModelProgress::failed(DownloadProblem::interrupted(true));
         QTest::newRow("interrupted, nothing kept")

@@ -14,9 +14,11 @@
 #include "app/SearchWindowFlow.h"
 #include "core/CustomAction.h"
 #include "core/search/SearchRequest.h"
+#include "platform/FileIndexError.h"
 #include "platform/FolderWalkIndex.h"
 #include "ui/commandbar/CommandBarModel.h"
 #include "ui/commandbar/CommandMatcher.h"
+#include "ui/foundation/PlainButton.h"
 #include "ui/foundation/Wording.h"
 #include "ui/quicklook/QuickLookPlacement.h"
 #include "ui/rosette/RosaceModel.h"
@@ -37,11 +39,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The folders as they are, walked at each search, counting the walks.
+// The folders as they are, walked at each search, counting the walks; it may read the text too.
 class CountingIndex final : public platform::FileIndex
 {
 public:
-    bool searchesText() const override { return false; }
+    bool searchesText() const override { return readsText; }
     QStringList files(const QStringList& scopes, std::stop_token stop) const override
     {
         ++walks;
@@ -50,7 +52,10 @@ public:
     }
     QSet<QString> filesWithText(const QString&, const QStringList&, std::stop_token) const override
     {
-        return {};
+        if (textFails)
+            throw platform::FileIndexError(platform::FileIndexError::Reason::queryFailed,
+                                           "the extractor died of a signal");
+        return withText;
     }
     QStringList foldersWithoutText(const QStringList& scopes) const override
     {
@@ -63,6 +68,11 @@ public:
     // What the index says of the scopes' text, and the scopes it was asked about last.
     QStringList withoutText;
     mutable QStringList askedWithoutText;
+    // Whether it reads the text, whether asking the text fails (Tracker's miner broken under it),
+    // and the files whose text it finds for any word.
+    bool readsText = false;
+    std::atomic_bool textFails{false};
+    QSet<QString> withText;
 
 private:
     platform::FolderWalkIndex m_walk;
@@ -333,6 +343,40 @@ private slots:
         QVERIFY(!results->isSearching());
         QVERIFY(!s->foundFileSearch().isDelayed());
         QCOMPARE(results->found().files(), s.invoices());
+    }
+
+    // A search whose text the index could not read this time (Tracker's extractor killed under it)
+    // shows the names, and the window's chip says that the text was not read, not that no text
+    // holds the word; the next search reads the text again and counts what it found there.
+    void aSearchWithoutItsTextSaysSo()
+    {
+        SearchShell s;
+        s.index.readsText = true;
+        s.index.textFails = true;
+        s.index.withText = {s.path("Bureau/notes.txt")};
+        s->toggleSearch();
+        SearchResultsModel* results = s->results();
+        QVERIFY(results);
+        QVERIFY(results->searchesText());
+        const auto chips = [&s] {
+            QStringList texts;
+            for (const PlainButton* button : s->resultsPanel()->content()->findChildren<PlainButton*>())
+                texts.append(button->text());
+            return texts;
+        };
+        results->setQuery("facture");
+        s.shell.clock.advance(250ms);
+        QTRY_COMPARE(results->found().files(), s.invoices());
+        QTRY_VERIFY2(chips().contains(QStringLiteral("Texte non lu cette fois")),
+                     qPrintable(chips().join('\n')));
+        QVERIFY2(!chips().join('\n').contains(QStringLiteral("Dans le texte")),
+                 qPrintable(chips().join('\n')));
+
+        s.index.textFails = false;
+        results->setQuery("factur");
+        s.shell.clock.advance(250ms);
+        QTRY_COMPARE(results->found().files().size(), 4);
+        QTRY_VERIFY2(chips().contains(QStringLiteral("Dans le texte · 1")), qPrintable(chips().join('\n')));
     }
 
     // A search with words over several files arrives twice when the model is installed: newest

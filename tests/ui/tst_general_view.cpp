@@ -95,6 +95,8 @@ private slots:
         QTest::newRow("no connection, nothing kept")
             << ModelProgress::failed(DownloadProblem::noConnection(false)) << "Réessayer";
         QTest::newRow("disk full") << ModelProgress::failed(DownloadProblem::diskFull(10)) << "Réessayer";
+        QTest::newRow("disk full, bytes kept")
+            << ModelProgress::failed(DownloadProblem::diskFull(10, true)) << "Reprendre";
         QTest::newRow("corrupted") << ModelProgress::failed(DownloadProblem::corrupted()) << "Réessayer";
         QTest::newRow("installed") << ModelProgress::installed() << "Retirer";
         QTest::newRow("downloading") << ModelProgress::downloading(0.5) << "";

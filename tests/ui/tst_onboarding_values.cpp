@@ -211,6 +211,9 @@ private slots:
         QTest::newRow("disk full") << int(Step::intelligence)
                                    << withPack(ModelProgress::failed(DownloadProblem::diskFull(5))) << none
                                    << QStringList{"Plus tard", "Réessayer"} << 1;
+        QTest::newRow("disk full, bytes kept")
+            << int(Step::intelligence) << withPack(ModelProgress::failed(DownloadProblem::diskFull(5, true)))
+            << none << QStringList{"Plus tard", "Reprendre"} << 1;
         QTest::newRow("corrupted") << int(Step::intelligence)
                                    << withPack(ModelProgress::failed(DownloadProblem::corrupted())) << none
                                    << QStringList{"Plus tard", "Réessayer"} << 1;

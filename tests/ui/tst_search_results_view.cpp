@@ -255,6 +255,8 @@ void SearchResultsViewTest::results()
              u"In the text · 1 (not in Téléchargements and Archives)"_qs);
     QCOMPARE(SearchResultsView::fieldPrompt(true, model.foldersWithoutText()),
              u"Search names or text (names only in Téléchargements and Archives)"_qs);
+    QCOMPARE(SearchResultsView::chipLabel(ActGroup::inText, 0, true, {}, true),
+             u"Text not read this time"_qs);
     QVERIFY(Translations::install(u"fr"_qs));
     Wording::useLanguage(u"fr"_qs);
     model.setFoldersWithoutText({});

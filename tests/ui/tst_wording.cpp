@@ -1095,6 +1095,18 @@ private slots:
             {"corrupted", [] { return Wording::downloadProblem(DownloadProblem::corrupted()); },
              fr("Le fichier reçu était abîmé : il sera téléchargé de nouveau."),
              "The file received was damaged: it will be downloaded again."},
+            {"disk full, bytes kept",
+             [] { return Wording::downloadProblem(DownloadProblem::diskFull(1'000, true)); },
+             fr("Il manque 1 Mo sur ton disque. Libère de la place, puis reprends le téléchargement où il "
+                "en était."),
+             "Your disk lacks 1 MB. Free some space, then resume the download where it left off."},
+            {"refused", [] { return Wording::downloadProblem(DownloadProblem::refused()); },
+             fr("Le serveur a refusé d'envoyer le fichier. Réessaie plus tard."),
+             "The server refused to send the file. Try again later."},
+            {"refused, bytes kept", [] { return Wording::downloadProblem(DownloadProblem::refused(true)); },
+             fr("Le serveur a refusé d'envoyer le fichier. Reprends plus tard le téléchargement où il en "
+                "était."),
+             "The server refused to send the file. Resume the download later where it left off."},
             {"pack missing", [] { return Wording::packStatus(ModelProgress::missing(), 1'800'000'000); },
              fr("Non installé · 1,8") + nbsp + "Go. " + description,
              "Not installed · 1.8" + nbsp + "GB. " + descriptionEn},

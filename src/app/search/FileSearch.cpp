@@ -62,7 +62,7 @@ void FileSearch::search(const SearchRequest& request, const QStringList& scopes,
 {
     cancel();
     if (request.isEmpty() || !m_index) {
-        completion({});
+        completion({}, false);
         return;
     }
     m_stop = std::stop_source();
@@ -70,7 +70,8 @@ void FileSearch::search(const SearchRequest& request, const QStringList& scopes,
     const std::stop_token stop = m_stop.get_token();
     const platform::FileIndex* index = m_index;
     const auto deadline = std::chrono::steady_clock::now() + m_textTimeLimit;
-    const std::shared_ptr<PendingText> text = askText(request, scopes, stop);
+    const bool wantsText = !request.words.isEmpty() && m_index->searchesText();
+    const std::shared_ptr<PendingText> text = wantsText ? askText(request, scopes, stop) : nullptr;
     QPointer<FileSearch> self(this);
     m_gathering.start([=] {
         QStringList paths;
@@ -88,6 +89,8 @@ void FileSearch::search(const SearchRequest& request, const QStringList& scopes,
                 qCInfo(searchLog) << "the file index did not answer in time: names only this time";
             text->stop.request_stop();
         }
+        // The text was wanted, and no answer came (the index busy, late or failing).
+        const bool textMissed = wantsText && !inText;
         // Refined on the same thread: a hand-over to another would cost a wait for a processor
         // on a busy machine, and a newer search waits for this one only until its next file.
         const QStringList files = refine(match(paths, request.words, inText), request.filter,
@@ -99,7 +102,7 @@ void FileSearch::search(const SearchRequest& request, const QStringList& scopes,
             [=] {
                 // A newer search or a cancel came while the files were on their way.
                 if (self && self->m_generation == generation)
-                    completion(files);
+                    completion(files, textMissed);
             },
             Qt::QueuedConnection);
     });
@@ -108,8 +111,6 @@ void FileSearch::search(const SearchRequest& request, const QStringList& scopes,
 std::shared_ptr<FileSearch::PendingText> FileSearch::askText(const SearchRequest& request,
                                                              const QStringList& scopes, std::stop_token stop)
 {
-    if (request.words.isEmpty() || !m_index->searchesText())
-        return nullptr;
     auto text = std::make_shared<PendingText>();
     const platform::FileIndex* index = m_index;
     const bool started = m_text.tryStart([=] {

@@ -23,13 +23,15 @@ class FileIndex;
 // reports. Lives on the main thread; search and cancel are called there.
 //
 // The text is asked beside the listing, and only for as long as textTimeLimit: an index that fails,
-// or answers late, costs that one search its text matches and nothing else; the next search asks it
-// again.
+// or answers late, costs that one search its text matches and nothing else (the search says so); the
+// next search asks it again.
 class FileSearch final : public QObject
 {
     Q_OBJECT
 public:
-    using Completion = std::function<void(const QStringList& files)>;
+    // `textMissed`: the index reads the files' text, but this search went without it (the index
+    // failed, answered late or still worked on an earlier question): words were sought in names only.
+    using Completion = std::function<void(const QStringList& files, bool textMissed)>;
 
     static constexpr qsizetype maximumResults = 1000;
     static constexpr std::chrono::milliseconds defaultTextTimeLimit{2000};
@@ -40,7 +42,8 @@ public:
     ~FileSearch() override;
 
     // Cancels whatever runs, then either calls the completion at once with no file (an empty
-    // request) or later, on the main thread, with at most maximumResults existing regular files.
+    // request) or later, on the main thread, with at most maximumResults existing regular files and
+    // whether their text was missed.
     void search(const SearchRequest& request, const QStringList& scopes, Completion completion);
     // The running search never reports.
     void cancel();
@@ -77,8 +80,9 @@ public:
 
 private:
     static QStringList withoutRepeats(QStringList files);
-    // The text matches asked on m_text while the caller lists the files; none when the index is still
-    // busy with an earlier search's question, or does not answer within the limit.
+    // The text matches asked on m_text while the caller lists the files (the caller has checked that
+    // there are words and that the index reads text); none when the index is still busy with an
+    // earlier search's question.
     struct PendingText;
     std::shared_ptr<PendingText> askText(const SearchRequest& request, const QStringList& scopes,
                                          std::stop_token stop);

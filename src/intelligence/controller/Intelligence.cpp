@@ -178,14 +178,16 @@ ModelState Intelligence::stateAfter(const std::exception_ptr& error, const QList
     } catch (const ModelStore::Failure& failure) {
         switch (failure.reason) {
         case Reason::notEnoughSpace:
+            // A disk that filled during the transfer keeps what was written before: the next
+            // download, with room again, goes on from it.
             return ModelState::failed(ModelState::Problem::diskFull(
-                std::max(failure.missing, m_models ? m_models->missingBytes(files) : 0)));
+                std::max(failure.missing, m_models ? m_models->missingBytes(files) : 0), kept));
         case Reason::corrupted:
-            return ModelState::failed(ModelState::Problem::corrupted());
+            return ModelState::failed(ModelState::Problem::corrupted(kept));
         case Reason::noConnection:
             return ModelState::failed(ModelState::Problem::noConnection(kept));
         case Reason::refused:
-            return ModelState::failed(ModelState::Problem::refused());
+            return ModelState::failed(ModelState::Problem::refused(kept));
         case Reason::unreachable:
         case Reason::inProgress:
         case Reason::notWritten:

@@ -32,15 +32,15 @@ struct ModelState
         };
         Kind kind = Kind::interrupted;
         qint64 missing = 0; // diskFull only
-        // interrupted and noConnection only: bytes received stay on the disk (a partial file, or a
-        // file of the pack already in place), and the next download goes on from them.
+        // Whatever ended the download: bytes received stay on the disk (a partial file, or a file of
+        // the pack already in place), and the next download goes on from them.
         bool kept = false;
 
-        static Problem diskFull(qint64 missing) { return {Kind::diskFull, missing, false}; }
+        static Problem diskFull(qint64 missing, bool kept = false) { return {Kind::diskFull, missing, kept}; }
         static Problem interrupted(bool kept) { return {Kind::interrupted, 0, kept}; }
-        static Problem corrupted() { return {Kind::corrupted, 0, false}; }
+        static Problem corrupted(bool kept = false) { return {Kind::corrupted, 0, kept}; }
         static Problem noConnection(bool kept) { return {Kind::noConnection, 0, kept}; }
-        static Problem refused() { return {Kind::refused, 0, false}; }
+        static Problem refused(bool kept = false) { return {Kind::refused, 0, kept}; }
 
         friend bool operator==(const Problem&, const Problem&) = default;
     };

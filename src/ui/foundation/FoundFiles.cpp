@@ -6,12 +6,13 @@
 namespace quorvane {
 
 FoundFiles::FoundFiles(const QString& text, const QList<Path>& files, const QString& title, bool canSave,
-                       const QStringList& words)
+                       const QStringList& words, bool textMissed)
     : m_text(text)
     , m_files(files)
     , m_title(title)
     , m_canSave(canSave)
     , m_words(words)
+    , m_textMissed(textMissed)
 {
     if (words.isEmpty())
         return;
@@ -22,7 +23,7 @@ FoundFiles::FoundFiles(const QString& text, const QList<Path>& files, const QStr
 
 FoundFiles FoundFiles::replacingFiles(const QList<Path>& files) const
 {
-    return FoundFiles(m_text, files, m_title, m_canSave, m_words);
+    return FoundFiles(m_text, files, m_title, m_canSave, m_words, m_textMissed);
 }
 
 QList<Path> FoundFiles::filesByName() const

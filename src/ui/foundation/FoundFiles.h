@@ -19,9 +19,10 @@ class FoundFiles
 public:
     FoundFiles() = default;
     // `words` are the plain words of the parsed phrase; `canSave` whether the phrase sets a filter
-    // condition and can become a petal of its own; `title` the heading shown for the result.
+    // condition and can become a petal of its own; `title` the heading shown for the result;
+    // `textMissed` whether the search went without the files' text this time.
     FoundFiles(const QString& text, const QList<Path>& files, const QString& title, bool canSave,
-               const QStringList& words);
+               const QStringList& words, bool textMissed = false);
 
     // The typed text the search ran for.
     const QString& text() const { return m_text; }
@@ -31,6 +32,9 @@ public:
     const QStringList& words() const { return m_words; }
     // The files whose last component holds none of the words; none without words.
     const QSet<Path>& foundInText() const { return m_foundInText; }
+    // The index reads the files' text, but this search could not ask it (it failed, answered late
+    // or was busy): the words were sought in names only, and nothing says what the text holds.
+    bool textMissed() const { return m_textMissed; }
 
     // The same result with other files (re-ranked, say); which are found in the text is computed
     // again.
@@ -58,6 +62,7 @@ private:
     bool m_canSave = false;
     QStringList m_words;
     QSet<Path> m_foundInText;
+    bool m_textMissed = false;
 };
 
 } // namespace quorvane

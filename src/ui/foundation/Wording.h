@@ -247,13 +247,14 @@ public:
     // of a gigabyte above.
     static QString missingSpace(qint64 missingBytes);
     // Why a download failed: the disk lacks `missingBytes`, the transfer stopped, the file was
-    // damaged, no server could be reached, the server refused the file. After a stop or without a
-    // connection, `kept` says whether the bytes received stay for the next attempt to go on from.
-    static QString downloadDiskFull(qint64 missingBytes);
+    // damaged, no server could be reached, the server refused the file. `kept` says whether the
+    // bytes received stay for the next attempt to go on from (a damaged file is received anew
+    // whatever else stays, and its sentence says so).
+    static QString downloadDiskFull(qint64 missingBytes, bool kept = false);
     static QString downloadInterrupted(bool kept);
     static QString downloadCorrupted();
     static QString downloadNoConnection(bool kept);
-    static QString downloadRefused();
+    static QString downloadRefused(bool kept = false);
     // The sentence of a failed download, by its reason.
     static QString downloadProblem(const DownloadProblem& problem);
     // The status line of the photos-and-sounds option of `size` bytes, not installed or installed.

@@ -210,8 +210,12 @@ QString Wording::missingSpace(qint64 missingBytes)
     return gigabytesText(double(roundedUp(100'000'000)) / 10);
 }
 
-QString Wording::downloadDiskFull(qint64 missingBytes)
+QString Wording::downloadDiskFull(qint64 missingBytes, bool kept)
 {
+    if (kept)
+        return tr("Il manque %1 sur ton disque. Libère de la place, puis reprends le téléchargement où il "
+                  "en était.")
+            .arg(missingSpace(missingBytes));
     return tr("Il manque %1 sur ton disque. Libère de la place, puis réessaie.")
         .arg(missingSpace(missingBytes));
 }
@@ -235,8 +239,11 @@ QString Wording::downloadNoConnection(bool kept)
     return tr("Pas de connexion au serveur. Le téléchargement reprendra où il en était.");
 }
 
-QString Wording::downloadRefused()
+QString Wording::downloadRefused(bool kept)
 {
+    if (kept)
+        return tr("Le serveur a refusé d'envoyer le fichier. Reprends plus tard le téléchargement où il en "
+                  "était.");
     return tr("Le serveur a refusé d'envoyer le fichier. Réessaie plus tard.");
 }
 
@@ -244,7 +251,7 @@ QString Wording::downloadProblem(const DownloadProblem& problem)
 {
     switch (problem.kind) {
     case DownloadProblem::Kind::diskFull:
-        return downloadDiskFull(problem.missing);
+        return downloadDiskFull(problem.missing, problem.kept);
     case DownloadProblem::Kind::interrupted:
         return downloadInterrupted(problem.kept);
     case DownloadProblem::Kind::corrupted:
@@ -252,7 +259,7 @@ QString Wording::downloadProblem(const DownloadProblem& problem)
     case DownloadProblem::Kind::noConnection:
         return downloadNoConnection(problem.kept);
     case DownloadProblem::Kind::refused:
-        return downloadRefused();
+        return downloadRefused(problem.kept);
     }
     return downloadInterrupted(problem.kept);
 }

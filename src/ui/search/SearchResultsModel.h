@@ -37,6 +37,7 @@ class SearchResultsModel : public QObject
     Q_PROPERTY(bool searchesText READ searchesText WRITE setSearchesText NOTIFY searchesTextChanged)
     Q_PROPERTY(QStringList foldersWithoutText READ foldersWithoutText WRITE setFoldersWithoutText NOTIFY
                    foldersWithoutTextChanged)
+    Q_PROPERTY(bool textMissed READ textMissed NOTIFY foundChanged)
 public:
     using Folder = SearchResultsFolder;
     using Item = SearchResultsItem;
@@ -74,6 +75,9 @@ public:
     // none unless the owner says so.
     const QStringList& foldersWithoutText() const { return m_foldersWithoutText; }
     void setFoldersWithoutText(const QStringList& folders);
+    // The files shown were searched without their text this time, though the text is searched
+    // otherwise (the index failed, answered late or was busy): follows `found`.
+    bool textMissed() const { return m_found.textMissed(); }
     const QList<Action>& actions() const { return m_actions; }
     Filter filter() const { return m_filter; }
     // Another filter drops a focus it hides, then asks for a new layout.

@@ -279,10 +279,13 @@ SearchResultsView::~SearchResultsView() = default;
 // ---- Sentences ----------------------------------------------------------------------------------
 
 QString SearchResultsView::chipLabel(ActGroup filter, qint64 count, bool searchesText,
-                                     const QStringList& foldersWithoutText)
+                                     const QStringList& foldersWithoutText, bool textMissed)
 {
     if (filter == ActGroup::inText && !searchesText)
         return tr("Texte non lu sans Tracker");
+    // Nothing is known of the text: a count of 0 would say that no text holds the words.
+    if (filter == ActGroup::inText && textMissed)
+        return tr("Texte non lu cette fois");
     if (filter == ActGroup::inText && !foldersWithoutText.isEmpty())
         return tr("Dans le texte · %1 (pas dans %2)")
             .arg(Wording::number(count), folderNames(foldersWithoutText));
@@ -395,8 +398,8 @@ void SearchResultsView::refresh()
     for (int i = 0; i < m_chips.size(); ++i) {
         const ActGroup filter = SearchResultsModel::allFilters[i];
         PlainButton* chip = m_chips[i];
-        const QString label =
-            chipLabel(filter, m_model.count(filter), m_model.searchesText(), m_model.foldersWithoutText());
+        const QString label = chipLabel(filter, m_model.count(filter), m_model.searchesText(),
+                                        m_model.foldersWithoutText(), m_model.textMissed());
         if (chip->text() != label) {
             chip->setText(label);
             chip->setAccessibleName(label);

@@ -84,9 +84,10 @@ public:
     // ---- Sentences --------------------------------------------------------------------------
 
     // "Tout · 12", "Dans le nom · 3", "Dans le texte · 0"; without text search the last one says
-    // that the text is not read, and with the text of some folders (paths) unread, names them.
+    // that the text is not read, when this search went without it (`textMissed`) that it was not
+    // read this time, and with the text of some folders (paths) unread, names them.
     static QString chipLabel(ActGroup filter, qint64 count, bool searchesText = true,
-                             const QStringList& foldersWithoutText = {});
+                             const QStringList& foldersWithoutText = {}, bool textMissed = false);
     static QString fieldName();
     // What the field searches: the names and the text, the names alone, or the names alone in the
     // folders (paths) whose text is not read.

@@ -389,12 +389,13 @@ void IntelligenceTest::failedDownloads()
         QByteArray damaged = fixture.bodies[failing];
         damaged[1000] = char(damaged[1000] ^ 1);
         fixture.serve(failing, Route::serving(damaged));
-        expected = ModelState::failed(Problem::corrupted());
+        // The pack's first file is in place: its download goes on from there.
+        expected = ModelState::failed(Problem::corrupted(pack));
     } else if (cause == "missing on the server") {
         Route gone;
         gone.status = 404;
         fixture.serve(failing, gone);
-        expected = ModelState::failed(Problem::refused());
+        expected = ModelState::failed(Problem::refused(pack));
     } else if (cause == "locked elsewhere") {
         QDir().mkpath(fixture.directory());
         lock = ::open(QFile::encodeName(fixture.path(failing) + ".lock").constData(), O_RDWR | O_CREAT, 0644);

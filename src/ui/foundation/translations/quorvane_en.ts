@@ -848,6 +848,10 @@
         <translation>Your disk lacks %1. Free some space, then try again.</translation>
     </message>
     <message>
+        <source>Il manque %1 sur ton disque. Libère de la place, puis reprends le téléchargement où il en était.</source>
+        <translation>Your disk lacks %1. Free some space, then resume the download where it left off.</translation>
+    </message>
+    <message>
         <source>Le téléchargement s'est arrêté. Il reprendra où il en était.</source>
         <translation>The download stopped. It will resume where it left off.</translation>
     </message>
@@ -870,6 +874,10 @@
     <message>
         <source>Le serveur a refusé d'envoyer le fichier. Réessaie plus tard.</source>
         <translation>The server refused to send the file. Try again later.</translation>
+    </message>
+    <message>
+        <source>Le serveur a refusé d'envoyer le fichier. Reprends plus tard le téléchargement où il en était.</source>
+        <translation>The server refused to send the file. Resume the download later where it left off.</translation>
     </message>
     <message>
         <source>Non installé · %1. %2</source>
@@ -1388,6 +1396,10 @@
     <message>
         <source>Texte non lu sans Tracker</source>
         <translation>Text not read without Tracker</translation>
+    </message>
+    <message>
+        <source>Texte non lu cette fois</source>
+        <translation>Text not read this time</translation>
     </message>
     <message>
         <source>Dans le texte · %1 (pas dans %2)</source>
