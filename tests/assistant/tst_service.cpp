@@ -913,7 +913,7 @@ private slots:
         // Crafted pictures whose decoders take far more than their headers tell (text chunks inflated
         // with the header, a prefix code group for each block of 4 × 4 pixels, precincts of one sample
         // declared after a tile-part of length 0, a palette mapped from a component larger than the
-        // one counted, OpenJPEG's parameters for each tile, libde265's own picture) or whose coded
+        // one counted, OpenJPEG's parameters for each tile) or whose coded
         // picture is larger than the one declared: decoded in a process held to the allowance, each
         // is refused there and embedded by its name.
         QTest::newRow("PNG of 30 zTXt chunks of 7.9 MB")
@@ -927,7 +927,9 @@ private slots:
         QTest::newRow("JPEG 2000 of 65,535 tiles of 10 components")
             << "scan.j2k" << test::jpeg2000ManyTilesCodestream(65535, 10) << false;
         const QByteArray heif = test::imageDataFile("libheif-flat-444-7000x5000.heic");
-        QTest::newRow("HEIF of 7000×5000 in 4:4:4") << "photo.heic" << heif << false;
+        // libde265's own picture beside libheif's: decoded within a look's allowance, in the decoder
+        // process, the service untouched.
+        QTest::newRow("HEIF of 7000×5000 in 4:4:4") << "photo.heic" << heif << true;
         QTest::newRow("HEIF of 7000×5000 declaring 64×64")
             << "photo.heic" << test::withDeclaredHeifSize(heif, QSize(64, 64)) << false;
     }

@@ -1,5 +1,9 @@
 #include "ImageFiles.h"
+#include "ProcessMemory.h"
 #include "TempTree.h"
+#include "TiffDirectory.h"
+#include "core/Paths.h"
+#include "execution/FileFailure.h"
 #include "execution/images/DecoderProcess.h"
 #include "execution/images/ImageConversion.h"
 #include "platform/RegularFile.h"
@@ -17,6 +21,7 @@ using namespace quorvane;
 using test::TempTree;
 
 Q_DECLARE_METATYPE(PictureAnswer::Failure)
+Q_DECLARE_METATYPE(FailureReason)
 
 namespace {
 
@@ -43,6 +48,11 @@ QList<qint64> decoderProcesses()
     return found;
 }
 
+platform::UniformType typeOf(const QString& extension)
+{
+    return imageOutputType("/x/result." + extension);
+}
+
 PictureRequest decodeRequest(const QString& name, std::optional<int> side = std::nullopt)
 {
     PictureRequest request;
@@ -59,6 +69,24 @@ class DecoderProcessTest : public QObject
     Q_OBJECT
 
     TempTree tree;
+
+    // A source alone in a fresh folder, converted beside itself.
+    struct Run
+    {
+        TempTree tree;
+        QString source;
+        QString temporary;
+        Run(const QString& name, const QByteArray& data)
+            : source(tree.file(name, data))
+            , temporary(tree.path(QStringLiteral(".quorvane-7.partial")))
+        {
+        }
+        QStringList entries() const
+        {
+            return QDir(tree.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        }
+    };
 
 private slots:
     // The pixels come back from the decoder process as the decoder made them: their format, palette,
@@ -117,7 +145,6 @@ private slots:
         QVERIFY(!refused.picture);
         QVERIFY(refused.failure == PictureAnswer::Failure::unreadable ||
                 refused.failure == PictureAnswer::Failure::decoderEnded);
-        QVERIFY(!process.isReusable());
         const platform::RegularFile next = platform::RegularFile::open(small);
         const PictureAnswer decoded = process.ask(next.fd(), decodeRequest("small.png"));
         QCOMPARE(decoded.failure, PictureAnswer::Failure::none);
@@ -164,6 +191,144 @@ private slots:
         const auto again = readImageFile(path, 100);
         QVERIFY(again);
         QCOMPARE(again->size(), QSize(100, 75));
+    }
+
+    // Crafted pictures whose decoders take far more than their headers tell, each in a way of its own:
+    // text chunks that libpng and Qt's reader inflate with the header, a prefix code group for each
+    // block of a lossless WebP, libtiff's whole strip, precincts of one sample declared where the
+    // header's count stops (a tile-part of length 0), a palette mapped from a component larger than
+    // the one counted, OpenJPEG's parameters for each of 65,535 tiles, a coded HEIF picture larger than
+    // the one its header declares. Each decode is held to its allowance by
+    // the kernel, in a process of its own: the picture is refused with the failure of an unreadable
+    // one, and this process, which only maps the pixels that come back, lives and grows by little
+    // (100 MB leave room for what the sanitizers keep, where the decoders themselves take from 0.5
+    // to 7 GB). A read looked at is given 60 s, however slow its decoder, then stopped.
+    void craftedPicturesHeldByTheDecoderProcess_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<int>("side"); // 0: converted whole, else read reduced to be looked at
+        // Past the allowance of a conversion (2 GiB).
+        QTest::newRow("PNG of 60 zTXt chunks of 7.9 MB, converted")
+            << "notes.png" << test::pngWithTextChunks(60) << 0;
+        QTest::newRow("CMYK TIFF of 20000² in one Deflate strip, converted")
+            << "affiche.tif" << test::cmykTiffInOneStrip(QSize(20000, 20000)) << 0;
+        QTest::newRow("JPEG 2000 of 2200², 1×1 precincts after a tile-part of length 0, converted")
+            << "scan.j2k" << test::jpeg2000LateCodingCodestream(QSize(2200, 2200)) << 0;
+        QTest::newRow("JP2 of 11000², palette of 4 channels from a full-size component, converted")
+            << "scan.jp2" << test::subsampledPaletteJp2File(QSize(11000, 11000), 4) << 0;
+        QTest::newRow("JPEG 2000 of 65,535 tiles of 30 components, converted")
+            << "scan.j2k" << test::jpeg2000ManyTilesCodestream(65535, 30) << 0;
+        const QByteArray heif = test::imageDataFile("libheif-flat-444-7000x5000.heic");
+        const QByteArray lyingHeif = test::withDeclaredHeifSize(heif, QSize(64, 64));
+        QTest::newRow("HEIF of 7000×5000 declaring 64×64, converted") << "photo.heic" << lyingHeif << 0;
+        // Past the allowance of a picture looked at (384 MiB).
+        QTest::newRow("PNG of 30 zTXt chunks of 7.9 MB, looked at")
+            << "notes.png" << test::pngWithTextChunks(30) << 4000;
+        QTest::newRow("lossless WebP of 1024², 65,536 prefix code groups, looked at")
+            << "photo.webp" << test::huffmanGroupsWebp(1024) << 4000;
+        QTest::newRow("JPEG 2000 of 1000², 1×1 precincts after a tile-part of length 0, looked at")
+            << "scan.j2k" << test::jpeg2000LateCodingCodestream(QSize(1000, 1000)) << 4000;
+        QTest::newRow("JP2 of 5000², palette of 4 channels from a full-size component, looked at")
+            << "scan.jp2" << test::subsampledPaletteJp2File(QSize(5000, 5000), 4) << 4000;
+        QTest::newRow("JPEG 2000 of 65,535 tiles of 10 components, looked at")
+            << "scan.j2k" << test::jpeg2000ManyTilesCodestream(65535, 10) << 4000;
+        QTest::newRow("HEIF of 7000×5000 declaring 64×64, looked at") << "photo.heic" << lyingHeif << 4000;
+    }
+    void craftedPicturesHeldByTheDecoderProcess()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, data);
+        QFETCH(int, side);
+        Run run(name, data);
+        const qint64 pid = QCoreApplication::applicationPid();
+        QVERIFY(test::ProcessMemory::resetPeak(pid));
+        const qint64 before = test::ProcessMemory::of(pid, "VmRSS");
+        std::optional<FailureReason> failure;
+        std::optional<QImage> seen;
+        bool stopped = false;
+        if (side == 0) {
+            try {
+                convertImageFile(run.source, run.temporary, typeOf("png"), std::nullopt);
+            } catch (const FileFailure& thrown) {
+                failure = thrown.reason;
+            }
+        } else {
+            std::stop_source stop;
+            auto read = std::async(std::launch::async,
+                                   [&] { return readImageFile(run.source, side, stop.get_token()); });
+            if (read.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+                stop.request_stop();
+                stopped = true;
+            }
+            seen = read.get();
+        }
+        const qint64 grown = test::ProcessMemory::of(pid) - before;
+        QVERIFY2(!stopped, "still decoding after 60 s");
+        if (side == 0)
+            QCOMPARE(failure, FailureReason::other(FailureReason::imageUnreadable));
+        else
+            QCOMPARE(seen, std::nullopt);
+        QVERIFY2(grown < 100 * 1024 * 1024, qPrintable(QString::number(grown)));
+        QCOMPARE(run.entries(), QStringList{name});
+    }
+
+    // A read given up on ends at once, whatever its decoder is doing, where today's decoders look at
+    // the stop only between steps that take seconds (libwebp's prefix codes, read again for each
+    // piece of the file; a pass over a million tile-part headers; libheif, which looks at no stop):
+    // the decoder's process is ended. Stopped after 300 ms, the read must end within a second of the
+    // stop (on a loaded two-core machine; the benchmark gives the figures).
+    void craftedReadsStoppedEndAtOnce_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("data");
+        QTest::newRow("lossless WebP of 1024², 65,536 prefix code groups")
+            << "photo.webp" << test::huffmanGroupsWebp(1024);
+        QTest::newRow("JPEG 2000 of a million tile-parts")
+            << "scan.j2k" << test::jpeg2000ManyTilePartsCodestream(1'000'000);
+        QTest::newRow("HEIF of 7000×5000 in 4:4:4")
+            << "photo.heic" << test::imageDataFile("libheif-flat-444-7000x5000.heic");
+    }
+    void craftedReadsStoppedEndAtOnce()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, data);
+        Run run(name, data);
+        std::stop_source stop;
+        auto read =
+            std::async(std::launch::async, [&] { return readImageFile(run.source, 4000, stop.get_token()); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        QElapsedTimer timer;
+        timer.start();
+        stop.request_stop();
+        const bool ended = read.wait_for(std::chrono::seconds(1)) == std::future_status::ready;
+        read.wait();
+        const qint64 after = timer.elapsed();
+        QVERIFY2(ended, qPrintable(QStringLiteral("%1 ms after the stop").arg(after)));
+        QCOMPARE(read.get(), std::nullopt);
+    }
+
+    // A medium-format camera's raw file of 151 megapixels converts whole within a conversion's
+    // allowance: LibRaw holds the sensor's data, the picture it develops and the one it returns (about
+    // 13 bytes a pixel) in the decoder process alone.
+    void mediumFormatRawConverts()
+    {
+        const QImage stored = test::quadrants(15000, 10000, QImage::Format_RGB888);
+        Run run("CF000151.DNG", test::dngFile(stored, qRgb(128, 128, 128), 1));
+        const qint64 pid = QCoreApplication::applicationPid();
+        QVERIFY(test::ProcessMemory::resetPeak(pid));
+        QVERIFY_THROWS_NO_EXCEPTION(convertImageFile(run.source, run.temporary, typeOf("jpg"), std::nullopt));
+        QImageReader written(run.temporary);
+        QCOMPARE(written.size(), QSize(15000, 10000));
+        written.setScaledSize(QSize(1500, 1000));
+        const QImage seen = written.read();
+        const QImage expected = stored.scaled(1500, 1000);
+        for (const QPoint at : {QPoint(375, 250), QPoint(1125, 250), QPoint(375, 750), QPoint(1125, 750)}) {
+            const QRgb a = seen.pixel(at), b = expected.pixel(at);
+            QVERIFY2(std::abs(qRed(a) - qRed(b)) < 48 && std::abs(qGreen(a) - qGreen(b)) < 48 &&
+                         std::abs(qBlue(a) - qBlue(b)) < 48,
+                     qPrintable(QStringLiteral("%1 for %2").arg(a, 0, 16).arg(b, 0, 16)));
+        }
     }
 
     // Pictures held in memory (a document's preview) are decoded there as well.

@@ -57,6 +57,7 @@ private slots:
     void fallsBackToTheCard();
     void unreadableFileIsACardWithItsSize();
     void onlyTheNewestRequestIsLoaded();
+    void closingGivesThePictureUp();
     void viewFollowsTheFileAndForgetsIt();
     void rendersEachKind_data();
     void rendersEachKind();
@@ -297,6 +298,25 @@ void QuickLookTest::onlyTheNewestRequestIsLoaded()
     loader.cancel();
     QTRY_VERIFY(!loader.isBusy());
     QCOMPARE(loaded.size(), 1);
+}
+
+// A picture still being decoded when the window closes is given up at once, its decoder with it: an
+// 80-megapixel lossless WebP takes seconds to decode.
+void QuickLookTest::closingGivesThePictureUp()
+{
+    TempTree tree;
+    const QString panorama = tree.file("panorama.webp", test::imageDataFile("cwebp-gradient-10000.webp"));
+    QuickLookLoader loader;
+    QSignalSpy loaded(&loader, &QuickLookLoader::loaded);
+    loader.request(panorama);
+    QTest::qWait(1000);
+    QVERIFY(loader.isBusy());
+    QElapsedTimer timer;
+    timer.start();
+    loader.cancel();
+    QTRY_VERIFY_WITH_TIMEOUT(!loader.isBusy(), 20000);
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(loaded.size(), 0);
 }
 
 void QuickLookTest::viewFollowsTheFileAndForgetsIt()

@@ -294,13 +294,24 @@ QByteArray description(const DecodedPicture& picture)
     return bytes;
 }
 
-// Whether the decoded picture is the one the header declared, reduced as asked and turned upright
-// (either way round).
+// Whether the decoded picture is the one the header declared, turned upright (either way round) and
+// reduced as asked: a decoder that reduces by halves (JPEG 2000's resolution levels) may stop short of
+// the size asked, never past it, in the proportions declared.
 bool isDeclaredSize(QSize decoded, QSize declared, std::optional<int> maxPixelSide)
 {
     for (const QSize stored : {declared, declared.transposed()}) {
-        const QSize expected = maxPixelSide ? ImageReducer::fitted(stored, *maxPixelSide) : stored;
+        if (!maxPixelSide) {
+            if (decoded == stored)
+                return true;
+            continue;
+        }
+        const QSize expected = ImageReducer::fitted(stored, *maxPixelSide);
         if (decoded == expected)
+            return true;
+        const QSize proportioned = ImageReducer::fitted(stored, std::max(decoded.width(), decoded.height()));
+        if (decoded.width() <= expected.width() && decoded.height() <= expected.height() &&
+            std::abs(proportioned.width() - decoded.width()) <= 1 &&
+            std::abs(proportioned.height() - decoded.height()) <= 1)
             return true;
     }
     return false;
@@ -337,12 +348,11 @@ bool answer(const QByteArray& payload, int file, qint64 heldAtStart)
                 picture.reset();
         }
     } catch (...) {
-        // bad_alloc past the limit, or a decoder's own exception.
+        // bad_alloc past the limit, or a decoder's own exception: what the decoder's state, or the
+        // heap's, was left in is unknown, and the process takes no further picture.
         picture.reset();
+        failed = true;
     }
-    // A decoder that refused a picture may have done so on an allocation the limit refused, and left
-    // its own state, or the heap's, as it was then: the process takes no further picture.
-    failed = request.kind == PictureRequest::Kind::decode && !picture;
     ::close(file);
     if (request.kind == PictureRequest::Kind::declare)
         return sendFrame(channel, answerHead(Outcome::declared, declared, false));

@@ -96,22 +96,28 @@ QuickLookLoader::QuickLookLoader(QObject* parent)
 
 QuickLookLoader::~QuickLookLoader()
 {
-    // A read under way finishes before the loader goes; its result is dropped with the loader.
+    // A picture being decoded is given up; any other read under way finishes before the loader goes,
+    // its result dropped with the loader.
+    m_stop.request_stop();
     m_pool.waitForDone();
 }
 
 void QuickLookLoader::request(const Path& path)
 {
     ++m_generation;
-    if (m_running)
+    if (m_running) {
+        // Overtaken: a picture being decoded for it is given up at once.
+        m_stop.request_stop();
         m_next = path;
-    else
+    } else {
         start(path);
+    }
 }
 
 void QuickLookLoader::cancel()
 {
     ++m_generation;
+    m_stop.request_stop();
     m_next.reset();
 }
 
@@ -119,9 +125,10 @@ void QuickLookLoader::start(const Path& path)
 {
     m_running = true;
     const quint64 generation = m_generation;
+    m_stop = std::stop_source();
     QPointer<QuickLookLoader> self(this);
-    m_pool.start([self, generation, path] {
-        QuickLookContent content = load(path);
+    m_pool.start([self, generation, path, stop = m_stop.get_token()] {
+        QuickLookContent content = load(path, stop);
         // Queued to the loader's thread; dropped there when the loader is gone.
         QMetaObject::invokeMethod(
             self.data(),
@@ -146,7 +153,7 @@ void QuickLookLoader::finished(quint64 generation, const QuickLookContent& conte
         emit loaded(content);
 }
 
-QuickLookContent QuickLookLoader::load(const Path& path)
+QuickLookContent QuickLookLoader::load(const Path& path, const std::stop_token& stop)
 {
     QuickLookContent content;
     content.path = path;
@@ -171,7 +178,7 @@ QuickLookContent QuickLookLoader::load(const Path& path)
         return content;
 
     if (isType(type, "image/")) {
-        if (auto image = readImageFile(path, std::max(pictureBox.width(), pictureBox.height()))) {
+        if (auto image = readImageFile(path, std::max(pictureBox.width(), pictureBox.height()), stop)) {
             content.kind = QuickLookContent::Kind::image;
             content.picture = std::move(*image);
         }

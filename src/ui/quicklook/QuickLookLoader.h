@@ -6,6 +6,7 @@
 #include <QSize>
 #include <QThreadPool>
 #include <optional>
+#include <stop_token>
 
 namespace quorvane {
 
@@ -35,14 +36,15 @@ public:
     // Starts reading the file; `loaded` follows on the main thread unless a newer request or a
     // cancellation comes first.
     void request(const Path& path);
-    // Drops the pending request and the result of the one being read.
+    // Drops the pending request and the result of the one being read; a picture being decoded for it
+    // is given up at once (its decoder process killed).
     void cancel();
     // Whether a request is being read or waits.
     bool isBusy() const { return m_running; }
 
     // The content of one file, read now on the calling thread (any thread). Never fails: what
-    // cannot be read gives the card.
-    static QuickLookContent load(const Path& path);
+    // cannot be read, or a picture given up once the stop token is triggered, gives the card.
+    static QuickLookContent load(const Path& path, const std::stop_token& stop = {});
 
 signals:
     void loaded(const quorvane::QuickLookContent& content);
@@ -55,6 +57,8 @@ private:
     quint64 m_generation = 0;
     bool m_running = false;
     std::optional<Path> m_next;
+    // The stop of the read under way.
+    std::stop_source m_stop;
 };
 
 } // namespace quorvane
