@@ -752,15 +752,13 @@ private slots:
 
     // A start made while the instance is still starting up waits for it to listen, however long its
     // start-up takes, rather than giving up once the answer's limit is spent: here the instance's
-    // settings come through a pipe that the test fills only later, as from a slow disk.
+    // start-up is held where it opens its settings, a pipe that the test opens at its other end only
+    // later, as a slow disk would hold it. The settings then read as an empty file (Qt reads only a
+    // file with a size, and closes a pipe at once), as at a first start.
     void aStartDuringALongStartUpIsAnswered()
     {
         const QString settings = m_session->settingsPath();
-        QFile stored(settings);
-        QVERIFY(stored.open(QIODevice::ReadOnly));
-        const QByteArray content = stored.readAll();
-        stored.close();
-        QVERIFY(stored.remove());
+        QVERIFY(QFile::remove(settings));
         QVERIFY(::mkfifo(QFile::encodeName(settings).constData(), 0600) == 0);
 
         Quorvane first(environment(), QStringList{QStringLiteral("--")} + files(QStringLiteral("first"), 1));
@@ -771,6 +769,8 @@ private slots:
                         QStringList{QStringLiteral("--")} + files(QStringLiteral("second"), 2));
         // It still waits past the five seconds a start gives an instance that listens to answer.
         QVERIFY2(!QTest::qWaitFor([&] { return !second.isRunning(); }, 8000), qPrintable(second.describe()));
+        // The instance waits in its open of the pipe, which this open ends. Nothing is written: the
+        // instance closes its end without reading, and a write could come after that close.
         int pipe = -1;
         QVERIFY(QTest::qWaitFor(
             [&] {
