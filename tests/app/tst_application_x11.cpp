@@ -31,6 +31,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -752,15 +753,13 @@ private slots:
 
     // A start made while the instance is still starting up waits for it to listen, however long its
     // start-up takes, rather than giving up once the answer's limit is spent: here the instance's
-    // settings come through a pipe that the test fills only later, as from a slow disk.
+    // start-up is held where it opens its settings, a pipe that the test opens at its other end only
+    // later, as a slow disk would hold it. The settings then read as an empty file (Qt reads only a
+    // file with a size, and closes a pipe at once), as at a first start.
     void aStartDuringALongStartUpIsAnswered()
     {
         const QString settings = m_session->settingsPath();
-        QFile stored(settings);
-        QVERIFY(stored.open(QIODevice::ReadOnly));
-        const QByteArray content = stored.readAll();
-        stored.close();
-        QVERIFY(stored.remove());
+        QVERIFY(QFile::remove(settings));
         QVERIFY(::mkfifo(QFile::encodeName(settings).constData(), 0600) == 0);
 
         Quorvane first(environment(), QStringList{QStringLiteral("--")} + files(QStringLiteral("first"), 1));
@@ -771,6 +770,8 @@ private slots:
                         QStringList{QStringLiteral("--")} + files(QStringLiteral("second"), 2));
         // It still waits past the five seconds a start gives an instance that listens to answer.
         QVERIFY2(!QTest::qWaitFor([&] { return !second.isRunning(); }, 8000), qPrintable(second.describe()));
+        // The instance waits in its open of the pipe, which this open ends. Nothing is written: the
+        // instance closes its end without reading, and a write could come after that close.
         int pipe = -1;
         QVERIFY(QTest::qWaitFor(
             [&] {
@@ -778,13 +779,49 @@ private slots:
                 return pipe >= 0;
             },
             kStartTimeoutMs));
-        QCOMPARE(::write(pipe, content.constData(), std::size_t(content.size())), ssize_t(content.size()));
         ::close(pipe);
 
         QVERIFY2(second.finishes(), qPrintable(second.describe()));
         QVERIFY2(second.endedCleanly(), qPrintable(second.describe()));
         QVERIFY2(writes(first, selectionReceived(1)), qPrintable(first.describe()));
         QVERIFY2(writes(first, selectionReceived(2)), qPrintable(first.describe()));
+        QCOMPARE(quitBySigterm(first), QString());
+    }
+
+    // The instance is held up (stopped) while a start hands it a selection: the start gives up once
+    // its time is over and says so, and the instance, running again, does not open that selection.
+    // The person who tries again gets it once.
+    void aStartThatGaveUpIsNotCarriedOut()
+    {
+        Quorvane first(environment(), QStringList{QStringLiteral("--")} + files(QStringLiteral("first"), 1));
+        // Its own selection is opened from its event loop, which runs once it listens.
+        QVERIFY2(writes(first, selectionReceived(1)), qPrintable(first.describe()));
+        const QStringList picked = files(QStringLiteral("held"), 2);
+        QCOMPARE(::kill(pid_t(first.pid()), SIGSTOP), 0);
+        auto resume = qScopeGuard([&first] { ::kill(pid_t(first.pid()), SIGCONT); });
+        Quorvane start(environment(), QStringList{QStringLiteral("--")} + picked);
+        QVERIFY2(start.finishes(), qPrintable(start.describe()));
+        QCOMPARE(start.exitCode(), 1);
+        QVERIFY2(start.standardError().contains(kUnanswered), qPrintable(start.describe()));
+        resume.dismiss();
+        QCOMPARE(::kill(pid_t(first.pid()), SIGCONT), 0);
+
+        // Running again, it reads the request and drops it unconfirmed.
+        const QRegularExpression dropped(QStringLiteral("connexion abandonnée \\(demande non confirmée"));
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return first.standardError().contains(dropped) ||
+                                first.standardError().contains(selectionReceived(2)) || !first.isRunning();
+                     },
+                     kStartTimeoutMs),
+                 qPrintable(first.describe()));
+        QVERIFY2(!first.standardError().contains(selectionReceived(2)), qPrintable(first.describe()));
+        QVERIFY2(first.standardError().contains(dropped), qPrintable(first.describe()));
+
+        QCOMPARE(runSecond(QStringList{QStringLiteral("--")} + picked), QString());
+        QVERIFY2(writes(first, selectionReceived(2)), qPrintable(first.describe()));
+        QTest::qWait(500);
+        QCOMPARE(first.standardError().count(selectionReceived(2)), 1);
         QCOMPARE(quitBySigterm(first), QString());
     }
 

@@ -8,6 +8,7 @@
 #include <QLocalSocket>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtEndian>
 #include <QtTest>
 #include <future>
@@ -85,6 +86,36 @@ int connectedTo(const QString& path)
     }
     return fd;
 }
+
+// The next `size` bytes the peer sends, fewer when it closes first or stays silent `limitMs`.
+QByteArray readUpTo(int fd, qsizetype size, int limitMs = 10000)
+{
+    QByteArray bytes;
+    QDeadlineTimer deadline(limitMs);
+    while (bytes.size() < size) {
+        pollfd readable{fd, POLLIN, 0};
+        if (::poll(&readable, 1, int(deadline.remainingTime())) != 1)
+            break;
+        char buffer[256];
+        const ssize_t count =
+            ::recv(fd, buffer, std::min<std::size_t>(sizeof buffer, size - bytes.size()), 0);
+        if (count <= 0)
+            break;
+        bytes.append(buffer, count);
+    }
+    return bytes;
+}
+
+// Whether the peer closed its end, within `limitMs`.
+bool closedByPeer(int fd, int limitMs = 10000)
+{
+    pollfd readable{fd, POLLIN, 0};
+    char byte;
+    return ::poll(&readable, 1, limitMs) == 1 && ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
+}
+
+const QByteArray receipt = InstanceFrames::encode({InstanceRequest::receipt()});
+const QByteArray confirmation = InstanceFrames::encode({InstanceRequest::confirmation()});
 
 } // namespace
 
@@ -346,10 +377,18 @@ private slots:
         QVERIFY(!QFile::exists(InstanceFolder::socketPath(m_folder)));
     }
 
-    // The instance that ends closes the connection before reading the request: the start waits for
-    // the lock and hands the request, once, to the instance that listens next.
+    // The instance that ends closes the connection with the request unread, or with its
+    // confirmation unread: it carried nothing out. The start waits for the lock and hands the
+    // request, once, to the instance that listens next.
+    void aRequestLeftUnreadGoesToTheNextInstance_data()
+    {
+        QTest::addColumn<bool>("confirmationUnread");
+        QTest::newRow("the request unread") << false;
+        QTest::newRow("its confirmation unread") << true;
+    }
     void aRequestLeftUnreadGoesToTheNextInstance()
     {
+        QFETCH(bool, confirmationUnread);
         QVERIFY(InstanceServer::claim(m_folder) ==
                 decltype(InstanceServer::claim({}))(InstanceServer::Role::primary));
         const QString socketPath = InstanceFolder::socketPath(m_folder);
@@ -364,12 +403,20 @@ private slots:
         QCOMPARE(::poll(&waiting, 1, 10000), 1);
         const int taken = ::accept4(ending, nullptr, nullptr, SOCK_CLOEXEC);
         QVERIFY(taken >= 0);
-        // The whole request has come, and stays unread.
+        QByteArray unread = request;
+        if (confirmationUnread) {
+            QCOMPARE(readUpTo(taken, request.size()), request);
+            QCOMPARE(::send(taken, receipt.constData(), std::size_t(receipt.size()), MSG_NOSIGNAL),
+                     ssize_t(receipt.size()));
+            unread = confirmation;
+        }
+        // The whole of it has come, and stays unread.
         QVERIFY(QTest::qWaitFor(
             [&] {
-                QByteArray peeked(request.size(), '\0');
+                QByteArray peeked(unread.size(), '\0');
                 return ::recv(taken, peeked.data(), std::size_t(peeked.size()), MSG_PEEK | MSG_DONTWAIT) ==
-                       request.size();
+                           unread.size() &&
+                       peeked == unread;
             },
             10000));
         ::close(taken);
@@ -383,6 +430,124 @@ private slots:
         QVERIFY(!next.listen());
         QCOMPARE(whileServing(std::move(pending)), Result::delivered);
         QCOMPARE(received.count(), 1);
+    }
+
+    // The instance carries a request out only once its sender, still waiting, confirms it after the
+    // receipt: a sender that hung up without confirming gave up and said the request was not
+    // answered. The wait for the confirmation is bounded, and holds nothing else up.
+    void onlyAConfirmedRequestIsCarriedOut_data()
+    {
+        QTest::addColumn<QString>("after"); // what the sender does after the receipt
+        QTest::addColumn<int>("carriedOut");
+        QTest::addColumn<QString>("log");
+        QTest::newRow("hangs up") << "hang up" << 0 << "son expéditeur y a renoncé";
+        QTest::newRow("stays silent") << "nothing" << 0 << "non confirmée à temps";
+        QTest::newRow("answers something else") << "other" << 0 << "réponse inconnue";
+        QTest::newRow("confirms") << "confirm" << 1 << "";
+        QTest::newRow("confirms and hangs up") << "confirm, hang up" << 1 << "";
+        // The confirmation came in time, but the instance reads it only after its wait is over (it
+        // was held up meanwhile).
+        QTest::newRow("confirms while the instance is held up") << "confirm, hold" << 1 << "";
+    }
+    void onlyAConfirmedRequestIsCarriedOut()
+    {
+        QFETCH(QString, after);
+        QFETCH(int, carriedOut);
+        QFETCH(QString, log);
+        constexpr auto bound = 300ms;
+        QVERIFY(serve());
+        m_server->setConfirmationTimeout(bound);
+        QSignalSpy received(m_server.get(), &InstanceServer::requestReceived);
+        if (!log.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QStringLiteral("^Instance : connexion abandonnée \\(.*%1")
+                                                        .arg(QRegularExpression::escape(log))));
+        int fd = connectedTo(InstanceFolder::socketPath(m_folder));
+        QVERIFY(fd >= 0);
+        const auto closeFd = qScopeGuard([&fd] {
+            if (fd >= 0)
+                ::close(fd);
+        });
+        const InstanceRequest request{Command::openPaths, {QStringLiteral("/home/léa/Bureau/facture.pdf")}};
+        const QByteArray sent = InstanceFrames::encode(request.toFrames());
+        QCOMPARE(::send(fd, sent.constData(), std::size_t(sent.size()), MSG_NOSIGNAL), ssize_t(sent.size()));
+        // Once the instance has answered, it has still done nothing with the request.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                char byte;
+                return ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 1;
+            },
+            10000));
+        QCOMPARE(received.count(), 0);
+        QCOMPARE(readUpTo(fd, receipt.size()), receipt);
+
+        const auto send = [&fd](const QByteArray& bytes) {
+            return ::send(fd, bytes.constData(), std::size_t(bytes.size()), MSG_NOSIGNAL) == bytes.size();
+        };
+        if (after.startsWith(QStringLiteral("confirm")))
+            QVERIFY(send(confirmation));
+        if (after == "other")
+            QVERIFY(send(InstanceFrames::encode({"ok"})));
+        if (after.endsWith(QStringLiteral("hang up"))) {
+            ::close(fd);
+            fd = -1;
+        }
+        if (after.endsWith(QStringLiteral("hold")))
+            QThread::msleep(2 * bound.count());
+        // Past the bound, whatever the sender did.
+        QTest::qWait(int(3 * bound.count()));
+        QCOMPARE(received.count(), carriedOut);
+        if (carriedOut)
+            QVERIFY(received.first().first().value<InstanceRequest>() == request);
+        // The instance closes the connection either way: a confirmed sender learns that it was read.
+        if (fd >= 0)
+            QVERIFY(closedByPeer(fd));
+        checkStillServing();
+    }
+
+    // A start confirms a request only within its deadline: past it, it has given up and closes
+    // without confirming. An instance of an earlier version, which acknowledges the request having
+    // carried it out, is not sent the confirmation.
+    void aStartConfirmsWithinItsDeadline_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<int>("delayMs"); // before the answer; the start waits 500 ms
+        QTest::addColumn<Result>("result");
+        QTest::addColumn<QByteArray>("confirmed");
+        QTest::newRow("receipt in time") << receipt << 0 << Result::delivered << confirmation;
+        QTest::newRow("receipt too late") << receipt << 1000 << Result::timedOut << QByteArray();
+        QTest::newRow("acknowledged by an earlier version")
+            << InstanceFrames::encode({InstanceRequest::acknowledgement()}) << 0 << Result::delivered
+            << QByteArray();
+    }
+    void aStartConfirmsWithinItsDeadline()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(int, delayMs);
+        QFETCH(Result, result);
+        QFETCH(QByteArray, confirmed);
+        QVERIFY(InstanceServer::claim(m_folder) ==
+                decltype(InstanceServer::claim({}))(InstanceServer::Role::primary));
+        const int instance = listeningAt(InstanceFolder::socketPath(m_folder));
+        QVERIFY(instance >= 0);
+        const auto closeInstance = qScopeGuard([instance] { ::close(instance); });
+        auto pending = std::async(std::launch::async, [folder = m_folder] {
+            return InstanceClient::deliver(folder, {Command::toggleRosette, {}}, 500ms);
+        });
+        pollfd waiting{instance, POLLIN, 0};
+        QCOMPARE(::poll(&waiting, 1, 10000), 1);
+        const int taken = ::accept4(instance, nullptr, nullptr, SOCK_CLOEXEC);
+        QVERIFY(taken >= 0);
+        const auto closeTaken = qScopeGuard([taken] { ::close(taken); });
+        const QByteArray request =
+            InstanceFrames::encode(InstanceRequest{Command::toggleRosette, {}}.toFrames());
+        QCOMPARE(readUpTo(taken, request.size()), request);
+        QThread::msleep(delayMs);
+        (void)::send(taken, answer.constData(), std::size_t(answer.size()), MSG_NOSIGNAL);
+        // What the start sends after the answer, before it closes or waits for this end to.
+        QCOMPARE(readUpTo(taken, confirmation.size()), confirmed);
+        ::shutdown(taken, SHUT_RDWR);
+        QCOMPARE(pending.get(), result);
     }
 
     void staleSocketReplaced()

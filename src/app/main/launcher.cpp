@@ -9,8 +9,9 @@
 //
 // Nothing here uses Qt, so the few words of the instance's protocol are written out below: a message
 // is a run of frames, each a 4-byte big-endian length and its payload, ended by an empty frame. The
-// hand-over itself (waiting for an instance still starting, the exchange's deadline, a request the
-// instance closed unread) is the application's own, InstanceHandOver, compiled in here.
+// hand-over itself (waiting for an instance still starting, the exchange's deadline, the
+// confirmation of a request the instance holds, a request the instance closed unread) is the
+// application's own, InstanceHandOver, compiled in here.
 
 #include "app/main/LauncherRequest.h"
 #include "platform/network/InstanceHandOver.h"
@@ -119,10 +120,14 @@ int main(int argc, char** argv)
         std::vector<std::string_view>(argv + 1, argv + argc), ::getcwd(folder, sizeof folder) ? folder : "");
     const std::optional<std::string> instance = request ? instanceFolder() : std::nullopt;
     if (instance) {
-        // The one answer the instance gives a request it took.
+        // The instance's receipt of a request, which it carries out once this start confirms it; an
+        // instance of an earlier version acknowledges it instead, having carried it out.
+        const std::string sent = message(*request);
+        const std::string receipt = message(std::initializer_list<std::string_view>{"attente"});
+        const std::string confirmation = message(std::initializer_list<std::string_view>{"confirme"});
         const std::string acknowledgement = message(std::initializer_list<std::string_view>{"ok"});
         switch (InstanceHandOver::deliver(*instance + "/instance.lock", *instance + "/instance.sock",
-                                          message(*request), acknowledgement,
+                                          {sent, receipt, confirmation, acknowledgement},
                                           InstanceHandOver::answerLimit)) {
         case InstanceHandOver::Outcome::delivered:
             return 0;

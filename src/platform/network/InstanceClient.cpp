@@ -14,13 +14,16 @@ InstanceClient::Result InstanceClient::deliver(const QString& folder, const Inst
     if (InstanceFolder::check(folder))
         return Result::refused;
     const QByteArray message = InstanceFrames::encode(request.toFrames());
+    const QByteArray receipt = InstanceFrames::encode({InstanceRequest::receipt()});
+    const QByteArray confirmation = InstanceFrames::encode({InstanceRequest::confirmation()});
     const QByteArray acknowledgement = InstanceFrames::encode({InstanceRequest::acknowledgement()});
+    const auto view = [](const QByteArray& bytes) {
+        return std::string_view(bytes.constData(), std::size_t(bytes.size()));
+    };
     return InstanceHandOver::deliver(
         QFile::encodeName(InstanceFolder::lockPath(folder)).toStdString(),
         QFile::encodeName(InstanceFolder::socketPath(folder)).toStdString(),
-        std::string_view(message.constData(), std::size_t(message.size())),
-        std::string_view(acknowledgement.constData(), std::size_t(acknowledgement.size())), timeout,
-        waitLimit);
+        {view(message), view(receipt), view(confirmation), view(acknowledgement)}, timeout, waitLimit);
 }
 
 } // namespace quorvane::platform

@@ -17,8 +17,8 @@ public:
     using Result = InstanceHandOver::Outcome;
 
     // Hands the request over as InstanceHandOver does: waiting, while the lock is held, for an
-    // instance still starting to listen (`waitLimit` at the most), then sending the request and
-    // waiting for the acknowledgement within `timeout`. A folder that is not as it must be is
+    // instance still starting to listen (`waitLimit` at the most), then sending the request, waiting
+    // for the receipt and confirming it within `timeout`. A folder that is not as it must be is
     // refused.
     static Result deliver(const QString& folder, const InstanceRequest& request,
                           std::chrono::milliseconds timeout = InstanceHandOver::answerLimit,

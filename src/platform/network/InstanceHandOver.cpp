@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <optional>
 #include <poll.h>
+#include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <thread>
@@ -61,18 +62,18 @@ bool waitFor(int fd, short events, Clock::time_point deadline)
 // What became of one exchange on a connected socket.
 enum class Exchange
 {
-    acknowledged,
-    unread, // the peer closed before reading the whole request: it did not take it
-    hungUp, // the peer read the request and closed without the acknowledgement
-    failed, // another answer, or an error after part of the request went
+    delivered, // confirmed, or acknowledged by an instance of an earlier version
+    unread,    // the peer closed with the request or its confirmation unread: it did not take it
+    hungUp,    // the peer read the request and closed without a receipt
+    failed,    // another answer, or an error after part of the request went
     timedOut,
 };
 
-Exchange exchange(int fd, std::string_view request, std::string_view acknowledgement,
-                  Clock::time_point deadline)
+// Sends the whole message by the deadline; what became of the exchange when it could not.
+std::optional<Exchange> sendAll(int fd, std::string_view message, Clock::time_point deadline)
 {
-    for (std::size_t sent = 0; sent < request.size();) {
-        const ssize_t count = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+    for (std::size_t sent = 0; sent < message.size();) {
+        const ssize_t count = ::send(fd, message.data() + sent, message.size() - sent, MSG_NOSIGNAL);
         if (count > 0) {
             sent += std::size_t(count);
         } else if (errno == EAGAIN || errno == EINTR) {
@@ -82,15 +83,32 @@ Exchange exchange(int fd, std::string_view request, std::string_view acknowledge
             return errno == EPIPE || errno == ECONNRESET ? Exchange::unread : Exchange::failed;
         }
     }
-    for (std::size_t received = 0; received < acknowledgement.size();) {
+    return std::nullopt;
+}
+
+Exchange exchange(int fd, const InstanceHandOver::Messages& messages, Clock::time_point deadline)
+{
+    if (Clock::now() >= deadline)
+        return Exchange::timedOut;
+    if (const auto failure = sendAll(fd, messages.request, deadline))
+        return *failure;
+
+    // The answer, read no further than the longer of the two it may be.
+    const std::string_view receipt = messages.receipt;
+    const std::string_view acknowledgement = messages.acknowledgement;
+    std::string answer;
+    for (;;) {
+        if (answer == acknowledgement)
+            return Exchange::delivered;
+        if (answer == receipt)
+            break;
+        if (!receipt.starts_with(answer) && !acknowledgement.starts_with(answer))
+            return Exchange::failed;
         char buffer[64];
-        const ssize_t count =
-            ::recv(fd, buffer, std::min(sizeof buffer, acknowledgement.size() - received), 0);
+        const std::size_t wanted = std::max(receipt.size(), acknowledgement.size()) - answer.size();
+        const ssize_t count = ::recv(fd, buffer, std::min(sizeof buffer, wanted), 0);
         if (count > 0) {
-            if (acknowledgement.substr(received, std::size_t(count)) !=
-                std::string_view(buffer, std::size_t(count)))
-                return Exchange::failed;
-            received += std::size_t(count);
+            answer.append(buffer, std::size_t(count));
         } else if (count == 0) {
             return Exchange::hungUp;
         } else if (errno == EAGAIN || errno == EINTR) {
@@ -100,7 +118,28 @@ Exchange exchange(int fd, std::string_view request, std::string_view acknowledge
             return errno == ECONNRESET ? Exchange::unread : Exchange::failed;
         }
     }
-    return Exchange::acknowledged;
+
+    // Past its deadline this start has given up and says so: it closes without confirming, and the
+    // instance drops the request.
+    if (Clock::now() >= deadline)
+        return Exchange::timedOut;
+    if (const auto failure = sendAll(fd, messages.confirmation, deadline))
+        return *failure;
+    // The instance closes once it has read the confirmation. One that ends first, the confirmation
+    // unread, resets the connection; one that has not closed by the deadline holds the confirmation
+    // and reads it when it runs again.
+    for (;;) {
+        char byte;
+        const ssize_t count = ::recv(fd, &byte, 1, 0);
+        if (count >= 0)
+            return Exchange::delivered;
+        if (errno == ECONNRESET)
+            return Exchange::unread;
+        if (errno != EAGAIN && errno != EINTR)
+            return Exchange::delivered;
+        if (!waitFor(fd, POLLIN, deadline))
+            return Exchange::delivered;
+    }
 }
 
 } // namespace
@@ -119,8 +158,7 @@ bool InstanceHandOver::isLocked(const std::string& lockPath)
 }
 
 InstanceHandOver::Outcome InstanceHandOver::deliver(const std::string& lockPath,
-                                                    const std::string& socketPath, std::string_view request,
-                                                    std::string_view acknowledgement,
+                                                    const std::string& socketPath, const Messages& messages,
                                                     std::chrono::milliseconds limit,
                                                     std::chrono::milliseconds waitLimit)
 {
@@ -166,8 +204,8 @@ InstanceHandOver::Outcome InstanceHandOver::deliver(const std::string& lockPath,
         socklen_t size = sizeof peer;
         if (::getsockopt(socket.get(), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::geteuid())
             return Outcome::refused;
-        switch (exchange(socket.get(), request, acknowledgement, *deadline)) {
-        case Exchange::acknowledged:
+        switch (exchange(socket.get(), messages, *deadline)) {
+        case Exchange::delivered:
             return Outcome::delivered;
         case Exchange::unread:
             continue;

@@ -17,7 +17,8 @@ namespace quorvane::platform {
 //
 // On the wire (see InstanceFrames) a request is the protocol line "quorvane 1", then the command
 // word ("activer", "rosace", "chercher", "ouvrir" or "refuser"), then, for "ouvrir" only, one frame
-// per path in UTF-8, and for "refuser" only, one frame with the word of the refusal.
+// per path in UTF-8, and for "refuser" only, one frame with the word of the refusal. The running
+// instance answers with its receipt, and the sender confirms (see InstanceHandOver).
 struct InstanceRequest
 {
     enum class Command
@@ -59,7 +60,13 @@ struct InstanceRequest
     // The request that the payloads carry, or why they carry none.
     static std::variant<InstanceRequest, InstanceRequestError> fromFrames(const QList<QByteArray>& payloads);
 
-    // The one payload of the answer of the running instance once it has taken a request.
+    // The one payload of the running instance's answer once it holds a request, which it carries out
+    // only when its sender confirms it (InstanceHandOver).
+    static QByteArray receipt() { return QByteArrayLiteral("attente"); }
+    // The one payload of the sender's confirmation, sent while it still waits for the request's fate.
+    static QByteArray confirmation() { return QByteArrayLiteral("confirme"); }
+    // The one payload of the answer of an instance of an earlier version, which carried the request
+    // out as soon as it had read it.
     static QByteArray acknowledgement() { return QByteArrayLiteral("ok"); }
 
     friend bool operator==(const InstanceRequest&, const InstanceRequest&) = default;

@@ -30,6 +30,12 @@ bool claimedHere(const QString& folder)
     return claimedFolders.contains(normalized(folder));
 }
 
+// A sender that closes without confirming its request.
+QString gaveUp()
+{
+    return QStringLiteral("demande non confirmée, son expéditeur y a renoncé");
+}
+
 void logDropped(const QString& reason)
 {
     qWarning("Instance : connexion abandonnée (%s)", qPrintable(reason));
@@ -133,17 +139,37 @@ void InstanceServer::close()
         socket->abort();
         socket->deleteLater();
     }
+    // Those waiting for their confirmation go too, the confirmation unread if it came: their senders
+    // learn that nobody carried the request out.
+    std::vector<QLocalSocket*> held;
+    for (const auto& entry : m_held)
+        held.push_back(entry.first);
+    m_held.clear();
+    for (QLocalSocket* socket : held) {
+        socket->abort();
+        socket->deleteLater();
+    }
 }
 
 void InstanceServer::accept(QLocalSocket* socket)
 {
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QObject::destroyed, this, [this, socket] { m_reading.erase(socket); });
+    connect(socket, &QObject::destroyed, this, [this, socket] {
+        m_reading.erase(socket);
+        m_held.erase(socket);
+    });
     m_reading.emplace(socket, InstanceFrames(InstanceRequest::maxFrames, InstanceRequest::maxEncodedSize));
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(socket); });
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+        read(socket);
+        readConfirmation(socket);
+    });
     connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+        // What came before the close is read first.
+        read(socket);
         if (m_reading.count(socket))
             drop(socket, InstanceFrames::describe(InstanceFrames::Error::truncated));
+        else
+            giveUp(socket, gaveUp());
     });
     // Bytes may have come with the connection.
     if (socket->bytesAvailable() > 0)
@@ -169,13 +195,56 @@ void InstanceServer::read(QLocalSocket* socket)
         return;
     }
     forget(socket);
-    // Written before the request is acted on: an instance that ends next still has answered.
-    socket->write(InstanceFrames::encode({InstanceRequest::acknowledgement()}));
+    // Nothing is done with the request before its sender, still waiting, confirms it: a sender that
+    // gave up has said that the request was not answered.
+    m_held.emplace(socket, Held{std::get<InstanceRequest>(std::move(decoded)), InstanceFrames(1, 64)});
+    if (socket->state() != QLocalSocket::ConnectedState) {
+        giveUp(socket, gaveUp());
+        return;
+    }
+    socket->write(InstanceFrames::encode({InstanceRequest::receipt()}));
     socket->flush();
+    QTimer::singleShot(m_confirmationTimeout, socket, [this, socket] {
+        // A confirmation that came meanwhile (this process was held up, say) is read first.
+        if (m_held.count(socket) && socket->state() == QLocalSocket::ConnectedState)
+            socket->waitForReadyRead(0);
+        giveUp(socket, QStringLiteral("demande non confirmée à temps"));
+    });
+}
+
+void InstanceServer::readConfirmation(QLocalSocket* socket)
+{
+    const auto found = m_held.find(socket);
+    if (found == m_held.end())
+        return;
+    InstanceFrames& frames = found->second.confirmation;
+    frames.feed(socket->readAll());
+    if (const auto error = frames.error()) {
+        drop(socket, InstanceFrames::describe(*error));
+        return;
+    }
+    if (!frames.isComplete())
+        return;
+    if (frames.payloads() != QList<QByteArray>{InstanceRequest::confirmation()}) {
+        drop(socket, QStringLiteral("réponse inconnue au lieu de la confirmation"));
+        return;
+    }
+    const InstanceRequest request = std::move(found->second.request);
+    m_held.erase(found);
+    // The close tells the sender that its confirmation was read.
     socket->disconnectFromServer();
-    // A peer that does not take its acknowledgement is not waited for.
+    // A peer that does not close its end is not waited for.
     QTimer::singleShot(m_requestTimeout, socket, &QLocalSocket::abort);
-    emit requestReceived(std::get<InstanceRequest>(decoded));
+    emit requestReceived(request);
+}
+
+void InstanceServer::giveUp(QLocalSocket* socket, const QString& reason)
+{
+    if (!m_held.count(socket))
+        return;
+    readConfirmation(socket);
+    if (m_held.count(socket))
+        drop(socket, reason);
 }
 
 void InstanceServer::forget(QLocalSocket* socket)
@@ -188,6 +257,7 @@ void InstanceServer::drop(QLocalSocket* socket, const QString& reason)
 {
     logDropped(reason);
     forget(socket);
+    m_held.erase(socket);
     socket->abort();
     socket->deleteLater();
 }

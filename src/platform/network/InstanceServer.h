@@ -18,9 +18,12 @@ namespace quorvane::platform {
 // The running instance's end of the single-instance socket. Another start of the application
 // (InstanceClient) connects to "instance.sock" in the instance folder and sends one request; the
 // server takes it only from a process of the same user (the peer's credentials), within a time
-// limit and the limits of InstanceFrames and InstanceRequest, then answers with an acknowledgement
-// and hangs up. Anything else is dropped with a log line; nothing a peer sends can stop the server,
-// and at most maxConnections wait at once: beyond, the one that has waited longest is closed
+// limit and the limits of InstanceFrames and InstanceRequest, then answers with its receipt and
+// waits, without holding the event loop, for the sender's confirmation: a confirmed request is
+// handed on and the connection closed; one whose sender hangs up without confirming, or does not
+// confirm in time, is dropped, as its sender has given up and said so (InstanceHandOver). Anything
+// else is dropped with a log line; nothing a peer sends can stop the server, and at most
+// maxConnections wait for their request at once: beyond, the one that has waited longest is closed
 // (LocalListener, which also keeps the socket listening when descriptors run out).
 class InstanceServer final : public QObject
 {
@@ -39,6 +42,9 @@ public:
     };
 
     static constexpr std::chrono::milliseconds defaultRequestTimeout{5000};
+    // At least as long as a sender waits for the receipt, counted from the receipt: a confirmation
+    // sent within the sender's deadline is there before the server stops waiting.
+    static constexpr std::chrono::milliseconds defaultConfirmationTimeout{5000};
     static constexpr int maxConnections = 16;
 
     // Decides which process is the running instance, before anything else is set up: prepares the
@@ -60,26 +66,42 @@ public:
     // Takes no more requests, for an instance that is ending: the socket goes at once, and the
     // connections whose request is not read whole yet are closed, which tells their senders that
     // no instance took it (they wait for the lock, then hand it to the next instance or become it).
+    // So are the requests still waiting for their confirmation, which were not carried out.
     void close();
 
     // How long a peer has, from its connection, to send its whole request (before listen()).
     void setRequestTimeout(std::chrono::milliseconds timeout);
+    // How long the sender of a request has, from the receipt, to confirm it.
+    void setConfirmationTimeout(std::chrono::milliseconds timeout) { m_confirmationTimeout = timeout; }
 
 signals:
-    // A complete, valid request, already acknowledged to its sender.
+    // A complete, valid request, confirmed by its sender.
     void requestReceived(const quorvane::platform::InstanceRequest& request);
 
 private:
     void accept(QLocalSocket* socket);
     void read(QLocalSocket* socket);
+    void readConfirmation(QLocalSocket* socket);
+    // The sender hung up, or its time is over: the request goes, unless its confirmation is there.
+    void giveUp(QLocalSocket* socket, const QString& reason);
     void drop(QLocalSocket* socket, const QString& reason);
     void forget(QLocalSocket* socket);
+
+    // A request received and answered with the receipt, waiting for its sender's confirmation.
+    struct Held
+    {
+        InstanceRequest request;
+        InstanceFrames confirmation;
+    };
 
     QString m_folder;
     LocalListener* m_listener;
     std::chrono::milliseconds m_requestTimeout = defaultRequestTimeout;
+    std::chrono::milliseconds m_confirmationTimeout = defaultConfirmationTimeout;
     // The connections still sending their request.
     std::unordered_map<QLocalSocket*, InstanceFrames> m_reading;
+    // The connections whose request waits for its confirmation.
+    std::unordered_map<QLocalSocket*, Held> m_held;
 };
 
 } // namespace quorvane::platform
