@@ -190,19 +190,15 @@ void Coordinator::start()
     connect(m_rosace, &RosaceModel::groupOpenRequested, this, &Coordinator::openFormatChooser);
     connect(m_rosace, &RosaceModel::subPetalChosen, this, &Coordinator::chooseConversion);
     m_rosace->setGroupPetal(m_layout.petalOf(PetalItem::action(PetalAction::extensions)));
-    connect(m_rosacePanel, &FloatingPanel::resignedKey, this, [this] {
-        if (!m_opening->keepsKeyboardFromFileManager(m_rosacePanel))
-            closePanels(true);
-    });
+    connect(m_rosacePanel, &FloatingPanel::resignedKey, this,
+            [this] { m_opening->panelLostKeyboard(m_rosacePanel, [this] { closePanels(true); }); });
     connect(m_rosace, &RosaceModel::writeRequested, this, [this] { openBar(QString()); });
     // The command bar's and the search window's keys come before their fields'; Ctrl keys once.
     const auto barKey = [weak](QKeyEvent* event) { return weak && weak->barKeyDown(event); };
     m_barPanel->setOnKeyDownBeforeField(barKey);
     m_barPanel->setOnKeyDown(barKey);
-    connect(m_barPanel, &FloatingPanel::resignedKey, this, [this] {
-        if (!m_opening->keepsKeyboardFromFileManager(m_barPanel))
-            closeBar();
-    });
+    connect(m_barPanel, &FloatingPanel::resignedKey, this,
+            [this] { m_opening->panelLostKeyboard(m_barPanel, [this] { closeBar(); }); });
     m_resultsPanel->setOnKeyDownBeforeField(
         [weak](QKeyEvent* event) { return weak && weak->resultsFieldKeyDown(event); });
     m_resultsPanel->setOnKeyDown([weak](QKeyEvent* event) { return weak && weak->resultsKeyDown(event); });

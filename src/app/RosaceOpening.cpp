@@ -27,6 +27,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <memory>
+#include <utility>
 
 namespace quorvane {
 
@@ -70,6 +71,13 @@ RosaceOpening::RosaceOpening(Coordinator& coordinator, FileManagerSelection* sel
         if (m_scopeAction)
             m_scopeAction();
     });
+    // Any news of the active window comes first as this signal; news of another application's
+    // window follows it (keepsKeyboardFromFileManager).
+    if (m_windows)
+        connect(m_windows, &platform::FileManagerWindows::activeWindowChanged, this, [this] {
+            m_otherApplicationNamed = false;
+            m_fileManagerWindowCame = false;
+        });
 }
 
 void RosaceOpening::toggle()
@@ -314,9 +322,13 @@ void RosaceOpening::whenFileManagerActive(const std::function<void()>& prepare, 
         finish();
     };
     if (m_windows) {
-        connect(m_windows, &platform::FileManagerWindows::activeWindowChanged, wait, [this, once] {
-            if (m_windows->takeNewFileManagerWindow())
-                once();
+        connect(m_windows, &platform::FileManagerWindows::activeWindowChanged, wait, [this, done, once] {
+            if (*done || !m_windows->takeNewFileManagerWindow())
+                return;
+            // The news of another application's window that follows this one is about the same
+            // window: no loss either.
+            m_fileManagerWindowCame = true;
+            once();
         });
     }
     m_coordinator.clock().singleShot(std::chrono::seconds(1), wait, once);
@@ -343,6 +355,45 @@ void RosaceOpening::stopAwaitingFileManagerWindow()
 }
 
 bool RosaceOpening::keepsKeyboardFromFileManager(FloatingPanel* panel)
+{
+    m_otherApplicationNamed = true;
+    const bool kept = std::exchange(m_fileManagerWindowCame, false) || takesBackFromFileManager(panel);
+    settleLoss(kept);
+    return kept;
+}
+
+void RosaceOpening::panelLostKeyboard(FloatingPanel* panel, std::function<void()> lost)
+{
+    if (takesBackFromFileManager(panel))
+        return;
+    if (!m_fileManagerWindowWait || m_otherApplicationNamed || !panel || !panel->isVisible()) {
+        lost();
+        return;
+    }
+    delete m_lossWait;
+    m_lossWait = new QObject(this);
+    m_lost = panel;
+    m_onLoss = std::move(lost);
+    QPointer<RosaceOpening> weak(this);
+    m_coordinator.clock().singleShot(desktopNewsLimit, m_lossWait, [weak] {
+        if (weak)
+            weak->settleLoss(false);
+    });
+}
+
+void RosaceOpening::settleLoss(bool kept)
+{
+    if (!m_lossWait)
+        return;
+    // Settled from the wait's own timer too.
+    std::exchange(m_lossWait, nullptr)->deleteLater();
+    const std::function<void()> lost = std::exchange(m_onLoss, {});
+    FloatingPanel* panel = m_lost;
+    if (!kept && panel && panel->isVisible() && !panel->isActiveWindow() && !panel->awaitsKeyboard())
+        lost();
+}
+
+bool RosaceOpening::takesBackFromFileManager(FloatingPanel* panel)
 {
     if (panel && panel == m_keyboardGivenBack && panel->awaitsKeyboard())
         return true;

@@ -70,12 +70,24 @@ public:
     // window of the file manager already in front is not that window: the new one takes the
     // keyboard as it comes.
     void whenFileManagerActive(const std::function<void()>& prepare, std::function<void()> action);
-    // The keyboard left `panel`, the panel of ours that had it (none: none is on screen), for
-    // another application. When it went to a window the file manager opened since it was last
-    // asked to show something (within `fileManagerWindowLimit`), as that window first comes, that
-    // is no loss: the panel takes the keyboard back, and true is answered, also while it is on its
-    // way back. The same window taking the keyboard later (a click in it) is a loss.
+    // The desktop says the keyboard left `panel`, the panel of ours that had it (none: none is on
+    // screen), for another application. When it went to a window the file manager opened since it
+    // was last asked to show something (within `fileManagerWindowLimit`), as that window first
+    // comes, that is no loss: the panel takes the keyboard back (one shown as that window came
+    // asks for it already), and true is answered, also while it is on its way back. The same
+    // window taking the keyboard later (a click in it) is a loss.
+    // A loss that Qt told of first (`panelLostKeyboard`) is settled by this news.
     bool keepsKeyboardFromFileManager(FloatingPanel* panel);
+    // Qt says `panel` lost the keyboard to no window of ours; `lost` closes it. Qt may tell of it
+    // before the desktop names the window that took it: while a window of the file manager is
+    // awaited, the panel is on screen and the desktop's latest news named no window of another
+    // application, the loss is judged on the desktop's next news of another application's window
+    // (within `desktopNewsLimit`), where the file manager's window coming is no loss; the panel
+    // stays meanwhile. Otherwise it is judged now.
+    void panelLostKeyboard(FloatingPanel* panel, std::function<void()> lost);
+    // How long Qt's news of a loss waits for the desktop's: a window manager that a loaded machine
+    // slows down names the new active window well after Qt hears of the loss.
+    static constexpr std::chrono::seconds desktopNewsLimit{5};
     // How long the windows the file manager is asked to open may take to come: one started for
     // them on a busy machine takes over ten seconds.
     static constexpr std::chrono::seconds fileManagerWindowLimit{30};
@@ -90,6 +102,10 @@ private:
     void sendOpened(RosaceSource source);
     void awaitFileManagerWindow();
     void stopAwaitingFileManagerWindow();
+    bool takesBackFromFileManager(FloatingPanel* panel);
+    // Settles the loss Qt told of first: `lost` runs unless the desktop's news kept the keyboard or
+    // the panel has it again.
+    void settleLoss(bool kept);
 
     Coordinator& m_coordinator;
     platform::FileManagerSelection* m_selection;
@@ -98,6 +114,14 @@ private:
     std::function<void()> m_scopeAction;         // the status line's button, while it shows
     QPointer<QObject> m_fileManagerWindowWait;   // while the file manager's new window is awaited
     QPointer<FloatingPanel> m_keyboardGivenBack; // the panel that took the keyboard back from it
+    // Whether the desktop's latest news of the active window named another application's window.
+    bool m_otherApplicationNamed = false;
+    // Whether the desktop's latest news of the active window was about the file manager's new
+    // window, which the wait of `whenFileManagerActive` answered for as it came.
+    bool m_fileManagerWindowCame = false;
+    QPointer<QObject> m_lossWait;   // while a loss Qt told of awaits the desktop's news
+    QPointer<FloatingPanel> m_lost; // the panel it was about
+    std::function<void()> m_onLoss; // what closes it
 };
 
 } // namespace quorvane

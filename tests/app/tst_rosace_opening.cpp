@@ -318,6 +318,67 @@ private slots:
         QVERIFY(!shell.shell.keys.isHeld(platform::TemporaryKeys::Key::undo));
     }
 
+    // The file manager's window that comes within the second opens the rosette, and the desktop's
+    // news that it is another application's window is about that window: the result toast's Ctrl+Z
+    // stays. Another application's window after it takes Ctrl+Z away.
+    void theFileManagersWindowComingFirst()
+    {
+        OpeningShell shell;
+        shell->showToast(ToastContent::tidied(2, 0), true);
+        shell->openRosace(shell.path("Téléchargements"));
+        shell.windows.activate(true);
+        QVERIFY(shell->rosacePanel()->isVisible());
+        emit shell.activeWindows.otherApplicationActivated(false);
+        QVERIFY(shell->rosacePanel()->isVisible());
+        QVERIFY(shell.shell.keys.isHeld(platform::TemporaryKeys::Key::undo));
+
+        shell.windows.activate(false);
+        emit shell.activeWindows.otherApplicationActivated(false);
+        QVERIFY(!shell.shell.keys.isHeld(platform::TemporaryKeys::Key::undo));
+    }
+
+    // Qt may tell that the rosette lost the keyboard before the desktop names the window that took
+    // it (a window manager slowed down by a loaded machine): while the file manager's window is
+    // awaited, the loss is judged on the desktop's news. The file manager's window coming is no
+    // loss; another application's window is one, as is no news at all within the limit.
+    void aLossToldBeforeTheDesktopsNews_data()
+    {
+        QTest::addColumn<int>("news"); // 0: none, 1: the file manager's new window, 2: another's
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("the file manager's window") << 1 << true;
+        QTest::newRow("another application's window") << 2 << false;
+        QTest::newRow("no news") << 0 << false;
+    }
+    void aLossToldBeforeTheDesktopsNews()
+    {
+        QFETCH(int, news);
+        QFETCH(bool, kept);
+        OpeningShell shell;
+        shell->openRosace(shell.path("Téléchargements"));
+        shell.shell.clock.advance(1s);
+        QVERIFY(shell->rosacePanel()->isVisible());
+        QTRY_VERIFY(shell->rosacePanel()->isActiveWindow());
+
+        // The window that took the keyboard, as Qt sees it: none of its own.
+        QWidget elsewhere;
+        elsewhere.show();
+        elsewhere.activateWindow();
+        QTRY_VERIFY(!shell->rosacePanel()->isActiveWindow());
+        emit shell->rosacePanel()->resignedKey();
+        QVERIFY(shell->rosacePanel()->isVisible());
+        if (news != 0) {
+            shell.windows.activate(news == 1);
+            emit shell.activeWindows.otherApplicationActivated(false);
+        } else {
+            shell.shell.clock.advance(RosaceOpening::desktopNewsLimit - 1ms);
+            QVERIFY(shell->rosacePanel()->isVisible());
+            shell.shell.clock.advance(1ms);
+        }
+        QCOMPARE(shell->rosacePanel()->isVisible(), kept);
+        if (kept)
+            QVERIFY(shell->rosacePanel()->awaitsKeyboard());
+    }
+
     void links_data()
     {
         QTest::addColumn<QString>("link"); // {tree} stands for the home folder, {outside} for one outside it
