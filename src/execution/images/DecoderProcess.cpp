@@ -364,12 +364,14 @@ bool answer(const QByteArray& payload, int file, qint64 heldAtStart)
             described = description(*picture);
     }
     const bool unsent = picture.has_value() && memory < 0;
-    // What the picture took goes back to the system; a process left holding much more than at its
-    // start, or that failed, takes no further picture.
+    // A process left holding much more than at its start, even once the heap gave back what it could,
+    // or that failed, takes no further picture. The heap keeps what it holds otherwise: the next
+    // picture reuses those pages rather than fault in fresh ones.
     picture.reset();
-    ::malloc_trim(0);
-    const bool retiring =
-        failed || unsent || platform::OwnMemoryLimit::ownSize("VmData") > heldAtStart + heldAfterDecodeLimit;
+    const auto heldTooMuch = [heldAtStart] {
+        return platform::OwnMemoryLimit::ownSize("VmData") > heldAtStart + heldAfterDecodeLimit;
+    };
+    const bool retiring = failed || unsent || (heldTooMuch() && (::malloc_trim(0), heldTooMuch()));
     const bool sent =
         memory >= 0 ? sendFrame(channel, answerHead(Outcome::decoded, declared, retiring) + described, memory)
                     : sendFrame(channel, answerHead(Outcome::refused, declared, retiring));

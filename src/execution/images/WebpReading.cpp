@@ -1,9 +1,9 @@
 #include "execution/images/WebpReading.h"
 
 #include "execution/images/DecodingAllowance.h"
-#include "execution/images/StoppableFile.h"
 
 #include <QColorSpace>
+#include <QFile>
 #include <algorithm>
 #include <memory>
 #include <webp/decode.h>
@@ -16,11 +16,6 @@ namespace {
 struct DemuxFree
 {
     void operator()(WebPDemuxer* demuxer) const { WebPDemuxDelete(demuxer); }
-};
-
-struct IncrementalFree
-{
-    void operator()(WebPIDecoder* decoder) const { WebPIDelete(decoder); }
 };
 
 struct IteratorRelease
@@ -41,22 +36,16 @@ QColorSpace colorSpaceOf(WebPDemuxer* demuxer)
     return space;
 }
 
-// A frame's data is given to libwebp in this many pieces (of a kilobyte at least): what it decodes
-// of each is a small part of the frame, however much the frame is compressed.
-constexpr size_t leastPieces = 64;
-
 } // namespace
 
-std::optional<QImage> readWebpFile(const QString& path, std::optional<QSize> target, qint64 mostBytes,
-                                   const std::stop_token& stop)
+std::optional<QImage> readWebpFile(const QString& path, std::optional<QSize> target, qint64 mostBytes)
 {
     using A = DecodingAllowance;
-    // The file of a large lossless picture takes a moment to read: it is read a piece at a time.
-    StoppableFile file(path, stop);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || file.size() > mostBytes)
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > mostBytes)
         return std::nullopt;
-    QByteArray bytes(file.size(), Qt::Uninitialized);
-    if (file.readInPieces(bytes.data(), bytes.size()) != bytes.size())
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() != file.size())
         return std::nullopt;
     const WebPData data{reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())};
     const std::unique_ptr<WebPDemuxer, DemuxFree> demuxer(WebPDemux(&data));
@@ -110,25 +99,10 @@ std::optional<QImage> readWebpFile(const QString& path, std::optional<QSize> tar
     config.output.u.RGBA.stride = int(image.bytesPerLine());
     config.output.u.RGBA.size =
         size_t(image.sizeInBytes() - (qsizetype(y) * image.bytesPerLine() + qsizetype(x) * 4));
-    // The incremental decoder reads the frame from the bytes held here, a longer part of them each
-    // time (nothing is copied), and decodes as far as they go: a lossless picture goes back at most
-    // eight rows when a piece ends within them, a lossy one a block.
-    VP8StatusCode status = VP8_STATUS_SUSPENDED;
-    {
-        const std::unique_ptr<WebPIDecoder, IncrementalFree> decoder(WebPIDecode(nullptr, 0, &config));
-        if (!decoder)
-            return std::nullopt;
-        const size_t total = frame.fragment.size;
-        const size_t piece = std::max<size_t>(total / leastPieces, 1024);
-        for (size_t given = 0; status == VP8_STATUS_SUSPENDED && given < total;) {
-            if (stop.stop_requested()) {
-                status = VP8_STATUS_USER_ABORT;
-                break;
-            }
-            given = std::min(total, given + piece);
-            status = WebPIUpdate(decoder.get(), frame.fragment.bytes, given);
-        }
-    }
+    // In one call, from the bytes held here: libwebp's lossless decoder reads the prefix codes once
+    // (its incremental decoder reads them again for each piece it is given). A caller that gives up
+    // ends the decoder process with it.
+    const VP8StatusCode status = WebPDecode(frame.fragment.bytes, frame.fragment.size, &config);
     WebPFreeDecBuffer(&config.output);
     if (status != VP8_STATUS_OK)
         return std::nullopt;

@@ -7,7 +7,6 @@
 #include <QSize>
 #include <QString>
 #include <optional>
-#include <stop_token>
 
 namespace quorvane {
 
@@ -16,10 +15,7 @@ namespace quorvane {
 // the canvas) a still picture is decoded reduced to that size by libwebp as its rows come. None
 // when the file cannot be decoded, or when what libwebp allocates for it (a lossless picture is
 // held whole, four bytes a pixel, and the alpha plane of a lossy one a byte a pixel) and the
-// picture made would take more than mostBytes. None as well once the stop token is triggered: libwebp
-// is given the file a piece at a time, decoding what each brings, and the stop is looked at between
-// two pieces.
-std::optional<QImage> readWebpFile(const QString& path, std::optional<QSize> target, qint64 mostBytes,
-                                   const std::stop_token& stop = {});
+// picture made would take more than mostBytes.
+std::optional<QImage> readWebpFile(const QString& path, std::optional<QSize> target, qint64 mostBytes);
 
 } // namespace quorvane
