@@ -3,6 +3,7 @@
 #include "EngineError.h"
 #include "LlamaEngine.h"
 #include "intelligence/assistant/AssistantFrames.h"
+#include "platform/ChannelProcess.h"
 #include "platform/OwnMemoryLimit.h"
 
 #include <QDataStream>
@@ -15,7 +16,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -27,7 +27,7 @@ namespace quorvane {
 namespace {
 
 // The rendering process's end of the exchange.
-constexpr int channel = 3;
+constexpr int channel = platform::ChannelProcess::channel;
 // The largest frames: a request holds the template, the tokens and the messages (a file's text of a
 // thousand characters at most); a reply the rendered text or a failure.
 constexpr qsizetype requestLimit = 4 * ChatTemplate::largestText;
@@ -211,38 +211,18 @@ void ChatTemplateProcess::start(const std::stop_token& stop)
         return EngineError(ChatTemplate::unrenderable() + QStringLiteral(": the renderer did not start: ") +
                            reason);
     };
-    int pair[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
-        throw failure(QString::fromLocal8Bit(std::strerror(errno)));
-    // Nothing of the service but the exchange reaches the process: not its sockets, nor its files.
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    ::posix_spawn_file_actions_adddup2(&actions, pair[1], channel);
-    ::posix_spawn_file_actions_addclosefrom_np(&actions, channel + 1);
-    posix_spawnattr_t attributes;
-    ::posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigemptyset(&none);
-    ::posix_spawnattr_setsigmask(&attributes, &none);
-    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
-    // Named after the program's file, which /proc/self/exe is not.
+    // Named after the program's file, which /proc/self/exe is not. Nothing of the service but the
+    // exchange reaches the process: not its sockets, nor its files.
     const QByteArray program = QFile::encodeName(m_program);
     const QString canonical = QFileInfo(m_program).canonicalFilePath();
     const QByteArray name = canonical.isEmpty() ? program : QFile::encodeName(canonical);
-    char* const arguments[] = {const_cast<char*>(name.constData()), const_cast<char*>(option), nullptr};
-    pid_t pid = -1;
-    // Started without fork(): the service runs the models' threads.
-    const int error = ::posix_spawn(&pid, program.constData(), &actions, &attributes, arguments, environ);
-    ::posix_spawnattr_destroy(&attributes);
-    ::posix_spawn_file_actions_destroy(&actions);
-    ::close(pair[1]);
-    if (error != 0) {
-        ::close(pair[0]);
-        throw failure(m_program + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)));
+    const platform::ChannelProcess started = platform::ChannelProcess::start(program, {name, option});
+    if (started.pid < 0) {
+        throw failure(m_program + QStringLiteral(": ") +
+                      QString::fromLocal8Bit(std::strerror(started.error)));
     }
-    m_pid = pid;
-    m_channel = pair[0];
+    m_pid = started.pid;
+    m_channel = started.socket;
     QByteArray greeting; // empty
     switch (receiveFrame(m_channel, greeting, 0, QDeadlineTimer(startLimit), stop)) {
     case Exchange::done:

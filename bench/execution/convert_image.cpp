@@ -17,7 +17,7 @@
 // writes the lossless WebP of (SIDE / 4)² prefix code groups (SIDE 1024 unless told).
 
 #include "BenchPhoto.h"
-#include "BenchWebp.h"
+#include "CraftedWebp.h"
 #include "execution/FileFailure.h"
 #include "execution/images/ImageConversion.h"
 
@@ -155,7 +155,7 @@ int main(int argc, char** argv)
     if (args.size() >= 2 && args[0] == QLatin1String("--make-huffman-webp")) {
         const int side = args.size() >= 3 ? args[2].toInt() : 1024;
         QFile file(args[1]);
-        const QByteArray data = quorvane::bench::huffmanGroupsWebp(side);
+        const QByteArray data = quorvane::test::huffmanGroupsWebp(side);
         return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() ? 0 : 1;
     }
     if (args.size() >= 4 && args[0] == QLatin1String("--folder")) {

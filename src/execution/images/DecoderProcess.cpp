@@ -2,6 +2,7 @@
 
 #include "execution/images/ImageReducer.h"
 #include "execution/images/PictureDecoding.h"
+#include "platform/ChannelProcess.h"
 #include "platform/OwnMemoryLimit.h"
 #include "platform/PluginLibrary.h"
 
@@ -21,7 +22,6 @@
 #include <malloc.h>
 #include <new>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/eventfd.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
@@ -35,7 +35,7 @@ namespace quorvane {
 namespace {
 
 // The process's end of the exchange.
-constexpr int channel = 3;
+constexpr int channel = platform::ChannelProcess::channel;
 // The largest frames: a request holds a name and a few numbers; an answer the picture's description
 // and its metadata (an XMP packet may be large, never this large).
 constexpr quint32 requestLimit = 64 * 1024;
@@ -416,25 +416,7 @@ bool DecoderProcess::start(const std::stop_token& stop)
     const QString path = program();
     if (path.isEmpty())
         return false;
-    int pair[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
-        return false;
-    // Nothing of this process but the exchange reaches the decoder: not its sockets, nor its files.
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    ::posix_spawn_file_actions_adddup2(&actions, pair[1], channel);
-    ::posix_spawn_file_actions_addclosefrom_np(&actions, channel + 1);
-    posix_spawnattr_t attributes;
-    ::posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigemptyset(&none);
-    ::posix_spawnattr_setsigmask(&attributes, &none);
-    ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
     const QByteArray program = QFile::encodeName(path);
-    const QByteArray allowance = QByteArray::number(m_allowance);
-    char* const arguments[] = {const_cast<char*>(program.constData()), const_cast<char*>("--allowance"),
-                               const_cast<char*>(allowance.constData()), nullptr};
     // In an instrumented build, an allocation the limit refuses fails as it does in a plain build
     // (null, std::bad_alloc) instead of aborting the decoder with a report, and the decoder's end is
     // not a leak check.
@@ -450,23 +432,13 @@ bool DecoderProcess::start(const std::stop_token& stop)
     if (qEnvironmentVariableIsSet("ASAN_OPTIONS"))
         environment.append("ASAN_OPTIONS=" + qgetenv("ASAN_OPTIONS"));
 #endif
-    std::vector<char*> variables;
-    for (QByteArray& entry : environment)
-        variables.push_back(entry.data());
-    variables.push_back(nullptr);
-    pid_t pid = -1;
-    // Started without fork(): this process may run many threads.
-    const int error =
-        ::posix_spawn(&pid, program.constData(), &actions, &attributes, arguments, variables.data());
-    ::posix_spawnattr_destroy(&attributes);
-    ::posix_spawn_file_actions_destroy(&actions);
-    ::close(pair[1]);
-    if (error != 0) {
-        ::close(pair[0]);
+    // Nothing of this process but the exchange reaches the decoder: not its sockets, nor its files.
+    const platform::ChannelProcess started = platform::ChannelProcess::start(
+        program, {program, "--allowance", QByteArray::number(m_allowance)}, environment);
+    if (started.pid < 0)
         return false;
-    }
-    m_pid = pid;
-    m_channel = pair[0];
+    m_pid = started.pid;
+    m_channel = started.socket;
     m_retiring = false;
     // Ready once it holds itself to its allowance.
     const int stopEvent = ::eventfd(0, EFD_CLOEXEC);

@@ -3,6 +3,8 @@
 // Image files for tests, including those Qt does not write: GIF (single and animated), multi-page
 // TIFF, grey-scale PNG with alpha, animated PNG and WebP, and EXIF blocks.
 
+#include "CraftedWebp.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QList>
@@ -67,11 +69,6 @@ QByteArray progressiveGreyJpeg(QSize size);
 // each inflate to `inflated` bytes of text: libpng and Qt's reader hold every one of them once the
 // header is read.
 QByteArray pngWithTextChunks(int chunks, qint64 inflated = 7'900'000);
-
-// A lossless WebP of side × side pixels (a multiple of 4, at most 1024), all black, whose meta
-// prefix codes give each block of 4 × 4 pixels a group of its own, (side / 4)² groups of five codes:
-// libwebp builds tables of 13 KB for each group, about 0.9 GB for 1024², from 10 bytes of the file.
-QByteArray huffmanGroupsWebp(int side);
 
 // A CMYK TIFF of that size, 8 bits a sample, in one Deflate strip of zeros (white): libtiff holds
 // the whole strip inflated besides the picture it decodes.

@@ -1,45 +1,16 @@
-#include "BenchWebp.h"
+#include "CraftedWebp.h"
 
-#include <QtGlobal>
-#include <algorithm>
-#include <iterator>
+#include "BitWriter.h"
 
-namespace quorvane::bench {
+namespace quorvane::test {
 
 namespace {
 
-void putLE(QByteArray& out, quint32 value, int width)
+void putLittleEndian(QByteArray& out, quint32 value, int width)
 {
     for (int i = 0; i < width; ++i)
         out.append(char((value >> (8 * i)) & 0xFF));
 }
-
-// Bits packed least significant first, as WebP's lossless stream reads them.
-class BitWriter
-{
-public:
-    void put(int code, int width)
-    {
-        m_buffer |= quint32(code) << m_count;
-        m_count += width;
-        while (m_count >= 8) {
-            m_bytes.append(char(m_buffer & 0xFF));
-            m_buffer >>= 8;
-            m_count -= 8;
-        }
-    }
-    QByteArray finish()
-    {
-        if (m_count > 0)
-            m_bytes.append(char(m_buffer & 0xFF));
-        return m_bytes;
-    }
-
-private:
-    QByteArray m_bytes;
-    quint32 m_buffer = 0;
-    int m_count = 0;
-};
 
 } // namespace
 
@@ -130,10 +101,10 @@ QByteArray huffmanGroupsWebp(int side)
     if (bitstream.size() % 2)
         bitstream.append('\0');
     QByteArray out("RIFF");
-    putLE(out, quint32(4 + 8 + bitstream.size()), 4);
+    putLittleEndian(out, quint32(4 + 8 + bitstream.size()), 4);
     out += "WEBPVP8L";
-    putLE(out, quint32(bitstream.size()), 4);
+    putLittleEndian(out, quint32(bitstream.size()), 4);
     return out + bitstream;
 }
 
-} // namespace quorvane::bench
+} // namespace quorvane::test
