@@ -202,6 +202,8 @@ int memoryFileOf(const QImage& image)
         return -1;
     const char* data = reinterpret_cast<const char*>(image.constBits());
     std::size_t left = std::size_t(image.sizeInBytes());
+    // Its pages taken at once rather than one at a time as they are written.
+    ::fallocate(file, 0, 0, off_t(left));
     while (left > 0) {
         const ssize_t written = ::write(file, data, left);
         if (written < 0 && errno == EINTR)
@@ -227,8 +229,8 @@ struct Mapping
     std::size_t size;
 };
 
-// The picture over a private mapping of the memory file (the pages stay the file's until written);
-// a null image when the file is not what the description says.
+// The picture over a mapping of the memory file; a null image when the file is not what the
+// description says.
 QImage imageOver(int file, QSize size, qint64 bytesPerLine, QImage::Format format)
 {
     if (size.isEmpty() || format <= QImage::Format_Invalid || format >= QImage::NImageFormats)
@@ -243,7 +245,10 @@ QImage imageOver(int file, QSize size, qint64 bytesPerLine, QImage::Format forma
     if (::fstat(file, &status) != 0 || status.st_size != bytes || seals < 0 ||
         (seals & (F_SEAL_SHRINK | F_SEAL_SEAL)) != (F_SEAL_SHRINK | F_SEAL_SEAL))
         return {};
-    void* address = ::mmap(nullptr, std::size_t(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE, file, 0);
+    // Shared, so that its pages are mapped at once without being copied (a private mapping would copy
+    // each page it populates): the memory file is this process's alone once the decoder has closed it.
+    void* address =
+        ::mmap(nullptr, std::size_t(bytes), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, file, 0);
     if (address == MAP_FAILED)
         return {};
     auto* mapping = new Mapping{address, std::size_t(bytes)};
