@@ -183,7 +183,11 @@ void convertImageFile(const Path& source, const Path& temporary, const UniformTy
     PictureRequest request;
     request.name = lastComponent(source);
     request.maxPixelSide = maxPixelSide;
-    request.wantMetadata = keepMetadata;
+    // The metadata is read here by exiv2, as the output's is written, but for HEIF files, whose
+    // metadata libheif gives with the picture: the decoder process then needs no codecs of its own
+    // for the pictures Qt's readers orient themselves (JPEG).
+    const bool heif = keepMetadata && isHeifFile(opened.procPath());
+    request.wantMetadata = heif;
     request.mostBytes = DecodingAllowance::whenConverted;
     const PictureAnswer answer =
         DecoderProcesses::ask(opened.fd(), request, DecodingAllowance::whenConverted);
@@ -212,8 +216,10 @@ void convertImageFile(const Path& source, const Path& temporary, const UniformTy
     }
 
     // 5. Encoded with the metadata that goes along.
-    const ImageMetadata metadata =
-        keepMetadata ? answer.picture->metadata.upright(image.size()) : ImageMetadata();
+    ImageMetadata metadata;
+    if (keepMetadata)
+        metadata =
+            (heif ? answer.picture->metadata : ImageMetadata::read(opened.procPath())).upright(image.size());
     std::optional<QByteArray> encoded;
     std::optional<QByteArrayList> pieces;
     switch (output->encoder) {
