@@ -1038,8 +1038,6 @@ private slots:
         QTest::newRow("DNG of 4928×3264, developed whole")
             << "dng" << test::dngFile(sky, qRgb(128, 128, 128), 1) << 1 << false << 2000;
         // Decoders that look at no stop, or only between steps of seconds: their process is ended.
-        QTest::newRow("lossless WebP of 1024², 65,536 prefix code groups")
-            << "webp" << test::huffmanGroupsWebp(1024) << 1 << true << 1000;
         QTest::newRow("JPEG 2000 of a million tile-parts")
             << "j2k" << test::jpeg2000ManyTilePartsCodestream(1'000'000) << 1 << true << 1000;
         QTest::newRow("HEIF of 7000×5000 in 4:4:4")

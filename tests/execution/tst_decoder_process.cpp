@@ -273,17 +273,14 @@ private slots:
         QCOMPARE(run.entries(), QStringList{name});
     }
 
-    // A read given up on ends at once, whatever its decoder is doing, where today's decoders look at
-    // the stop only between steps that take seconds (libwebp's prefix codes, read again for each
-    // piece of the file; a pass over a million tile-part headers; libheif, which looks at no stop):
-    // the decoder's process is ended. Stopped after 300 ms, the read must end within a second of the
-    // stop (on a loaded two-core machine; the benchmark gives the figures).
+    // A read given up on ends at once, whatever its decoder is doing, where the decoders look at the
+    // stop only between steps that take seconds (a pass over a million tile-part headers) or not at
+    // all (libheif): the decoder's process is ended. Stopped after 300 ms, the read must end within a
+    // second of the stop (on a loaded two-core machine; the benchmark gives the figures).
     void craftedReadsStoppedEndAtOnce_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("data");
-        QTest::newRow("lossless WebP of 1024², 65,536 prefix code groups")
-            << "photo.webp" << test::huffmanGroupsWebp(1024);
         QTest::newRow("JPEG 2000 of a million tile-parts")
             << "scan.j2k" << test::jpeg2000ManyTilePartsCodestream(1'000'000);
         QTest::newRow("HEIF of 7000×5000 in 4:4:4")

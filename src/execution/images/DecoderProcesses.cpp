@@ -3,7 +3,6 @@
 #include "execution/images/DecoderProcess.h"
 
 #include <QMutex>
-#include <QThread>
 #include <map>
 #include <memory>
 #include <vector>
@@ -11,6 +10,11 @@
 namespace quorvane {
 
 namespace {
+
+// The idle processes kept for each allowance: one for the pictures read one after the other (a run,
+// Quick Look), one more for a reader beside them; a burst of readers in parallel starts the others
+// anew.
+constexpr std::size_t keptIdle = 2;
 
 class IdleProcesses
 {
@@ -37,7 +41,7 @@ public:
             return;
         const QMutexLocker lock(&m_mutex);
         auto& idle = m_idle[process->allowance()];
-        if (idle.size() < std::size_t(std::max(1, QThread::idealThreadCount())))
+        if (idle.size() < keptIdle)
             idle.push_back(std::move(process));
     }
 

@@ -8,8 +8,8 @@
 namespace quorvane {
 
 // The decoder processes of this program (DecoderProcess), one for each request under way, kept
-// once their request is answered so that the next picture does not wait for a process to start: as
-// many idle ones for each allowance as the machine has cores, the rest ended. A process that broke
+// once their request is answered so that the next picture does not wait for a process to start: two
+// idle ones for each allowance, the rest ended. A process that broke
 // its limit, was stopped, or says it ends is never given another request. Safe from any thread.
 class DecoderProcesses
 {
