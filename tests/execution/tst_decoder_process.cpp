@@ -154,7 +154,7 @@ private slots:
     }
 
     // A caller that gives up kills the process with its work at once, whatever the decoder is doing:
-    // an 80-megapixel lossless WebP takes seconds to decode.
+    // an 80-megapixel lossless WebP takes seconds to decode, reduced as it is (libwebp holds it whole).
     void stopKillsTheDecoder()
     {
         const QString panorama = tree.file("panorama.webp", test::imageDataFile("cwebp-gradient-10000.webp"));
@@ -164,7 +164,7 @@ private slots:
         std::stop_source stop;
         QElapsedTimer timer;
         auto asked = std::async(std::launch::async, [&] {
-            return process.ask(opened.fd(), decodeRequest("panorama.webp"), stop.get_token());
+            return process.ask(opened.fd(), decodeRequest("panorama.webp", 896), stop.get_token());
         });
         // Started, and at work on the picture.
         QTRY_COMPARE_WITH_TIMEOUT(decoderProcesses().size(), idle.size() + 1, 30000);
