@@ -360,7 +360,7 @@ bool answer(const QByteArray& payload, int file, qint64 heldAtStart)
     }
     ::close(file);
     if (request.kind == PictureRequest::Kind::declare)
-        return sendFrame(channel, answerHead(Outcome::declared, declared, false));
+        return sendFrame(channel, answerHead(Outcome::declared, declared, failed)) && !failed;
     int memory = -1;
     QByteArray described;
     if (picture) {
