@@ -3,6 +3,11 @@
 #include <QDBusError>
 #include <QFile>
 #include <QUuid>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <string>
+#include <unistd.h>
 
 namespace quorvane::test {
 
@@ -23,6 +28,38 @@ constexpr char kConfig[] = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-
   </policy>
 </busconfig>
 )";
+
+// Whether a thread of this process is Qt's D-Bus thread (its name, cut to the kernel's 15 bytes).
+bool qtDBusThreadRuns()
+{
+    DIR* tasks = ::opendir("/proc/self/task");
+    if (tasks == nullptr)
+        return false;
+    bool runs = false;
+    while (const dirent* task = ::readdir(tasks)) {
+        std::ifstream comm(std::string("/proc/self/task/") + task->d_name + "/comm");
+        std::string name;
+        if (std::getline(comm, name) && name == "QDBusConnection") {
+            runs = true;
+            break;
+        }
+    }
+    ::closedir(tasks);
+    return runs;
+}
+
+// At exit Qt ends its D-Bus thread from a destructor that waits for the thread's event loop to end,
+// not for the thread to be gone: the leak check that follows could catch the thread still giving back
+// its data, and report that data as lost. Registered before main, and so before the destructor (Qt
+// registers it on its first connection), this runs after it and lets the thread end, two seconds at
+// the most.
+void letQtDBusThreadEnd()
+{
+    for (int waited = 0; waited < 2000 && qtDBusThreadRuns(); ++waited)
+        ::usleep(1000);
+}
+
+[[maybe_unused]] const int qtDBusThreadAwaited = std::atexit(letQtDBusThreadEnd);
 
 } // namespace
 
