@@ -6,6 +6,8 @@
 #include "execution/FileFailure.h"
 #include "execution/images/DecoderProcess.h"
 #include "execution/images/ImageConversion.h"
+#include "execution/images/SharedPixels.h"
+#include "platform/OwnMemoryLimit.h"
 #include "platform/RegularFile.h"
 
 #include <QColorSpace>
@@ -14,8 +16,13 @@
 #include <QImageReader>
 #include <QtTest>
 #include <csignal>
+#include <fcntl.h>
 #include <future>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace quorvane;
 using test::TempTree;
@@ -336,6 +343,63 @@ private slots:
         QVERIFY(decoded);
         QCOMPARE(decoded->size(), QSize(400, 300));
         QCOMPARE(readImageData("not a picture", QStringLiteral("preview.jpg"), 400), std::nullopt);
+    }
+
+    // The pixels a decoder fills in the shared memory file count against the process's data limit,
+    // which counts no shared mapping of its own: while they exist, what the rest of the process may
+    // take is lowered by their size, and once they are gone the limit is what it was. The file goes
+    // to the other process sealed at its size, and only when it holds the picture being sent.
+    void sharedPixelsCountAgainstTheDataLimit()
+    {
+        rlimit unlimited{};
+        QCOMPARE(::getrlimit(RLIMIT_DATA, &unlimited), 0);
+        const qint64 held = platform::OwnMemoryLimit::ownSize("VmData");
+        QVERIFY(held > 0);
+        constexpr qint64 mebibyte = qint64(1) << 20;
+        rlimit limited = unlimited;
+        limited.rlim_cur = rlim_t(held + 64 * mebibyte);
+        QCOMPARE(::setrlimit(RLIMIT_DATA, &limited), 0);
+        const auto privateMappingFits = [](qint64 bytes) {
+            void* address = ::mmap(nullptr, std::size_t(bytes), PROT_READ | PROT_WRITE,
+                                   MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (address == MAP_FAILED)
+                return false;
+            ::munmap(address, std::size_t(bytes));
+            return true;
+        };
+        bool fitsBeside = true;
+        bool fitsAfter = false;
+        bool secondRefused = false;
+        bool otherRefused = false;
+        int file = -1;
+        {
+            SharedPixels shared;
+            QImage picture = shared.image(QSize(4096, 2048), QImage::Format_RGB32); // 32 MiB
+            if (!picture.isNull()) {
+                fitsBeside = privateMappingFits(48 * mebibyte);
+                secondRefused = shared.image(QSize(16, 16), QImage::Format_RGB32).isNull();
+                picture.fill(0xff336699);
+                otherRefused = shared.take(picture.copy(0, 0, 16, 16)) < 0;
+                file = shared.take(picture);
+            }
+        }
+        fitsAfter = privateMappingFits(48 * mebibyte);
+        QCOMPARE(::setrlimit(RLIMIT_DATA, &unlimited), 0);
+        QVERIFY(file >= 0);
+        const int seals = ::fcntl(file, F_GET_SEALS);
+        struct stat status = {};
+        QCOMPARE(::fstat(file, &status), 0);
+        quint32 pixel = 0;
+        QCOMPARE(::pread(file, &pixel, sizeof pixel, 4096 * 4 * 2047), ssize_t(sizeof pixel));
+        ::close(file);
+        QVERIFY(!fitsBeside);
+        QVERIFY(fitsAfter);
+        QVERIFY(secondRefused);
+        QVERIFY(otherRefused);
+        QCOMPARE(status.st_size, 4096 * 2048 * 4);
+        QCOMPARE(seals & (F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL),
+                 F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL);
+        QCOMPARE(pixel, quint32(0xff336699));
     }
 };
 

@@ -1,7 +1,9 @@
 #include "execution/images/DecoderProcess.h"
 
+#include "execution/images/DecodingAllowance.h"
 #include "execution/images/ImageReducer.h"
 #include "execution/images/PictureDecoding.h"
+#include "execution/images/SharedPixels.h"
 #include "platform/ChannelProcess.h"
 #include "platform/OwnMemoryLimit.h"
 #include "platform/PluginLibrary.h"
@@ -14,6 +16,7 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <QList>
+#include <QMutex>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -29,6 +32,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace quorvane {
 
@@ -47,6 +51,12 @@ constexpr qint64 heldAfterDecodeLimit = qint64(96) << 20;
 #else
 constexpr qint64 heldAfterDecodeLimit = qint64(32) << 20;
 #endif
+// A picture of at least this many bytes is decoded straight into the memory file it is sent in, which
+// this process maps. A smaller one is decoded on the decoder's heap, whose pages the allocator hands
+// out again picture after picture, copied into a memory file, and read from it into pages this
+// process used for the picture before: fresh pages would cost each process a fault on every page it
+// first touches, more than the two copies (beyond this size the allocator maps fresh pages anyway).
+constexpr qint64 sharedFrom = qint64(32) << 20;
 
 // ---- Frames: a 32-bit length, then the payload; a descriptor may ride along with the first bytes.
 
@@ -229,6 +239,87 @@ struct Mapping
     std::size_t size;
 };
 
+// The pages of the last smaller picture this process let go, kept mapped for the next one (as the heap
+// keeps what it is given back): a page this process has touched before costs no fault, where a fresh
+// one costs one, and the pictures of a folder of photographs each take about the same pages.
+class SparePages
+{
+public:
+    // A private mapping of at least `bytes`: the spare one when it is large enough. Null on failure.
+    Mapping take(std::size_t bytes)
+    {
+        Mapping unneeded{nullptr, 0};
+        {
+            const QMutexLocker lock(&m_mutex);
+            if (m_spare.address != nullptr && m_spare.size >= bytes)
+                return std::exchange(m_spare, Mapping{nullptr, 0});
+            unneeded = std::exchange(m_spare, Mapping{nullptr, 0});
+        }
+        if (unneeded.address != nullptr)
+            ::munmap(unneeded.address, unneeded.size);
+        void* address = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        return address == MAP_FAILED ? Mapping{nullptr, 0} : Mapping{address, bytes};
+    }
+
+    // Kept when no other is, else unmapped.
+    void giveBack(Mapping mapping)
+    {
+        {
+            const QMutexLocker lock(&m_mutex);
+            if (m_spare.address == nullptr) {
+                m_spare = mapping;
+                return;
+            }
+        }
+        ::munmap(mapping.address, mapping.size);
+    }
+
+    // Never destroyed: a picture may be let go during the program's exit.
+    static SparePages& instance()
+    {
+        static SparePages* const pages = new SparePages;
+        return *pages;
+    }
+
+private:
+    QMutex m_mutex;
+    Mapping m_spare{nullptr, 0};
+};
+
+// The pixels of the memory file, read into spare pages of this process.
+QImage imageReadFrom(int file, QSize size, qint64 bytesPerLine, QImage::Format format)
+{
+    const qint64 bytes = bytesPerLine * size.height();
+    const Mapping pages = SparePages::instance().take(std::size_t(bytes));
+    if (pages.address == nullptr)
+        return {};
+    for (qint64 done = 0; done < bytes;) {
+        const ssize_t read =
+            ::pread(file, static_cast<char*>(pages.address) + done, std::size_t(bytes - done), off_t(done));
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read <= 0) {
+            SparePages::instance().giveBack(pages);
+            return {};
+        }
+        done += read;
+    }
+    auto* held = new Mapping(pages);
+    QImage image(
+        static_cast<uchar*>(pages.address), size.width(), size.height(), qsizetype(bytesPerLine), format,
+        [](void* info) {
+            auto* mapping = static_cast<Mapping*>(info);
+            SparePages::instance().giveBack(*mapping);
+            delete mapping;
+        },
+        held);
+    if (image.isNull()) {
+        SparePages::instance().giveBack(pages);
+        delete held;
+    }
+    return image;
+}
+
 // The picture over a mapping of the memory file; a null image when the file is not what the
 // description says.
 QImage imageOver(int file, QSize size, qint64 bytesPerLine, QImage::Format format)
@@ -245,6 +336,8 @@ QImage imageOver(int file, QSize size, qint64 bytesPerLine, QImage::Format forma
     if (::fstat(file, &status) != 0 || status.st_size != bytes || seals < 0 ||
         (seals & (F_SEAL_SHRINK | F_SEAL_SEAL)) != (F_SEAL_SHRINK | F_SEAL_SEAL))
         return {};
+    if (bytes < sharedFrom)
+        return imageReadFrom(file, size, bytesPerLine, format);
     // Shared, so that its pages are mapped at once without being copied (a private mapping would copy
     // each page it populates): the memory file is this process's alone once the decoder has closed it.
     void* address =
@@ -337,6 +430,8 @@ bool answer(const QByteArray& payload, int file, qint64 heldAtStart)
         request.maxPixelSide = side;
     const QString input = QStringLiteral("/proc/self/fd/%1").arg(file);
     std::optional<QSize> declared;
+    // Declared before the picture: its pixels, when the decoder filled them there, are unmapped first.
+    SharedPixels shared;
     std::optional<DecodedPicture> picture;
     bool failed = false;
     try {
@@ -346,7 +441,11 @@ bool answer(const QByteArray& payload, int file, qint64 heldAtStart)
             (!declared || qint64(declared->width()) * declared->height() > request.mostPixels);
         if (request.kind == PictureRequest::Kind::decode && !tooLarge) {
             picture = decodePictureHere(input, request.name, request.maxPixelSide, request.wantMetadata,
-                                        request.mostBytes);
+                                        request.mostBytes, [&shared](QSize size, QImage::Format format) {
+                                            return DecodingAllowance::bytesOf(size, format) >= sharedFrom
+                                                       ? shared.image(size, format)
+                                                       : QImage();
+                                        });
             // A header that lies about the picture's size is a file refused, whatever its pixels.
             if (picture && declared &&
                 !isDeclaredSize(picture->image.size(), *declared, request.maxPixelSide))
@@ -364,7 +463,10 @@ bool answer(const QByteArray& payload, int file, qint64 heldAtStart)
     int memory = -1;
     QByteArray described;
     if (picture) {
-        memory = memoryFileOf(picture->image);
+        // Sent as the decoder left it when it decoded into the memory file, else copied into one.
+        memory = shared.take(picture->image);
+        if (memory < 0)
+            memory = memoryFileOf(picture->image);
         if (memory >= 0)
             described = description(*picture);
     }

@@ -20,6 +20,7 @@
 #include <QPdfWriter>
 #include <cerrno>
 #include <fcntl.h>
+#include <future>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -189,8 +190,24 @@ void convertImageFile(const Path& source, const Path& temporary, const UniformTy
     const bool heif = keepMetadata && isHeifFile(opened.procPath());
     request.wantMetadata = heif;
     request.mostBytes = DecodingAllowance::whenConverted;
+    // While the decoder process works (or starts), the codecs are opened and the metadata read beside
+    // it. The pixels land on this thread's heap, where the output's buffers are.
+    struct Kept
+    {
+        bool codecsLoaded = true;
+        ImageMetadata metadata;
+    };
+    std::future<Kept> kept = std::async(std::launch::async, [&opened, keepMetadata, heif] {
+        Kept read;
+        read.codecsLoaded = !keepMetadata || ImageCodecs::loaded() != nullptr;
+        if (keepMetadata && !heif && read.codecsLoaded)
+            read.metadata = ImageMetadata::read(opened.procPath());
+        return read;
+    });
     const PictureAnswer answer =
         DecoderProcesses::ask(opened.fd(), request, DecodingAllowance::whenConverted);
+    const auto [codecsLoaded, keptMetadata] = kept.get();
+    ImageMetadata metadata = keptMetadata;
     if (!answer.picture)
         throw FileFailure(unreadableSourceReason(source, FailureReason::imageUnreadable));
 
@@ -201,7 +218,7 @@ void convertImageFile(const Path& source, const Path& temporary, const UniformTy
     if (!file.isOpen())
         fail(FailureReason::imageOutputNotCreatable);
     // The metadata is read and written by the codecs' plug-in: never a copy silently without it.
-    if (keepMetadata && ImageCodecs::loaded() == nullptr)
+    if (!codecsLoaded)
         fail(FailureReason::imageOutputNotFinalised);
 
     // 3. Image 0, upright, scaled down when asked.
@@ -216,10 +233,8 @@ void convertImageFile(const Path& source, const Path& temporary, const UniformTy
     }
 
     // 5. Encoded with the metadata that goes along.
-    ImageMetadata metadata;
     if (keepMetadata)
-        metadata =
-            (heif ? answer.picture->metadata : ImageMetadata::read(opened.procPath())).upright(image.size());
+        metadata = (heif ? answer.picture->metadata : metadata).upright(image.size());
     std::optional<QByteArray> encoded;
     std::optional<QByteArrayList> pieces;
     switch (output->encoder) {

@@ -91,19 +91,19 @@ QImage reducedTo(const QImage& image, QSize target)
 // at least (QImageIOHandler::allocateImage) even where they decode grey or palette pictures into a
 // byte a pixel: a larger picture that the read allows is decoded into an image made here (the
 // readers fill an image of the right size and format as it is), which leaves the process's limit as
-// it is.
-std::optional<QImage> readWhole(QImageReader& reader, qint64 mostBytes)
+// it is. Into the image makeImage gives, when it gives one.
+std::optional<QImage> readWhole(QImageReader& reader, qint64 mostBytes, const ImageMaker& makeImage = {})
 {
     const QSize stored = reader.size();
     const QImage::Format format = reader.imageFormat();
     const qint64 bytes = DecodingAllowance::bytesOf(stored, format);
     if (bytes > mostBytes)
         return std::nullopt;
-    QImage image;
+    QImage image = makeImage && bytes > 0 ? makeImage(stored, format) : QImage();
     const qint64 qtLimit = qint64(QImageReader::allocationLimit()) << 20;
     const bool narrow = bytes >= 0 && QImage::toPixelFormat(format).bitsPerPixel() < 32;
     const qint64 qtBytes = narrow ? DecodingAllowance::bytesOf(stored, QImage::Format_RGB32) : bytes;
-    if (qtLimit > 0 && qtBytes > qtLimit) {
+    if (image.isNull() && qtLimit > 0 && qtBytes > qtLimit) {
         image = QImage(stored, format);
         if (image.isNull())
             return std::nullopt;
@@ -117,7 +117,7 @@ std::optional<QImage> readWhole(QImageReader& reader, qint64 mostBytes)
 // readers that can (JPEG), row by row when the file is a large PNG, else whole (within mostBytes)
 // and then reduced.
 std::optional<QImage> readWithQt(QImageReader& reader, const Path& input, std::optional<int> maxPixelSide,
-                                 qint64 mostBytes)
+                                 qint64 mostBytes, const ImageMaker& makeImage)
 {
     const QSize stored = reader.size();
     const bool asStored = !maxPixelSide || !stored.isValid() || fitted(stored, *maxPixelSide) == stored;
@@ -127,9 +127,10 @@ std::optional<QImage> readWithQt(QImageReader& reader, const Path& input, std::o
                             mostBytes);
     if (asStored) {
         // libjpeg's coefficients of a progressive picture are held beside the picture it decodes.
-        return readWhole(reader, content == "jpeg"
-                                     ? mostBytes - std::max<qint64>(jpegFileCoefficientBytes(input), 0)
-                                     : mostBytes);
+        return readWhole(reader,
+                         content == "jpeg" ? mostBytes - std::max<qint64>(jpegFileCoefficientBytes(input), 0)
+                                           : mostBytes,
+                         makeImage);
     }
     const QSize target = fitted(stored, *maxPixelSide);
     // Qt's JPEG reader decodes reduced (libjpeg's scaled decoding, to an eighth of each side at the
@@ -165,7 +166,7 @@ struct Decoded
 
 // Image 0 of a file Qt reads, upright and reduced when asked; its metadata when asked.
 std::optional<Decoded> decodeWithQt(QImageReader& reader, const Path& input, std::optional<int> maxPixelSide,
-                                    bool wantMetadata, qint64 mostBytes)
+                                    bool wantMetadata, qint64 mostBytes, const ImageMaker& makeImage)
 {
     if (!imageFileIsComplete(input, reader.format()))
         return std::nullopt;
@@ -179,7 +180,7 @@ std::optional<Decoded> decodeWithQt(QImageReader& reader, const Path& input, std
         decoded.metadata = ImageMetadata::read(input);
     }
     reader.setAutoTransform(false);
-    const auto image = readWithQt(reader, input, maxPixelSide, mostBytes);
+    const auto image = readWithQt(reader, input, maxPixelSide, mostBytes, makeImage);
     if (!image)
         return std::nullopt;
     decoded.image = *image;
@@ -263,7 +264,7 @@ std::optional<Decoded> decodeElsewhere(Decoder decoder, const Path& input, std::
 
 std::optional<DecodedPicture> decodePictureHere(const Path& input, const QString& name,
                                                 std::optional<int> maxPixelSide, bool wantMetadata,
-                                                qint64 mostBytes)
+                                                qint64 mostBytes, const ImageMaker& makeImage)
 {
     const Decoder decoder = decoderFor(input, name);
     std::optional<Decoded> decoded;
@@ -275,7 +276,7 @@ std::optional<DecodedPicture> decodePictureHere(const Path& input, const QString
         QImageReader reader(input, pathExtension(name).toLower().toLatin1());
         if (!reader.canRead())
             return std::nullopt;
-        decoded = decodeWithQt(reader, input, maxPixelSide, wantMetadata, mostBytes);
+        decoded = decodeWithQt(reader, input, maxPixelSide, wantMetadata, mostBytes, makeImage);
     }
     if (!decoded)
         return std::nullopt;

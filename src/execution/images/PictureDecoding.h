@@ -8,8 +8,10 @@
 #include "core/Path.h"
 #include "execution/images/DecodedPicture.h"
 
+#include <QImage>
 #include <QSize>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace quorvane {
@@ -20,9 +22,12 @@ namespace quorvane {
 // else whole. `name`: the source's own name, whose extension tells Qt's readers which format to try
 // first and marks camera raw files, which are TIFF files to Qt. The metadata too when asked. None
 // when it holds no readable picture, or one whose header declares more than mostBytes decoded.
+// A picture Qt's readers decode whole is decoded into the image `makeImage` gives for its declared
+// size and format, when it gives one (a null image: the reader makes its own).
+using ImageMaker = std::function<QImage(QSize, QImage::Format)>;
 std::optional<DecodedPicture> decodePictureHere(const Path& input, const QString& name,
                                                 std::optional<int> maxPixelSide, bool wantMetadata,
-                                                qint64 mostBytes);
+                                                qint64 mostBytes, const ImageMaker& makeImage = {});
 
 // The pixel size the first image of the file declares, read from its header or structure by the
 // decoder that would decode it, nothing decoded. None when it declares none.
