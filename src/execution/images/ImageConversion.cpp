@@ -191,23 +191,23 @@ void convertImageFile(const Path& source, const Path& temporary, const UniformTy
     request.wantMetadata = heif;
     request.mostBytes = DecodingAllowance::whenConverted;
     // While the decoder process works (or starts), the codecs are opened and the metadata read beside
-    // it. The pixels land on this thread's heap, where the output's buffers are.
+    // it (here, after the decode, when no thread can be started).
     struct Kept
     {
         bool codecsLoaded = true;
         ImageMetadata metadata;
     };
-    std::future<Kept> kept = std::async(std::launch::async, [&opened, keepMetadata, heif] {
-        Kept read;
-        read.codecsLoaded = !keepMetadata || ImageCodecs::loaded() != nullptr;
-        if (keepMetadata && !heif && read.codecsLoaded)
-            read.metadata = ImageMetadata::read(opened.procPath());
-        return read;
-    });
+    std::future<Kept> kept =
+        std::async(std::launch::async | std::launch::deferred, [&opened, keepMetadata, heif] {
+            Kept read;
+            read.codecsLoaded = !keepMetadata || ImageCodecs::loaded() != nullptr;
+            if (keepMetadata && !heif && read.codecsLoaded)
+                read.metadata = ImageMetadata::read(opened.procPath());
+            return read;
+        });
     const PictureAnswer answer =
         DecoderProcesses::ask(opened.fd(), request, DecodingAllowance::whenConverted);
-    const auto [codecsLoaded, keptMetadata] = kept.get();
-    ImageMetadata metadata = keptMetadata;
+    const Kept beside = kept.get();
     if (!answer.picture)
         throw FileFailure(unreadableSourceReason(source, FailureReason::imageUnreadable));
 
@@ -218,7 +218,7 @@ void convertImageFile(const Path& source, const Path& temporary, const UniformTy
     if (!file.isOpen())
         fail(FailureReason::imageOutputNotCreatable);
     // The metadata is read and written by the codecs' plug-in: never a copy silently without it.
-    if (!codecsLoaded)
+    if (!beside.codecsLoaded)
         fail(FailureReason::imageOutputNotFinalised);
 
     // 3. Image 0, upright, scaled down when asked.
@@ -233,8 +233,9 @@ void convertImageFile(const Path& source, const Path& temporary, const UniformTy
     }
 
     // 5. Encoded with the metadata that goes along.
+    ImageMetadata metadata;
     if (keepMetadata)
-        metadata = (heif ? answer.picture->metadata : metadata).upright(image.size());
+        metadata = (heif ? answer.picture->metadata : beside.metadata).upright(image.size());
     std::optional<QByteArray> encoded;
     std::optional<QByteArrayList> pieces;
     switch (output->encoder) {
