@@ -5,6 +5,8 @@
 #include "core/Paths.h"
 #include "execution/FileFailure.h"
 #include "execution/images/DecoderProcess.h"
+#include "execution/images/DecoderProcesses.h"
+#include "execution/images/DecodingAllowance.h"
 #include "execution/images/ImageConversion.h"
 #include "execution/images/SharedPixels.h"
 #include "platform/OwnMemoryLimit.h"
@@ -195,9 +197,14 @@ private slots:
         for (const qint64 pid : idle)
             ::kill(pid_t(pid), SIGKILL);
         QTRY_COMPARE(decoderProcesses(), QList<qint64>());
-        const auto again = readImageFile(path, 100);
-        QVERIFY(again);
-        QCOMPARE(again->size(), QSize(100, 75));
+        const platform::RegularFile opened = platform::RegularFile::open(path);
+        QVERIFY(opened.isOpen());
+        PictureRequest request = decodeRequest(QStringLiteral("photo.jpg"), 100);
+        request.mostBytes = DecodingAllowance::whenLookedAt;
+        const PictureAnswer again =
+            DecoderProcesses::ask(opened.fd(), request, DecodingAllowance::whenLookedAt);
+        QVERIFY2(again.picture, qPrintable(QStringLiteral("failure %1").arg(int(again.failure))));
+        QCOMPARE(again.picture->image.size(), QSize(100, 75));
     }
 
     // Crafted pictures whose decoders take far more than their headers tell, each in a way of its own:
