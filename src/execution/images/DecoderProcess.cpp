@@ -360,6 +360,29 @@ QImage imageOver(int file, QSize size, qint64 bytesPerLine, QImage::Format forma
     return image;
 }
 
+// Whether the process is killed already or ending, as its first thread tells: ended (a zombie, whose
+// other threads may still hold its files), ending (PF_EXITING), or with a kill not yet taken.
+bool isEnding(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    // pid (comm) state ppid pgrp session tty_nr tpgid flags … (the 31st field: pending signals)
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    if (close < 0)
+        return true;
+    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+    constexpr qulonglong exiting = 0x4; // PF_EXITING
+    const QByteArray state = fields.value(0);
+    bool flagsRead = false;
+    bool pendingRead = false;
+    const qulonglong flags = fields.value(6).toULongLong(&flagsRead);
+    const qulonglong pending = fields.value(28).toULongLong(&pendingRead);
+    return !flagsRead || !pendingRead || state == "Z" || state == "X" || state == "x" ||
+           (flags & exiting) != 0 || (pending & (qulonglong(1) << (SIGKILL - 1))) != 0;
+}
+
 // ---- The decoder process's side.
 
 enum class Outcome : quint8
@@ -515,7 +538,10 @@ bool DecoderProcess::isReusable() const
         return false;
     // Gone meanwhile (killed from outside): its end of the socket is closed.
     pollfd descriptor{m_channel, POLLIN | POLLRDHUP, 0};
-    return ::poll(&descriptor, 1, 0) == 0;
+    if (::poll(&descriptor, 1, 0) != 0)
+        return false;
+    // Or going: the socket closes only once the last of its threads has ended, after the first.
+    return !isEnding(m_pid);
 }
 
 bool DecoderProcess::start(const std::stop_token& stop)
