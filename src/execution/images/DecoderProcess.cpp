@@ -239,6 +239,32 @@ struct Mapping
     std::size_t size;
 };
 
+// The picture over the pages, which `release` gets back once the picture and its copies are gone (at
+// once when the picture cannot be made).
+QImage imageOverPages(Mapping pages, QSize size, qint64 bytesPerLine, QImage::Format format,
+                      void (*release)(Mapping))
+{
+    struct Held
+    {
+        Mapping pages;
+        void (*release)(Mapping);
+    };
+    auto* held = new Held{pages, release};
+    QImage image(
+        static_cast<uchar*>(pages.address), size.width(), size.height(), qsizetype(bytesPerLine), format,
+        [](void* info) {
+            auto* owned = static_cast<Held*>(info);
+            owned->release(owned->pages);
+            delete owned;
+        },
+        held);
+    if (image.isNull()) {
+        release(pages);
+        delete held;
+    }
+    return image;
+}
+
 // The pages of the last smaller picture this process let go, kept mapped for the next one (as the heap
 // keeps what it is given back): a page this process has touched before costs no fault, where a fresh
 // one costs one, and the pictures of a folder of photographs each take about the same pages.
@@ -304,20 +330,8 @@ QImage imageReadFrom(int file, QSize size, qint64 bytesPerLine, QImage::Format f
         }
         done += read;
     }
-    auto* held = new Mapping(pages);
-    QImage image(
-        static_cast<uchar*>(pages.address), size.width(), size.height(), qsizetype(bytesPerLine), format,
-        [](void* info) {
-            auto* mapping = static_cast<Mapping*>(info);
-            SparePages::instance().giveBack(*mapping);
-            delete mapping;
-        },
-        held);
-    if (image.isNull()) {
-        SparePages::instance().giveBack(pages);
-        delete held;
-    }
-    return image;
+    return imageOverPages(pages, size, bytesPerLine, format,
+                          [](Mapping mapping) { SparePages::instance().giveBack(mapping); });
 }
 
 // The picture over a mapping of the memory file; a null image when the file is not what the
@@ -344,20 +358,8 @@ QImage imageOver(int file, QSize size, qint64 bytesPerLine, QImage::Format forma
         ::mmap(nullptr, std::size_t(bytes), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, file, 0);
     if (address == MAP_FAILED)
         return {};
-    auto* mapping = new Mapping{address, std::size_t(bytes)};
-    QImage image(
-        static_cast<uchar*>(address), size.width(), size.height(), qsizetype(bytesPerLine), format,
-        [](void* info) {
-            auto* held = static_cast<Mapping*>(info);
-            ::munmap(held->address, held->size);
-            delete held;
-        },
-        mapping);
-    if (image.isNull()) {
-        ::munmap(address, std::size_t(bytes));
-        delete mapping;
-    }
-    return image;
+    return imageOverPages(Mapping{address, std::size_t(bytes)}, size, bytesPerLine, format,
+                          [](Mapping mapping) { ::munmap(mapping.address, mapping.size); });
 }
 
 // Whether the process is killed already or ending, as its first thread tells: ended (a zombie, whose
