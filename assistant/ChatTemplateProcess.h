@@ -1,13 +1,13 @@
 #pragma once
 
 #include "ChatTemplate.h"
+#include "platform/ChildProcess.h"
 
 #include <QByteArray>
 #include <QSet>
 #include <QString>
 #include <chrono>
 #include <stop_token>
-#include <sys/types.h>
 
 namespace quorvane {
 
@@ -54,13 +54,10 @@ public:
 private:
     // Starts the process and waits until it is ready; throws EngineError when it is not.
     void start(const std::stop_token& stop);
-    // Ends the process and gives how it ended, as a reason.
-    QString end();
     static QString tooSlow();
 
     QString m_program;
-    pid_t m_pid = -1;
-    int m_channel = -1; // this end of the socket pair whose other end is the process's descriptor 3
+    platform::ChildProcess m_process;
     // The templates that took all their time.
     QSet<QByteArray> m_slow;
 };

@@ -408,6 +408,73 @@ private slots:
                  F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL);
         QCOMPARE(pixel, quint32(0xff336699));
     }
+
+    // A stop that comes once the answer is in writes nowhere: the descriptor a wait watched for the
+    // stop may be taken by another file as soon as it closes (here by this test, as soon as the
+    // descriptor is gone, while the pixels of a large picture are still being taken), and that file
+    // must receive nothing.
+    void lateStopWritesNowhere()
+    {
+        const QString path = tree.file("large.png", test::encodedImage(test::quadrants(6000, 6000), "png"));
+        const platform::RegularFile opened = platform::RegularFile::open(path);
+        QVERIFY(opened.isOpen());
+        const auto eventDescriptors = [] {
+            QSet<int> found;
+            for (const QString& entry : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System)) {
+                std::array<char, 64> target{};
+                const QByteArray link = "/proc/self/fd/" + entry.toLatin1();
+                const ssize_t length = ::readlink(link.constData(), target.data(), target.size() - 1);
+                if (length > 0 && QByteArray(target.data(), length).contains("eventfd"))
+                    found.insert(entry.toInt());
+            }
+            return found;
+        };
+        const QSet<int> before = eventDescriptors();
+        DecoderProcess process(DecodingAllowance::whenConverted);
+        std::stop_source stop;
+        auto asked = std::async(std::launch::async, [&] {
+            return process.ask(opened.fd(), decodeRequest(QStringLiteral("large.png")), stop.get_token());
+        });
+        // The wait's descriptor, once it shows.
+        int watched = -1;
+        QDeadlineTimer deadline(60000);
+        while (watched < 0 && !deadline.hasExpired() &&
+               asked.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+            const QSet<int> now = eventDescriptors() - before;
+            if (!now.isEmpty())
+                watched = *now.begin();
+        }
+        QVERIFY(watched >= 0);
+        // Gone: its number is taken by a file of this test, then the stop comes.
+        while (eventDescriptors().contains(watched) &&
+               asked.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
+        }
+        const QString victimPath = tree.path() + QStringLiteral("/victim");
+        const int victim =
+            ::open(QFile::encodeName(victimPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        QVERIFY(victim >= 0);
+        const bool taken = ::fcntl(watched, F_GETFD) < 0 && ::dup2(victim, watched) == watched;
+        ::close(victim);
+        stop.request_stop();
+        const PictureAnswer answer = asked.get();
+        if (taken)
+            ::close(watched);
+        QCOMPARE(QFileInfo(victimPath).size(), 0);
+        QVERIFY(!answer.picture);
+        QCOMPARE(answer.failure, PictureAnswer::Failure::stopped);
+    }
+
+    // An idle decoder process ends after its idle time, rather than stay beside the program.
+    void idleDecoderEnds()
+    {
+        DecoderProcesses::setIdleTime(std::chrono::milliseconds(300));
+        const QString path = tree.file("idle.jpg", test::encodedImage(test::quadrants(640, 480), "jpeg"));
+        QVERIFY(readImageFile(path, 100));
+        QTRY_COMPARE_WITH_TIMEOUT(decoderProcesses(), QList<qint64>(), 10000);
+        DecoderProcesses::setIdleTime(DecoderProcesses::idleTime);
+        // And the next picture starts one anew.
+        QVERIFY(readImageFile(path, 100));
+    }
 };
 
 QTEST_GUILESS_MAIN(DecoderProcessTest)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <optional>
 
@@ -28,6 +29,13 @@ struct PictureRequest
     qint64 mostPixels = 0;
 
     friend bool operator==(const PictureRequest&, const PictureRequest&) = default;
+
+    // The request as it travels to the decoder process, and read back there: none when the bytes are
+    // no request.
+    QByteArray toMessage() const;
+    static std::optional<PictureRequest> fromMessage(const QByteArray& message);
+    // The largest message a request makes.
+    static constexpr qsizetype messageLimit = 64 * 1024;
 };
 
 } // namespace quorvane

@@ -104,9 +104,6 @@ int SharedPixels::take(const QImage& picture)
 {
     if (m_file < 0 || picture.constBits() != m_address || std::size_t(picture.sizeInBytes()) != m_size)
         return -1;
-    // The mapping over there never loses a page under it.
-    if (::fcntl(m_file, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0)
-        return -1;
     const int file = m_file;
     m_file = -1;
     return file;

@@ -25,8 +25,8 @@ public:
     // when the file cannot be made, the data limit leaves no room for it, or one was made already.
     QImage image(QSize size, QImage::Format format);
 
-    // The memory file, sealed at its size, when `picture` is the image made here (the decoder filled
-    // it and nothing replaced it since); the caller then owns it. -1 otherwise.
+    // The memory file (its seals are the caller's to add), when `picture` is the image made here (the decoder
+    // filled it and nothing replaced it since); the caller then owns it. -1 otherwise.
     int take(const QImage& picture);
 
 private:

@@ -1,10 +1,10 @@
 // quorvane-decode-pictures --allowance BYTES
 // Decodes the pictures that the process which started it asks for on descriptor 3, held to the
-// allowance (DecoderProcess).
+// allowance (DecoderService).
 
-#include "execution/images/DecoderProcess.h"
+#include "execution/images/DecoderService.h"
 
 int main(int argc, char** argv)
 {
-    return quorvane::DecoderProcess::serve(argc, argv);
+    return quorvane::DecoderService::serve(argc, argv);
 }

@@ -1,0 +1,96 @@
+#include "execution/images/ReceivedPixels.h"
+
+#include "execution/images/SparePages.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quorvane {
+
+namespace {
+
+using Pages = SparePages::Pages;
+
+// The picture over the pages, which `release` gets back once the picture and its copies are gone (at
+// once when the picture cannot be made).
+QImage imageOverPages(Pages pages, const PictureReply& reply, void (*release)(Pages))
+{
+    struct Held
+    {
+        Pages pages;
+        void (*release)(Pages);
+    };
+    auto* held = new Held{pages, release};
+    QImage image(
+        static_cast<uchar*>(pages.address), reply.size.width(), reply.size.height(),
+        qsizetype(reply.bytesPerLine), reply.format,
+        [](void* info) {
+            auto* owned = static_cast<Held*>(info);
+            owned->release(owned->pages);
+            delete owned;
+        },
+        held);
+    if (image.isNull()) {
+        release(pages);
+        delete held;
+    }
+    return image;
+}
+
+// The pixels read into spare pages.
+QImage imageReadFrom(int file, const PictureReply& reply, qint64 bytes)
+{
+    const Pages pages = SparePages::instance().take(std::size_t(bytes));
+    if (pages.address == nullptr)
+        return {};
+    for (qint64 done = 0; done < bytes;) {
+        const ssize_t read =
+            ::pread(file, static_cast<char*>(pages.address) + done, std::size_t(bytes - done), done);
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read <= 0) {
+            SparePages::instance().giveBack(pages);
+            return {};
+        }
+        done += read;
+    }
+    return imageOverPages(pages, reply, [](Pages given) { SparePages::instance().giveBack(given); });
+}
+
+// The pixels mapped: a private mapping of the sealed file, its pages shared with the file until this
+// process writes one, and taken at once without a copy.
+QImage imageMappedFrom(int file, const PictureReply& reply, qint64 bytes)
+{
+    void* address = ::mmap(nullptr, std::size_t(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE, file, 0);
+    if (address == MAP_FAILED)
+        return {};
+        // Read faults taken in one call (a write fault on each page would copy it).
+#ifdef MADV_POPULATE_READ
+    ::madvise(address, std::size_t(bytes), MADV_POPULATE_READ);
+#endif
+    return imageOverPages(Pages{address, std::size_t(bytes)}, reply,
+                          [](Pages mapped) { ::munmap(mapped.address, mapped.size); });
+}
+
+} // namespace
+
+QImage ReceivedPixels::image(int memory, const PictureReply& reply, qint64 allowance)
+{
+    const qint64 bytes = reply.pixelBytes();
+    if (memory < 0 || bytes <= 0 || bytes > allowance)
+        return {};
+    constexpr int wanted = F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW;
+    const int seals = ::fcntl(memory, F_GET_SEALS);
+    struct stat status
+    {
+    };
+    if (seals < 0 || (seals & wanted) != wanted || ::fstat(memory, &status) != 0 ||
+        !S_ISREG(status.st_mode) || status.st_size < bytes || status.st_size > allowance)
+        return {};
+    return bytes < mappedFrom ? imageReadFrom(memory, reply, bytes) : imageMappedFrom(memory, reply, bytes);
+}
+
+} // namespace quorvane
