@@ -204,35 +204,6 @@ QColorSpace readColourSpace(QDataStream& in)
     return profile.isEmpty() ? QColorSpace() : QColorSpace::fromIccProfile(profile);
 }
 
-// The pixels written into a new memory file, sealed at their size; -1 when it cannot be made.
-int memoryFileOf(const QImage& image)
-{
-    const int file = ::memfd_create("quorvane-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-    if (file < 0)
-        return -1;
-    const char* data = reinterpret_cast<const char*>(image.constBits());
-    std::size_t left = std::size_t(image.sizeInBytes());
-    // Its pages taken at once rather than one at a time as they are written.
-    ::fallocate(file, 0, 0, off_t(left));
-    while (left > 0) {
-        const ssize_t written = ::write(file, data, left);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0) {
-            ::close(file);
-            return -1;
-        }
-        data += written;
-        left -= std::size_t(written);
-    }
-    // The mapping in the other process never loses a page under it.
-    if (::fcntl(file, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0) {
-        ::close(file);
-        return -1;
-    }
-    return file;
-}
-
 struct Mapping
 {
     void* address;
@@ -465,12 +436,10 @@ bool answer(const QByteArray& payload, int file, qint64 heldAtStart)
             request.mostPixels > 0 &&
             (!declared || qint64(declared->width()) * declared->height() > request.mostPixels);
         if (request.kind == PictureRequest::Kind::decode && !tooLarge) {
-            picture = decodePictureHere(input, request.name, request.maxPixelSide, request.wantMetadata,
-                                        request.mostBytes, [&shared](QSize size, QImage::Format format) {
-                                            return DecodingAllowance::bytesOf(size, format) >= sharedFrom
-                                                       ? shared.image(size, format)
-                                                       : QImage();
-                                        });
+            // Every picture made in a memory file, counted against the data limit.
+            picture = decodePictureHere(
+                input, request.name, request.maxPixelSide, request.wantMetadata, request.mostBytes,
+                [&shared](QSize size, QImage::Format format) { return shared.image(size, format); });
             // A header that lies about the picture's size is a file refused, whatever its pixels.
             if (picture && declared &&
                 !isDeclaredSize(picture->image.size(), *declared, request.maxPixelSide))
@@ -488,10 +457,8 @@ bool answer(const QByteArray& payload, int file, qint64 heldAtStart)
     int memory = -1;
     QByteArray described;
     if (picture) {
-        // Sent as the decoder left it when it decoded into the memory file, else copied into one.
+        // Sent as the decoder left it in its memory file.
         memory = shared.take(picture->image);
-        if (memory < 0)
-            memory = memoryFileOf(picture->image);
         if (memory >= 0)
             described = description(*picture);
     }
@@ -500,6 +467,9 @@ bool answer(const QByteArray& payload, int file, qint64 heldAtStart)
     // or that failed, takes no further picture. The heap keeps what it holds otherwise: the next
     // picture reuses those pages rather than fault in fresh ones.
     picture.reset();
+    // Its pages unmapped here, no further seal.
+    if (memory >= 0)
+        ::fcntl(memory, F_ADD_SEALS, F_SEAL_SEAL);
     const auto heldTooMuch = [heldAtStart] {
         return platform::OwnMemoryLimit::ownSize("VmData") > heldAtStart + heldAfterDecodeLimit;
     };
@@ -688,6 +658,7 @@ int DecoderProcess::serve(int argc, char** argv)
     if (allowance <= 0 || ::fcntl(channel, F_GETFD) < 0)
         return 2;
     QCoreApplication application(argc, argv);
+    DecoderThreads::bound();
     // It lies in the folder of the plug-ins, the image codecs' among them.
     platform::PluginLibrary::addFolder(QCoreApplication::applicationDirPath());
     // Few arenas: each reserves address space that the limit counts.
