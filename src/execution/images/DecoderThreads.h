@@ -25,8 +25,8 @@ public:
     static constexpr qint64 stackReserve = (1 + (most - 1) + most) * stackBytes;
 
     // Bounds the threads this process starts from now on: the decoder process calls it first, before
-    // it starts a thread and before the codecs' plug-in (and OpenMP with it, which reads its settings
-    // from the environment when it is loaded) is opened.
+    // it starts a thread, holds itself to its limits or opens the codecs' plug-in. A program started
+    // with a stack size for OpenMP's threads in its environment is started again without it.
     static void bound();
 };
 
