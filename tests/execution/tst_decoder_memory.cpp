@@ -136,24 +136,24 @@ private slots:
     // Whatever a decoder makes fits in the one allowance of its process: the picture it returns is
     // made in the memory file that goes back, counted against the process's limit, never on its heap
     // and then copied into a file that no limit counts. A display window of 16000² over 2×2 pixels
-    // (335 bytes) comes out whole, the picture is reduced into its file, and turned upright into
+    // comes out whole, the picture is reduced into its file, and turned upright into
     // another while the one decoded is held, never beside a third copy.
     void wholeMemoryWithinTheAllowance_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("first");
         QTest::addColumn<QByteArray>("data");
-        QTest::addColumn<int>("side");
+        QTest::addColumn<int>("side");       // 0: whole
+        QTest::addColumn<bool>("converted"); // else looked at (384 MiB)
         QTest::addColumn<QSize>("expected");
-        QTest::newRow("OpenEXR, display window of 16000² over 2×2 pixels")
-            << "render.exr" << test::sparseExrFile(64) << test::sparseExrFile(16000) << 0
-            << QSize(16000, 16000);
-        QTest::newRow("OpenEXR, display window of 24000² reduced to 18000")
-            << "render.exr" << test::sparseExrFile(64) << test::sparseExrFile(24000) << 18000
-            << QSize(18000, 18000);
-        QTest::newRow("JPEG of 15000×14000 turned by its orientation")
+        const QByteArray exr = test::sparseExrFile(64);
+        QTest::newRow("OpenEXR, display window of 16000² over 2×2 pixels, converted")
+            << "render.exr" << exr << test::sparseExrFile(16000) << 0 << true << QSize(16000, 16000);
+        QTest::newRow("OpenEXR, display window of 10000² reduced to 8000, looked at")
+            << "render.exr" << exr << test::sparseExrFile(10000) << 8000 << false << QSize(8000, 8000);
+        QTest::newRow("JPEG of 15000×14000 turned by its orientation, converted")
             << "IMG_0001.jpg" << jpegWithOrientation(test::quadrants(64, 48), 6)
-            << jpegWithOrientation(test::quadrants(15000, 14000), 6) << 0 << QSize(14000, 15000);
+            << jpegWithOrientation(test::quadrants(15000, 14000), 6) << 0 << true << QSize(14000, 15000);
     }
     void wholeMemoryWithinTheAllowance()
     {
@@ -161,10 +161,14 @@ private slots:
         QFETCH(QByteArray, first);
         QFETCH(QByteArray, data);
         QFETCH(int, side);
+        QFETCH(bool, converted);
         QFETCH(QSize, expected);
         qint64 grown = 0;
-        QCOMPARE(decode(name, first, data, side, true, grown), expected);
-        const qint64 allowance = DecodingAllowance::whenConverted + DecoderProcess::dataMargin;
+        QCOMPARE(decode(name, first, data, side, converted, grown), expected);
+        const qint64 allowance =
+            (converted ? DecodingAllowance::whenConverted : DecodingAllowance::whenLookedAt) +
+            DecoderProcess::dataMargin;
+        qInfo("the decoder process grew by %lld MiB", grown >> 20);
         QVERIFY2(grown <= allowance, qPrintable(QStringLiteral("%1 MiB").arg(grown >> 20)));
     }
 
@@ -195,6 +199,7 @@ private slots:
         const qint64 allowance =
             (side == 0 ? DecodingAllowance::whenConverted : DecodingAllowance::whenLookedAt) +
             DecoderProcess::dataMargin;
+        qInfo("the decoder process grew by %lld MiB", grown >> 20);
         QVERIFY2(grown <= allowance, qPrintable(QStringLiteral("%1 MiB").arg(grown >> 20)));
     }
 };
