@@ -50,8 +50,8 @@ QImageIOHandler::Transformations transformationFor(int orientation)
     }
 }
 
-// The pixel at column x of `line`, in an image of `bytes` bytes a pixel (0: one bit, most
-// significant first when msbFirst).
+// Pixel fromX of row `from` copied to pixel toX of row `to`, in an image of `bytes` bytes a pixel
+// (0: a bit a pixel, the most significant first when msbFirst).
 template <int bytes>
 void movePixel(const uchar* from, int fromX, uchar* to, int toX, bool msbFirst)
 {
