@@ -125,12 +125,14 @@ class DecoderMemoryTest : public QObject
     }
 
 private slots:
-    // The decoders show the machine 64 processors, however many it has: OpenMP and OpenJPEG read
-    // their count from the environment the decoder process is started with.
+    // The decoders show the machine 64 processors, however many it has, and OpenMP's threads ask
+    // for stacks of a gibibyte: OpenMP and OpenJPEG read them from the environment the decoder
+    // process is started with.
     void initTestCase()
     {
         qputenv("OMP_NUM_THREADS", "64");
         qputenv("OPJ_NUM_THREADS", "64");
+        qputenv("OMP_STACKSIZE", "1G");
     }
 
     // Whatever a decoder makes fits in the one allowance of its process: the picture it returns is

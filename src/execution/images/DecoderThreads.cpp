@@ -27,7 +27,10 @@ void startAgain()
             argv.push_back(const_cast<char*>(argument.constData()));
     }
     argv.push_back(nullptr);
-    ::execv("/proc/self/exe", argv.data());
+    // By its own path, which names the process as before.
+    char program[4096] = {};
+    if (::readlink("/proc/self/exe", program, sizeof program - 1) > 0)
+        ::execv(program, argv.data());
 }
 
 // Calls OpenMP's function of that name with `value` when OpenMP is loaded.
