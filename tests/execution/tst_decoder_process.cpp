@@ -1,3 +1,4 @@
+#include "ChildProcesses.h"
 #include "ImageFiles.h"
 #include "ProcessMemory.h"
 #include "TempTree.h"
@@ -37,24 +38,7 @@ namespace {
 // The decoder processes this one started that still run.
 QList<qint64> decoderProcesses()
 {
-    QList<qint64> found;
-    const QString own = QString::number(QCoreApplication::applicationPid());
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool number = false;
-        const qint64 pid = entry.toLongLong(&number);
-        if (!number)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        // pid (comm) state ppid …
-        const qsizetype close = line.lastIndexOf(')');
-        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
-        if (line.contains("(quorvane-decode") && fields.value(1) == own.toLatin1() && fields.value(0) != "Z")
-            found.append(pid);
-    }
-    return found;
+    return test::ChildProcesses::named(DecoderProcess::programName);
 }
 
 platform::UniformType typeOf(const QString& extension)
@@ -352,10 +336,12 @@ private slots:
         QCOMPARE(readImageData("not a picture", QStringLiteral("preview.jpg"), 400), std::nullopt);
     }
 
-    // The pixels a decoder fills in the shared memory file count against the process's data limit,
+    // The pixels a decoder fills in the shared memory files count against the process's data limit,
     // which counts no shared mapping of its own: while they exist, what the rest of the process may
-    // take is lowered by their size, and once they are gone the limit is what it was. The file goes
-    // to the other process sealed at its size, and only when it holds the picture being sent.
+    // take is lowered by their size, as many as are made, and one is refused past the limit. Once
+    // the picture's file is taken the others' part comes back, and once they are gone the limit is
+    // what it was. The file goes to the other process sealed at its size (its writes sealed there,
+    // once its pages are unmapped), and only when it holds an image made here.
     void sharedPixelsCountAgainstTheDataLimit()
     {
         rlimit unlimited{};
@@ -375,19 +361,27 @@ private slots:
             return true;
         };
         bool fitsBeside = true;
-        bool fitsAfter = false;
-        bool secondRefused = false;
+        bool fitsBesideBoth = true;
+        bool secondMade = false;
+        bool thirdRefused = false;
         bool otherRefused = false;
+        bool fitsOnceTaken = false;
+        bool fitsAfter = false;
         int file = -1;
         {
             SharedPixels shared;
             QImage picture = shared.image(QSize(4096, 2048), QImage::Format_RGB32); // 32 MiB
             if (!picture.isNull()) {
                 fitsBeside = privateMappingFits(48 * mebibyte);
-                secondRefused = shared.image(QSize(16, 16), QImage::Format_RGB32).isNull();
+                QImage second = shared.image(QSize(2048, 2048), QImage::Format_RGB32); // 16 MiB
+                secondMade = !second.isNull();
+                fitsBesideBoth = privateMappingFits(24 * mebibyte);
+                thirdRefused = shared.image(QSize(4096, 2048), QImage::Format_RGB32).isNull();
                 picture.fill(0xff336699);
                 otherRefused = shared.take(picture.copy(0, 0, 16, 16)) < 0;
+                second = QImage();
                 file = shared.take(picture);
+                fitsOnceTaken = privateMappingFits(24 * mebibyte);
             }
         }
         fitsAfter = privateMappingFits(48 * mebibyte);
@@ -398,14 +392,18 @@ private slots:
         QCOMPARE(::fstat(file, &status), 0);
         quint32 pixel = 0;
         QCOMPARE(::pread(file, &pixel, sizeof pixel, 4096 * 4 * 2047), ssize_t(sizeof pixel));
+        const bool writesSealable = ::fcntl(file, F_ADD_SEALS, F_SEAL_WRITE) == 0;
         ::close(file);
         QVERIFY(!fitsBeside);
-        QVERIFY(fitsAfter);
-        QVERIFY(secondRefused);
+        QVERIFY(secondMade);
+        QVERIFY(!fitsBesideBoth);
+        QVERIFY(thirdRefused);
         QVERIFY(otherRefused);
+        QVERIFY(fitsOnceTaken);
+        QVERIFY(fitsAfter);
         QCOMPARE(status.st_size, 4096 * 2048 * 4);
-        QCOMPARE(seals & (F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL),
-                 F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL);
+        QCOMPARE(seals & (F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE), F_SEAL_SHRINK | F_SEAL_GROW);
+        QVERIFY(writesSealable);
         QCOMPARE(pixel, quint32(0xff336699));
     }
 

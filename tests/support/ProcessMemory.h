@@ -14,6 +14,9 @@ struct ProcessMemory
     static qint64 of(qint64 pid, const QByteArray& field = "VmHWM");
     // Starts the process's peak memory (VmHWM) again from what it holds now.
     static bool resetPeak(qint64 pid);
+    // The bytes of the memory files (memfd_create) the process holds open, which no field of its
+    // status counts unless it maps them; -1 when they cannot be read.
+    static qint64 memoryFiles(qint64 pid);
 };
 
 } // namespace quorvane::test

@@ -44,10 +44,14 @@ bool DecoderProcess::start(const std::stop_token& stop)
     // In an instrumented build, an allocation the limit refuses fails as it does in a plain build
     // (null, std::bad_alloc) instead of aborting the decoder with a report, and the decoder's end is
     // not a leak check.
+    // The decoders' threads are the decoder's to bound (DecoderThreads), whatever this process's
+    // environment says of them.
     QList<QByteArray> environment;
     for (char** entry = environ; *entry; ++entry) {
-        if (!QByteArray(*entry).startsWith("ASAN_OPTIONS="))
-            environment.append(*entry);
+        const QByteArray variable(*entry);
+        if (!variable.startsWith("ASAN_OPTIONS=") && !variable.startsWith("OMP_") && !variable.startsWith("GOMP_") &&
+            !variable.startsWith("OPJ_NUM_THREADS="))
+            environment.append(variable);
     }
 #if defined(__SANITIZE_ADDRESS__)
     environment.append("ASAN_OPTIONS=" + qgetenv("ASAN_OPTIONS") +

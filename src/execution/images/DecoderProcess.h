@@ -1,5 +1,6 @@
 #pragma once
 
+#include "execution/images/DecoderThreads.h"
 #include "execution/images/PictureAnswer.h"
 #include "execution/images/PictureRequest.h"
 #include "platform/ChildProcess.h"
@@ -29,9 +30,9 @@ public:
     static constexpr const char* programName = "quorvane-decode-pictures";
     // The time its start may take (a tenth of a second on an idle machine).
     static constexpr std::chrono::milliseconds startLimit{10000};
-    // What a process holds beyond its allowance: the stacks of the decoders' threads and the data of
-    // the libraries opened on its first picture of a kind.
-    static constexpr qint64 dataMargin = qint64(16) << 20;
+    // What a process holds beyond its allowance: the stacks of the decoders' threads, bounded
+    // (DecoderThreads), and the data of the libraries opened on its first picture of a kind.
+    static constexpr qint64 dataMargin = DecoderThreads::stackReserve + (qint64(16) << 20);
     // The address space beyond that: reservations that hold no memory (the allocator's arenas, guard
     // pages).
     static constexpr qint64 addressMargin = qint64(1) << 30;

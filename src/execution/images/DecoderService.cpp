@@ -1,6 +1,7 @@
 #include "execution/images/DecoderService.h"
 
 #include "execution/images/DecoderProcess.h"
+#include "execution/images/DecoderThreads.h"
 #include "execution/images/PictureDecoding.h"
 #include "execution/images/PictureReply.h"
 #include "execution/images/PictureRequest.h"
@@ -134,6 +135,7 @@ int DecoderService::serve(int argc, char** argv)
     if (allowance <= 0 || ::fcntl(channel, F_GETFD) < 0)
         return 2;
     QCoreApplication application(argc, argv);
+    DecoderThreads::bound();
     // It lies in the folder of the plug-ins, the image codecs' among them.
     platform::PluginLibrary::addFolder(QCoreApplication::applicationDirPath());
     // Few arenas: each reserves address space that the limit counts.

@@ -20,10 +20,10 @@ std::optional<QSize> exrFileSize(const QString& path)
 }
 
 std::optional<QImage> readExrFile(const QString& path, std::optional<int> maxPixelSide, qint64 mostBytes,
-                                  const std::stop_token& stop)
+                                  const ImageMaker& makeImage)
 {
     const ImageCodecs* codecs = ImageCodecs::loaded();
-    return codecs != nullptr ? codecs->readExr(path, maxPixelSide, mostBytes, stop) : std::nullopt;
+    return codecs != nullptr ? codecs->readExr(path, maxPixelSide, mostBytes, makeImage) : std::nullopt;
 }
 
 } // namespace quorvane

@@ -2,10 +2,11 @@
 
 // OpenEXR images (high dynamic range, linear light) decoded through the OpenEXR library.
 
+#include "execution/images/ImageMaker.h"
+
 #include <QImage>
 #include <QSize>
 #include <optional>
-#include <stop_token>
 
 namespace quorvane {
 
@@ -21,9 +22,9 @@ std::optional<QSize> exrFileSize(const QString& path);
 // component) as its rows are read, never held whole. None when the file cannot be decoded, when it
 // is too short for the table of chunks its header declares, or when OpenEXR's buffers (every channel
 // of the file counted, at its sampling, in every chunk buffer) with the picture made or its
-// reduction would take more than mostBytes; none as well once the stop token is triggered (looked at
-// before each row).
+// reduction would take more than mostBytes. The rows are written straight into the image
+// `makeImage` makes, or into the reduction's (none when it makes none): the picture is held once.
 std::optional<QImage> readExrFile(const QString& path, std::optional<int> maxPixelSide, qint64 mostBytes,
-                                  const std::stop_token& stop = {});
+                                  const ImageMaker& makeImage = {});
 
 } // namespace quorvane

@@ -4,10 +4,11 @@
 // the plug-in quorvane_plugin_imagecodecs, opened on the first call that needs one of them: the
 // functions of HeifCodec.h, RawCodec.h, ExrCodec.h, Jpeg2000Codec.h and ImageMetadata.h reach it
 // through this interface, so a process that never decodes such a file never loads them. The decoders
-// that read a picture for a reader who may give up on it (developRaw, readExr, readJpeg2000) take
-// the reader's stop token, and return none soon after it is triggered.
+// that make a picture (developRaw, readExr, readJpeg2000) make it in the image the ImageMaker given
+// makes, none when it makes none.
 
 #include "execution/images/HeifCodec.h"
+#include "execution/images/ImageMaker.h"
 #include "execution/images/ImageMetadata.h"
 #include "platform/PluginId.h"
 
@@ -17,7 +18,6 @@
 #include <QString>
 #include <QtPlugin>
 #include <optional>
-#include <stop_token>
 
 namespace quorvane {
 
@@ -44,20 +44,20 @@ public:
     virtual std::optional<QSize> rawSize(const QString& path) const = 0;
     // None as well when what LibRaw allocates to develop it would take more than mostBytes.
     virtual std::optional<QImage> developRaw(const QString& path, std::optional<int> maxPixelSide,
-                                             qint64 mostBytes, const std::stop_token& stop) const = 0;
+                                             qint64 mostBytes, const ImageMaker& makeImage) const = 0;
     // The display window's size, from the header alone.
     virtual std::optional<QSize> exrSize(const QString& path) const = 0;
     // With maxPixelSide, reduced row by row as it is read. None when OpenEXR's buffers with the
     // picture made or its reduction would take more than mostBytes.
     virtual std::optional<QImage> readExr(const QString& path, std::optional<int> maxPixelSide,
-                                          qint64 mostBytes, const std::stop_token& stop) const = 0;
+                                          qint64 mostBytes, const ImageMaker& makeImage) const = 0;
     // `codestream`: a bare JPEG 2000 codestream rather than a JP2 file. The size from the header.
     virtual std::optional<QSize> jpeg2000Size(const QString& path, bool codestream) const = 0;
     // What OpenJPEG allocates with the picture made never takes more than mostBytes: a reduced
     // picture comes from a smaller resolution level, a whole one is refused.
     virtual std::optional<QImage> readJpeg2000(const QString& path, bool codestream,
                                                std::optional<int> maxPixelSide, qint64 mostBytes,
-                                               const std::stop_token& stop) const = 0;
+                                               const ImageMaker& makeImage) const = 0;
 
     // What ImageMetadata's functions of the same names answer.
     virtual ImageMetadata readMetadata(const QString& path) const = 0;

@@ -41,14 +41,14 @@ qint64 ImageReducer::bytesFor(QSize source, QSize target)
                    A::times(source.width(), qint64(sizeof(QRgba64))));
 }
 
-ImageReducer::ImageReducer(QSize source, QSize target)
+ImageReducer::ImageReducer(QSize source, QSize target, const ImageMaker& makeResult)
     : m_source(source)
     , m_target(target)
     , m_columnsPerPixel(double(source.width()) / target.width())
     , m_rowsPerPixel(double(source.height()) / target.height())
     , m_sums(std::size_t(target.width()) * 4)
     , m_nextSums(std::size_t(target.width()) * 4)
-    , m_result(target, QImage::Format_ARGB32_Premultiplied)
+    , m_result(madeImage(makeResult, target, QImage::Format_ARGB32_Premultiplied))
 {
 }
 
@@ -120,8 +120,9 @@ QImage ImageReducer::result(const QColorSpace& colorSpace)
     if (m_result.isNull())
         return {};
     finishRowsBefore(m_target.height());
+    // An opaque premultiplied pixel is an RGB32 one, bit for bit: the image made is kept.
     if (m_opaque)
-        m_result.convertTo(QImage::Format_RGB32);
+        m_result.reinterpretAsFormat(QImage::Format_RGB32);
     m_result.setColorSpace(colorSpace);
     return m_result;
 }

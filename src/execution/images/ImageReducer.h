@@ -1,5 +1,7 @@
 #pragma once
 
+#include "execution/images/ImageMaker.h"
+
 #include <QColorSpace>
 #include <QImage>
 #include <QRgba64>
@@ -16,8 +18,9 @@ namespace quorvane {
 class ImageReducer
 {
 public:
-    // `target` is no larger than `source` on either side, and not empty.
-    ImageReducer(QSize source, QSize target);
+    // `target` is no larger than `source` on either side, and not empty. The result is made by
+    // `makeResult` when there is one (a null image from it: the reduction fails).
+    ImageReducer(QSize source, QSize target, const ImageMaker& makeResult = {});
 
     // The size whose longer side is maxPixelSide, the other side in proportion (at least 1 pixel);
     // the size itself when it is already small enough.
@@ -36,8 +39,8 @@ public:
     void addRows(int y, const QImage& band);
 
     // The reduced picture in the colour space given: premultiplied ARGB32 (which Qt scales and
-    // draws without a converted copy), or RGB32 when every pixel is opaque. Null when its memory
-    // cannot be had.
+    // draws without a converted copy), or RGB32 when every pixel is opaque, in the image made at the
+    // start. Null when its memory cannot be had.
     QImage result(const QColorSpace& colorSpace = {});
 
 private:

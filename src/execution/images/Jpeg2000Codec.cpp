@@ -45,15 +45,15 @@ std::optional<QSize> jpeg2000FileSize(const QString& path)
 }
 
 std::optional<QImage> readJpeg2000File(const QString& path, std::optional<int> maxPixelSide, qint64 mostBytes,
-                                       const std::stop_token& stop)
+                                       const ImageMaker& makeImage)
 {
     const Container container = containerOf(path);
     if (container == Container::none)
         return std::nullopt;
     const ImageCodecs* codecs = ImageCodecs::loaded();
-    return codecs != nullptr
-               ? codecs->readJpeg2000(path, container == Container::codestream, maxPixelSide, mostBytes, stop)
-               : std::nullopt;
+    return codecs != nullptr ? codecs->readJpeg2000(path, container == Container::codestream, maxPixelSide,
+                                                    mostBytes, makeImage)
+                             : std::nullopt;
 }
 
 } // namespace quorvane

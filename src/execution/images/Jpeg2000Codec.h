@@ -2,10 +2,11 @@
 
 // JPEG 2000 images (JP2 and JPX files, bare codestreams) decoded through OpenJPEG.
 
+#include "execution/images/ImageMaker.h"
+
 #include <QImage>
 #include <QSize>
 #include <optional>
-#include <stop_token>
 
 namespace quorvane {
 
@@ -23,11 +24,9 @@ std::optional<QSize> jpeg2000FileSize(const QString& path);
 // the file cannot be decoded, its components are of a kind no real picture has (CMYK, e-YCC, more
 // than four components, a component subsampled more than four times), or what OpenJPEG allocates
 // for the level decoded (every component at its subsampling, the code-blocks of a tile, the
-// codestream) with the picture made would take more than mostBytes. None as well once the stop token
-// is triggered: OpenJPEG reads no more of the file, a picture of several rows of tiles is decoded
-// no further than the band of them under way (of at most eight), a single tile is still decoded
-// with what was read of it, and the picture is made no further.
+// codestream) with the picture made would take more than mostBytes. The picture, or its reduction,
+// is made in the image `makeImage` makes (none when it makes none).
 std::optional<QImage> readJpeg2000File(const QString& path, std::optional<int> maxPixelSide, qint64 mostBytes,
-                                       const std::stop_token& stop = {});
+                                       const ImageMaker& makeImage = {});
 
 } // namespace quorvane

@@ -15,7 +15,11 @@
 
 #include <QImageIOHandler>
 #include <QImageReader>
-#include <QTransform>
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 namespace quorvane {
 
@@ -46,20 +50,92 @@ QImageIOHandler::Transformations transformationFor(int orientation)
     }
 }
 
-// Mirror and flip first, then a quarter turn clockwise: the order of the EXIF orientations.
-QImage applied(const QImage& image, QImageIOHandler::Transformations transformation)
+// Pixel fromX of row `from` copied to pixel toX of row `to`, in an image of `bytes` bytes a pixel
+// (0: a bit a pixel, the most significant first when msbFirst).
+template <int bytes>
+void movePixel(const uchar* from, int fromX, uchar* to, int toX, bool msbFirst)
 {
-    if (transformation == QImageIOHandler::TransformationNone)
-        return image;
-    if (transformation == QImageIOHandler::TransformationRotate270)
-        return image.transformed(QTransform().rotate(270));
-    QImage result = image;
+    if constexpr (bytes == 0) {
+        const int fromBit = msbFirst ? 7 - (fromX & 7) : fromX & 7;
+        const int toBit = msbFirst ? 7 - (toX & 7) : toX & 7;
+        const uchar mask = uchar(1u << toBit);
+        uchar& target = to[toX >> 3];
+        target = ((from[fromX >> 3] >> fromBit) & 1) != 0 ? uchar(target | mask) : uchar(target & ~mask);
+    } else {
+        std::memcpy(to + qsizetype(toX) * bytes, from + qsizetype(fromX) * bytes, bytes);
+    }
+}
+
+// Every pixel of `image` moved into `result` as the transformation (mirror and flip first, then a
+// quarter turn clockwise: the order of the EXIF orientations) places it: a row at a time without a
+// turn, else in squares that stay in the processor's cache.
+template <int bytes>
+void moveTurned(const QImage& image, QImage& result, QImageIOHandler::Transformations transformation)
+{
     const bool mirror = transformation.testFlag(QImageIOHandler::TransformationMirror);
     const bool flip = transformation.testFlag(QImageIOHandler::TransformationFlip);
-    if (mirror || flip)
-        result = result.mirrored(mirror, flip);
-    if (transformation.testFlag(QImageIOHandler::TransformationRotate90))
-        result = result.transformed(QTransform().rotate(90));
+    const bool quarter = transformation.testFlag(QImageIOHandler::TransformationRotate90);
+    const bool msbFirst = image.format() == QImage::Format_Mono;
+    const int width = image.width(), height = image.height();
+    if (!quarter) {
+        for (int y = 0; y < height; ++y) {
+            const uchar* from = image.constScanLine(flip ? height - 1 - y : y);
+            uchar* to = result.scanLine(y);
+            if (!mirror && bytes > 0) {
+                std::memcpy(to, from, std::size_t(width) * bytes);
+                continue;
+            }
+            for (int x = 0; x < width; ++x)
+                movePixel<bytes>(from, mirror ? width - 1 - x : x, to, x, msbFirst);
+        }
+        return;
+    }
+    // Result pixel (x, y) is pixel (y, height - 1 - x) of the image mirrored and flipped.
+    constexpr int square = 64;
+    for (int top = 0; top < width; top += square) {
+        for (int left = 0; left < height; left += square) {
+            for (int y = top; y < std::min(top + square, width); ++y) {
+                uchar* to = result.scanLine(y);
+                const int fromX = mirror ? width - 1 - y : y;
+                for (int x = left; x < std::min(left + square, height); ++x) {
+                    const int turnedY = height - 1 - x;
+                    movePixel<bytes>(image.constScanLine(flip ? height - 1 - turnedY : turnedY), fromX, to, x,
+                                     msbFirst);
+                }
+            }
+        }
+    }
+}
+
+// The image turned as the transformation says, into an image `makeImage` makes, its colours, colour
+// space and resolution kept; null when none is made.
+QImage applied(const QImage& image, QImageIOHandler::Transformations transformation,
+               const ImageMaker& makeImage)
+{
+    if (transformation == QImageIOHandler::TransformationNone || image.isNull())
+        return image;
+    const bool quarter = transformation.testFlag(QImageIOHandler::TransformationRotate90);
+    QImage result = madeImage(makeImage, quarter ? image.size().transposed() : image.size(), image.format());
+    if (result.isNull())
+        return {};
+    // By the bits of a pixel.
+    using Move = void (*)(const QImage&, QImage&, QImageIOHandler::Transformations);
+    static constexpr std::array<std::pair<int, Move>, 7> moves{{{1, &moveTurned<0>},
+                                                                {8, &moveTurned<1>},
+                                                                {16, &moveTurned<2>},
+                                                                {24, &moveTurned<3>},
+                                                                {32, &moveTurned<4>},
+                                                                {64, &moveTurned<8>},
+                                                                {128, &moveTurned<16>}}};
+    const auto move = std::find_if(moves.begin(), moves.end(),
+                                   [&image](const auto& entry) { return entry.first == image.depth(); });
+    if (move == moves.end())
+        return {};
+    move->second(image, result, transformation);
+    result.setColorTable(image.colorTable());
+    result.setColorSpace(image.colorSpace());
+    result.setDotsPerMeterX(quarter ? image.dotsPerMeterY() : image.dotsPerMeterX());
+    result.setDotsPerMeterY(quarter ? image.dotsPerMeterX() : image.dotsPerMeterY());
     return result;
 }
 
@@ -73,12 +149,13 @@ QSize fitted(QSize size, int maxPixelSide)
 // rather than by QImage::scaled, which copies the whole of it into another format first.
 constexpr qint64 reducedByRowsAbove = qint64(16) << 20;
 
-// The image reduced to `target`, in its colour space.
-QImage reducedTo(const QImage& image, QSize target)
+// The image reduced to `target`, in its colour space: a small one by Qt's scaling (on the heap), a
+// larger one into an image `makeImage` makes.
+QImage reducedTo(const QImage& image, QSize target, const ImageMaker& makeImage)
 {
     if (DecodingAllowance::bytesOf(image.size(), image.format()) <= reducedByRowsAbove)
         return image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    ImageReducer reducer(image.size(), target);
+    ImageReducer reducer(image.size(), target, makeImage);
     constexpr int band = 64;
     for (int y = 0; y < image.height(); y += band) {
         reducer.addRows(y, image.copy(0, y, image.width(), std::min(band, image.height() - y)));
@@ -91,7 +168,7 @@ QImage reducedTo(const QImage& image, QSize target)
 // at least (QImageIOHandler::allocateImage) even where they decode grey or palette pictures into a
 // byte a pixel: a larger picture that the read allows is decoded into an image made here (the
 // readers fill an image of the right size and format as it is), which leaves the process's limit as
-// it is. Into the image makeImage gives, when it gives one.
+// it is. Into the image makeImage makes, when there is one: none when it makes none.
 std::optional<QImage> readWhole(QImageReader& reader, qint64 mostBytes, const ImageMaker& makeImage = {})
 {
     const QSize stored = reader.size();
@@ -100,6 +177,8 @@ std::optional<QImage> readWhole(QImageReader& reader, qint64 mostBytes, const Im
     if (bytes > mostBytes)
         return std::nullopt;
     QImage image = makeImage && bytes > 0 ? makeImage(stored, format) : QImage();
+    if (makeImage && bytes > 0 && image.isNull())
+        return std::nullopt;
     const qint64 qtLimit = qint64(QImageReader::allocationLimit()) << 20;
     const bool narrow = bytes >= 0 && QImage::toPixelFormat(format).bitsPerPixel() < 32;
     const qint64 qtBytes = narrow ? DecodingAllowance::bytesOf(stored, QImage::Format_RGB32) : bytes;
@@ -124,7 +203,7 @@ std::optional<QImage> readWithQt(QImageReader& reader, const Path& input, std::o
     const QByteArray content = QImageReader::imageFormat(input);
     if (content == "webp")
         return readWebpFile(input, asStored ? std::nullopt : std::optional(fitted(stored, *maxPixelSide)),
-                            mostBytes);
+                            mostBytes, makeImage);
     if (asStored) {
         // libjpeg's coefficients of a progressive picture are held beside the picture it decodes.
         return readWhole(reader,
@@ -151,11 +230,11 @@ std::optional<QImage> readWithQt(QImageReader& reader, const Path& input, std::o
         return image.isNull() ? std::nullopt : std::optional(image);
     }
     if (content == "png" && !isInterlacedPng(input))
-        return readReducedPng(input, target);
+        return readReducedPng(input, target, makeImage);
     const auto whole = readWhole(reader, mostBytes);
     if (!whole)
         return std::nullopt;
-    return reducedTo(*whole, fitted(whole->size(), *maxPixelSide));
+    return reducedTo(*whole, fitted(whole->size(), *maxPixelSide), makeImage);
 }
 
 struct Decoded
@@ -185,22 +264,26 @@ std::optional<Decoded> decodeWithQt(QImageReader& reader, const Path& input, std
         return std::nullopt;
     decoded.image = *image;
     if (maxPixelSide && fitted(decoded.image.size(), *maxPixelSide) != decoded.image.size())
-        decoded.image = reducedTo(decoded.image, fitted(decoded.image.size(), *maxPixelSide));
+        decoded.image = reducedTo(decoded.image, fitted(decoded.image.size(), *maxPixelSide), makeImage);
     const auto transformation = readerOrients ? reader.transformation()
                                               : transformationFor(decoded.metadata.orientation().value_or(1));
-    decoded.image = applied(decoded.image, transformation);
+    // The picture as decoded goes once it is turned: the two are held at once, both within the
+    // allowance.
+    decoded.image = applied(std::exchange(decoded.image, QImage()), transformation, makeImage);
     return decoded;
 }
 
-// libheif decodes the picture whole, then it is reduced.
-std::optional<Decoded> decodeHeif(const Path& input, std::optional<int> maxPixelSide, qint64 mostBytes)
+// libheif decodes the picture whole into its own memory, then it is reduced.
+std::optional<Decoded> decodeHeif(const Path& input, std::optional<int> maxPixelSide, qint64 mostBytes,
+                                  const ImageMaker& makeImage)
 {
     auto picture = readHeifFile(input, mostBytes);
     if (!picture)
         return std::nullopt;
     Decoded decoded{picture->image, picture->metadata};
+    picture.reset();
     if (maxPixelSide && fitted(decoded.image.size(), *maxPixelSide) != decoded.image.size())
-        decoded.image = reducedTo(decoded.image, fitted(decoded.image.size(), *maxPixelSide));
+        decoded.image = reducedTo(decoded.image, fitted(decoded.image.size(), *maxPixelSide), makeImage);
     return decoded;
 }
 
@@ -232,20 +315,20 @@ Decoder decoderFor(const Path& input, const Path& source)
 
 // The picture decoded by the codecs' plug-in, and reduced.
 std::optional<Decoded> decodeElsewhere(Decoder decoder, const Path& input, std::optional<int> maxPixelSide,
-                                       bool wantMetadata, qint64 mostBytes)
+                                       bool wantMetadata, qint64 mostBytes, const ImageMaker& makeImage)
 {
     if (decoder == Decoder::heif)
-        return decodeHeif(input, maxPixelSide, mostBytes);
+        return decodeHeif(input, maxPixelSide, mostBytes, makeImage);
     std::optional<QImage> image;
     switch (decoder) {
     case Decoder::raw:
-        image = developRawFile(input, maxPixelSide, mostBytes);
+        image = developRawFile(input, maxPixelSide, mostBytes, makeImage);
         break;
     case Decoder::jpeg2000:
-        image = readJpeg2000File(input, maxPixelSide, mostBytes);
+        image = readJpeg2000File(input, maxPixelSide, mostBytes, makeImage);
         break;
     case Decoder::exr:
-        image = readExrFile(input, maxPixelSide, mostBytes);
+        image = readExrFile(input, maxPixelSide, mostBytes, makeImage);
         break;
     case Decoder::qt:
     case Decoder::heif:
@@ -255,9 +338,30 @@ std::optional<Decoded> decodeElsewhere(Decoder decoder, const Path& input, std::
         return std::nullopt;
     // The decoders apply the orientation themselves (LibRaw) or the format has none.
     Decoded decoded{*image, wantMetadata ? ImageMetadata::read(input) : ImageMetadata()};
+    image.reset();
     if (maxPixelSide && fitted(decoded.image.size(), *maxPixelSide) != decoded.image.size())
-        decoded.image = reducedTo(decoded.image, fitted(decoded.image.size(), *maxPixelSide));
+        decoded.image = reducedTo(decoded.image, fitted(decoded.image.size(), *maxPixelSide), makeImage);
     return decoded;
+}
+
+// `image` in an image `makeImage` made: itself when it is one (its pixels where one of `made`
+// lies), else copied into one, its colours, colour space and resolution kept. Null when none is
+// made.
+QImage inMadeImage(const QImage& image, const ImageMaker& makeImage, const std::vector<const uchar*>& made)
+{
+    if (image.isNull() || std::find(made.begin(), made.end(), image.constBits()) != made.end())
+        return image;
+    QImage result = makeImage(image.size(), image.format());
+    if (result.isNull())
+        return {};
+    const qsizetype row = std::min(image.bytesPerLine(), result.bytesPerLine());
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(result.scanLine(y), image.constScanLine(y), std::size_t(row));
+    result.setColorTable(image.colorTable());
+    result.setColorSpace(image.colorSpace());
+    result.setDotsPerMeterX(image.dotsPerMeterX());
+    result.setDotsPerMeterY(image.dotsPerMeterY());
+    return result;
 }
 
 } // namespace
@@ -266,20 +370,34 @@ std::optional<DecodedPicture> decodePictureHere(const Path& input, const QString
                                                 std::optional<int> maxPixelSide, bool wantMetadata,
                                                 qint64 mostBytes, const ImageMaker& makeImage)
 {
+    // The images the maker made, known by their pixels.
+    std::vector<const uchar*> made;
+    const ImageMaker maker =
+        !makeImage ? ImageMaker() : [&made, &makeImage](QSize size, QImage::Format format) {
+            QImage image = makeImage(size, format);
+            if (!image.isNull())
+                made.push_back(image.constBits());
+            return image;
+        };
     const Decoder decoder = decoderFor(input, name);
     std::optional<Decoded> decoded;
     if (decoder != Decoder::qt) {
-        decoded = decodeElsewhere(decoder, input, maxPixelSide, wantMetadata, mostBytes);
+        decoded = decodeElsewhere(decoder, input, maxPixelSide, wantMetadata, mostBytes, maker);
     } else {
         // The name the reader sees has no extension: the source's own tells it which format to try
         // first, as a name would, before the content decides.
         QImageReader reader(input, pathExtension(name).toLower().toLatin1());
         if (!reader.canRead())
             return std::nullopt;
-        decoded = decodeWithQt(reader, input, maxPixelSide, wantMetadata, mostBytes, makeImage);
+        decoded = decodeWithQt(reader, input, maxPixelSide, wantMetadata, mostBytes, maker);
     }
-    if (!decoded)
+    if (!decoded || decoded->image.isNull())
         return std::nullopt;
+    if (makeImage) {
+        decoded->image = inMadeImage(std::exchange(decoded->image, QImage()), maker, made);
+        if (decoded->image.isNull())
+            return std::nullopt;
+    }
     return DecodedPicture{decoded->image, decoded->metadata};
 }
 

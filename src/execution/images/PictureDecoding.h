@@ -7,11 +7,11 @@
 
 #include "core/Path.h"
 #include "execution/images/DecodedPicture.h"
+#include "execution/images/ImageMaker.h"
 
 #include <QImage>
 #include <QSize>
 #include <QString>
-#include <functional>
 #include <optional>
 
 namespace quorvane {
@@ -22,9 +22,12 @@ namespace quorvane {
 // else whole. `name`: the source's own name, whose extension tells Qt's readers which format to try
 // first and marks camera raw files, which are TIFF files to Qt. The metadata too when asked. None
 // when it holds no readable picture, or one whose header declares more than mostBytes decoded.
-// A picture Qt's readers decode whole is decoded into the image `makeImage` gives for its declared
-// size and format, when it gives one (a null image: the reader makes its own).
-using ImageMaker = std::function<QImage(QSize, QImage::Format)>;
+//
+// With `makeImage`, the picture returned is always an image it made: the decoders write straight
+// into one where they can (Qt's readers decoding whole, libwebp, LibRaw, OpenJPEG, OpenEXR, the
+// reductions, the picture turned upright), else what a library returned in its own memory
+// (libheif's picture, Qt's scaled reads) is copied into one. None when it makes none (a null
+// image). What else the decode holds is on the heap. Without it every image is made on the heap.
 std::optional<DecodedPicture> decodePictureHere(const Path& input, const QString& name,
                                                 std::optional<int> maxPixelSide, bool wantMetadata,
                                                 qint64 mostBytes, const ImageMaker& makeImage = {});

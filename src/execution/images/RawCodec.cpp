@@ -11,10 +11,10 @@ std::optional<QSize> rawFileSize(const QString& path)
 }
 
 std::optional<QImage> developRawFile(const QString& path, std::optional<int> maxPixelSide, qint64 mostBytes,
-                                     const std::stop_token& stop)
+                                     const ImageMaker& makeImage)
 {
     const ImageCodecs* codecs = ImageCodecs::loaded();
-    return codecs != nullptr ? codecs->developRaw(path, maxPixelSide, mostBytes, stop) : std::nullopt;
+    return codecs != nullptr ? codecs->developRaw(path, maxPixelSide, mostBytes, makeImage) : std::nullopt;
 }
 
 } // namespace quorvane

@@ -2,10 +2,11 @@
 
 // Camera raw photographs (DNG, CR2, CR3, NEF, ARW, RAF, ORF, RW2, …) developed through LibRaw.
 
+#include "execution/images/ImageMaker.h"
+
 #include <QImage>
 #include <QSize>
 #include <optional>
-#include <stop_token>
 
 namespace quorvane {
 
@@ -18,9 +19,9 @@ std::optional<QSize> rawFileSize(const QString& path);
 // result's longer side is still at least that large. None when the file is no raw file LibRaw
 // knows or its data cannot be decoded, or when what LibRaw allocates to develop it (counted from the
 // sizes it declares) would take more than mostBytes; the embedded preview is never taken in its place.
-// None as well once the stop token is triggered: LibRaw gives up at the next row it unpacks (in most
-// cameras' formats) or the next stage or band of rows it develops.
+// The developed picture is copied out of LibRaw's memory into the image `makeImage` makes (none when
+// it makes none).
 std::optional<QImage> developRawFile(const QString& path, std::optional<int> maxPixelSide, qint64 mostBytes,
-                                     const std::stop_token& stop = {});
+                                     const ImageMaker& makeImage = {});
 
 } // namespace quorvane

@@ -103,7 +103,7 @@ bool isInterlacedPng(const QString& path)
            head.mid(12, 4) == "IHDR" && head.at(28) != 0;
 }
 
-std::optional<QImage> readReducedPng(const QString& path, QSize target, const std::stop_token& stop)
+std::optional<QImage> readReducedPng(const QString& path, QSize target, const ImageMaker& makeImage)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || target.isEmpty())
@@ -130,11 +130,11 @@ std::optional<QImage> readReducedPng(const QString& path, QSize target, const st
     if (size.isEmpty() || target.width() > size.width() || target.height() > size.height() ||
         png_get_rowbytes(reading.png, reading.info) != width * (deep ? 8 : 4))
         return std::nullopt;
-    ImageReducer reducer(size, target);
+    ImageReducer reducer(size, target, makeImage);
     std::vector<png_byte> row(width * (deep ? 8 : 4));
     std::vector<QRgba64> pixels(width);
     for (int y = 0; y < size.height(); ++y) {
-        if (stop.stop_requested() || !readRow(reading.png, row.data()))
+        if (!readRow(reading.png, row.data()))
             return std::nullopt;
         for (std::size_t x = 0; x < width; ++x) {
             QRgba64 pixel;

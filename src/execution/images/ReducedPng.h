@@ -4,11 +4,12 @@
 // Qt decodes a PNG file whole before it scales it, eight bytes a pixel for 16-bit samples, where
 // this costs a few rows besides the reduced picture.
 
+#include "execution/images/ImageMaker.h"
+
 #include <QImage>
 #include <QSize>
 #include <QString>
 #include <optional>
-#include <stop_token>
 
 namespace quorvane {
 
@@ -17,8 +18,8 @@ namespace quorvane {
 bool isInterlacedPng(const QString& path);
 
 // The picture of a non-interlaced PNG file reduced to `target` (no larger than the picture), in its
-// colour space; none when the file is not such a file or cannot be read to the end of its pixels, or
-// once the stop token is triggered (looked at between two rows).
-std::optional<QImage> readReducedPng(const QString& path, QSize target, const std::stop_token& stop = {});
+// colour space, in the image `makeImage` makes; none when the file is not such a file or cannot be
+// read to the end of its pixels, or no image is made.
+std::optional<QImage> readReducedPng(const QString& path, QSize target, const ImageMaker& makeImage = {});
 
 } // namespace quorvane

@@ -17,23 +17,29 @@ struct Mapped
     std::size_t size;
 };
 
+void raiseDataLimit(rlim_t bytes)
+{
+    rlimit limit{};
+    if (bytes == 0 || ::getrlimit(RLIMIT_DATA, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return;
+    limit.rlim_cur = limit.rlim_max == RLIM_INFINITY || limit.rlim_max - limit.rlim_cur > bytes
+                         ? limit.rlim_cur + bytes
+                         : limit.rlim_max;
+    ::setrlimit(RLIMIT_DATA, &limit);
+}
+
 } // namespace
 
 SharedPixels::~SharedPixels()
 {
-    if (m_file >= 0)
-        ::close(m_file);
-    if (m_dataLimit) {
-        rlimit limit{};
-        if (::getrlimit(RLIMIT_DATA, &limit) == 0) {
-            limit.rlim_cur = *m_dataLimit;
-            ::setrlimit(RLIMIT_DATA, &limit);
-        }
-    }
+    for (const File& file : m_files)
+        release(file);
+    raiseDataLimit(m_taken);
 }
 
-bool SharedPixels::lowerDataLimit(std::size_t bytes)
+bool SharedPixels::lowerDataLimit(std::size_t bytes, rlim_t& lowered)
 {
+    lowered = 0;
     rlimit limit{};
     if (::getrlimit(RLIMIT_DATA, &limit) != 0)
         return false;
@@ -43,43 +49,49 @@ bool SharedPixels::lowerDataLimit(std::size_t bytes)
     const qint64 held = platform::OwnMemoryLimit::ownSize("VmData");
     if (held < 0 || bytes >= limit.rlim_cur || rlim_t(held) > limit.rlim_cur - bytes)
         return false;
-    const rlim_t before = limit.rlim_cur;
     limit.rlim_cur -= bytes;
     if (::setrlimit(RLIMIT_DATA, &limit) != 0)
         return false;
-    m_dataLimit = before;
+    lowered = bytes;
     return true;
+}
+
+void SharedPixels::release(const File& file)
+{
+    ::close(file.descriptor);
+    raiseDataLimit(file.lowered);
 }
 
 QImage SharedPixels::image(QSize size, QImage::Format format)
 {
-    if (m_address != nullptr || m_dataLimit || size.isEmpty() || format <= QImage::Format_Invalid ||
-        format >= QImage::NImageFormats)
+    if (size.isEmpty() || format <= QImage::Format_Invalid || format >= QImage::NImageFormats)
         return {};
     // QImage's own row length: whole 32-bit words.
     const qint64 rowBits = qint64(size.width()) * QImage::toPixelFormat(format).bitsPerPixel();
     const qint64 bytesPerLine = (rowBits + 31) / 32 * 4;
     if (bytesPerLine > (qint64(1) << 40) / size.height())
         return {};
-    const std::size_t bytes = std::size_t(bytesPerLine * size.height());
-    if (!lowerDataLimit(bytes))
+    File made;
+    made.size = std::size_t(bytesPerLine * size.height());
+    if (!lowerDataLimit(made.size, made.lowered))
         return {};
-    const int file = ::memfd_create("quorvane-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-    if (file < 0)
+    made.descriptor = ::memfd_create("quorvane-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (made.descriptor < 0) {
+        raiseDataLimit(made.lowered);
         return {};
+    }
     // Its pages taken in one call and mapped at once, rather than faulted in one at a time as the
     // decoder writes its rows (a tenth of a 24-megapixel photograph's time). A header that lies about
     // a size its data does not fill costs that size, within the allowance, until the decode fails.
-    if (::fallocate(file, 0, 0, off_t(bytes)) != 0) {
-        ::close(file);
-        return {};
-    }
-    void* address = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, file, 0);
+    void* address = ::fallocate(made.descriptor, 0, 0, off_t(made.size)) == 0
+                        ? ::mmap(nullptr, made.size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE,
+                                 made.descriptor, 0)
+                        : MAP_FAILED;
     if (address == MAP_FAILED) {
-        ::close(file);
+        release(made);
         return {};
     }
-    auto* mapped = new Mapped{address, bytes};
+    auto* mapped = new Mapped{address, made.size};
     QImage image(
         static_cast<uchar*>(address), size.width(), size.height(), qsizetype(bytesPerLine), format,
         [](void* info) {
@@ -89,24 +101,33 @@ QImage SharedPixels::image(QSize size, QImage::Format format)
         },
         mapped);
     if (image.isNull()) {
-        ::munmap(address, bytes);
+        ::munmap(address, made.size);
         delete mapped;
-        ::close(file);
+        release(made);
         return {};
     }
-    m_file = file;
-    m_address = static_cast<const uchar*>(address);
-    m_size = bytes;
+    made.address = static_cast<const uchar*>(address);
+    m_files.push_back(made);
     return image;
 }
 
 int SharedPixels::take(const QImage& picture)
 {
-    if (m_file < 0 || picture.constBits() != m_address || std::size_t(picture.sizeInBytes()) != m_size)
+    File taken;
+    for (const File& file : m_files) {
+        if (picture.constBits() == file.address && std::size_t(picture.sizeInBytes()) == file.size)
+            taken = file;
+    }
+    // The mapping over there never loses a page under it.
+    if (taken.descriptor < 0 || ::fcntl(taken.descriptor, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW) != 0)
         return -1;
-    const int file = m_file;
-    m_file = -1;
-    return file;
+    for (const File& file : m_files) {
+        if (file.descriptor != taken.descriptor)
+            release(file);
+    }
+    m_files.clear();
+    m_taken += taken.lowered;
+    return taken.descriptor;
 }
 
 } // namespace quorvane

@@ -3,41 +3,57 @@
 #include <QImage>
 #include <QSize>
 #include <cstddef>
-#include <optional>
 #include <sys/resource.h>
+#include <vector>
 
 namespace quorvane {
 
-// The memory file a picture is decoded straight into, in the decoder process, so that its pixels
-// reach the process that asked without being copied: the file's pages, mapped shared here and
-// there, are the picture. While it exists the process's data limit is lowered by its size, since the
-// kernel counts no shared mapping against that limit: the decoder's own memory and the pixels stay
-// within the one allowance. One picture at a time.
+// The memory files a picture is decoded straight into, in the decoder process, so that its pixels
+// reach the process that asked without being copied: the file's pages, mapped shared here and there,
+// are the picture. While a file is held here the process's data limit is lowered by its size, since
+// the kernel counts no shared mapping against that limit: the decoder's own memory and every picture
+// it makes stay within the one allowance. A decode may make several (the picture decoded, then
+// reduced or turned into another); the one sent is taken, the others given back.
 class SharedPixels
 {
 public:
     SharedPixels() = default;
     SharedPixels(const SharedPixels&) = delete;
     SharedPixels& operator=(const SharedPixels&) = delete;
+    // Closes the files not taken and gives the data limit back their part.
     ~SharedPixels();
 
-    // An image of that size and format, its pages taken at once, for the decoder to fill; a null image
-    // when the file cannot be made, the data limit leaves no room for it, or one was made already.
+    // An image of that size and format over a memory file of its own, its pages taken at once, for
+    // the decoder to fill; its pages are unmapped with the last copy of the image. A null image when
+    // the file cannot be made or the data limit leaves no room for it.
     QImage image(QSize size, QImage::Format format);
 
-    // The memory file (its seals are the caller's to add), when `picture` is the image made here (the decoder
-    // filled it and nothing replaced it since); the caller then owns it. -1 otherwise.
+    // The memory file of `picture`, an image made here (the decoder filled it and nothing replaced
+    // it since), sealed at its size (never against writes: its pages are still mapped here); the
+    // caller then owns it, and the part of the data limit it took is not given back while this
+    // lives. The other files made here are closed and their part given back. -1 when `picture` is no
+    // image made here.
     int take(const QImage& picture);
 
 private:
-    // False when the process already holds more than its data limit less `bytes`.
-    bool lowerDataLimit(std::size_t bytes);
+    struct File
+    {
+        int descriptor = -1;
+        const uchar* address = nullptr;
+        std::size_t size = 0;
+        // What the data limit was lowered by for it.
+        rlim_t lowered = 0;
+    };
 
-    int m_file = -1;
-    const uchar* m_address = nullptr;
-    std::size_t m_size = 0;
-    // The data limit before it was lowered.
-    std::optional<rlim_t> m_dataLimit;
+    // Lowers the data limit by `bytes`: what it was lowered by (0 when there is no limit), none
+    // when the process already holds more than its limit less `bytes`.
+    static bool lowerDataLimit(std::size_t bytes, rlim_t& lowered);
+    // Closes the file and raises the data limit by what it was lowered by for it.
+    static void release(const File& file);
+
+    std::vector<File> m_files;
+    // What the files taken lowered the data limit by, given back at the end.
+    rlim_t m_taken = 0;
 };
 
 } // namespace quorvane

@@ -38,7 +38,8 @@ QColorSpace colorSpaceOf(WebPDemuxer* demuxer)
 
 } // namespace
 
-std::optional<QImage> readWebpFile(const QString& path, std::optional<QSize> target, qint64 mostBytes)
+std::optional<QImage> readWebpFile(const QString& path, std::optional<QSize> target, qint64 mostBytes,
+                                   const ImageMaker& makeImage)
 {
     using A = DecodingAllowance;
     QFile file(path);
@@ -79,7 +80,7 @@ std::optional<QImage> readWebpFile(const QString& path, std::optional<QSize> tar
         mostBytes)
         return std::nullopt;
 
-    QImage image(size, format);
+    QImage image = madeImage(makeImage, size, format);
     if (image.isNull())
         return std::nullopt;
     if (alpha)

@@ -35,9 +35,9 @@ std::optional<QSize> ImageCodecsPlugin::rawSize(const QString& path) const
 }
 
 std::optional<QImage> ImageCodecsPlugin::developRaw(const QString& path, std::optional<int> maxPixelSide,
-                                                    qint64 mostBytes, const std::stop_token& stop) const
+                                                    qint64 mostBytes, const ImageMaker& makeImage) const
 {
-    return codecs::developRaw(path, maxPixelSide, mostBytes, stop);
+    return codecs::developRaw(path, maxPixelSide, mostBytes, makeImage);
 }
 
 std::optional<QSize> ImageCodecsPlugin::exrSize(const QString& path) const
@@ -46,9 +46,9 @@ std::optional<QSize> ImageCodecsPlugin::exrSize(const QString& path) const
 }
 
 std::optional<QImage> ImageCodecsPlugin::readExr(const QString& path, std::optional<int> maxPixelSide,
-                                                 qint64 mostBytes, const std::stop_token& stop) const
+                                                 qint64 mostBytes, const ImageMaker& makeImage) const
 {
-    return codecs::readExr(path, maxPixelSide, mostBytes, stop);
+    return codecs::readExr(path, maxPixelSide, mostBytes, makeImage);
 }
 
 std::optional<QSize> ImageCodecsPlugin::jpeg2000Size(const QString& path, bool codestream) const
@@ -58,9 +58,9 @@ std::optional<QSize> ImageCodecsPlugin::jpeg2000Size(const QString& path, bool c
 
 std::optional<QImage> ImageCodecsPlugin::readJpeg2000(const QString& path, bool codestream,
                                                       std::optional<int> maxPixelSide, qint64 mostBytes,
-                                                      const std::stop_token& stop) const
+                                                      const ImageMaker& makeImage) const
 {
-    return codecs::readJpeg2000(path, codestream, maxPixelSide, mostBytes, stop);
+    return codecs::readJpeg2000(path, codestream, maxPixelSide, mostBytes, makeImage);
 }
 
 ImageMetadata ImageCodecsPlugin::readMetadata(const QString& path) const

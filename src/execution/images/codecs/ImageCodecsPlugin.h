@@ -21,13 +21,13 @@ public:
                                          int quality) const override;
     std::optional<QSize> rawSize(const QString& path) const override;
     std::optional<QImage> developRaw(const QString& path, std::optional<int> maxPixelSide, qint64 mostBytes,
-                                     const std::stop_token& stop) const override;
+                                     const ImageMaker& makeImage) const override;
     std::optional<QSize> exrSize(const QString& path) const override;
     std::optional<QImage> readExr(const QString& path, std::optional<int> maxPixelSide, qint64 mostBytes,
-                                  const std::stop_token& stop) const override;
+                                  const ImageMaker& makeImage) const override;
     std::optional<QSize> jpeg2000Size(const QString& path, bool codestream) const override;
     std::optional<QImage> readJpeg2000(const QString& path, bool codestream, std::optional<int> maxPixelSide,
-                                       qint64 mostBytes, const std::stop_token& stop) const override;
+                                       qint64 mostBytes, const ImageMaker& makeImage) const override;
     ImageMetadata readMetadata(const QString& path) const override;
     std::optional<int> orientation(const ImageMetadata& metadata) const override;
     ImageMetadata upright(const ImageMetadata& metadata, QSize size) const override;

@@ -1,5 +1,6 @@
 #include "execution/images/codecs/LibheifCodec.h"
 
+#include "execution/images/DecoderThreads.h"
 #include "execution/images/DecodingAllowance.h"
 
 #include <QColorSpace>
@@ -108,8 +109,12 @@ heif_error appendTo(heif_context*, const void* data, size_t size, void* userdata
 Handle primaryImage(const QString& path)
 {
     Context context(heif_context_alloc());
-    if (!context ||
-        !ok(heif_context_read_from_file(context.get(), QFile::encodeName(path).constData(), nullptr)))
+    if (!context)
+        return {};
+    // A grid's tiles are decoded on as many threads as the decoder process allows, whatever the
+    // machine's processors.
+    heif_context_set_max_decoding_threads(context.get(), DecoderThreads::most);
+    if (!ok(heif_context_read_from_file(context.get(), QFile::encodeName(path).constData(), nullptr)))
         return {};
     heif_image_handle* handle = nullptr;
     if (!ok(heif_context_get_primary_image_handle(context.get(), &handle)))

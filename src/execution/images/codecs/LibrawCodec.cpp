@@ -33,7 +33,7 @@ std::optional<QSize> rawSize(const QString& path)
 }
 
 std::optional<QImage> developRaw(const QString& path, std::optional<int> maxPixelSide, qint64 mostBytes,
-                                 const std::stop_token& stop)
+                                 const ImageMaker& makeImage)
 {
     const auto raw = openRaw(path);
     if (!raw)
@@ -59,26 +59,16 @@ std::optional<QImage> developRaw(const QString& path, std::optional<int> maxPixe
         A::bytesOf(QSize(sizes.width >> shrink, sizes.height >> shrink), QImage::Format_RGB888);
     if (sizes.width == 0 || sizes.height == 0 || A::plus(A::plus(sensor, developed), output) > mostBytes)
         return std::nullopt;
-    // A stop makes LibRaw give up: its flag, which most of its loaders look at before each row they
-    // unpack, and its progress handler, which it calls between the stages of development and between
-    // the bands of rows it interpolates. Either way unpack or dcraw_process then fails.
-    raw->set_progress_handler(
-        [](void* token, LibRaw_progress, int, int) {
-            return static_cast<const std::stop_token*>(token)->stop_requested() ? 1 : 0;
-        },
-        const_cast<std::stop_token*>(&stop));
-    const std::stop_callback cancel(stop, [&raw] { raw->setCancelFlag(); });
-    if (stop.stop_requested() || raw->unpack() != LIBRAW_SUCCESS || stop.stop_requested() ||
-        raw->dcraw_process() != LIBRAW_SUCCESS || stop.stop_requested())
+    if (raw->unpack() != LIBRAW_SUCCESS || raw->dcraw_process() != LIBRAW_SUCCESS)
         return std::nullopt;
-    // The developed picture, the file's orientation applied, copied straight into the image.
+    // The developed picture, the file's orientation applied, copied straight into the image made.
     int width = 0, height = 0, colors = 0, bits = 0;
     raw->get_mem_image_format(&width, &height, &colors, &bits);
     const QImage::Format format = colors == 3 ? QImage::Format_RGB888 : QImage::Format_Grayscale8;
     if (width <= 0 || height <= 0 || bits != 8 || (colors != 3 && colors != 1) ||
         A::plus(A::plus(sensor, developed), A::bytesOf(QSize(width, height), format)) > mostBytes)
         return std::nullopt;
-    QImage image(width, height, format);
+    QImage image = madeImage(makeImage, QSize(width, height), format);
     if (image.isNull() || raw->copy_mem_image(image.bits(), int(image.bytesPerLine()), 0) != LIBRAW_SUCCESS)
         return std::nullopt;
     image.setColorSpace(QColorSpace(QColorSpace::SRgb));

@@ -168,7 +168,7 @@ std::optional<QSize> exrSize(const QString& path)
 }
 
 std::optional<QImage> readExr(const QString& path, std::optional<int> maxPixelSide, qint64 mostBytes,
-                              const std::stop_token& stop)
+                              const ImageMaker& makeImage)
 {
     try {
         const auto windows = windowsOf(path);
@@ -200,11 +200,9 @@ std::optional<QImage> readExr(const QString& path, std::optional<int> maxPixelSi
 
         if (target != size) {
             // Reduced on the way: the display window is never held whole, whatever it declares.
-            ImageReducer reducer(size, target);
+            ImageReducer reducer(size, target, makeImage);
             std::vector<QRgba64> pixels(static_cast<size_t>(std::max(0, right - left + 1)));
             for (int y = top; y <= bottom && left <= right; ++y) {
-                if (stop.stop_requested())
-                    return std::nullopt;
                 file.readPixels(y);
                 for (int x = left; x <= right; ++x)
                     pixels[size_t(x - left)] =
@@ -215,13 +213,13 @@ std::optional<QImage> readExr(const QString& path, std::optional<int> maxPixelSi
             return image.isNull() ? std::nullopt : std::optional(image);
         }
 
-        QImage image(size, hasAlpha ? format : QImage::Format_RGBX64);
+        // The rows are written straight into the image made: the picture is held once, whatever the
+        // display window declares beyond the data window.
+        QImage image = madeImage(makeImage, size, hasAlpha ? format : QImage::Format_RGBX64);
         if (image.isNull())
             return std::nullopt;
         image.fill(Qt::transparent);
         for (int y = top; y <= bottom && left <= right; ++y) {
-            if (stop.stop_requested())
-                return std::nullopt;
             file.readPixels(y);
             auto* line = reinterpret_cast<QRgba64*>(image.scanLine(y - display.min.y));
             for (int x = left; x <= right; ++x)

@@ -2,15 +2,16 @@
 
 // OpenEXR images decoded through the OpenEXR library (see ExrCodec.h).
 
+#include "execution/images/ImageMaker.h"
+
 #include <QImage>
 #include <QSize>
 #include <optional>
-#include <stop_token>
 
 namespace quorvane::codecs {
 
 std::optional<QSize> exrSize(const QString& path);
 std::optional<QImage> readExr(const QString& path, std::optional<int> maxPixelSide, qint64 mostBytes,
-                              const std::stop_token& stop);
+                              const ImageMaker& makeImage);
 
 } // namespace quorvane::codecs

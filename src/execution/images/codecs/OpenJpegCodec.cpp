@@ -1,9 +1,9 @@
 #include "execution/images/codecs/OpenJpegCodec.h"
 
 #include "core/ParallelFor.h"
+#include "execution/images/DecoderThreads.h"
 #include "execution/images/DecodingAllowance.h"
 #include "execution/images/ImageReducer.h"
-#include "execution/images/StoppableFile.h"
 
 #include <QColorSpace>
 #include <QFile>
@@ -68,41 +68,7 @@ struct Codestream
     std::unique_ptr<opj_image_t, ImageFree> image;
 };
 
-// OpenJPEG reads the data of a tile whole, then decodes it: nothing of its decoding looks at a stop,
-// but its reads do. Its buffer is the size of a small tile's data (that of a flat picture), so that
-// it reaches the file about every tile it reads; a larger read goes straight to the file, a piece
-// at a time. Once stopped, its next read fails and it decodes no tile it has not read.
-constexpr OPJ_SIZE_T streamBuffer = OPJ_SIZE_T(4) << 10;
-
-opj_stream_t* stoppableStream(const QString& path, const std::stop_token& stop)
-{
-    auto file = std::make_unique<StoppableFile>(path, stop);
-    if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return nullptr;
-    opj_stream_t* stream = opj_stream_create(streamBuffer, OPJ_TRUE);
-    if (!stream)
-        return nullptr;
-    opj_stream_set_user_data_length(stream, OPJ_UINT64(file->size()));
-    opj_stream_set_read_function(stream, [](void* buffer, OPJ_SIZE_T bytes, void* data) {
-        const qint64 read =
-            static_cast<StoppableFile*>(data)->readInPieces(static_cast<char*>(buffer), qint64(bytes));
-        return read > 0 ? OPJ_SIZE_T(read) : OPJ_SIZE_T(-1);
-    });
-    opj_stream_set_skip_function(stream, [](OPJ_OFF_T bytes, void* data) {
-        auto* file = static_cast<StoppableFile*>(data);
-        return !file->isStopped() && file->seek(file->pos() + bytes) ? bytes : OPJ_OFF_T(-1);
-    });
-    opj_stream_set_seek_function(stream, [](OPJ_OFF_T at, void* data) {
-        auto* file = static_cast<StoppableFile*>(data);
-        return !file->isStopped() && file->seek(at) ? OPJ_TRUE : OPJ_FALSE;
-    });
-    opj_stream_set_user_data(stream, file.release(),
-                             [](void* data) { delete static_cast<StoppableFile*>(data); });
-    return stream;
-}
-
-std::optional<Codestream> openCodestream(const QString& path, bool codestream, int threads,
-                                         const std::stop_token& stop)
+std::optional<Codestream> openCodestream(const QString& path, bool codestream, int threads)
 {
     Codestream opened;
     opened.codec.reset(opj_create_decompress(codestream ? OPJ_CODEC_J2K : OPJ_CODEC_JP2));
@@ -112,7 +78,7 @@ std::optional<Codestream> openCodestream(const QString& path, bool codestream, i
         return std::nullopt;
     if (threads > 1)
         opj_codec_set_threads(opened.codec.get(), threads);
-    opened.stream.reset(stoppableStream(path, stop));
+    opened.stream.reset(opj_stream_create_default_file_stream(QFile::encodeName(path).constData(), OPJ_TRUE));
     opj_image_t* header = nullptr;
     if (!opened.stream || !opj_read_header(opened.stream.get(), opened.codec.get(), &header))
         return std::nullopt;
@@ -507,7 +473,7 @@ std::vector<Band> bandsOf(const opj_image_t& header, const opj_codestream_info_v
 
 std::optional<QSize> jpeg2000Size(const QString& path, bool codestream)
 {
-    const auto opened = openCodestream(path, codestream, 1, {});
+    const auto opened = openCodestream(path, codestream, 1);
     if (!opened)
         return std::nullopt;
     const opj_image_t* image = opened->image.get();
@@ -518,10 +484,11 @@ std::optional<QSize> jpeg2000Size(const QString& path, bool codestream)
 }
 
 std::optional<QImage> readJpeg2000(const QString& path, bool codestream, std::optional<int> maxPixelSide,
-                                   qint64 mostBytes, const std::stop_token& stop)
+                                   qint64 mostBytes, const ImageMaker& makeImage)
 {
-    const int threads = parallelWorkers(8);
-    std::optional<Codestream> opened = openCodestream(path, codestream, threads, stop);
+    // As many threads as the decoder process allows, whatever the machine's processors.
+    const int threads = parallelWorkers(DecoderThreads::most);
+    std::optional<Codestream> opened = openCodestream(path, codestream, threads);
     if (!opened)
         return std::nullopt;
     const opj_image_t& header = *opened->image;
@@ -575,9 +542,9 @@ std::optional<QImage> readJpeg2000(const QString& path, bool codestream, std::op
     std::optional<ImageReducer> reducer;
     QImage result;
     if (reducing) {
-        reducer.emplace(decoded, ImageReducer::fitted(decoded, *maxPixelSide));
+        reducer.emplace(decoded, ImageReducer::fitted(decoded, *maxPixelSide), makeImage);
     } else {
-        result = QImage(width, height, decoding.format());
+        result = madeImage(makeImage, QSize(width, height), decoding.format());
         if (result.isNull())
             return std::nullopt;
     }
@@ -587,7 +554,7 @@ std::optional<QImage> readJpeg2000(const QString& path, bool codestream, std::op
     QColorSpace space(QColorSpace::SRgb);
 
     // The rows of the picture that a decoded image holds, from firstRow on; false when its
-    // components no longer fit what was counted, or once stopped.
+    // components no longer fit what was counted.
     const auto addRows = [&](const opj_image_t& image, int firstRow) {
         // The decoder may have changed the components (a JP2 file's palette or channel definitions):
         // the picture is made only when they still fit what was counted.
@@ -638,8 +605,6 @@ std::optional<QImage> readJpeg2000(const QString& path, bool codestream, std::op
             space = QColorSpace::fromIccProfile(QByteArray(
                 reinterpret_cast<const char*>(image.icc_profile_buf), qsizetype(image.icc_profile_len)));
         for (int y = 0; y < rows; ++y) {
-            if (stop.stop_requested())
-                return false;
             if (reducing) {
                 for (int x = 0; x < width; ++x) {
                     const auto [r, g, b, a] = pixelAt(x, y);
@@ -679,10 +644,9 @@ std::optional<QImage> readJpeg2000(const QString& path, bool codestream, std::op
     // decoder of its own that reads the codestream's header again and skips the tiles above it:
     // OpenJPEG decodes a tiled picture's area in one go, and it may read every tile before decoding
     // the first (when the tile-parts do not say how many each tile has). Each band's decoder holds
-    // that band decoded rather than the picture, which it fills with zeros before its first tile,
-    // and the stop is looked at between two bands as well as at every read.
+    // that band decoded rather than the picture, which it fills with zeros before its first tile.
     for (size_t i = 0; i < bands.size(); ++i) {
-        if (i > 0 && !(opened = openCodestream(path, codestream, threads, stop)))
+        if (i > 0 && !(opened = openCodestream(path, codestream, threads)))
             return std::nullopt;
         opj_codec_t* codec = opened->codec.get();
         opj_stream_t* stream = opened->stream.get();
@@ -691,7 +655,7 @@ std::optional<QImage> readJpeg2000(const QString& path, bool codestream, std::op
         if ((factor > 0 && !opj_set_decoded_resolution_factor(codec, OPJ_UINT32(factor))) ||
             (bands.size() > 1 && !opj_set_decode_area(codec, image, OPJ_INT32(image->x0), band.top,
                                                       OPJ_INT32(image->x1), band.bottom)) ||
-            !opj_decode(codec, stream, image) || stop.stop_requested() ||
+            !opj_decode(codec, stream, image) ||
             (i + 1 == bands.size() && !opj_end_decompress(codec, stream)) ||
             !addRows(*image, int((qint64(band.top) - bands.front().top) >> factor)))
             return std::nullopt;
