@@ -451,8 +451,11 @@ private slots:
         const int victim =
             ::open(QFile::encodeName(victimPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         QVERIFY(victim >= 0);
-        const bool taken = ::fcntl(watched, F_GETFD) < 0 && ::dup2(victim, watched) == watched;
-        ::close(victim);
+        // Opened as the lowest number free, or put there.
+        const bool taken =
+            victim == watched || (::fcntl(watched, F_GETFD) < 0 && ::dup2(victim, watched) == watched);
+        if (victim != watched)
+            ::close(victim);
         stop.request_stop();
         const PictureAnswer answer = asked.get();
         if (taken)

@@ -49,8 +49,8 @@ bool DecoderProcess::start(const std::stop_token& stop)
     QList<QByteArray> environment;
     for (char** entry = environ; *entry; ++entry) {
         const QByteArray variable(*entry);
-        if (!variable.startsWith("ASAN_OPTIONS=") && !variable.startsWith("OMP_") && !variable.startsWith("GOMP_") &&
-            !variable.startsWith("OPJ_NUM_THREADS="))
+        if (!variable.startsWith("ASAN_OPTIONS=") && !variable.startsWith("OMP_") &&
+            !variable.startsWith("GOMP_") && !variable.startsWith("OPJ_NUM_THREADS="))
             environment.append(variable);
     }
 #if defined(__SANITIZE_ADDRESS__)
