@@ -142,6 +142,13 @@ QString QuickLookView::detail(const QuickLookContent& content)
     return parts.join(QStringLiteral(" · "));
 }
 
+QString QuickLookView::notice(const QuickLookContent& content)
+{
+    if (!content.pictureDecoderMissing)
+        return {};
+    return tr("Le décodeur d'images de Quorvane n'a pas pu démarrer : réinstalle Quorvane.");
+}
+
 void QuickLookView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -240,6 +247,10 @@ void QuickLookView::paintCard(QPainter& painter) const
                     Tokens::textPrimary.color(), Qt::ElideMiddle, Qt::AlignHCenter);
     ListMarks::text(painter, text.translated(0, 26), m_detail, Tokens::font(12),
                     Tokens::textSecondary.color(), Qt::ElideRight, Qt::AlignHCenter);
+    const QString why = notice(*m_shown);
+    if (!why.isEmpty())
+        ListMarks::text(painter, text.translated(0, 56), why, Tokens::font(11), Tokens::textSecondary.color(),
+                        Qt::ElideRight, Qt::AlignHCenter);
 }
 
 void QuickLookView::paintIcon(QPainter& painter, const QRectF& rect) const
