@@ -1,3 +1,4 @@
+#include "ChildProcess.h"
 #include "ExecutionFixtures.h"
 #include "ImageFiles.h"
 #include "MediaFixtures.h"
@@ -89,8 +90,9 @@ struct RecordingConversions
         };
         workbooks.registerIn(registry);
         ImageConverters images;
-        images.convertImageFile = [this](const Path&, const Path& temporary, const platform::UniformType& type,
-                                         std::optional<int> side, const StopCheck&) {
+        images.convertImageFile = [this](const Path&, const Path& temporary,
+                                         const platform::UniformType& type, std::optional<int> side,
+                                         const StopCheck&) {
             calls.append("image " + type.mimeName + (side ? " " + QString::number(*side) : QString()));
             write(temporary);
         };
@@ -100,36 +102,12 @@ struct RecordingConversions
     }
 };
 
-// A process's state letter (R, S, T, Z, …); 0 when it is gone.
-char processState(pid_t pid)
+// A decoder process of this one that is at work (not waiting for a request), if any.
+std::optional<qint64> busyDecoder()
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray line = stat.readAll();
-    const qsizetype close = line.lastIndexOf(')');
-    return close >= 0 && close + 2 < line.size() ? line.at(close + 2) : 0;
-}
-
-// A decoder process of this one that is running (not waiting for a request), if any.
-std::optional<pid_t> busyDecoder()
-{
-    const QByteArray parent = QByteArray::number(QCoreApplication::applicationPid());
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool number = false;
-        const pid_t pid = entry.toInt(&number);
-        if (!number)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        const qsizetype close = line.lastIndexOf(')');
-        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
-        // The name the kernel keeps is cut to 15 characters.
-        if (line.contains("(quorvane-decode") && fields.value(1) == parent && fields.value(0) == "R")
-            return pid;
-    }
+    for (const ChildProcess& child : ChildProcess::named("quorvane-decode-pictures"))
+        if (child.state == 'R')
+            return child.pid;
     return std::nullopt;
 }
 
@@ -544,28 +522,29 @@ private slots:
                                        [&stop] { return stop.load(); });
         });
         // Under way once a decoder process of this one is at work.
-        std::optional<pid_t> decoder;
+        std::optional<qint64> decoder;
         const auto ended = [&running] {
             return running.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
         };
         QTRY_VERIFY_WITH_TIMEOUT((decoder = busyDecoder()).has_value() || ended(), 20000);
         QVERIFY2(decoder, "the conversion ended before its decoder was seen at work");
         if (decoderHeld)
-            QCOMPARE(::kill(*decoder, SIGSTOP), 0);
+            QCOMPARE(::kill(pid_t(*decoder), SIGSTOP), 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         QElapsedTimer timer;
         timer.start();
         stop = true;
         const ExecutionReport report = running.get();
         const qint64 elapsed = timer.elapsed();
-        ::kill(*decoder, SIGCONT); // in case it lived on
+        ::kill(pid_t(*decoder), SIGCONT); // in case it lived on
         QVERIFY2(elapsed < 1000, qPrintable(QString::number(elapsed)));
         QVERIFY(report.wasStopped);
         QCOMPARE(report.attemptedCount, 0);
         QCOMPARE(report.failures, QList<ExecutionReport::Failure>{});
         QVERIFY(temporaries(space.path("work")).isEmpty());
         QVERIFY(!exists(destination));
-        QVERIFY(::kill(*decoder, 0) != 0 || processState(*decoder) == 'Z');
+        const char left = ChildProcess::stateOf(*decoder);
+        QVERIFY2(left == 0 || left == 'Z', &left);
     }
 
     void workbooksThroughTheSpreadsheetSteps()

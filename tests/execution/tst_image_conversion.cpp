@@ -488,8 +488,8 @@ private slots:
         QCOMPARE(decoded(run.temporary).colorSpace(), QColorSpace(QColorSpace::DisplayP3));
     }
 
-    // A small picture whose XMP packet holds 250,000 items (5.5 MB, beyond its bound): the metadata is read in
-    // the decoder process, and only what is bounded comes back to be written. The conversion keeps the
+    // A small picture whose XMP packet holds 250,000 items (5.5 MB, beyond its bound): the metadata is read
+    // in the decoder process, and only what is bounded comes back to be written. The conversion keeps the
     // EXIF block, leaves the packet behind, and this process grows by little.
     void largeXmpPacketLeftBehind_data()
     {

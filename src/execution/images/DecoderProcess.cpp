@@ -475,9 +475,11 @@ bool answer(const QByteArray& payload, int file, qint64 heldAtStart)
             if (picture && declared &&
                 !isDeclaredSize(picture->image.size(), *declared, request.maxPixelSide))
                 picture.reset();
-            // The metadata goes back bounded and upright: the process that writes it parses none.
-            if (picture && request.wantMetadata)
-                picture->metadata = picture->metadata.forOutput(picture->image.size());
+            // The metadata goes back only when asked, bounded and upright: the process that writes
+            // it parses none.
+            if (picture)
+                picture->metadata = request.wantMetadata ? picture->metadata.forOutput(picture->image.size())
+                                                         : ImageMetadata();
         }
     } catch (...) {
         // bad_alloc past the limit, or a decoder's own exception: what the decoder's state, or the

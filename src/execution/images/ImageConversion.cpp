@@ -23,8 +23,8 @@
 #include <fcntl.h>
 #include <future>
 #include <mutex>
-#include <thread>
 #include <sys/mman.h>
+#include <thread>
 #include <unistd.h>
 
 namespace quorvane {

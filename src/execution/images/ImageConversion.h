@@ -33,8 +33,8 @@ platform::UniformType imageOutputType(const Path& destination);
 // The source is decoded, and its metadata read, in a decoder process (DecoderProcesses) that the
 // kernel holds to DecodingAllowance::whenConverted: large photographs are decoded whole whatever the
 // size of their file, and a picture whose decoding would take more is refused there. `shouldStop`
-// is asked every 20 ms meanwhile: once it answers true, the decoder process is killed with its work
-// and the conversion ends.
+// is asked every 20 ms meanwhile, from a thread of its own: once it answers true, the decoder process
+// is killed with its work and the conversion ends.
 // Throws FileFailure: sourceMissing when the source is gone; stopped once `shouldStop` answered
 // true; other(noPictureDecoder) when no decoder process can be started (its program missing or
 // broken); other(-1) when it holds no readable image (unknown, fake or truncated data, a header

@@ -16,9 +16,9 @@
 #include <QtEndian>
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <vector>
 #include <zlib.h>
-#include <bit>
 
 namespace quorvane::test {
 
@@ -564,44 +564,46 @@ QByteArray jpeg2000Codestream(QSize size, int components, int dx, int dy)
     return jpeg2000SingleTileCodestream(size, QList<std::pair<int, int>>(components, {dx, dy}));
 }
 
-QByteArray progressiveGreyJpeg(QSize size)
+namespace {
+
+// A JPEG segment: its marker, its length, its body.
+void putJpegSegment(QByteArray& out, uchar marker, const QByteArray& body)
+{
+    out.append(char(0xFF)).append(char(marker));
+    out.append(char((body.size() + 2) >> 8)).append(char((body.size() + 2) & 0xFF));
+    out.append(body);
+}
+
+// The start of a progressive grey JPEG of that size: its tables and its first scan, which gives every
+// block its mean only, all alike. `extraTable`: one more Huffman table segment's body, before the scan.
+QByteArray progressiveGreyJpegStart(QSize size, const QByteArray& extraTable = {})
 {
     QByteArray out("\xFF\xD8", 2);
-    const auto segment = [&](uchar marker, const QByteArray& body) {
-        out.append(char(0xFF)).append(char(marker));
-        out.append(char((body.size() + 2) >> 8)).append(char((body.size() + 2) & 0xFF));
-        out.append(body);
-    };
-    segment(0xDB, QByteArray(1, '\0') + QByteArray(64, char(1))); // one table of ones
-    QByteArray frame("\x08", 1);                                  // SOF2: progressive, 8 bits
+    putJpegSegment(out, 0xDB, QByteArray(1, '\0') + QByteArray(64, char(1))); // one table of ones
+    QByteArray frame("\x08", 1);                                              // SOF2: progressive, 8 bits
     frame.append(char(size.height() >> 8)).append(char(size.height() & 0xFF));
     frame.append(char(size.width() >> 8)).append(char(size.width() & 0xFF));
     frame.append(QByteArray("\x01\x01\x11\x00", 4));
-    segment(0xC2, frame);
+    putJpegSegment(out, 0xC2, frame);
     // A DC table whose one code, a single 0 bit, says "no difference".
-    segment(0xC4, QByteArray(1, '\0') + QByteArray(1, char(1)) + QByteArray(15, '\0') + QByteArray(1, '\0'));
-    segment(0xDA, QByteArray("\x01\x01\x00\x00\x00\x00", 6)); // the means of every block
-    out.append(QByteArray(qsizetype(size.width() / 8) * (size.height() / 8) / 8, '\0'));
-    out.append("\xFF\xD9", 2);
+    putJpegSegment(out, 0xC4,
+                   QByteArray(1, '\0') + QByteArray(1, char(1)) + QByteArray(15, '\0') + QByteArray(1, '\0'));
+    if (!extraTable.isEmpty())
+        putJpegSegment(out, 0xC4, extraTable);
+    putJpegSegment(out, 0xDA, QByteArray("\x01\x01\x00\x00\x00\x00", 6)); // the means of every block
+    out.append(QByteArray(qsizetype((qint64(size.width() / 8) * (size.height() / 8) + 7) / 8), '\0'));
     return out;
+}
+
+} // namespace
+
+QByteArray progressiveGreyJpeg(QSize size)
+{
+    return progressiveGreyJpegStart(size) + QByteArray("\xFF\xD9", 2);
 }
 
 QByteArray progressiveJpegOfManyScans(QSize size, int scans)
 {
-    QByteArray out("\xFF\xD8", 2);
-    const auto segment = [&](uchar marker, const QByteArray& body) {
-        out.append(char(0xFF)).append(char(marker));
-        out.append(char((body.size() + 2) >> 8)).append(char((body.size() + 2) & 0xFF));
-        out.append(body);
-    };
-    segment(0xDB, QByteArray(1, '\0') + QByteArray(64, char(1))); // one table of ones
-    QByteArray frame("\x08", 1);                                  // SOF2: progressive, 8 bits
-    frame.append(char(size.height() >> 8)).append(char(size.height() & 0xFF));
-    frame.append(char(size.width() >> 8)).append(char(size.width() & 0xFF));
-    frame.append(QByteArray("\x01\x01\x11\x00", 4));
-    segment(0xC2, frame);
-    // A DC table whose one code, a single 0 bit, says "no difference".
-    segment(0xC4, QByteArray(1, '\0') + QByteArray(1, char(1)) + QByteArray(15, '\0') + QByteArray(1, '\0'));
     // An AC table of the runs of empty blocks: 2^14 and more (EOB14) in one bit, the shorter ones
     // (EOB0 to EOB13) in five.
     QByteArray runs(1, char(0x10));
@@ -610,10 +612,8 @@ QByteArray progressiveJpegOfManyScans(QSize size, int scans)
     runs.append(char(0xE0));
     for (int r = 0; r < 14; ++r)
         runs.append(char(r << 4));
-    segment(0xC4, runs);
+    QByteArray out = progressiveGreyJpegStart(size, runs);
     const qint64 blocks = qint64(size.width() / 8) * (size.height() / 8);
-    segment(0xDA, QByteArray("\x01\x01\x00\x00\x00\x00", 6)); // the means of every block
-    out.append(QByteArray(qsizetype((blocks + 7) / 8), '\0'));
     // One scan's data: the runs that cover every block, most significant bit first, a 0xFF byte
     // followed by a 0.
     QByteArray data;
