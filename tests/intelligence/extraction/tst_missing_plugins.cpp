@@ -11,6 +11,7 @@
 #include "intelligence/extraction/TextRecognizer.h"
 #include "platform/PluginLibrary.h"
 #include "platform/TrackerEngine.h"
+#include "ui/foundation/Translations.h"
 #include "ui/quicklook/QuickLookLoader.h"
 #include "ui/quicklook/QuickLookView.h"
 
@@ -117,7 +118,13 @@ private slots:
         const QuickLookContent look = QuickLookLoader::load(source);
         QCOMPARE(look.kind, QuickLookContent::Kind::card);
         QVERIFY(look.pictureDecoderMissing);
-        QVERIFY(!QuickLookView::notice(look).isEmpty());
+        QCOMPARE(
+            QuickLookView::notice(look),
+            QStringLiteral("Le décodeur d'images de Quorvane n'a pas pu démarrer : réinstalle Quorvane."));
+        QVERIFY(Translations::install(QStringLiteral("en")));
+        QCOMPARE(QuickLookView::notice(look),
+                 QStringLiteral("Quorvane's picture decoder could not start: reinstall Quorvane."));
+        QVERIFY(Translations::install(QStringLiteral("fr")));
         // A file that is not there is not said to lack the decoder.
         QVERIFY(!QuickLookLoader::load(tree.path("absent.png")).pictureDecoderMissing);
     }
