@@ -24,6 +24,7 @@
 #include <future>
 #include <mutex>
 #include <sys/mman.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -132,35 +133,43 @@ class StopWatch
 {
 public:
     explicit StopWatch(const StopCheck& shouldStop)
+        : m_shouldStop(shouldStop)
     {
         if (!shouldStop)
             return;
-        m_asking = std::jthread([this, shouldStop](const std::stop_token& ended) {
-            std::mutex mutex;
-            std::condition_variable_any wake;
-            std::unique_lock lock(mutex);
-            while (!ended.stop_requested()) {
-                if (shouldStop()) {
-                    m_stop.request_stop();
-                    return;
+        try {
+            m_asking = std::jthread([this](const std::stop_token& ended) {
+                std::mutex mutex;
+                std::condition_variable_any wake;
+                std::unique_lock lock(mutex);
+                while (!ended.stop_requested()) {
+                    if (m_shouldStop()) {
+                        m_stop.request_stop();
+                        return;
+                    }
+                    wake.wait_for(lock, ended, std::chrono::milliseconds(20), [] { return false; });
                 }
-                wake.wait_for(lock, ended, std::chrono::milliseconds(20), [] { return false; });
-            }
-        });
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: the stop is asked between the steps only.
+        }
     }
 
     std::stop_token token() const { return m_stop.get_token(); }
 
     // Throws FileFailure(stopped) once the stop came.
-    void throwIfStopped() const
+    void throwIfStopped()
     {
+        if (m_shouldStop && !m_stop.stop_requested() && m_shouldStop())
+            m_stop.request_stop();
         if (m_stop.stop_requested())
             throw FileFailure(FailureReason::Kind::stopped);
     }
 
 private:
+    StopCheck m_shouldStop;
     std::stop_source m_stop;
-    std::jthread m_asking; // last: ends first, before the source it requests a stop of
+    std::jthread m_asking; // last: ends first, before what it uses
 };
 
 // The image in a format Qt writes (JPEG, WebP, TIFF, …) with the metadata written in.
@@ -236,7 +245,7 @@ void convertImageFile(const Path& source, const Path& temporary, const UniformTy
     std::future<bool> codecsLoaded = std::async(std::launch::async | std::launch::deferred, [keepMetadata] {
         return !keepMetadata || ImageCodecs::loaded() != nullptr;
     });
-    const StopWatch stop(shouldStop);
+    StopWatch stop(shouldStop);
     const PictureAnswer answer =
         DecoderProcesses::ask(opened.fd(), request, DecodingAllowance::whenConverted, stop.token());
     const bool canWriteMetadata = codecsLoaded.get();

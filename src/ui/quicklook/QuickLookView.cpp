@@ -146,7 +146,8 @@ QString QuickLookView::notice(const QuickLookContent& content)
 {
     if (!content.pictureDecoderMissing)
         return {};
-    return tr("Le décodeur d'images de Quorvane n'a pas pu démarrer : réinstalle Quorvane.");
+    return tr("Le décodeur d'images de Quorvane n'a pas pu démarrer : l'installation de Quorvane est "
+              "peut-être incomplète.");
 }
 
 void QuickLookView::paintEvent(QPaintEvent*)
@@ -248,9 +249,13 @@ void QuickLookView::paintCard(QPainter& painter) const
     ListMarks::text(painter, text.translated(0, 26), m_detail, Tokens::font(12),
                     Tokens::textSecondary.color(), Qt::ElideRight, Qt::AlignHCenter);
     const QString why = notice(*m_shown);
-    if (!why.isEmpty())
-        ListMarks::text(painter, text.translated(0, 56), why, Tokens::font(11), Tokens::textSecondary.color(),
-                        Qt::ElideRight, Qt::AlignHCenter);
+    if (!why.isEmpty()) {
+        // Two lines at most, below the detail.
+        painter.setFont(Tokens::font(11));
+        painter.setPen(Tokens::textSecondary.color());
+        painter.drawText(QRectF(text.left(), text.top() + 56, text.width(), 34),
+                         Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, why);
+    }
 }
 
 void QuickLookView::paintIcon(QPainter& painter, const QRectF& rect) const

@@ -118,12 +118,14 @@ private slots:
         const QuickLookContent look = QuickLookLoader::load(source);
         QCOMPARE(look.kind, QuickLookContent::Kind::card);
         QVERIFY(look.pictureDecoderMissing);
+        QCOMPARE(QuickLookView::notice(look),
+                 QStringLiteral("Le décodeur d'images de Quorvane n'a pas pu démarrer : l'installation de "
+                                "Quorvane est peut-être incomplète."));
+        QVERIFY(Translations::install(QStringLiteral("en")));
         QCOMPARE(
             QuickLookView::notice(look),
-            QStringLiteral("Le décodeur d'images de Quorvane n'a pas pu démarrer : réinstalle Quorvane."));
-        QVERIFY(Translations::install(QStringLiteral("en")));
-        QCOMPARE(QuickLookView::notice(look),
-                 QStringLiteral("Quorvane's picture decoder could not start: reinstall Quorvane."));
+            QStringLiteral(
+                "Quorvane's picture decoder could not start: Quorvane's installation may be incomplete."));
         QVERIFY(Translations::install(QStringLiteral("fr")));
         // A file that is not there is not said to lack the decoder.
         QVERIFY(!QuickLookLoader::load(tree.path("absent.png")).pictureDecoderMissing);

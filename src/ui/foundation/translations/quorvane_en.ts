@@ -3168,8 +3168,8 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
         <translation>Folder</translation>
     </message>
     <message>
-        <source>Le décodeur d&apos;images de Quorvane n&apos;a pas pu démarrer : réinstalle Quorvane.</source>
-        <translation>Quorvane&apos;s picture decoder could not start: reinstall Quorvane.</translation>
+        <source>Le décodeur d&apos;images de Quorvane n&apos;a pas pu démarrer : l&apos;installation de Quorvane est peut-être incomplète.</source>
+        <translation>Quorvane&apos;s picture decoder could not start: Quorvane&apos;s installation may be incomplete.</translation>
     </message>
 </context>
 <context>
