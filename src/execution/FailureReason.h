@@ -32,6 +32,10 @@ struct FailureReason
         noVideoExporter = -7,
         videoExportFailed = -8,
         workbookUnreadable = -9,
+        // Quorvane's picture decoder (its program, beside the plug-ins) could not be started: an
+        // incomplete installation, as a missing plug-in is for noVideoExporter. Nothing is known
+        // of the source.
+        noPictureDecoder = -10,
     };
 
     Kind kind = Kind::other;

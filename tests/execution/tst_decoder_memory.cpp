@@ -1,4 +1,4 @@
-#include "ChildProcesses.h"
+#include "ChildProcess.h"
 #include "ImageFiles.h"
 #include "ProcessMemory.h"
 #include "TempTree.h"
@@ -56,7 +56,7 @@ public:
 private:
     void sample()
     {
-        for (const qint64 pid : test::ChildProcesses::named(DecoderProcess::programName)) {
+        for (const qint64 pid : test::ChildProcess::runningNamed(DecoderProcess::programName)) {
             const qint64 now = wholeMemory(pid);
             if (now < 0)
                 continue;

@@ -1,4 +1,4 @@
-#include "ChildProcesses.h"
+#include "ChildProcess.h"
 #include "ImageFiles.h"
 #include "ProcessMemory.h"
 #include "TempTree.h"
@@ -38,7 +38,7 @@ namespace {
 // The decoder processes this one started that still run.
 QList<qint64> decoderProcesses()
 {
-    return test::ChildProcesses::named(DecoderProcess::programName);
+    return test::ChildProcess::runningNamed(DecoderProcess::programName);
 }
 
 platform::UniformType typeOf(const QString& extension)

@@ -1,4 +1,6 @@
+#include "ChildProcess.h"
 #include "ExecutionFixtures.h"
+#include "ImageFiles.h"
 #include "MediaFixtures.h"
 #include "OptionalPrinting.h"
 #include "PDFFixtures.h"
@@ -12,12 +14,15 @@
 #include "execution/video/VideoConverters.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
+#include <csignal>
 #include <future>
 #include <mutex>
+#include <thread>
 
 using namespace quorvane;
 using namespace quorvane::test;
@@ -86,7 +91,8 @@ struct RecordingConversions
         workbooks.registerIn(registry);
         ImageConverters images;
         images.convertImageFile = [this](const Path&, const Path& temporary,
-                                         const platform::UniformType& type, std::optional<int> side) {
+                                         const platform::UniformType& type, std::optional<int> side,
+                                         const StopCheck&) {
             calls.append("image " + type.mimeName + (side ? " " + QString::number(*side) : QString()));
             write(temporary);
         };
@@ -95,6 +101,15 @@ struct RecordingConversions
         return registry;
     }
 };
+
+// A decoder process of this one that is at work (not waiting for a request), if any.
+std::optional<qint64> busyDecoder()
+{
+    for (const ChildProcess& child : ChildProcess::named("quorvane-decode-pictures"))
+        if (child.state == 'R')
+            return child.pid;
+    return std::nullopt;
+}
 
 // Counts the calls of the fault hook at one point and acts at the nth.
 FaultInjection atNth(FaultPoint point, int n, std::function<void()> action)
@@ -479,6 +494,57 @@ private slots:
         QCOMPARE(report.failures, QList<ExecutionReport::Failure>{});
         QCOMPARE(QImage(space.path("work/photo.jpg")).size(), QSize(400, 300));
         QCOMPARE(QImage(space.path("work/large (compressée).png")).size(), QSize(100, 75));
+    }
+
+    // The run's stop reaches a picture being converted: a progressive JPEG of 20,000 scans, which
+    // its decoder takes minutes over, or whose decoder no longer answers (stopped from outside). The
+    // run ends within a second of the stop, the file reported as not attempted, its decoder killed
+    // and nothing left at the temporary path.
+    void stopReachesAPictureBeingConverted_data()
+    {
+        QTest::addColumn<bool>("decoderHeld");
+        QTest::newRow("decoding") << false;
+        QTest::newRow("decoder stopped from outside") << true;
+    }
+    void stopReachesAPictureBeingConverted()
+    {
+        QFETCH(bool, decoderHeld);
+        ConversionRegistry conversions;
+        ImageConverters().registerIn(conversions);
+        Workspace space(conversions);
+        const QString source =
+            space.file("work/scans.jpg", progressiveJpegOfManyScans(QSize(4096, 4096), 20000));
+        const QString destination = space.path("work/scans.png");
+        const test::Watchdog watchdog(std::chrono::seconds(60), "a picture conversion told to stop");
+        std::atomic<bool> stop = false;
+        auto running = std::async(std::launch::async, [&] {
+            return space.executor->run(space.plan({FileOperation::convert(source, destination)}), {}, {},
+                                       [&stop] { return stop.load(); });
+        });
+        // Under way once a decoder process of this one is at work.
+        std::optional<qint64> decoder;
+        const auto ended = [&running] {
+            return running.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT((decoder = busyDecoder()).has_value() || ended(), 20000);
+        QVERIFY2(decoder, "the conversion ended before its decoder was seen at work");
+        if (decoderHeld)
+            QCOMPARE(::kill(pid_t(*decoder), SIGSTOP), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        QElapsedTimer timer;
+        timer.start();
+        stop = true;
+        const ExecutionReport report = running.get();
+        const qint64 elapsed = timer.elapsed();
+        ::kill(pid_t(*decoder), SIGCONT); // in case it lived on
+        QVERIFY2(elapsed < 1000, qPrintable(QString::number(elapsed)));
+        QVERIFY(report.wasStopped);
+        QCOMPARE(report.attemptedCount, 0);
+        QCOMPARE(report.failures, QList<ExecutionReport::Failure>{});
+        QVERIFY(temporaries(space.path("work")).isEmpty());
+        QVERIFY(!exists(destination));
+        const char left = ChildProcess::stateOf(*decoder);
+        QVERIFY2(left == 0 || left == 'Z', &left);
     }
 
     void workbooksThroughTheSpreadsheetSteps()

@@ -6,6 +6,7 @@
 #include "core/Paths.h"
 #include "execution/FileFailure.h"
 #include "execution/images/HeifCodec.h"
+#include "execution/images/ImageCodecs.h"
 #include "execution/images/ImageConversion.h"
 #include "execution/images/ImageMetadata.h"
 #include "platform/TypeRegistry.h"
@@ -485,6 +486,47 @@ private slots:
         convertImageFile(run.source, run.temporary, typeOf("jpg"), 32);
         QVERIFY(ImageMetadata::read(run.temporary).isEmpty());
         QCOMPARE(decoded(run.temporary).colorSpace(), QColorSpace(QColorSpace::DisplayP3));
+    }
+
+    // A small picture whose XMP packet holds 250,000 items (5.5 MB, beyond its bound): the metadata is read
+    // in the decoder process, and only what is bounded comes back to be written. The conversion keeps the
+    // EXIF block, leaves the packet behind, and this process grows by little.
+    void largeXmpPacketLeftBehind_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::newRow("to PNG") << "png";
+        QTest::newRow("to JPEG") << "jpg";
+    }
+    void largeXmpPacketLeftBehind()
+    {
+        QFETCH(QString, target);
+        static const QByteArray source = [] {
+            ImageMetadata metadata;
+            metadata.exif = test::exifBlock(1, true);
+            const auto png = metadata.embeddedIn(test::encodedImage(test::quadrants(64, 64), "png"));
+            QByteArray xmp = "XML:com.adobe.xmp" + QByteArray(5, '\0') +
+                             "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?><x:xmpmeta "
+                             "xmlns:x='adobe:ns:meta/'><rdf:RDF "
+                             "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description "
+                             "rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'><dc:subject><rdf:Bag>";
+            xmp.reserve(xmp.size() + 6'000'000);
+            for (int i = 0; i < 250'000; ++i)
+                xmp.append("<rdf:li>").append(QByteArray::number(i)).append("</rdf:li>");
+            xmp.append("</rdf:Bag></dc:subject></rdf:Description></rdf:RDF></x:xmpmeta><?xpacket end='w'?>");
+            return test::withPngChunk(*png, "iTXt", xmp);
+        }();
+        QVERIFY(ImageCodecs::loaded()); // its libraries mapped before the peak is measured
+        Run run("keywords.png", source);
+        const qint64 pid = QCoreApplication::applicationPid();
+        QVERIFY(test::ProcessMemory::resetPeak(pid));
+        const qint64 before = test::ProcessMemory::of(pid, "VmRSS");
+        convertImageFile(run.source, run.temporary, typeOf(target), std::nullopt);
+        const qint64 grown = test::ProcessMemory::of(pid) - before;
+        QVERIFY2(grown < 100 * 1024 * 1024, qPrintable(QString::number(grown)));
+        QCOMPARE(decoded(run.temporary).size(), QSize(64, 64));
+        const ImageMetadata kept = ImageMetadata::read(run.temporary);
+        QVERIFY(hasKey(*exifOf(kept), "Exif.GPSInfo.GPSLatitude"));
+        QCOMPARE(kept.xmp, QByteArray());
     }
 
     // A photograph of 24 megapixels, stored on its side with an EXIF tag that turns it upright, to

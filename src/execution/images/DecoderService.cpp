@@ -74,8 +74,12 @@ bool answer(const QByteArray& message, platform::FileDescriptor file, qint64 hel
                     input, request->name, request->maxPixelSide, request->wantMetadata, request->mostBytes,
                     [&shared](QSize size, QImage::Format format) { return shared.image(size, format); });
                 if (picture) {
+                    // The metadata goes back only when asked, bounded and upright: the process that
+                    // writes it parses none.
                     PictureReply decoded = PictureReply::describing(
-                        picture->image, request->wantMetadata ? picture->metadata : ImageMetadata());
+                        picture->image, request->wantMetadata
+                                            ? picture->metadata.forOutput(picture->image.size())
+                                            : ImageMetadata());
                     decoded.declared = reply.declared;
                     // A header that lies about the picture's size is a file refused, whatever its pixels.
                     if (decoded.answers(*request, request->mostBytes)) {

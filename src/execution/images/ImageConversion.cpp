@@ -19,9 +19,13 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <cerrno>
+#include <condition_variable>
 #include <fcntl.h>
 #include <future>
+#include <mutex>
 #include <sys/mman.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace quorvane {
@@ -120,6 +124,54 @@ private:
     throw FileFailure(FailureReason::other(code));
 }
 
+// The XMP packet one JPEG segment holds: 65,533 bytes less its namespace's name.
+constexpr qsizetype mostJpegXmpBytes = 65'533 - 29;
+
+// The run's stop check, asked every 20 ms while the conversion lasts, as the stop token the decoder
+// process takes: a stop kills the decoder whatever it is doing.
+class StopWatch
+{
+public:
+    explicit StopWatch(const StopCheck& shouldStop)
+        : m_shouldStop(shouldStop)
+    {
+        if (!shouldStop)
+            return;
+        try {
+            m_asking = std::jthread([this](const std::stop_token& ended) {
+                std::mutex mutex;
+                std::condition_variable_any wake;
+                std::unique_lock lock(mutex);
+                while (!ended.stop_requested()) {
+                    if (m_shouldStop()) {
+                        m_stop.request_stop();
+                        return;
+                    }
+                    wake.wait_for(lock, ended, std::chrono::milliseconds(20), [] { return false; });
+                }
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: the stop is asked between the steps only.
+        }
+    }
+
+    std::stop_token token() const { return m_stop.get_token(); }
+
+    // Throws FileFailure(stopped) once the stop came.
+    void throwIfStopped()
+    {
+        if (m_shouldStop && !m_stop.stop_requested() && m_shouldStop())
+            m_stop.request_stop();
+        if (m_stop.stop_requested())
+            throw FileFailure(FailureReason::Kind::stopped);
+    }
+
+private:
+    StopCheck m_shouldStop;
+    std::stop_source m_stop;
+    std::jthread m_asking; // last: ends first, before what it uses
+};
+
 // The image in a format Qt writes (JPEG, WebP, TIFF, …) with the metadata written in.
 std::optional<QByteArray> encodeWithQt(const QImage& image, const QByteArray& format,
                                        const ImageMetadata& metadata)
@@ -174,40 +226,35 @@ UniformType imageOutputType(const Path& destination)
 }
 
 void convertImageFile(const Path& source, const Path& temporary, const UniformType& type,
-                      std::optional<int> maxPixelSide)
+                      std::optional<int> maxPixelSide, const StopCheck& shouldStop)
 {
     // 1. The source, opened here, decoded in a decoder process held to what a conversion asked for
-    // may take: libheif, LibRaw, OpenJPEG or OpenEXR read it when it is theirs, Qt otherwise.
+    // may take: libheif, LibRaw, OpenJPEG or OpenEXR read it when it is theirs, Qt otherwise. The
+    // metadata to keep is read there too, and comes back bounded and upright (forOutput): this
+    // process parses nothing of the source.
     const platform::RegularFile opened = openSource(source, FailureReason::imageUnreadable);
     const auto output = outputFor(type);
     const bool keepMetadata = !maxPixelSide && output && output->holdsMetadata;
     PictureRequest request;
     request.name = lastComponent(source);
     request.maxPixelSide = maxPixelSide;
-    // The metadata is read here by exiv2, as the output's is written, but for HEIF files, whose
-    // metadata libheif gives with the picture: the decoder process then needs no codecs of its own
-    // for the pictures Qt's readers orient themselves (JPEG).
-    const bool heif = keepMetadata && isHeifFile(opened.procPath());
-    request.wantMetadata = heif;
+    request.wantMetadata = keepMetadata;
     request.mostBytes = DecodingAllowance::whenConverted;
-    // While the decoder process works (or starts), the codecs are opened and the metadata read beside
-    // it (here, after the decode, when no thread can be started).
-    struct Kept
-    {
-        bool codecsLoaded = true;
-        ImageMetadata metadata;
-    };
-    std::future<Kept> kept =
-        std::async(std::launch::async | std::launch::deferred, [&opened, keepMetadata, heif] {
-            Kept read;
-            read.codecsLoaded = !keepMetadata || ImageCodecs::loaded() != nullptr;
-            if (keepMetadata && !heif && read.codecsLoaded)
-                read.metadata = ImageMetadata::read(opened.procPath());
-            return read;
-        });
+    // The codecs that write the metadata are opened while the decoder process works (or starts);
+    // here, after the decode, when no thread can be started.
+    std::future<bool> codecsLoaded = std::async(std::launch::async | std::launch::deferred, [keepMetadata] {
+        return !keepMetadata || ImageCodecs::loaded() != nullptr;
+    });
+    StopWatch stop(shouldStop);
     const PictureAnswer answer =
-        DecoderProcesses::ask(opened.fd(), request, DecodingAllowance::whenConverted);
-    const Kept beside = kept.get();
+        DecoderProcesses::ask(opened.fd(), request, DecodingAllowance::whenConverted, stop.token());
+    const bool canWriteMetadata = codecsLoaded.get();
+    stop.throwIfStopped();
+    if (answer.failure == PictureAnswer::Failure::noDecoder)
+        fail(FailureReason::noPictureDecoder);
+    // The metadata is written by the codecs' plug-in: never a copy silently without it.
+    if (!canWriteMetadata)
+        fail(FailureReason::imageOutputNotFinalised);
     if (!answer.picture)
         throw FileFailure(unreadableSourceReason(source, FailureReason::imageUnreadable));
 
@@ -217,9 +264,6 @@ void convertImageFile(const Path& source, const Path& temporary, const UniformTy
     TemporaryOutput file(temporary);
     if (!file.isOpen())
         fail(FailureReason::imageOutputNotCreatable);
-    // The metadata is read and written by the codecs' plug-in: never a copy silently without it.
-    if (!beside.codecsLoaded)
-        fail(FailureReason::imageOutputNotFinalised);
 
     // 3. Image 0, upright, scaled down when asked.
     QImage image = answer.picture->image;
@@ -232,10 +276,13 @@ void convertImageFile(const Path& source, const Path& temporary, const UniformTy
         image = *flattened;
     }
 
-    // 5. Encoded with the metadata that goes along.
+    // 5. Encoded with the metadata that goes along, as the decoder process made it ready.
     ImageMetadata metadata;
     if (keepMetadata)
-        metadata = (heif ? answer.picture->metadata : beside.metadata).upright(image.size());
+        metadata = answer.picture->metadata;
+    // One JPEG segment holds the XMP packet: a larger one is left behind rather than fail the copy.
+    if (output->encoder == Encoder::jpeg && metadata.xmp.size() > mostJpegXmpBytes)
+        metadata.xmp.clear();
     std::optional<QByteArray> encoded;
     std::optional<QByteArrayList> pieces;
     switch (output->encoder) {
@@ -259,20 +306,25 @@ void convertImageFile(const Path& source, const Path& temporary, const UniformTy
         pieces = QByteArrayList{*encoded};
     if (!pieces)
         fail(FailureReason::imageOutputNotFinalised);
+    stop.throwIfStopped();
 
     // 6. Written whole, or removed.
     if (!file.complete(*pieces))
         fail(FailureReason::imageOutputNotFinalised);
 }
 
-std::optional<QImage> readImageFile(const Path& source, int maxPixelSide, const std::stop_token& stop)
+std::optional<QImage> readImageFile(const Path& source, int maxPixelSide, const std::stop_token& stop,
+                                    PictureAnswer::Failure* failure)
 {
-    return readImageFileWithin(source, maxPixelSide, 0, stop);
+    return readImageFileWithin(source, maxPixelSide, 0, stop, failure);
 }
 
 std::optional<QImage> readImageFileWithin(const Path& source, int maxPixelSide, qint64 mostPixels,
-                                          const std::stop_token& stop)
+                                          const std::stop_token& stop, PictureAnswer::Failure* failure)
 {
+    PictureAnswer::Failure ignored = PictureAnswer::Failure::none;
+    PictureAnswer::Failure& why = failure != nullptr ? *failure : ignored;
+    why = PictureAnswer::Failure::unreadable;
     const auto opened = platform::RegularFile::open(source);
     if (!opened.isOpen())
         return std::nullopt;
@@ -282,6 +334,7 @@ std::optional<QImage> readImageFileWithin(const Path& source, int maxPixelSide, 
     request.mostBytes = DecodingAllowance::whenLookedAt;
     request.mostPixels = mostPixels;
     PictureAnswer answer = DecoderProcesses::ask(opened.fd(), request, DecodingAllowance::whenLookedAt, stop);
+    why = stop.stop_requested() ? PictureAnswer::Failure::stopped : answer.failure;
     if (!answer.picture || stop.stop_requested())
         return std::nullopt;
     return std::move(answer.picture->image);

@@ -12,7 +12,8 @@ ImageConverters::ImageConverters()
 void ImageConverters::registerIn(ConversionRegistry& registry) const
 {
     registry.add(ConversionFamily::images, [step = convertImageFile](const ConversionRequest& request) {
-        step(request.source, request.temporary, imageOutputType(request.destination), request.maxPixelSide);
+        step(request.source, request.temporary, imageOutputType(request.destination), request.maxPixelSide,
+             request.shouldStop);
     });
 }
 

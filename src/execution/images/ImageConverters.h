@@ -10,11 +10,12 @@ namespace quorvane {
 
 // The images family of conversions, which also takes the sources of no family: the image is
 // re-encoded in the type its destination's extension names (imageOutputType), reduced when the
-// request carries a longest side.
+// request carries a longest side. The run's stop check goes along: a stop ends the conversion under
+// way (FileFailure stopped).
 struct ImageConverters
 {
     std::function<void(const Path& source, const Path& temporary, const platform::UniformType& type,
-                       std::optional<int> maxPixelSide)>
+                       std::optional<int> maxPixelSide, const StopCheck& shouldStop)>
         convertImageFile;
 
     // The real step: Qt's image formats, libheif, LibRaw, OpenJPEG, OpenEXR and exiv2.

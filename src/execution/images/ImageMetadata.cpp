@@ -20,6 +20,28 @@ ImageMetadata ImageMetadata::upright(QSize size) const
     return codecs != nullptr ? codecs->upright(*this, size) : *this;
 }
 
+ImageMetadata ImageMetadata::forOutput(QSize upright) const
+{
+    ImageMetadata bounded;
+    if (exif.size() <= mostExifBytes)
+        bounded.exif = exif;
+    if (xmp.size() <= mostXmpBytes)
+        bounded.xmp = xmp;
+    if (iptc.size() <= mostIptcBytes)
+        bounded.iptc = iptc;
+    // An XMP packet that names no orientation has none to set: it goes as it stands, unparsed.
+    const bool xmpOriented = bounded.xmp.contains("Orientation");
+    if (bounded.exif.isEmpty() && !xmpOriented)
+        return bounded;
+    ImageMetadata made = bounded;
+    if (!xmpOriented)
+        made.xmp.clear();
+    made = made.upright(upright);
+    if (!xmpOriented)
+        made.xmp = bounded.xmp;
+    return made;
+}
+
 ImageMetadata ImageMetadata::read(const QString& path)
 {
     const ImageCodecs* codecs = ImageCodecs::loaded();

@@ -31,6 +31,9 @@ struct QuickLookContent
     QImage picture;
     QString text;
     int pageCount = 0;
+    // A picture shown as its card because Quorvane's picture decoder could not be started: nothing
+    // is known of the file itself.
+    bool pictureDecoderMissing = false;
 
     friend bool operator==(const QuickLookContent&, const QuickLookContent&) = default;
 };

@@ -178,9 +178,13 @@ QuickLookContent QuickLookLoader::load(const Path& path, const std::stop_token& 
         return content;
 
     if (isType(type, "image/")) {
-        if (auto image = readImageFile(path, std::max(pictureBox.width(), pictureBox.height()), stop)) {
+        PictureAnswer::Failure failure = PictureAnswer::Failure::none;
+        if (auto image =
+                readImageFile(path, std::max(pictureBox.width(), pictureBox.height()), stop, &failure)) {
             content.kind = QuickLookContent::Kind::image;
             content.picture = std::move(*image);
+        } else {
+            content.pictureDecoderMissing = failure == PictureAnswer::Failure::noDecoder;
         }
     } else if (type.inherits(QStringLiteral("application/pdf"))) {
         if (auto page = firstPage(path, content.pageCount)) {

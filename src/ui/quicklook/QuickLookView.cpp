@@ -142,6 +142,14 @@ QString QuickLookView::detail(const QuickLookContent& content)
     return parts.join(QStringLiteral(" · "));
 }
 
+QString QuickLookView::notice(const QuickLookContent& content)
+{
+    if (!content.pictureDecoderMissing)
+        return {};
+    return tr("Le décodeur d'images de Quorvane n'a pas pu démarrer : l'installation de Quorvane est "
+              "peut-être incomplète.");
+}
+
 void QuickLookView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -240,6 +248,14 @@ void QuickLookView::paintCard(QPainter& painter) const
                     Tokens::textPrimary.color(), Qt::ElideMiddle, Qt::AlignHCenter);
     ListMarks::text(painter, text.translated(0, 26), m_detail, Tokens::font(12),
                     Tokens::textSecondary.color(), Qt::ElideRight, Qt::AlignHCenter);
+    const QString why = notice(*m_shown);
+    if (!why.isEmpty()) {
+        // Two lines at most, below the detail.
+        painter.setFont(Tokens::font(11));
+        painter.setPen(Tokens::textSecondary.color());
+        painter.drawText(QRectF(text.left(), text.top() + 56, text.width(), 34),
+                         Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, why);
+    }
 }
 
 void QuickLookView::paintIcon(QPainter& painter, const QRectF& rect) const

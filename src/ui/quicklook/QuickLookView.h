@@ -46,6 +46,9 @@ public:
     // The footer's second line for a content: the page count of a PDF, then the size and the
     // modification date, joined with " · ".
     static QString detail(const QuickLookContent& content);
+    // The card's last line: why a picture is not shown when that is not the file's doing; empty
+    // otherwise.
+    static QString notice(const QuickLookContent& content);
 
 signals:
     // The content of the current file is drawn.

@@ -2,17 +2,23 @@
 #include "StepChecks.h"
 #include "TempTree.h"
 #include "execution/documents/PDFPages.h"
+#include "execution/images/DecoderProcess.h"
 #include "execution/images/ImageCodecs.h"
+#include "execution/images/ImageConversion.h"
 #include "execution/video/MediaEngine.h"
 #include "intelligence/extraction/OCREngine.h"
 #include "intelligence/extraction/TextExtractor.h"
 #include "intelligence/extraction/TextRecognizer.h"
 #include "platform/PluginLibrary.h"
 #include "platform/TrackerEngine.h"
+#include "ui/foundation/Translations.h"
+#include "ui/quicklook/QuickLookLoader.h"
+#include "ui/quicklook/QuickLookView.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -86,6 +92,43 @@ private slots:
         QCOMPARE(error.reason, platform::PluginError::Reason::missing);
         QVERIFY(!OCREngine::instance(&error));
         QCOMPARE(error.reason, platform::PluginError::Reason::missing);
+    }
+
+    // The picture decoder's program, which lies with the plug-ins, is missing too: a conversion says
+    // so rather than call the picture unreadable, and leaves nothing behind; a look says so as well,
+    // and Quick Look's card tells why it shows no picture.
+    void picturesSayTheirDecoderIsMissing()
+    {
+        QVERIFY(DecoderProcess::program().isEmpty());
+        const QString source = tree.path("photo.png");
+        QVERIFY(QImage(64, 48, QImage::Format_RGB32).save(source));
+        for (const QString& target : {QStringLiteral("photo.jpg"), QStringLiteral("photo.png")}) {
+            for (const std::optional<int> side : {std::optional<int>(), std::optional<int>(32)}) {
+                const QString out = tree.path(".quorvane-2.partial");
+                QCOMPARE(failureOf([&] {
+                             convertImageFile(source, out, imageOutputType(tree.path(target)), side);
+                         }),
+                         FailureReason::other(FailureReason::noPictureDecoder));
+                QVERIFY(!QFile::exists(out));
+            }
+        }
+        PictureAnswer::Failure failure = PictureAnswer::Failure::none;
+        QVERIFY(!readImageFile(source, 100, {}, &failure));
+        QCOMPARE(failure, PictureAnswer::Failure::noDecoder);
+        const QuickLookContent look = QuickLookLoader::load(source);
+        QCOMPARE(look.kind, QuickLookContent::Kind::card);
+        QVERIFY(look.pictureDecoderMissing);
+        QCOMPARE(QuickLookView::notice(look),
+                 QStringLiteral("Le décodeur d'images de Quorvane n'a pas pu démarrer : l'installation de "
+                                "Quorvane est peut-être incomplète."));
+        QVERIFY(Translations::install(QStringLiteral("en")));
+        QCOMPARE(
+            QuickLookView::notice(look),
+            QStringLiteral(
+                "Quorvane's picture decoder could not start: Quorvane's installation may be incomplete."));
+        QVERIFY(Translations::install(QStringLiteral("fr")));
+        // A file that is not there is not said to lack the decoder.
+        QVERIFY(!QuickLookLoader::load(tree.path("absent.png")).pictureDecoderMissing);
     }
 
     // Nothing of the build tree's plug-ins came into the process.

@@ -16,6 +16,7 @@
 #include <QtEndian>
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <vector>
 #include <zlib.h>
 
@@ -563,26 +564,101 @@ QByteArray jpeg2000Codestream(QSize size, int components, int dx, int dy)
     return jpeg2000SingleTileCodestream(size, QList<std::pair<int, int>>(components, {dx, dy}));
 }
 
-QByteArray progressiveGreyJpeg(QSize size)
+namespace {
+
+// A JPEG segment: its marker, its length, its body.
+void putJpegSegment(QByteArray& out, uchar marker, const QByteArray& body)
+{
+    out.append(char(0xFF)).append(char(marker));
+    out.append(char((body.size() + 2) >> 8)).append(char((body.size() + 2) & 0xFF));
+    out.append(body);
+}
+
+// The start of a progressive grey JPEG of that size: its tables and its first scan, which gives every
+// block its mean only, all alike. `extraTable`: one more Huffman table segment's body, before the scan.
+QByteArray progressiveGreyJpegStart(QSize size, const QByteArray& extraTable = {})
 {
     QByteArray out("\xFF\xD8", 2);
-    const auto segment = [&](uchar marker, const QByteArray& body) {
-        out.append(char(0xFF)).append(char(marker));
-        out.append(char((body.size() + 2) >> 8)).append(char((body.size() + 2) & 0xFF));
-        out.append(body);
-    };
-    segment(0xDB, QByteArray(1, '\0') + QByteArray(64, char(1))); // one table of ones
-    QByteArray frame("\x08", 1);                                  // SOF2: progressive, 8 bits
+    putJpegSegment(out, 0xDB, QByteArray(1, '\0') + QByteArray(64, char(1))); // one table of ones
+    QByteArray frame("\x08", 1);                                              // SOF2: progressive, 8 bits
     frame.append(char(size.height() >> 8)).append(char(size.height() & 0xFF));
     frame.append(char(size.width() >> 8)).append(char(size.width() & 0xFF));
     frame.append(QByteArray("\x01\x01\x11\x00", 4));
-    segment(0xC2, frame);
+    putJpegSegment(out, 0xC2, frame);
     // A DC table whose one code, a single 0 bit, says "no difference".
-    segment(0xC4, QByteArray(1, '\0') + QByteArray(1, char(1)) + QByteArray(15, '\0') + QByteArray(1, '\0'));
-    segment(0xDA, QByteArray("\x01\x01\x00\x00\x00\x00", 6)); // the means of every block
-    out.append(QByteArray(qsizetype(size.width() / 8) * (size.height() / 8) / 8, '\0'));
+    putJpegSegment(out, 0xC4,
+                   QByteArray(1, '\0') + QByteArray(1, char(1)) + QByteArray(15, '\0') + QByteArray(1, '\0'));
+    if (!extraTable.isEmpty())
+        putJpegSegment(out, 0xC4, extraTable);
+    putJpegSegment(out, 0xDA, QByteArray("\x01\x01\x00\x00\x00\x00", 6)); // the means of every block
+    out.append(QByteArray(qsizetype((qint64(size.width() / 8) * (size.height() / 8) + 7) / 8), '\0'));
+    return out;
+}
+
+} // namespace
+
+QByteArray progressiveGreyJpeg(QSize size)
+{
+    return progressiveGreyJpegStart(size) + QByteArray("\xFF\xD9", 2);
+}
+
+QByteArray progressiveJpegOfManyScans(QSize size, int scans)
+{
+    // An AC table of the runs of empty blocks: 2^14 and more (EOB14) in one bit, the shorter ones
+    // (EOB0 to EOB13) in five.
+    QByteArray runs(1, char(0x10));
+    runs.append(char(1)).append(char(0)).append(char(0)).append(char(0)).append(char(14));
+    runs.append(QByteArray(11, '\0'));
+    runs.append(char(0xE0));
+    for (int r = 0; r < 14; ++r)
+        runs.append(char(r << 4));
+    QByteArray out = progressiveGreyJpegStart(size, runs);
+    const qint64 blocks = qint64(size.width() / 8) * (size.height() / 8);
+    // One scan's data: the runs that cover every block, most significant bit first, a 0xFF byte
+    // followed by a 0.
+    QByteArray data;
+    quint32 buffer = 0;
+    int count = 0;
+    const auto put = [&](quint32 bits, int width) {
+        for (int i = width - 1; i >= 0; --i) {
+            buffer = (buffer << 1) | ((bits >> i) & 1);
+            if (++count == 8) {
+                data.append(char(buffer));
+                if (buffer == 0xFF)
+                    data.append('\0');
+                buffer = 0;
+                count = 0;
+            }
+        }
+    };
+    for (qint64 left = blocks; left > 0;) {
+        const int run = int(std::min<qint64>(left, 32767));
+        const int r = int(std::bit_width(unsigned(run))) - 1;
+        if (r == 14)
+            put(0, 1);
+        else
+            put(quint32(16 + r), 5);
+        put(quint32(run - (1 << r)), r);
+        left -= run;
+    }
+    while (count != 0)
+        put(1, 1);
+    QByteArray scan;
+    scan.append(char(0xFF)).append(char(0xDA)).append(char(0)).append(char(8));
+    scan.append(QByteArray("\x01\x01\x00\x01\x3F\x00", 6)); // coefficients 1 to 63, first pass
+    scan.append(data);
+    out.reserve(out.size() + qsizetype(scans) * scan.size() + 2);
+    for (int i = 0; i < scans; ++i)
+        out.append(scan);
     out.append("\xFF\xD9", 2);
     return out;
+}
+
+QByteArray withPngChunk(const QByteArray& png, const char* type, const QByteArray& data)
+{
+    QByteArray result = png;
+    result.insert(8 + 25, pngChunk(type, data)); // after the signature and IHDR
+    return result;
 }
 
 QByteArray paletteJp2File(QSize size, int channels)

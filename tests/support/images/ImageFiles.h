@@ -63,6 +63,14 @@ QByteArray manyChannelExrFile(QSize size, int extra);
 // its mean only, all alike: a small file whose decoder holds every block's coefficients.
 QByteArray progressiveGreyJpeg(QSize size);
 
+// A progressive grey JPEG of that size (both sides multiples of 8): the means of its blocks, then
+// `scans` scans over every block's other coefficients, each a few bytes of runs of empty blocks. A
+// small file whose decoder goes over every block once a scan: about 20 bytes a scan.
+QByteArray progressiveJpegOfManyScans(QSize size, int scans);
+
+// The PNG file with a chunk added after its header (IHDR), its checksum computed.
+QByteArray withPngChunk(const QByteArray& png, const char* type, const QByteArray& data);
+
 // Pictures whose decoders take far more than their headers tell: each a small file, made at once.
 
 // A grey PNG of 64 × 64 pixels whose `chunks` zTXt chunks (distinct keywords, before its data)

@@ -56,7 +56,8 @@ std::optional<int> orientation(const ImageMetadata& metadata)
         if (value < 1 || value > 8)
             return std::nullopt;
         return static_cast<int>(value);
-    } catch (const Exiv2::AnyError&) {
+    } catch (...) {
+        // Whatever exiv2 throws (its own errors, std::bad_alloc) stays inside: none is read.
         return std::nullopt;
     }
 }
@@ -162,7 +163,8 @@ std::optional<QByteArray> embedded(const ImageMetadata& metadata, const QByteArr
         if (read != size)
             return std::nullopt;
         return result;
-    } catch (const Exiv2::AnyError&) {
+    } catch (...) {
+        // Whatever exiv2 throws (its own errors, std::bad_alloc) fails this output alone.
         return std::nullopt;
     }
 }

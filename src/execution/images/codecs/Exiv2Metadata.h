@@ -1,6 +1,10 @@
 #pragma once
 
-// Image metadata read, rewritten and written in through exiv2 (see ImageMetadata.h).
+// Image metadata read, rewritten and written in through exiv2 (see ImageMetadata.h). What the
+// writing process calls (orientation, embedded) lets no exception out: a failure of exiv2, or memory
+// it cannot have, is the answer's none. readMetadata and upright, which parse what a file holds, run
+// in the decoder process: exiv2's own errors leave the metadata unread or as it stands, any other
+// exception (memory beyond the process's allowance) goes to that process, which refuses the file.
 
 #include "execution/images/ImageMetadata.h"
 

@@ -3167,6 +3167,10 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
         <source>Dossier</source>
         <translation>Folder</translation>
     </message>
+    <message>
+        <source>Le décodeur d&apos;images de Quorvane n&apos;a pas pu démarrer : l&apos;installation de Quorvane est peut-être incomplète.</source>
+        <translation>Quorvane&apos;s picture decoder could not start: Quorvane&apos;s installation may be incomplete.</translation>
+    </message>
 </context>
 <context>
     <name>OnboardingArt</name>
