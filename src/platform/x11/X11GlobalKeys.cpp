@@ -146,12 +146,42 @@ void X11GlobalKeys::forgetReleasedKeys()
         m_releaseCheck.stop();
 }
 
+bool X11GlobalKeys::grabbedKeysDown() const
+{
+    if (m_grabs.isEmpty())
+        return false;
+    // The keys down, one bit a keycode, and the modifiers in force: both asked at once.
+    const xcb_query_keymap_cookie_t keymapCookie = xcb_query_keymap(m_x11.connection);
+    const xcb_query_pointer_cookie_t stateCookie = xcb_query_pointer(m_x11.connection, m_x11.root);
+    const std::unique_ptr<xcb_query_keymap_reply_t, decltype(&free)> keymap(
+        xcb_query_keymap_reply(m_x11.connection, keymapCookie, nullptr), &free);
+    const std::unique_ptr<xcb_query_pointer_reply_t, decltype(&free)> state(
+        xcb_query_pointer_reply(m_x11.connection, stateCookie, nullptr), &free);
+    if (!keymap || !state)
+        return false;
+    const quint16 modifiers = state->mask & meaningfulModifiers;
+    for (const Grab& grab : std::as_const(m_grabs)) {
+        if (grab.modifiers == modifiers && (keymap->keys[grab.keycode / 8] & (1 << (grab.keycode % 8))))
+            return true;
+    }
+    return false;
+}
+
 bool X11GlobalKeys::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
 {
     if (eventType != "xcb_generic_event_t")
         return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     const quint8 type = event->response_type & 0x7f;
+    if (type == XCB_FOCUS_OUT) {
+        // The X server took the keyboard for a grab, and our window will have it back when the grab
+        // ends: the focus itself stays. The news comes before the key that started the grab, so the
+        // keyboard is read to tell whether that was one of ours (a press, or a held key's repeat).
+        // A grab already ended by then (a key pressed and let go at once) is told to Qt as it
+        // stands, the keyboard's return close behind it; so is another program's grab.
+        const auto* focus = static_cast<const xcb_focus_out_event_t*>(message);
+        return focus->mode == XCB_NOTIFY_MODE_GRAB && grabbedKeysDown();
+    }
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
         return false;
     auto* key = static_cast<xcb_key_press_event_t*>(message);

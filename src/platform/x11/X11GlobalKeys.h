@@ -20,7 +20,14 @@ class X11PanelWindows;
 // windows so too). With a keyboard hand-over, the keys typed after a global key wait for the
 // window its action opens (see X11PanelWindows). A key's release comes to this program only while
 // it holds the keyboard: one that goes to another program's window (the keyboard given back before
-// the key was let go) is read off the keyboard's state instead. Main thread only.
+// the key was let go) is read off the keyboard's state instead.
+// A press of a grabbed key, or the repeat of one held while nothing holds the keyboard (the hold
+// of a hand-over ended), makes the X server take the keyboard for us until the key is let go, and
+// it tells the window that has the keyboard so (a focus out of mode Grab). When that window is one
+// of ours, the keyboard has not left it: Qt, which would take it for the person gone to another
+// window once the grab outlasts its short wait for the keyboard's return, does not hear of it. A
+// window taking the keyboard meanwhile, or once the key is let go, is told of as ever. Main
+// thread only.
 class X11GlobalKeys final : public GlobalKeys, public QAbstractNativeEventFilter
 {
     Q_OBJECT
@@ -49,6 +56,8 @@ private:
 
     void ungrab(const Grab& grab);
     void forgetReleasedKeys();
+    // Whether the keys of one of our grabs are down now, as the X server reads the keyboard.
+    bool grabbedKeysDown() const;
 
     X11Connection m_x11;
     QHash<quint32, Grab> m_grabs;
