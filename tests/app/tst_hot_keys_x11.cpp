@@ -14,6 +14,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QElapsedTimer>
 #include <QJsonDocument>
+#include <QLineEdit>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSettings>
@@ -368,8 +369,8 @@ private slots:
     }
 
     // The panel a global key opens stays while the key is held past its repeats, and after it is let
-    // go, with the keyboard: the X server takes the keyboard at each repeat for the key's grab, which
-    // is no other window taken. Pressed again, the key closes it; another window activated closes it.
+    // go, with the keyboard: the X server takes the keyboard at a repeat for the key's grab, which is
+    // no other window taken. Pressed again, the key closes it; another window activated closes it.
     void heldKeyKeepsItsPanel()
     {
         QFETCH(ShortcutRole, role);
@@ -383,7 +384,8 @@ private slots:
         Shell shell;
         FloatingPanel* panel = role == ShortcutRole::rosace ? shell.coordinator->rosacePanel()
                                                             : shell.coordinator->resultsPanel();
-        const QString key = role == ShortcutRole::rosace ? "ctrl+alt+space" : "ctrl+alt+shift+space";
+        const QString modifiers = role == ShortcutRole::rosace ? "ctrl+alt" : "ctrl+alt+shift";
+        const QString key = modifiers + "+space";
         const RootPresses presses(*platform::KeyCodes::x11KeyCode(KeyCode::space));
 
         QVERIFY(run("xdotool", {"keydown", key}));
@@ -397,14 +399,21 @@ private slots:
                      qPrintable(QString("closed %1 ms after it opened").arg(held.elapsed())));
             QTest::qWait(20);
         }
+        // The modifiers let go a moment before the key, which repeats meanwhile: these repeats are
+        // no space typed either (one would open the command bar in place of the rosette).
         letGo.dismiss();
-        QVERIFY(run("xdotool", {"keyup", key}));
+        QVERIFY(run("xdotool", {"keyup", modifiers}));
+        QTest::qWait(200);
+        QVERIFY(run("xdotool", {"keyup", "space"}));
         QVERIFY2(presses.count() > 2, "the X server did not repeat the held key");
         QTRY_COMPARE(focusedWindow(), xcb_window_t(panel->winId()));
         QTest::qWait(700);
         QVERIFY(panel->isVisible());
         QVERIFY(panel->isActiveWindow());
         QCOMPARE(focusedWindow(), xcb_window_t(panel->winId()));
+        QVERIFY(!shell.coordinator->barPanel()->isVisible());
+        if (const auto* field = qobject_cast<QLineEdit*>(FloatingPanel::firstEditableTextField(panel)))
+            QCOMPARE(field->text(), QString());
 
         // A new press still closes it.
         QVERIFY(run("xdotool", {"key", key}));

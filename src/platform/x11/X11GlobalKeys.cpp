@@ -132,18 +132,31 @@ void X11GlobalKeys::forgetReleasedKeys()
     // The keys down, one bit a keycode.
     const std::unique_ptr<xcb_query_keymap_reply_t, decltype(&free)> keymap(
         xcb_query_keymap_reply(m_x11.connection, xcb_query_keymap(m_x11.connection), nullptr), &free);
+    // The keyboard tells of now, the events read of the past: the release of a key it says is up
+    // may still wait in the queue, a repeat of the same time beside it.
     if (!keymap) {
-        m_down.clear(); // no keyboard to read: no key is down for us
+        // No keyboard to read: no key is down for us.
+        m_releasedUnseen.unite(m_down);
+        m_down.clear();
     } else {
         for (auto key = m_down.begin(); key != m_down.end();) {
-            if (keymap->keys[*key / 8] & (1 << (*key % 8)))
+            if (keymap->keys[*key / 8] & (1 << (*key % 8))) {
                 ++key;
-            else
+            } else {
+                m_releasedUnseen.insert(*key);
                 key = m_down.erase(key);
+            }
         }
     }
     if (m_down.isEmpty())
         m_releaseCheck.stop();
+}
+
+void X11GlobalKeys::noteDown(quint8 keycode)
+{
+    m_down.insert(keycode);
+    if (!m_releaseCheck.isActive())
+        m_releaseCheck.start();
 }
 
 bool X11GlobalKeys::grabbedKeysDown() const
@@ -186,27 +199,38 @@ bool X11GlobalKeys::nativeEventFilter(const QByteArray& eventType, void* message
         return false;
     auto* key = static_cast<xcb_key_press_event_t*>(message);
     if (type == XCB_KEY_RELEASE) {
-        m_down.remove(key->detail);
-        m_releasedAt.insert(key->detail, key->time);
+        const bool wasOurs = m_down.remove(key->detail) | m_releasedUnseen.remove(key->detail);
+        m_releasedAt.insert(key->detail, Release{key->time, wasOurs});
+        if (key->event != m_x11.root)
+            return false;
+        // On the root window: any key while the keyboard is held for a window of ours.
+        return m_handOver && m_handOver->take(message);
     }
+    // A key held down repeats: as presses alone while a release of it went elsewhere, or as a
+    // release and a press of the very same time, which no hand lifting and pressing a key makes.
+    const auto released = m_releasedAt.constFind(key->detail);
+    const bool repeated = released != m_releasedAt.cend() && released->time == key->time;
+    // The key of a global key repeats on once its modifiers are let go, and where the keyboard is
+    // when no grab holds it: no key typed, and no new press. (Keys the hand-over sends on come back
+    // as sent events, typed keys that it counts.)
+    const bool sent = event->response_type & 0x80;
+    if (!sent && (m_down.contains(key->detail) || (repeated && released->wasOurs))) {
+        noteDown(key->detail);
+        return true;
+    }
+    // Pressed anew: a release of it that went elsewhere is behind.
+    if (!sent)
+        m_releasedUnseen.remove(key->detail);
     if (key->event != m_x11.root)
         return false;
     // On the root window: a grabbed key, or any key while the keyboard is held for a window of ours.
-    if (type == XCB_KEY_RELEASE)
-        return m_handOver && m_handOver->take(message);
     const Grab pressed{key->detail, quint16(key->state & meaningfulModifiers)};
     for (auto grab = m_grabs.cbegin(); grab != m_grabs.cend(); ++grab) {
         if (grab.value() != pressed)
             continue;
-        // A key held down repeats: as presses alone while a release of it went elsewhere, or as a
-        // release and a press of the very same time, which no hand lifting and pressing a key makes.
-        const auto released = m_releasedAt.constFind(key->detail);
-        const bool repeated = released != m_releasedAt.cend() && *released == key->time;
-        const bool wasDown = m_down.contains(key->detail) || repeated;
-        m_down.insert(key->detail);
-        if (!m_releaseCheck.isActive())
-            m_releaseCheck.start();
-        if (wasDown)
+        noteDown(key->detail);
+        // A key held alone before the modifiers came, repeated: no press of the combination.
+        if (repeated)
             return true;
         // The keys typed from now on wait for the window the action opens, if it opens one.
         if (m_handOver)
