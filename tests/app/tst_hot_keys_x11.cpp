@@ -1,6 +1,7 @@
 #include "OptionalPrinting.h"
 #include "TempTree.h"
 #include "app/Coordinator.h"
+#include "app/FloatingPanel.h"
 #include "app/GlobalKeyBackends.h"
 #include "app/HotKeys.h"
 #include "app/ShortcutRoles.h"
@@ -11,12 +12,16 @@
 #include "platform/x11/X11PanelWindows.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QElapsedTimer>
 #include <QJsonDocument>
+#include <QLineEdit>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QtTest>
 #include <memory>
+#include <optional>
 #include <xcb/xcb.h>
 
 using namespace quorvane;
@@ -55,13 +60,27 @@ bool anotherClientCanGrab(quint8 keycode)
     return grabbed;
 }
 
-// A held key repeated at 50 a second after a tenth of a second, on the test's own X server, for as
+// A held key repeated `perSecond` times a second after `delayMs`, on the test's own X server, for as
 // long as it lives; then the server's own pace again.
-struct ShortRepeatDelay
+struct RepeatRate
 {
-    const bool set = run("xset", {"r", "rate", "100", "50"});
-    ~ShortRepeatDelay() { run("xset", {"r", "rate"}); }
+    RepeatRate(int delayMs, int perSecond)
+        : set(run("xset", {"r", "rate", QString::number(delayMs), QString::number(perSecond)}))
+    {
+    }
+    ~RepeatRate() { run("xset", {"r", "rate"}); }
+    const bool set;
 };
+
+// The window the X server gives the keys to, as another program reads it.
+xcb_window_t focusedWindow()
+{
+    xcb_connection_t* other = xcb_connect(nullptr, nullptr);
+    std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&free)> focus(
+        xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr), &free);
+    xcb_disconnect(other);
+    return focus ? focus->focus : XCB_NONE;
+}
 
 // The presses of one key the X server reports on the root window, counted before the filters
 // installed earlier read them: how often a held key came again.
@@ -106,6 +125,53 @@ struct Roles
         roles = std::make_unique<ShortcutRoles>(hotKeys, &settings);
         return *roles;
     }
+};
+
+// The coordinator, started, over the real X11 backends, with user defaults and a journal in a
+// temporary folder.
+struct Shell
+{
+    test::TempTree tree;
+    QSettings settings{tree.path("quorvane.conf"), QSettings::IniFormat};
+    GlobalKeyBackends globalKeys{platform::BackendChoice::HotKeys::x11Grab};
+    std::unique_ptr<Coordinator> coordinator;
+
+    Shell()
+    {
+        ShellBackends backends;
+        backends.settings = &settings;
+        backends.journalPath = tree.path("journal.sqlite");
+        globalKeys.fill(backends);
+        coordinator = std::make_unique<Coordinator>(backends);
+        coordinator->start();
+    }
+};
+
+// Another program's window, named `name`, for as long as it lives.
+class OtherWindow
+{
+public:
+    explicit OtherWindow(const QString& name)
+        : m_name(name)
+    {
+        m_process.start("xmessage", {"-name", name, "Une autre application"});
+    }
+    ~OtherWindow()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+
+    // Made the active window, as a click in it makes it: whether it could be.
+    bool activate()
+    {
+        return m_process.waitForStarted() &&
+               run("xdotool", {"search", "--sync", "--classname", m_name, "windowactivate", "--sync"});
+    }
+
+private:
+    QString m_name;
+    QProcess m_process;
 };
 
 } // namespace
@@ -209,15 +275,8 @@ private slots:
     // Escape held for a run goes as soon as a window of another program becomes active.
     void anotherApplicationTakesEscape()
     {
-        test::TempTree tree;
-        QSettings settings(tree.path("quorvane.conf"), QSettings::IniFormat);
-        GlobalKeyBackends globalKeys(platform::BackendChoice::HotKeys::x11Grab);
-        ShellBackends backends;
-        backends.settings = &settings;
-        backends.journalPath = tree.path("journal.sqlite");
-        globalKeys.fill(backends);
-        Coordinator coordinator(backends);
-        coordinator.start();
+        Shell shell;
+        Coordinator& coordinator = *shell.coordinator;
         int stopped = 0;
         coordinator.registerStopHotKey([&] { ++stopped; });
         QVERIFY(coordinator.hasStopHotKey());
@@ -225,16 +284,12 @@ private slots:
         QVERIFY(press("Escape"));
         QTRY_COMPARE(stopped, 1);
 
-        QProcess other;
-        other.start("xmessage", {"-name", "autre", "Une autre application"});
-        QVERIFY(other.waitForStarted());
-        QVERIFY(run("xdotool", {"search", "--sync", "--classname", "autre", "windowactivate", "--sync"}));
+        OtherWindow other("autre");
+        QVERIFY(other.activate());
         QTRY_VERIFY(!coordinator.hasStopHotKey());
         QVERIFY(anotherClientCanGrab(9));
         // The rosette's key stays.
         QVERIFY(coordinator.shortcutRoles()->registration(ShortcutRole::rosace));
-        other.kill();
-        other.waitForFinished();
     }
 
     // A global key held down while its action runs: the keyboard, held from the press for the
@@ -244,10 +299,8 @@ private slots:
     void keyReleasedElsewhereFiresAgain()
     {
         // The window the person works in, which has the keyboard.
-        QProcess other;
-        other.start("xmessage", {"-name", "travail", "La fenêtre de travail"});
-        QVERIFY(other.waitForStarted());
-        QVERIFY(run("xdotool", {"search", "--sync", "--classname", "travail", "windowactivate", "--sync"}));
+        OtherWindow other("travail");
+        QVERIFY(other.activate());
         platform::X11PanelWindows panels;
         platform::X11GlobalKeys keys;
         keys.setHandOver(&panels);
@@ -261,8 +314,6 @@ private slots:
             QTest::qWait(200);
         }
         keys.release(1);
-        other.kill();
-        other.waitForFinished();
     }
 
     void heldKeyFiresOnce_data()
@@ -277,14 +328,12 @@ private slots:
     void heldKeyFiresOnce()
     {
         QFETCH(bool, handOver);
-        const ShortRepeatDelay repeatDelay;
-        QVERIFY(repeatDelay.set);
-        QProcess other;
+        const RepeatRate repeatRate(100, 50);
+        QVERIFY(repeatRate.set);
+        std::optional<OtherWindow> other;
         if (handOver) {
-            other.start("xmessage", {"-name", "travail", "La fenêtre de travail"});
-            QVERIFY(other.waitForStarted());
-            QVERIFY(
-                run("xdotool", {"search", "--sync", "--classname", "travail", "windowactivate", "--sync"}));
+            other.emplace("travail");
+            QVERIFY(other->activate());
         }
         platform::X11PanelWindows panels;
         platform::X11GlobalKeys keys;
@@ -304,10 +353,76 @@ private slots:
             QCOMPARE(activated.size(), press);
         }
         keys.release(1);
-        if (handOver) {
-            other.kill();
-            other.waitForFinished();
+    }
+
+    void heldKeyKeepsItsPanel_data()
+    {
+        QTest::addColumn<ShortcutRole>("role");
+        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<int>("perSecond");
+        QTest::newRow("rosette, repeated after 100 ms, 50 a second") << ShortcutRole::rosace << 100 << 50;
+        QTest::newRow("rosette, repeated after 500 ms, 20 a second") << ShortcutRole::rosace << 500 << 20;
+        QTest::newRow("search window, repeated after 100 ms, 50 a second")
+            << ShortcutRole::search << 100 << 50;
+        QTest::newRow("search window, repeated after 500 ms, 20 a second")
+            << ShortcutRole::search << 500 << 20;
+    }
+
+    // The panel a global key opens stays while the key is held past its repeats, and after it is let
+    // go, with the keyboard: the X server takes the keyboard at a repeat for the key's grab, which is
+    // no other window taken. Pressed again, the key closes it; another window activated closes it.
+    void heldKeyKeepsItsPanel()
+    {
+        QFETCH(ShortcutRole, role);
+        QFETCH(int, delayMs);
+        QFETCH(int, perSecond);
+        const RepeatRate repeatRate(delayMs, perSecond);
+        QVERIFY(repeatRate.set);
+        // The window the person works in.
+        OtherWindow other("travail");
+        QVERIFY(other.activate());
+        Shell shell;
+        FloatingPanel* panel = role == ShortcutRole::rosace ? shell.coordinator->rosacePanel()
+                                                            : shell.coordinator->resultsPanel();
+        const QString modifiers = role == ShortcutRole::rosace ? "ctrl+alt" : "ctrl+alt+shift";
+        const QString key = modifiers + "+space";
+        const RootPresses presses(*platform::KeyCodes::x11KeyCode(KeyCode::space));
+
+        QVERIFY(run("xdotool", {"keydown", key}));
+        // Let go even when a check fails, or the rows after would find it held.
+        auto letGo = qScopeGuard([&] { run("xdotool", {"keyup", key}); });
+        QTRY_VERIFY(panel->isVisible());
+        QElapsedTimer held;
+        held.start();
+        while (held.elapsed() < 2000) {
+            QVERIFY2(panel->isVisible(),
+                     qPrintable(QString("closed %1 ms after it opened").arg(held.elapsed())));
+            QTest::qWait(20);
         }
+        // The modifiers let go a moment before the key, which repeats meanwhile: these repeats are
+        // no space typed either (one would open the command bar in place of the rosette).
+        letGo.dismiss();
+        QVERIFY(run("xdotool", {"keyup", modifiers}));
+        QTest::qWait(200);
+        QVERIFY(run("xdotool", {"keyup", "space"}));
+        QVERIFY2(presses.count() > 2, "the X server did not repeat the held key");
+        QTRY_COMPARE(focusedWindow(), xcb_window_t(panel->winId()));
+        QTest::qWait(700);
+        QVERIFY(panel->isVisible());
+        QVERIFY(panel->isActiveWindow());
+        QCOMPARE(focusedWindow(), xcb_window_t(panel->winId()));
+        QVERIFY(!shell.coordinator->barPanel()->isVisible());
+        if (const auto* field = qobject_cast<QLineEdit*>(FloatingPanel::firstEditableTextField(panel)))
+            QCOMPARE(field->text(), QString());
+
+        // A new press still closes it.
+        QVERIFY(run("xdotool", {"key", key}));
+        QTRY_VERIFY(!panel->isVisible());
+        // And the person going to another window.
+        QVERIFY(run("xdotool", {"key", key}));
+        QTRY_VERIFY(panel->isActiveWindow());
+        QVERIFY(other.activate());
+        QTRY_VERIFY(!panel->isVisible());
     }
 };
 

@@ -132,18 +132,52 @@ void X11GlobalKeys::forgetReleasedKeys()
     // The keys down, one bit a keycode.
     const std::unique_ptr<xcb_query_keymap_reply_t, decltype(&free)> keymap(
         xcb_query_keymap_reply(m_x11.connection, xcb_query_keymap(m_x11.connection), nullptr), &free);
+    // The keyboard tells of now, the events read of the past: the release of a key it says is up
+    // may still wait in the queue, a repeat of the same time beside it.
     if (!keymap) {
-        m_down.clear(); // no keyboard to read: no key is down for us
+        // No keyboard to read: no key is down for us.
+        m_releasedUnseen.unite(m_down);
+        m_down.clear();
     } else {
         for (auto key = m_down.begin(); key != m_down.end();) {
-            if (keymap->keys[*key / 8] & (1 << (*key % 8)))
+            if (keymap->keys[*key / 8] & (1 << (*key % 8))) {
                 ++key;
-            else
+            } else {
+                m_releasedUnseen.insert(*key);
                 key = m_down.erase(key);
+            }
         }
     }
     if (m_down.isEmpty())
         m_releaseCheck.stop();
+}
+
+void X11GlobalKeys::noteDown(quint8 keycode)
+{
+    m_down.insert(keycode);
+    if (!m_releaseCheck.isActive())
+        m_releaseCheck.start();
+}
+
+bool X11GlobalKeys::grabbedKeysDown() const
+{
+    if (m_grabs.isEmpty())
+        return false;
+    // The keys down, one bit a keycode, and the modifiers in force: both asked at once.
+    const xcb_query_keymap_cookie_t keymapCookie = xcb_query_keymap(m_x11.connection);
+    const xcb_query_pointer_cookie_t stateCookie = xcb_query_pointer(m_x11.connection, m_x11.root);
+    const std::unique_ptr<xcb_query_keymap_reply_t, decltype(&free)> keymap(
+        xcb_query_keymap_reply(m_x11.connection, keymapCookie, nullptr), &free);
+    const std::unique_ptr<xcb_query_pointer_reply_t, decltype(&free)> state(
+        xcb_query_pointer_reply(m_x11.connection, stateCookie, nullptr), &free);
+    if (!keymap || !state)
+        return false;
+    const quint16 modifiers = state->mask & meaningfulModifiers;
+    for (const Grab& grab : std::as_const(m_grabs)) {
+        if (grab.modifiers == modifiers && (keymap->keys[grab.keycode / 8] & (1 << (grab.keycode % 8))))
+            return true;
+    }
+    return false;
 }
 
 bool X11GlobalKeys::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
@@ -152,31 +186,51 @@ bool X11GlobalKeys::nativeEventFilter(const QByteArray& eventType, void* message
         return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     const quint8 type = event->response_type & 0x7f;
+    if (type == XCB_FOCUS_OUT) {
+        // The X server took the keyboard for a grab, and our window will have it back when the grab
+        // ends: the focus itself stays. The news comes before the key that started the grab, so the
+        // keyboard is read to tell whether that was one of ours (a press, or a held key's repeat).
+        // A grab already ended by then (a key pressed and let go at once) is told to Qt as it
+        // stands, the keyboard's return close behind it; so is another program's grab.
+        const auto* focus = static_cast<const xcb_focus_out_event_t*>(message);
+        return focus->mode == XCB_NOTIFY_MODE_GRAB && grabbedKeysDown();
+    }
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
         return false;
     auto* key = static_cast<xcb_key_press_event_t*>(message);
     if (type == XCB_KEY_RELEASE) {
-        m_down.remove(key->detail);
-        m_releasedAt.insert(key->detail, key->time);
+        const bool wasOurs = m_down.remove(key->detail) | m_releasedUnseen.remove(key->detail);
+        m_releasedAt.insert(key->detail, Release{key->time, wasOurs});
+        if (key->event != m_x11.root)
+            return false;
+        // On the root window: any key while the keyboard is held for a window of ours.
+        return m_handOver && m_handOver->take(message);
     }
+    // A key held down repeats: as presses alone while a release of it went elsewhere, or as a
+    // release and a press of the very same time, which no hand lifting and pressing a key makes.
+    const auto released = m_releasedAt.constFind(key->detail);
+    const bool repeated = released != m_releasedAt.cend() && released->time == key->time;
+    // The key of a global key repeats on once its modifiers are let go, and where the keyboard is
+    // when no grab holds it: no key typed, and no new press. (Keys the hand-over sends on come back
+    // as sent events, typed keys that it counts.)
+    const bool sent = event->response_type & 0x80;
+    if (!sent && (m_down.contains(key->detail) || (repeated && released->wasOurs))) {
+        noteDown(key->detail);
+        return true;
+    }
+    // Pressed anew: a release of it that went elsewhere is behind.
+    if (!sent)
+        m_releasedUnseen.remove(key->detail);
     if (key->event != m_x11.root)
         return false;
     // On the root window: a grabbed key, or any key while the keyboard is held for a window of ours.
-    if (type == XCB_KEY_RELEASE)
-        return m_handOver && m_handOver->take(message);
     const Grab pressed{key->detail, quint16(key->state & meaningfulModifiers)};
     for (auto grab = m_grabs.cbegin(); grab != m_grabs.cend(); ++grab) {
         if (grab.value() != pressed)
             continue;
-        // A key held down repeats: as presses alone while a release of it went elsewhere, or as a
-        // release and a press of the very same time, which no hand lifting and pressing a key makes.
-        const auto released = m_releasedAt.constFind(key->detail);
-        const bool repeated = released != m_releasedAt.cend() && *released == key->time;
-        const bool wasDown = m_down.contains(key->detail) || repeated;
-        m_down.insert(key->detail);
-        if (!m_releaseCheck.isActive())
-            m_releaseCheck.start();
-        if (wasDown)
+        noteDown(key->detail);
+        // A key held alone before the modifiers came, repeated: no press of the combination.
+        if (repeated)
             return true;
         // The keys typed from now on wait for the window the action opens, if it opens one.
         if (m_handOver)
