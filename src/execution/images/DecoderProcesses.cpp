@@ -8,8 +8,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <set>
-#include <stop_token>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
@@ -36,10 +34,9 @@ public:
             const std::lock_guard lock(m_mutex);
             m_closing = true;
         }
-        m_closed.request_stop();
         m_changed.notify_all();
-        if (m_tender.joinable())
-            m_tender.join();
+        if (m_ender.joinable())
+            m_ender.join();
     }
 
     std::unique_ptr<DecoderProcess> take(qint64 allowance)
@@ -68,21 +65,8 @@ public:
             if (idle.size() >= keptIdle || m_closing)
                 return;
             idle.push_back(Idle{std::move(process), Clock::now() + m_idleTime});
-            startTending();
-        }
-        m_changed.notify_all();
-    }
-
-    // A process for `allowance` started in the background, unless one is idle or starting already.
-    void prepare(qint64 allowance)
-    {
-        {
-            const std::lock_guard lock(m_mutex);
-            if (m_closing || !m_idle[allowance].empty() || m_toStart.contains(allowance) ||
-                (m_failedUntil && Clock::now() < *m_failedUntil))
-                return;
-            m_toStart.insert(allowance);
-            startTending();
+            if (!m_ender.joinable())
+                m_ender = std::thread([this] { endIdle(); });
         }
         m_changed.notify_all();
     }
@@ -131,36 +115,11 @@ private:
         Clock::time_point until;
     };
 
-    // The thread that tends the idle processes, started with the first (the lock held).
-    void startTending()
-    {
-        if (!m_tender.joinable())
-            m_tender = std::thread([this] { tend(); });
-    }
-
-    // Starts the processes asked for ahead, and ends each process once idle for its time: an idle
-    // decoder holds memory the desktop could use.
-    void tend()
+    // Ends each process once idle for its time: an idle decoder holds memory the desktop could use.
+    void endIdle()
     {
         std::unique_lock lock(m_mutex);
         while (!m_closing) {
-            if (!m_toStart.empty()) {
-                const qint64 allowance = *m_toStart.begin();
-                lock.unlock();
-                auto process = std::make_unique<DecoderProcess>(allowance);
-                const bool started = process->start(m_closed.get_token());
-                lock.lock();
-                m_toStart.erase(allowance);
-                auto& idle = m_idle[allowance];
-                if (started && idle.size() < keptIdle && !m_closing) {
-                    idle.push_back(Idle{std::move(process), Clock::now() + m_idleTime});
-                    continue;
-                }
-                lock.unlock();
-                process.reset(); // ended outside the lock
-                lock.lock();
-                continue;
-            }
             std::vector<std::unique_ptr<DecoderProcess>> ending;
             std::optional<Clock::time_point> next;
             const auto now = Clock::now();
@@ -194,11 +153,8 @@ private:
     std::chrono::milliseconds m_idleTime = DecoderProcesses::idleTime;
     std::optional<Clock::time_point> m_failedUntil;
     QString m_failedProgram;
-    std::set<qint64> m_toStart;
     bool m_closing = false;
-    // Ends a start under way when the program ends.
-    std::stop_source m_closed;
-    std::thread m_tender;
+    std::thread m_ender;
 };
 
 // The decoder's program as it is now: its path, and which file stands there.
@@ -252,11 +208,6 @@ PictureAnswer DecoderProcesses::ask(int file, const PictureRequest& request, qin
     PictureAnswer answer = process->ask(file, request, stop);
     processes.giveBack(process);
     return answer;
-}
-
-void DecoderProcesses::prepare(qint64 allowance)
-{
-    idleProcesses().prepare(allowance);
 }
 
 void DecoderProcesses::setIdleTime(std::chrono::milliseconds time)

@@ -25,11 +25,6 @@ public:
     static PictureAnswer ask(int file, const PictureRequest& request, qint64 allowance,
                              const std::stop_token& stop = {});
 
-    // Starts a process for `allowance` in the background, unless one is idle or starting already, so
-    // that the picture asked for next does not wait for its start: for a caller that knows pictures
-    // will come (a preview opening, a run of conversions about to start).
-    static void prepare(qint64 allowance);
-
     // The idle time in force (idleTime unless a test shortened it).
     static void setIdleTime(std::chrono::milliseconds time);
 };
