@@ -15,6 +15,9 @@
 // another scene) as FOLDER/photo-NNN.jpg.
 //   quorvane-convert-image --make-huffman-webp PATH [SIDE]
 // writes the lossless WebP of (SIDE / 4)² prefix code groups (SIDE 1024 unless told).
+//   quorvane-convert-image --look-given-up SOURCE SIDE STOP_AFTER_MS [ROUNDS]
+// looks at SOURCE reduced to SIDE pixels as Quick Look does, gives the look up STOP_AFTER_MS after it
+// began, ROUNDS times (5 unless told), and prints how long after each stop the look returned.
 
 #include "BenchPhoto.h"
 #include "CraftedWebp.h"
@@ -25,8 +28,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <stop_token>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -122,6 +130,48 @@ int convertFolder(const QString& sourceFolder, const QString& destinationFolder,
     return converted == files.size() ? 0 : 1;
 }
 
+// A look given up while its picture is decoded: the time from the stop until the look returns, the
+// worker free again.
+int lookGivenUp(const QString& source, int side, int stopAfterMs, int rounds)
+{
+    using Clock = std::chrono::steady_clock;
+    QList<double> latencies;
+    for (int round = 1; round <= rounds; ++round) {
+        std::stop_source stop;
+        std::atomic<bool> returned{false};
+        bool decoded = false;
+        Clock::time_point end;
+        const Clock::time_point start = Clock::now();
+        std::thread look([&] {
+            decoded = quorvane::readImageFile(source, side, stop.get_token()).has_value();
+            end = Clock::now();
+            returned = true;
+        });
+        std::this_thread::sleep_until(start + std::chrono::milliseconds(stopAfterMs));
+        const Clock::time_point stopped = Clock::now();
+        const bool before = returned;
+        stop.request_stop();
+        look.join();
+        const auto ms = [](Clock::duration duration) {
+            return std::chrono::duration<double, std::milli>(duration).count();
+        };
+        if (before) {
+            std::printf("round %d: the look ended before the stop, after %.1f ms (%s)\n", round,
+                        ms(end - start), decoded ? "a picture" : "no picture");
+            continue;
+        }
+        latencies.append(ms(end - stopped));
+        std::printf("round %d: stopped after %.1f ms, returned %.1f ms later (%s)\n", round,
+                    ms(stopped - start), latencies.back(), decoded ? "a picture" : "no picture");
+    }
+    if (!latencies.isEmpty()) {
+        std::sort(latencies.begin(), latencies.end());
+        std::printf("from the stop to the look's return: %.1f to %.1f ms, median %.1f ms\n",
+                    latencies.front(), latencies.back(), latencies[latencies.size() / 2]);
+    }
+    return 0;
+}
+
 int makePhotos(const QString& folder, int count, int width, int height)
 {
     if (!QDir().mkpath(folder))
@@ -158,6 +208,8 @@ int main(int argc, char** argv)
         const QByteArray data = quorvane::test::huffmanGroupsWebp(side);
         return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() ? 0 : 1;
     }
+    if (args.size() >= 4 && args[0] == QLatin1String("--look-given-up"))
+        return lookGivenUp(args[1], args[2].toInt(), args[3].toInt(), args.size() >= 5 ? args[4].toInt() : 5);
     if (args.size() >= 4 && args[0] == QLatin1String("--folder")) {
         std::optional<int> maxPixelSide;
         if (args.size() >= 5)
