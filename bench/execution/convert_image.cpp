@@ -15,6 +15,13 @@
 // another scene) as FOLDER/photo-NNN.jpg.
 //   quorvane-convert-image --make-huffman-webp PATH [SIDE]
 // writes the lossless WebP of (SIDE / 4)² prefix code groups (SIDE 1024 unless told).
+//   quorvane-convert-image --conversion-stopped SOURCE DESTINATION STOP_AFTER_MS [ROUNDS]
+// converts SOURCE to DESTINATION as a run does, the run stopped STOP_AFTER_MS after the conversion
+// began, ROUNDS times (5 unless told), and prints how long after each stop the conversion returned,
+// how it ended and whether anything was left at DESTINATION.
+//   quorvane-convert-image --look-given-up SOURCE SIDE STOP_AFTER_MS [ROUNDS]
+// looks at SOURCE reduced to SIDE pixels as Quick Look does, gives the look up STOP_AFTER_MS after it
+// began, ROUNDS times (5 unless told), and prints how long after each stop the look returned.
 
 #include "BenchPhoto.h"
 #include "CraftedWebp.h"
@@ -25,8 +32,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <functional>
+#include <stop_token>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -122,6 +135,83 @@ int convertFolder(const QString& sourceFolder, const QString& destinationFolder,
     return converted == files.size() ? 0 : 1;
 }
 
+// Runs `work` on a thread `rounds` times, asks it to stop `stopAfterMs` after each began, and prints
+// how long after each stop it returned and how it ended (what `work` says).
+void timeStops(const char* what, int stopAfterMs, int rounds,
+               const std::function<QString(const std::stop_token&)>& work)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [](Clock::duration duration) {
+        return std::chrono::duration<double, std::milli>(duration).count();
+    };
+    QList<double> latencies;
+    for (int round = 1; round <= rounds; ++round) {
+        std::stop_source stop;
+        std::atomic<bool> returned{false};
+        QString ending;
+        Clock::time_point end;
+        const Clock::time_point start = Clock::now();
+        std::thread worker([&] {
+            ending = work(stop.get_token());
+            end = Clock::now();
+            returned = true;
+        });
+        std::this_thread::sleep_until(start + std::chrono::milliseconds(stopAfterMs));
+        const Clock::time_point stopped = Clock::now();
+        const bool before = returned;
+        stop.request_stop();
+        worker.join();
+        if (before) {
+            std::printf("round %d: the %s ended before the stop, after %.1f ms (%s)\n", round, what,
+                        ms(end - start), qPrintable(ending));
+            continue;
+        }
+        latencies.append(ms(end - stopped));
+        std::printf("round %d: stopped after %.1f ms, returned %.1f ms later (%s)\n", round,
+                    ms(stopped - start), latencies.back(), qPrintable(ending));
+    }
+    if (!latencies.isEmpty()) {
+        std::sort(latencies.begin(), latencies.end());
+        std::printf("from the stop to the %s's return: %.1f to %.1f ms, median %.1f ms\n", what,
+                    latencies.front(), latencies.back(), latencies[latencies.size() / 2]);
+    }
+}
+
+// A run stopped while it converts a picture: how long the conversion takes to return, how it ended,
+// and whether anything was left at the destination.
+int conversionStopped(const QString& source, const QString& destination, int stopAfterMs, int rounds)
+{
+    timeStops("conversion", stopAfterMs, rounds, [&](const std::stop_token& stop) {
+        QFile::remove(destination);
+        QString ending = QStringLiteral("converted");
+        try {
+            quorvane::convertImageFile(source, destination, quorvane::imageOutputType(destination),
+                                       std::nullopt, [&stop] { return stop.stop_requested(); });
+        } catch (const quorvane::FileFailure& failure) {
+            ending = failure.reason.kind == quorvane::FailureReason::Kind::stopped
+                         ? QStringLiteral("stopped")
+                         : QStringLiteral("failed: kind %1, code %2")
+                               .arg(int(failure.reason.kind))
+                               .arg(failure.reason.code);
+        }
+        return ending + (QFile::exists(destination) ? QStringLiteral(", the output there")
+                                                    : QStringLiteral(", nothing left there"));
+    });
+    QFile::remove(destination);
+    return 0;
+}
+
+// A look given up while its picture is decoded: how long the look takes to return, the worker free
+// again.
+int lookGivenUp(const QString& source, int side, int stopAfterMs, int rounds)
+{
+    timeStops("look", stopAfterMs, rounds, [&](const std::stop_token& stop) {
+        return quorvane::readImageFile(source, side, stop) ? QStringLiteral("a picture")
+                                                           : QStringLiteral("no picture");
+    });
+    return 0;
+}
+
 int makePhotos(const QString& folder, int count, int width, int height)
 {
     if (!QDir().mkpath(folder))
@@ -158,6 +248,10 @@ int main(int argc, char** argv)
         const QByteArray data = quorvane::test::huffmanGroupsWebp(side);
         return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() ? 0 : 1;
     }
+    if (args.size() >= 4 && args[0] == QLatin1String("--conversion-stopped"))
+        return conversionStopped(args[1], args[2], args[3].toInt(), args.size() >= 5 ? args[4].toInt() : 5);
+    if (args.size() >= 4 && args[0] == QLatin1String("--look-given-up"))
+        return lookGivenUp(args[1], args[2].toInt(), args[3].toInt(), args.size() >= 5 ? args[4].toInt() : 5);
     if (args.size() >= 4 && args[0] == QLatin1String("--folder")) {
         std::optional<int> maxPixelSide;
         if (args.size() >= 5)
