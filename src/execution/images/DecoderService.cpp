@@ -2,9 +2,11 @@
 
 #include "execution/images/DecoderProcess.h"
 #include "execution/images/DecoderThreads.h"
+#include "execution/images/DecodingAllowance.h"
 #include "execution/images/PictureDecoding.h"
 #include "execution/images/PictureReply.h"
 #include "execution/images/PictureRequest.h"
+#include "execution/images/ReceivedPixels.h"
 #include "execution/images/SharedPixels.h"
 #include "platform/Channel.h"
 #include "platform/ChildProcess.h"
@@ -33,23 +35,6 @@ constexpr qint64 heldAfterDecodeLimit = qint64(96) << 20;
 constexpr qint64 heldAfterDecodeLimit = qint64(32) << 20;
 #endif
 
-// The pixels of `image` copied into an image of `shared`, for a picture a decoder made elsewhere: the
-// copy is counted against the data limit as the picture it replaces still is. Null when it does not fit.
-QImage copiedInto(SharedPixels& shared, const QImage& image)
-{
-    QImage copy = shared.image(image.size(), image.format());
-    if (copy.isNull())
-        return {};
-    const qsizetype row = std::min(copy.bytesPerLine(), image.bytesPerLine());
-    for (int y = 0; y < image.height(); ++y)
-        std::memcpy(copy.scanLine(y), image.constScanLine(y), std::size_t(row));
-    copy.setColorTable(image.colorTable());
-    copy.setDotsPerMeterX(image.dotsPerMeterX());
-    copy.setDotsPerMeterY(image.dotsPerMeterY());
-    copy.setColorSpace(image.colorSpace());
-    return copy;
-}
-
 // Answers one request about the file open at `file`; whether the process goes on.
 bool answer(const QByteArray& message, platform::FileDescriptor file, qint64 heldAtStart)
 {
@@ -72,7 +57,14 @@ bool answer(const QByteArray& message, platform::FileDescriptor file, qint64 hel
             if (request->kind == PictureRequest::Kind::decode && !tooLarge) {
                 std::optional<DecodedPicture> picture = decodePictureHere(
                     input, request->name, request->maxPixelSide, request->wantMetadata, request->mostBytes,
-                    [&shared](QSize size, QImage::Format format) { return shared.image(size, format); });
+                    [&shared](QSize size, QImage::Format format) {
+                        // A small picture on the heap, whose pages the allocator hands out again
+                        // picture after picture, then written into its file; a large one straight
+                        // into its file.
+                        return DecodingAllowance::bytesOf(size, format) < ReceivedPixels::mappedFrom
+                                   ? QImage(size, format)
+                                   : shared.image(size, format);
+                    });
                 if (picture) {
                     // The metadata goes back only when asked, bounded and upright: the process that
                     // writes it parses none.
@@ -84,10 +76,8 @@ bool answer(const QByteArray& message, platform::FileDescriptor file, qint64 hel
                     // A header that lies about the picture's size is a file refused, whatever its pixels.
                     if (decoded.answers(*request, request->mostBytes)) {
                         memory = platform::FileDescriptor(shared.take(picture->image));
-                        if (!memory.isValid()) {
-                            const QImage copy = copiedInto(shared, picture->image);
-                            memory = platform::FileDescriptor(copy.isNull() ? -1 : shared.take(copy));
-                        }
+                        if (!memory.isValid())
+                            memory = platform::FileDescriptor(shared.written(picture->image));
                         if (memory.isValid())
                             reply = decoded;
                     }

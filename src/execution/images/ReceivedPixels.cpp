@@ -1,7 +1,6 @@
 #include "execution/images/ReceivedPixels.h"
 
-#include "execution/images/SparePages.h"
-
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -12,7 +11,11 @@ namespace quorvane {
 
 namespace {
 
-using Pages = SparePages::Pages;
+struct Pages
+{
+    void* address = nullptr;
+    std::size_t size = 0;
+};
 
 // The picture over the pages, which `release` gets back once the picture and its copies are gone (at
 // once when the picture cannot be made).
@@ -40,24 +43,33 @@ QImage imageOverPages(Pages pages, const PictureReply& reply, void (*release)(Pa
     return image;
 }
 
-// The pixels read into spare pages.
+// The pixels read into an image on this process's heap, as a picture decoded here was made: the
+// allocator hands those pages out again picture after picture, and having given a picture back it
+// keeps the buffers of the same size that the encoders take beside it, where pages mapped apart leave
+// its thresholds low and every such buffer is mapped, faulted in and given back again picture after
+// picture.
 QImage imageReadFrom(int file, const PictureReply& reply, qint64 bytes)
 {
-    const Pages pages = SparePages::instance().take(std::size_t(bytes));
-    if (pages.address == nullptr)
+    QImage image(reply.size, reply.format);
+    if (image.isNull())
         return {};
-    for (qint64 done = 0; done < bytes;) {
-        const ssize_t read =
-            ::pread(file, static_cast<char*>(pages.address) + done, std::size_t(bytes - done), done);
-        if (read < 0 && errno == EINTR)
-            continue;
-        if (read <= 0) {
-            SparePages::instance().giveBack(pages);
-            return {};
+    const qint64 row = std::min<qint64>(reply.bytesPerLine, image.bytesPerLine());
+    const bool whole = reply.bytesPerLine == image.bytesPerLine();
+    // In one read when the rows lie alike in both, else row by row.
+    for (int y = 0; y < (whole ? 1 : reply.size.height()); ++y) {
+        char* const into = reinterpret_cast<char*>(image.scanLine(y));
+        const qint64 size = whole ? bytes : row;
+        const qint64 from = whole ? 0 : y * reply.bytesPerLine;
+        for (qint64 done = 0; done < size;) {
+            const ssize_t read = ::pread(file, into + done, std::size_t(size - done), from + done);
+            if (read < 0 && errno == EINTR)
+                continue;
+            if (read <= 0)
+                return {};
+            done += read;
         }
-        done += read;
     }
-    return imageOverPages(pages, reply, [](Pages given) { SparePages::instance().giveBack(given); });
+    return image;
 }
 
 // The pixels mapped: a private mapping of the sealed file, its pages shared with the file until this

@@ -13,9 +13,9 @@ namespace quorvane {
 class ReceivedPixels
 {
 public:
-    // The picture the reply describes over the file's pixels: read into pages this process used for a
-    // picture before when it is small, mapped (copy on write, never copied at once) when large. A null
-    // image when the file is not what the reply and the allowance say.
+    // The picture the reply describes over the file's pixels: read into an image on this process's
+    // heap when it is small, mapped (copy on write, never copied at once) when large. A null image
+    // when the file is not what the reply and the allowance say.
     static QImage image(int memory, const PictureReply& reply, qint64 allowance);
 
     // Below this many bytes a picture is read rather than mapped: fresh pages would cost each process a

@@ -2,6 +2,7 @@
 
 #include "platform/OwnMemoryLimit.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -128,6 +129,35 @@ int SharedPixels::take(const QImage& picture)
     m_files.clear();
     m_taken += taken.lowered;
     return taken.descriptor;
+}
+
+int SharedPixels::written(const QImage& picture)
+{
+    File made;
+    made.size = std::size_t(picture.sizeInBytes());
+    if (picture.isNull() || !lowerDataLimit(made.size, made.lowered))
+        return -1;
+    made.descriptor = ::memfd_create("quorvane-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    // The kernel copies the pixels into the file's pages, which no process here maps: none of them is
+    // faulted in one at a time, as the pages of a mapping made for each picture would be.
+    const char* pixels = reinterpret_cast<const char*>(picture.constBits());
+    for (std::size_t done = 0; made.descriptor >= 0 && done < made.size;) {
+        const ssize_t count = ::write(made.descriptor, pixels + done, made.size - done);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        done += std::size_t(count);
+        if (done == made.size && ::fcntl(made.descriptor, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW) == 0) {
+            for (const File& file : m_files)
+                release(file);
+            m_files.clear();
+            m_taken += made.lowered;
+            return made.descriptor;
+        }
+    }
+    release(made);
+    return -1;
 }
 
 } // namespace quorvane

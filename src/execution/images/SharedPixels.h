@@ -35,6 +35,12 @@ public:
     // image made here.
     int take(const QImage& picture);
 
+    // The pixels of `picture`, an image made elsewhere (on the heap: a small picture, or one turned or
+    // reduced), written into a memory file of their own sealed at its size, the file's size taken
+    // from the data limit as for a file made here; the caller then owns it, and the other files made
+    // here are closed and their part given back. -1 when it cannot be made or the limit leaves no room.
+    int written(const QImage& picture);
+
 private:
     struct File
     {
