@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTextEdit>
@@ -24,6 +25,8 @@
 namespace quorvane {
 
 namespace {
+
+Q_LOGGING_CATEGORY(panelsLog, "quorvane.panneaux", QtWarningMsg)
 
 // How long a panel's content takes to reach its shape once shown (the rosette's entrance).
 constexpr std::chrono::milliseconds entranceDuration{300};
@@ -291,6 +294,9 @@ bool FloatingPanel::event(QEvent* event)
     // Only a keyboard gone to another application, or to nothing of ours, is lost; the decision
     // is taken on the window that received it, which Qt knows by now (it waits a while for a
     // window of ours to say it has the keyboard before it says none has).
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)
+        qCDebug(panelsLog) << windowTitle() << event->type() << "focus" << QGuiApplication::focusWindow()
+                           << "stays" << keyboardStaysWithUs();
     if (event->type() == QEvent::WindowDeactivate && m_takesKeyboard && !keyboardStaysWithUs())
         emit resignedKey();
     const bool handled = QWidget::event(event);

@@ -414,8 +414,10 @@ void RosaceOpening::handleLink(const QString& link)
         c.showBusyToast();
         return;
     }
-    if (c.rosacePanel()->isVisible() || c.previewPanel()->isVisible() || c.barPanel()->isVisible())
+    if (c.rosacePanel()->isVisible() || c.previewPanel()->isVisible() || c.barPanel()->isVisible()) {
+        qCInfo(openingLog) << "Sélection reçue pendant qu'un panneau est ouvert : laissée de côté.";
         return;
+    }
     const SelectionLink::Parsed parsed = SelectionLink::parse(link);
     const auto* target = std::get_if<SelectionLink::Target>(&parsed);
     if (!target) {

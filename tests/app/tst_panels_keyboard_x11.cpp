@@ -426,7 +426,10 @@ private slots:
                  "xdg-mime does not name the session's file manager: install scripts/debian-packages.txt");
 
         m_session->setVariable(QStringLiteral("QT_LOGGING_RULES"),
-                               QStringLiteral("quorvane.messages.info=true"));
+                               QStringLiteral("quorvane.messages.info=true;quorvane.touches.debug=true;"
+                                              "quorvane.panneaux.debug=true"));
+        m_session->setVariable(QStringLiteral("QT_MESSAGE_PATTERN"),
+                               QStringLiteral("%{time boot} %{category}: %{message}"));
         QVERIFY(m_session->watcher().registerOn(m_session->bus().connection()));
         QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("640"), QStringLiteral("400")}));
         m_quorvane = m_session->startWithTray();
@@ -446,7 +449,17 @@ private slots:
                      qPrintable(m_quorvane->describe()));
     }
 
-    void cleanup() { QVERIFY(closeAll()); }
+    void cleanup()
+    {
+        // What Quorvane made of the last keys and focus changes, for a road that went wrong: the
+        // failure's own message is cut short.
+        if (QTest::currentTestFailed() && m_quorvane) {
+            const QStringList said = m_quorvane->standardError().split(QLatin1Char('\n'));
+            for (const QString& line : said.mid(std::max<qsizetype>(0, said.size() - 200)))
+                qInfo().noquote() << line;
+        }
+        QVERIFY(closeAll());
+    }
 
     void roads_data()
     {

@@ -4,6 +4,7 @@
 #include "platform/x11/X11PanelWindows.h"
 
 #include <QCoreApplication>
+#include <QLoggingCategory>
 #include <QMetaObject>
 #include <array>
 #include <cstdlib>
@@ -13,6 +14,9 @@
 namespace quorvane::platform {
 
 namespace {
+
+// What the keyboard did and what was made of it, for a key that opened nothing.
+Q_LOGGING_CATEGORY(keysLog, "quorvane.touches", QtWarningMsg)
 
 // Caps Lock and Num Lock (Mod2 on every keymap X servers ship).
 constexpr std::array<quint16, 4> lockVariants{0, XCB_MOD_MASK_LOCK, XCB_MOD_MASK_2,
@@ -143,6 +147,7 @@ void X11GlobalKeys::forgetReleasedKeys()
             if (keymap->keys[*key / 8] & (1 << (*key % 8))) {
                 ++key;
             } else {
+                qCDebug(keysLog) << "read as up" << *key;
                 m_releasedUnseen.insert(*key);
                 key = m_down.erase(key);
             }
@@ -186,6 +191,11 @@ bool X11GlobalKeys::nativeEventFilter(const QByteArray& eventType, void* message
         return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     const quint8 type = event->response_type & 0x7f;
+    if (type == XCB_FOCUS_IN) {
+        const auto* focus = static_cast<const xcb_focus_in_event_t*>(message);
+        qCDebug(keysLog) << "focus in" << focus->event << "mode" << focus->mode << "detail" << focus->detail;
+        return false;
+    }
     if (type == XCB_FOCUS_OUT) {
         // The X server took the keyboard for a grab, and our window will have it back when the grab
         // ends: the focus itself stays. The news comes before the key that started the grab, so the
@@ -193,7 +203,10 @@ bool X11GlobalKeys::nativeEventFilter(const QByteArray& eventType, void* message
         // A grab already ended by then (a key pressed and let go at once) is told to Qt as it
         // stands, the keyboard's return close behind it; so is another program's grab.
         const auto* focus = static_cast<const xcb_focus_out_event_t*>(message);
-        return focus->mode == XCB_NOTIFY_MODE_GRAB && grabbedKeysDown();
+        const bool dropped = focus->mode == XCB_NOTIFY_MODE_GRAB && grabbedKeysDown();
+        qCDebug(keysLog) << "focus out" << focus->event << "mode" << focus->mode << "detail" << focus->detail
+                         << (dropped ? "dropped" : "told");
+        return dropped;
     }
     if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
         return false;
@@ -201,6 +214,8 @@ bool X11GlobalKeys::nativeEventFilter(const QByteArray& eventType, void* message
     if (type == XCB_KEY_RELEASE) {
         const bool wasOurs = m_down.remove(key->detail) | m_releasedUnseen.remove(key->detail);
         m_releasedAt.insert(key->detail, Release{key->time, wasOurs});
+        if (wasOurs)
+            qCDebug(keysLog) << "released" << key->detail << "at" << key->time << "on" << key->event;
         if (key->event != m_x11.root)
             return false;
         // On the root window: any key while the keyboard is held for a window of ours.
@@ -215,6 +230,7 @@ bool X11GlobalKeys::nativeEventFilter(const QByteArray& eventType, void* message
     // as sent events, typed keys that it counts.)
     const bool sent = event->response_type & 0x80;
     if (!sent && (m_down.contains(key->detail) || (repeated && released->wasOurs))) {
+        qCDebug(keysLog) << "held on" << key->detail << "at" << key->time << "on" << key->event;
         noteDown(key->detail);
         return true;
     }
@@ -229,6 +245,8 @@ bool X11GlobalKeys::nativeEventFilter(const QByteArray& eventType, void* message
         if (grab.value() != pressed)
             continue;
         noteDown(key->detail);
+        qCDebug(keysLog) << "pressed" << key->detail << "state" << key->state << "at" << key->time
+                         << (repeated ? "repeated" : "");
         // A key held alone before the modifiers came, repeated: no press of the combination.
         if (repeated)
             return true;
@@ -239,6 +257,7 @@ bool X11GlobalKeys::nativeEventFilter(const QByteArray& eventType, void* message
         QMetaObject::invokeMethod(
             this,
             [this, id = grab.key()] {
+                qCDebug(keysLog) << "global key" << id;
                 emit activated(id);
                 if (m_handOver)
                     m_handOver->releaseUnclaimed();

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QList>
+#include <QLoggingCategory>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,8 @@
 namespace quorvane::platform {
 
 namespace {
+
+Q_LOGGING_CATEGORY(handOverLog, "quorvane.touches", QtWarningMsg)
 
 // A pager's request: the window manager takes it as the user's own.
 constexpr quint32 sourcePager = 2;
@@ -107,6 +110,7 @@ bool X11PanelWindows::handTo(quint64 window)
     if (!m_x11.isValid() || window == 0 || m_activeAtom == 0)
         return false;
     const auto target = quint32(window);
+    qCDebug(handOverLog) << "hand to" << target << "holding" << m_holding;
     if (m_holding) {
         m_target = target;
         m_lastTarget = 0;
@@ -146,6 +150,7 @@ bool X11PanelWindows::hold(quint32 time)
 {
     // Every key to this application, reported on the root window, until the hold ends.
     m_holding = m_grab.take(time);
+    qCDebug(handOverLog) << "hold from" << time << (m_holding ? "held" : "refused");
     m_target = 0;
     m_lastTarget = 0;
     m_endPending = false;
@@ -232,6 +237,7 @@ void X11PanelWindows::endHold()
     if (!m_holding)
         return;
     m_holding = false;
+    qCDebug(handOverLog) << "hold ends, target" << m_target << "waiting" << m_waiting.size();
     if (!m_waiting.isEmpty()) {
         // Keys held for a window that never came: to whichever window has the keyboard.
         std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&free)> focus(
@@ -274,6 +280,8 @@ bool X11PanelWindows::nativeEventFilter(const QByteArray& eventType, void* messa
         // The window has the keyboard, given while the hold lasts or after; focus events of the
         // grab itself, or of the pointer, are no such news.
         const auto* focus = static_cast<const xcb_focus_in_event_t*>(message);
+        qCDebug(handOverLog) << "focus in" << focus->event << "mode" << focus->mode << "detail"
+                             << focus->detail;
         const bool real =
             focus->mode == XCB_NOTIFY_MODE_NORMAL || focus->mode == XCB_NOTIFY_MODE_WHILE_GRABBED;
         if (focus->event == m_target && real && focus->detail != XCB_NOTIFY_DETAIL_POINTER) {
