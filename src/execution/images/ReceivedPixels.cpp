@@ -11,38 +11,6 @@ namespace quorvane {
 
 namespace {
 
-struct Pages
-{
-    void* address = nullptr;
-    std::size_t size = 0;
-};
-
-// The picture over the pages, which `release` gets back once the picture and its copies are gone (at
-// once when the picture cannot be made).
-QImage imageOverPages(Pages pages, const PictureReply& reply, void (*release)(Pages))
-{
-    struct Held
-    {
-        Pages pages;
-        void (*release)(Pages);
-    };
-    auto* held = new Held{pages, release};
-    QImage image(
-        static_cast<uchar*>(pages.address), reply.size.width(), reply.size.height(),
-        qsizetype(reply.bytesPerLine), reply.format,
-        [](void* info) {
-            auto* owned = static_cast<Held*>(info);
-            owned->release(owned->pages);
-            delete owned;
-        },
-        held);
-    if (image.isNull()) {
-        release(pages);
-        delete held;
-    }
-    return image;
-}
-
 // The pixels read into an image on this process's heap, as a picture decoded here was made: the
 // allocator hands those pages out again picture after picture, and having given a picture back it
 // keeps the buffers of the same size that the encoders take beside it, where pages mapped apart leave
@@ -73,18 +41,36 @@ QImage imageReadFrom(int file, const PictureReply& reply, qint64 bytes)
 }
 
 // The pixels mapped: a private mapping of the sealed file, its pages shared with the file until this
-// process writes one, and taken at once without a copy.
+// process writes one, and taken at once without a copy. Unmapped once the picture and its copies go.
 QImage imageMappedFrom(int file, const PictureReply& reply, qint64 bytes)
 {
     void* address = ::mmap(nullptr, std::size_t(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE, file, 0);
     if (address == MAP_FAILED)
         return {};
-        // Read faults taken in one call (a write fault on each page would copy it).
 #ifdef MADV_POPULATE_READ
+    // Read faults taken in one call (a write fault on each page would copy it).
     ::madvise(address, std::size_t(bytes), MADV_POPULATE_READ);
 #endif
-    return imageOverPages(Pages{address, std::size_t(bytes)}, reply,
-                          [](Pages mapped) { ::munmap(mapped.address, mapped.size); });
+    struct Mapping
+    {
+        void* address;
+        std::size_t size;
+    };
+    auto* mapping = new Mapping{address, std::size_t(bytes)};
+    QImage image(
+        static_cast<uchar*>(address), reply.size.width(), reply.size.height(), qsizetype(reply.bytesPerLine),
+        reply.format,
+        [](void* info) {
+            auto* held = static_cast<Mapping*>(info);
+            ::munmap(held->address, held->size);
+            delete held;
+        },
+        mapping);
+    if (image.isNull()) {
+        ::munmap(address, std::size_t(bytes));
+        delete mapping;
+    }
+    return image;
 }
 
 } // namespace

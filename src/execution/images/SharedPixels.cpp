@@ -119,16 +119,24 @@ int SharedPixels::take(const QImage& picture)
         if (picture.constBits() == file.address && std::size_t(picture.sizeInBytes()) == file.size)
             taken = file;
     }
-    // The mapping over there never loses a page under it.
-    if (taken.descriptor < 0 || ::fcntl(taken.descriptor, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW) != 0)
+    if (taken.descriptor < 0)
         return -1;
-    for (const File& file : m_files) {
-        if (file.descriptor != taken.descriptor)
-            release(file);
+    std::erase_if(m_files, [&taken](const File& file) { return file.descriptor == taken.descriptor; });
+    return handOver(taken);
+}
+
+int SharedPixels::handOver(const File& file)
+{
+    // The mapping over there never loses a page under it.
+    if (::fcntl(file.descriptor, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW) != 0) {
+        release(file);
+        return -1;
     }
+    for (const File& other : m_files)
+        release(other);
     m_files.clear();
-    m_taken += taken.lowered;
-    return taken.descriptor;
+    m_taken += file.lowered;
+    return file.descriptor;
 }
 
 int SharedPixels::written(const QImage& picture)
@@ -141,23 +149,20 @@ int SharedPixels::written(const QImage& picture)
     // The kernel copies the pixels into the file's pages, which no process here maps: none of them is
     // faulted in one at a time, as the pages of a mapping made for each picture would be.
     const char* pixels = reinterpret_cast<const char*>(picture.constBits());
-    for (std::size_t done = 0; made.descriptor >= 0 && done < made.size;) {
+    std::size_t done = 0;
+    while (made.descriptor >= 0 && done < made.size) {
         const ssize_t count = ::write(made.descriptor, pixels + done, made.size - done);
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0)
             break;
         done += std::size_t(count);
-        if (done == made.size && ::fcntl(made.descriptor, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW) == 0) {
-            for (const File& file : m_files)
-                release(file);
-            m_files.clear();
-            m_taken += made.lowered;
-            return made.descriptor;
-        }
     }
-    release(made);
-    return -1;
+    if (made.descriptor < 0 || done < made.size) {
+        release(made);
+        return -1;
+    }
+    return handOver(made);
 }
 
 } // namespace quorvane

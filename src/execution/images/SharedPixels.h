@@ -56,6 +56,9 @@ private:
     static bool lowerDataLimit(std::size_t bytes, rlim_t& lowered);
     // Closes the file and raises the data limit by what it was lowered by for it.
     static void release(const File& file);
+    // `file` handed to the caller, sealed at its size; every other file given back. -1 (and `file`
+    // given back too) when it cannot be sealed.
+    int handOver(const File& file);
 
     std::vector<File> m_files;
     // What the files taken lowered the data limit by, given back at the end.
