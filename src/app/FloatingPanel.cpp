@@ -280,6 +280,7 @@ void FloatingPanel::showEvent(QShowEvent* event)
 
 void FloatingPanel::hideEvent(QHideEvent* event)
 {
+    qCDebug(panelsLog) << windowTitle() << "hidden";
     if (m_handOver)
         m_handOver->end(this);
     QWidget::hideEvent(event);

@@ -175,8 +175,13 @@ QStringList visibleWindowsMatching(const QString& pattern)
         if (tool.exitCode() == 0)
             return QString::fromUtf8(tool.readAllStandardOutput())
                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        if (tool.readAllStandardError().trimmed().isEmpty() || attempt == 4)
+        const QByteArray said = tool.readAllStandardError().trimmed();
+        if (said.isEmpty())
             return {};
+        if (attempt == 4) {
+            qWarning().noquote() << "xdotool search failed:" << QString::fromUtf8(said);
+            return {};
+        }
     }
 }
 

@@ -165,13 +165,15 @@ private:
 };
 
 // Whether the window stays on screen for the whole while: a panel closed by a hand-over goes
-// within a few milliseconds of its showing.
+// within a few milliseconds of its showing, and stays gone. A look that misses it is taken again
+// before it counts: xdotool's search of the screen's windows once missed a search window that,
+// as Quorvane's trail showed, kept the keyboard and was never hidden.
 bool stays(const QString& title)
 {
     QElapsedTimer watch;
     watch.start();
     while (watch.elapsed() < kKeptMs) {
-        if (!isVisible(title))
+        if (!isVisible(title) && !isVisible(title))
             return false;
         QTest::qWait(50);
     }
