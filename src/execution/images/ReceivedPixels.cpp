@@ -1,5 +1,7 @@
 #include "execution/images/ReceivedPixels.h"
 
+#include "execution/images/MappedImage.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -51,26 +53,8 @@ QImage imageMappedFrom(int file, const PictureReply& reply, qint64 bytes)
     // Read faults taken in one call (a write fault on each page would copy it).
     ::madvise(address, std::size_t(bytes), MADV_POPULATE_READ);
 #endif
-    struct Mapping
-    {
-        void* address;
-        std::size_t size;
-    };
-    auto* mapping = new Mapping{address, std::size_t(bytes)};
-    QImage image(
-        static_cast<uchar*>(address), reply.size.width(), reply.size.height(), qsizetype(reply.bytesPerLine),
-        reply.format,
-        [](void* info) {
-            auto* held = static_cast<Mapping*>(info);
-            ::munmap(held->address, held->size);
-            delete held;
-        },
-        mapping);
-    if (image.isNull()) {
-        ::munmap(address, std::size_t(bytes));
-        delete mapping;
-    }
-    return image;
+    return MappedImage::over(address, std::size_t(bytes), reply.size, qsizetype(reply.bytesPerLine),
+                             reply.format);
 }
 
 } // namespace

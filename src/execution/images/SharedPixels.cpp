@@ -1,5 +1,6 @@
 #include "execution/images/SharedPixels.h"
 
+#include "execution/images/MappedImage.h"
 #include "platform/OwnMemoryLimit.h"
 
 #include <cerrno>
@@ -11,12 +12,6 @@
 namespace quorvane {
 
 namespace {
-
-struct Mapped
-{
-    void* address;
-    std::size_t size;
-};
 
 void raiseDataLimit(rlim_t bytes)
 {
@@ -92,18 +87,8 @@ QImage SharedPixels::image(QSize size, QImage::Format format)
         release(made);
         return {};
     }
-    auto* mapped = new Mapped{address, made.size};
-    QImage image(
-        static_cast<uchar*>(address), size.width(), size.height(), qsizetype(bytesPerLine), format,
-        [](void* info) {
-            auto* held = static_cast<Mapped*>(info);
-            ::munmap(held->address, held->size);
-            delete held;
-        },
-        mapped);
+    QImage image = MappedImage::over(address, made.size, size, qsizetype(bytesPerLine), format);
     if (image.isNull()) {
-        ::munmap(address, made.size);
-        delete mapped;
         release(made);
         return {};
     }

@@ -280,8 +280,6 @@ bool X11PanelWindows::nativeEventFilter(const QByteArray& eventType, void* messa
         // The window has the keyboard, given while the hold lasts or after; focus events of the
         // grab itself, or of the pointer, are no such news.
         const auto* focus = static_cast<const xcb_focus_in_event_t*>(message);
-        qCDebug(handOverLog) << "focus in" << focus->event << "mode" << focus->mode << "detail"
-                             << focus->detail;
         const bool real =
             focus->mode == XCB_NOTIFY_MODE_NORMAL || focus->mode == XCB_NOTIFY_MODE_WHILE_GRABBED;
         if (focus->event == m_target && real && focus->detail != XCB_NOTIFY_DETAIL_POINTER) {
