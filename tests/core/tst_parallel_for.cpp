@@ -1,4 +1,5 @@
 #include "core/ParallelFor.h"
+#include "platform/AllowedProcessors.h"
 
 #include <QtTest>
 #include <atomic>
@@ -209,6 +210,54 @@ private slots:
         QCOMPARE(::sched_setaffinity(0, sizeof allowed, &allowed), 0);
         QCOMPARE(workers, 1);
         QCOMPARE(parallelWorkers(1024), CPU_COUNT(&allowed));
+    }
+
+    // A process held to a few of its processors sees those alone, the run its group picks: groups
+    // that follow each other take the runs that follow each other, round the machine's, and a hold to
+    // as many as it has leaves them all. In a thread of its own, whose processors end with it.
+    void heldToARunOfProcessors()
+    {
+        cpu_set_t allowed;
+        QCOMPARE(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
+        QList<int> processors;
+        for (int processor = 0; processor < CPU_SETSIZE; ++processor) {
+            if (CPU_ISSET(processor, &allowed))
+                processors.append(processor);
+        }
+        const qsizetype count = processors.size();
+        QList<QList<int>> seen;
+        std::thread([&] {
+            const auto held = [](int most, unsigned group) {
+                QList<int> now;
+                cpu_set_t set;
+                if (!platform::AllowedProcessors::holdTo(most, group) ||
+                    ::sched_getaffinity(0, sizeof set, &set) != 0)
+                    return now;
+                for (int processor = 0; processor < CPU_SETSIZE; ++processor) {
+                    if (CPU_ISSET(processor, &set))
+                        now.append(processor);
+                }
+                return now;
+            };
+            for (unsigned group = 0; group < unsigned(count) + 1; ++group) {
+                seen.append(held(1, group));
+                ::sched_setaffinity(0, sizeof allowed, &allowed);
+            }
+            seen.append(held(int(count), 7));
+            seen.append(held(int(count) + 3, 7));
+            if (count >= 2)
+                seen.append(held(2, 1));
+            seen.append(QList<int>{platform::AllowedProcessors::count()});
+        }).join();
+        for (qsizetype group = 0; group <= count; ++group)
+            QCOMPARE(seen.at(group), QList<int>{processors.at(group % count)});
+        QCOMPARE(seen.at(count + 1), processors);
+        QCOMPARE(seen.at(count + 2), processors);
+        if (count >= 2) {
+            const QList<int> second = count >= 4 ? processors.mid(2, 2) : processors.mid(0, 2);
+            QCOMPARE(seen.at(count + 3), second);
+            QCOMPARE(seen.last(), QList<int>{2});
+        }
     }
 };
 

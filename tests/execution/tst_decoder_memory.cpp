@@ -29,8 +29,22 @@ qint64 wholeMemory(qint64 pid)
     return anonymous < 0 || files < 0 || memoryFiles < 0 ? -1 : anonymous + files + memoryFiles;
 }
 
+// The threads a process runs; -1 when gone.
+qint64 threadsOf(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("Threads:"))
+            return line.mid(8).trimmed().toLongLong();
+    }
+    return -1;
+}
+
 // The most any decoder process of this one grew by, sampled every millisecond while it lives,
-// counted from what each held when the watch began (or when it was first seen).
+// counted from what each held when the watch began (or when it was first seen), and the most threads
+// one ran.
 class MemoryWatch
 {
 public:
@@ -53,6 +67,9 @@ public:
         return m_most;
     }
 
+    // Once finished.
+    qint64 mostThreads() const { return m_mostThreads; }
+
 private:
     void sample()
     {
@@ -63,12 +80,14 @@ private:
             if (!m_start.contains(pid))
                 m_start.insert(pid, now);
             m_most = std::max(m_most, now - m_start.value(pid));
+            m_mostThreads = std::max(m_mostThreads, threadsOf(pid));
         }
     }
 
     std::atomic<bool> m_done{false};
     QHash<qint64, qint64> m_start;
     qint64 m_most = 0;
+    qint64 m_mostThreads = 0;
     std::thread m_thread;
 };
 
@@ -95,10 +114,11 @@ class DecoderMemoryTest : public QObject
 
     // The picture converted (side 0, whole, or reduced to `side` when converted is true) or read to
     // be looked at; its size as it came back, or an empty size when it was refused. `grown`: the most
-    // the decoder process grew by meanwhile. A small picture of the same kind (`first`) is decoded
-    // before, so that the decoder process runs with its libraries loaded when the watch begins.
+    // the decoder process grew by meanwhile; `threads`: the most threads it ran. A small picture of
+    // the same kind (`first`) is decoded before, so that the decoder process runs with its libraries
+    // loaded when the watch begins.
     static QSize decode(const QString& name, const QByteArray& first, const QByteArray& data, int side,
-                        bool converted, qint64& grown)
+                        bool converted, qint64& grown, qint64* threads = nullptr)
     {
         TempTree tree;
         const auto once = [&](const QByteArray& bytes) {
@@ -121,15 +141,22 @@ class DecoderMemoryTest : public QObject
         MemoryWatch watch;
         const QSize size = once(data);
         grown = watch.finish();
+        if (threads)
+            *threads = watch.mostThreads();
         return size;
     }
 
 private slots:
-    // The decoders show the machine 64 processors, however many it has, and OpenMP's threads ask
-    // for stacks of a gibibyte: OpenMP and OpenJPEG read them from the environment the decoder
-    // process is started with.
+    // The decoders see 64 processors, however many the machine has: as the libraries count them
+    // (the processors a process or thread may run on, the processors online), shown by a library
+    // preloaded into the decoder process. OpenMP's threads ask for stacks of a gibibyte: OpenMP and
+    // OpenJPEG read them from the environment the decoder process is started with.
     void initTestCase()
     {
+        qputenv("QUORVANE_SHOWN_PROCESSORS", "64");
+        qputenv("LD_PRELOAD", QUORVANE_SHOWN_PROCESSORS_LIBRARY);
+        // The sanitizer's runtime then comes second among the libraries of an instrumented decoder.
+        qputenv("ASAN_OPTIONS", qgetenv("ASAN_OPTIONS") + ":verify_asan_link_order=0");
         qputenv("OMP_NUM_THREADS", "64");
         qputenv("OPJ_NUM_THREADS", "64");
         qputenv("OMP_STACKSIZE", "1G");
@@ -176,33 +203,46 @@ private slots:
 
     // An honest picture is accepted whatever the processors the machine shows: the threads the
     // decoders start, whose stacks the process's limit counts, are bounded. A medium-format raw file
-    // of 151 megapixels converted, a 24-megapixel one read to be looked at (384 MiB).
-    void rawFilesWhateverTheProcessors_data()
+    // of 151 megapixels converted, a 24-megapixel one read to be looked at (384 MiB), and a
+    // 48-megapixel AVIF photograph looked at as the text extractor reads it (dav1d starts a thread for
+    // each processor it sees).
+    void picturesWhateverTheProcessors_data()
     {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("first");
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<int>("side"); // 0: converted, else looked at
         QTest::addColumn<QSize>("expected");
-        QTest::newRow("151 MP, converted")
+        const QByteArray raw =
+            test::dngFile(test::quadrants(64, 48, QImage::Format_RGB888), qRgb(128, 128, 128), 1);
+        QTest::newRow("151 MP raw, converted")
+            << "IMG_0001.DNG" << raw
             << test::dngFile(test::quadrants(15000, 10000, QImage::Format_RGB888), qRgb(128, 128, 128), 1)
             << 0 << QSize(15000, 10000);
-        QTest::newRow("24 MP, looked at")
+        QTest::newRow("24 MP raw, looked at")
+            << "IMG_0001.DNG" << raw
             << test::dngFile(test::quadrants(6000, 4000, QImage::Format_RGB888), qRgb(128, 128, 128), 1)
             << 1600 << QSize(1600, 1067);
+        QTest::newRow("48 MP AVIF, looked at")
+            << "photo.avif" << test::imageDataFile("imagemagick-quadrants.avif")
+            << test::imageDataFile("imagemagick-gradient-8000x6000.avif") << 4000 << QSize(4000, 3000);
     }
-    void rawFilesWhateverTheProcessors()
+    void picturesWhateverTheProcessors()
     {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, first);
         QFETCH(QByteArray, data);
         QFETCH(int, side);
         QFETCH(QSize, expected);
-        const QByteArray first =
-            test::dngFile(test::quadrants(64, 48, QImage::Format_RGB888), qRgb(128, 128, 128), 1);
         qint64 grown = 0;
-        QCOMPARE(decode(QStringLiteral("IMG_0001.DNG"), first, data, side, side == 0, grown), expected);
+        qint64 threads = 0;
+        QCOMPARE(decode(name, first, data, side, side == 0, grown, &threads), expected);
         const qint64 allowance =
             (side == 0 ? DecodingAllowance::whenConverted : DecodingAllowance::whenLookedAt) +
             DecoderProcess::dataMargin;
-        qInfo("the decoder process grew by %lld MiB", grown >> 20);
+        qInfo("the decoder process grew by %lld MiB and ran %lld threads", grown >> 20, threads);
         QVERIFY2(grown <= allowance, qPrintable(QStringLiteral("%1 MiB").arg(grown >> 20)));
+        QVERIFY2(threads <= DecoderThreads::mostInProcess, qPrintable(QString::number(threads)));
     }
 };
 

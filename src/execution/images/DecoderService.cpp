@@ -128,8 +128,8 @@ int DecoderService::serve(int argc, char** argv)
     const int channel = platform::Channel::childEnd;
     if (allowance <= 0 || ::fcntl(channel, F_GETFD) < 0)
         return 2;
-    QCoreApplication application(argc, argv);
     DecoderThreads::bound();
+    QCoreApplication application(argc, argv);
     // It lies in the folder of the plug-ins, the image codecs' among them.
     platform::PluginLibrary::addFolder(QCoreApplication::applicationDirPath());
     // Few arenas: each reserves address space that the limit counts.

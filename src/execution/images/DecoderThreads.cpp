@@ -1,8 +1,11 @@
 #include "execution/images/DecoderThreads.h"
 
+#include "platform/AllowedProcessors.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QList>
+#include <QThreadPool>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <pthread.h>
@@ -53,6 +56,11 @@ void DecoderThreads::bound()
         ::unsetenv("GOMP_STACKSIZE");
         startAgain();
     }
+    // The libraries that size their work by the processors this thread may run on (dav1d, OpenMP,
+    // Qt's pool) see `most` at the most, whatever the machine has, once the process runs on a run of
+    // `most` of them; decoder processes started one after the other take different runs of the
+    // machine's (by their process ids).
+    platform::AllowedProcessors::holdTo(most, unsigned(::getpid()));
     // Its team for the parallel regions this thread (the one that decodes) starts, never nested,
     // whatever the environment said; and the same from the environment for an OpenMP loaded later.
     setOpenMp("omp_set_num_threads", most);
@@ -62,6 +70,11 @@ void DecoderThreads::bound()
     ::setenv("OMP_THREAD_LIMIT", threads.constData(), 1);
     ::setenv("OMP_MAX_ACTIVE_LEVELS", "1", 1);
     ::setenv("OMP_STACKSIZE", (QByteArray::number(stackBytes >> 10) + 'K').constData(), 1);
+    // Qt's pool (QImage's large conversions and reductions) keeps its threads a while once idle: they
+    // end with their work instead, so that none is left beside the next decoder's.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    pool->setMaxThreadCount(most);
+    pool->setExpiryTimeout(0);
     // OpenJPEG starts a pool of that many threads with each decoder it makes, before the count each
     // decoder is given (DecoderThreads::most at the most).
     ::unsetenv("OPJ_NUM_THREADS");
