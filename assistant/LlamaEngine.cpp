@@ -521,7 +521,7 @@ QString LlamaEngine::State::text(const QStringList& pack, const QString& file)
     checkStop();
     // A picture declaring more pixels than the budget is not read at all: it has no text, and is
     // embedded by its name.
-    if (mediaOf(file) == Media::image && MediaInput::isOversizedPicture(file))
+    if (mediaOf(file) == Media::image && MediaInput::isOversizedPicture(file, stop))
         return {};
     std::shared_ptr<const MediaDescriber> describer;
     if (!pack.isEmpty() && mediaOf(file) != Media::none) {

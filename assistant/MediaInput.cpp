@@ -63,9 +63,9 @@ struct Interrupt
 
 } // namespace
 
-bool MediaInput::isOversizedPicture(const QString& file)
+bool MediaInput::isOversizedPicture(const QString& file, const std::stop_token& stop)
 {
-    const std::optional<QSize> declared = declaredImageSize(file);
+    const std::optional<QSize> declared = declaredImageSize(file, stop);
     return declared && overBudget(*declared);
 }
 

@@ -26,8 +26,8 @@ public:
     static constexpr qint64 soundBytes = 64LL * 1024 * 1024;
 
     // Whether the file is a picture that declares more pixels than the budget (false when it
-    // declares no size: the picture readers then keep their own limits).
-    static bool isOversizedPicture(const QString& file);
+    // declares no size, or the stop came first: the picture readers then keep their own limits).
+    static bool isOversizedPicture(const QString& file, const std::stop_token& stop);
 
     // The picture, upright, reduced to at most `side` pixels on its longest side, read by the
     // application's image readers (readImageFile); none when it is no picture they read, declares no

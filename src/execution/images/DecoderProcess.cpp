@@ -89,15 +89,27 @@ PictureAnswer DecoderProcess::ask(int file, const PictureRequest& request, const
         return answer;
     }
     const platform::Channel channel = m_process.channel();
-    const QDeadlineTimer noDeadline(QDeadlineTimer::Forever);
+    // No wait on the process ends only when it does: a declared size is cheap, and what no stop can
+    // end has a deadline of its own.
+    QDeadlineTimer deadline(QDeadlineTimer::Forever);
+    if (request.kind == PictureRequest::Kind::declare)
+        deadline.setRemainingTime(declareLimit);
+    else if (!stop.stop_possible())
+        deadline.setRemainingTime(unstoppableLimit);
     QByteArray message;
     platform::FileDescriptor memory;
-    auto exchange = channel.send(request.toMessage(), file, noDeadline, stop);
+    auto exchange = channel.send(request.toMessage(), file, deadline, stop);
     if (exchange == platform::Channel::Exchange::done)
-        exchange = channel.receive(message, PictureReply::messageLimit, &memory, noDeadline, stop);
-    if (exchange != platform::Channel::Exchange::done) {
-        return ended(exchange == platform::Channel::Exchange::stopped ? PictureAnswer::Failure::stopped
-                                                                      : PictureAnswer::Failure::decoderEnded);
+        exchange = channel.receive(message, PictureReply::messageLimit, &memory, deadline, stop);
+    switch (exchange) {
+    case platform::Channel::Exchange::done:
+        break;
+    case platform::Channel::Exchange::stopped:
+        return ended(PictureAnswer::Failure::stopped);
+    case platform::Channel::Exchange::timedOut:
+        return ended(PictureAnswer::Failure::timedOut);
+    case platform::Channel::Exchange::ended:
+        return ended(PictureAnswer::Failure::decoderEnded);
     }
     // Nothing of it is believed but what was asked: an answer that is not one ends the process.
     const std::optional<PictureReply> reply = PictureReply::fromMessage(message);

@@ -36,6 +36,11 @@ public:
     // The address space beyond that: reservations that hold no memory (the allocator's arenas, guard
     // pages).
     static constexpr qint64 addressMargin = qint64(1) << 30;
+    // The longest a request waits for its answer once the process runs, whatever its caller: a
+    // declared size (the header alone is read, in a moment), and any request that no stop can end
+    // (the largest pictures take some seconds).
+    static constexpr std::chrono::milliseconds declareLimit{5000};
+    static constexpr std::chrono::milliseconds unstoppableLimit{300000};
 
     // A process that holds to `allowance` bytes for its decoding; started on the first request.
     explicit DecoderProcess(qint64 allowance);
@@ -51,7 +56,8 @@ public:
     QString startFailure() const { return m_startFailure; }
 
     // The request about the file open at `file` (a regular file, passed to the process as it is),
-    // answered by the process; a stop kills it.
+    // answered by the process; a stop kills it, and so does the end of the wait a request may take
+    // (declareLimit, unstoppableLimit).
     PictureAnswer ask(int file, const PictureRequest& request, const std::stop_token& stop = {});
 
     // Whether the process can take another request: it runs, answered the last one whole, and did

@@ -366,7 +366,7 @@ std::optional<QImage> readImageData(const QByteArray& data, const QString& name,
     return std::move(answer.picture->image);
 }
 
-std::optional<QSize> declaredImageSize(const Path& source)
+std::optional<QSize> declaredImageSize(const Path& source, const std::stop_token& stop)
 {
     const auto opened = platform::RegularFile::open(source, O_NONBLOCK);
     if (!opened.isOpen())
@@ -375,7 +375,9 @@ std::optional<QSize> declaredImageSize(const Path& source)
     request.kind = PictureRequest::Kind::declare;
     request.name = lastComponent(source);
     request.mostBytes = DecodingAllowance::whenLookedAt;
-    return DecoderProcesses::ask(opened.fd(), request, DecodingAllowance::whenLookedAt).declared;
+    const PictureAnswer answer =
+        DecoderProcesses::ask(opened.fd(), request, DecodingAllowance::whenLookedAt, stop);
+    return answer.failure == PictureAnswer::Failure::none ? answer.declared : std::nullopt;
 }
 
 std::optional<QImage> flattenOnWhite(const QImage& image)

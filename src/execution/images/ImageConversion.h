@@ -68,9 +68,10 @@ std::optional<QImage> readImageData(const QByteArray& data, const QString& name,
 
 // The pixel size the first image of the file declares, read from its header or structure by the
 // decoder that would decode it (Qt's readers, libheif, LibRaw, OpenJPEG, OpenEXR's display window),
-// nothing decoded, in a decoder process as well. None when the file is not a regular file or declares
-// no size.
-std::optional<QSize> declaredImageSize(const Path& source);
+// nothing decoded, in a decoder process as well, which answers within DecoderProcess::declareLimit or
+// is ended. None when the file is not a regular file or declares no size, when the decoder does not
+// answer in time, or once the stop token is triggered.
+std::optional<QSize> declaredImageSize(const Path& source, const std::stop_token& stop = {});
 
 // The image drawn over opaque white, same pixel size, in its own colour space (sRGB when it has
 // none); none when no bitmap can be made.

@@ -39,6 +39,12 @@ ImageMetadata ImageMetadata::forOutput(QSize upright) const
     made = made.upright(upright);
     if (!xmpOriented)
         made.xmp = bounded.xmp;
+    // Made upright, a part may have grown by the tags it lacked: past its bound, it is left behind
+    // as well.
+    if (made.exif.size() > mostExifBytes)
+        made.exif.clear();
+    if (made.xmp.size() > mostXmpBytes)
+        made.xmp.clear();
     return made;
 }
 

@@ -20,6 +20,9 @@ struct PictureAnswer
         decoderEnded,
         // The caller gave up: the decoder was stopped with its work.
         stopped,
+        // The decoder did not answer within the time the request may wait, and was ended with its
+        // work.
+        timedOut,
         // No decoder process could be started (its program missing, or no process to be had).
         noDecoder,
     };

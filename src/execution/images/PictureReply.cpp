@@ -38,6 +38,38 @@ bool isDeclaredSize(QSize decoded, QSize declared, std::optional<int> maxPixelSi
     return false;
 }
 
+// The bytes QDataStream writes as a byte array (a 32-bit length, all ones for a null array, then the
+// bytes), read only when no more than `most`: the length is believed only once it is checked.
+bool readBounded(QDataStream& in, QByteArray& bytes, qsizetype most)
+{
+    quint32 length = 0;
+    in >> length;
+    if (in.status() != QDataStream::Ok)
+        return false;
+    if (length == 0xFFFFFFFFu) {
+        bytes = QByteArray();
+        return true;
+    }
+    if (qint64(length) > most || qint64(length) > in.device()->bytesAvailable())
+        return false;
+    bytes.resize(qsizetype(length));
+    return in.readRawData(bytes.data(), int(length)) == int(length);
+}
+
+// A colour table as QDataStream writes a list (a 32-bit count, then the entries), read only when its
+// count is no more than `most`.
+bool readColours(QDataStream& in, QList<QRgb>& colours, qsizetype most)
+{
+    quint32 count = 0;
+    in >> count;
+    if (in.status() != QDataStream::Ok || qint64(count) > most)
+        return false;
+    colours.resize(qsizetype(count));
+    for (QRgb& colour : colours)
+        in >> colour;
+    return in.status() == QDataStream::Ok;
+}
+
 } // namespace
 
 PictureReply PictureReply::describing(const QImage& image, const ImageMetadata& metadata)
@@ -95,29 +127,35 @@ std::optional<PictureReply> PictureReply::fromMessage(const QByteArray& message)
         reply.declared = declared;
     if (reply.outcome != Outcome::decoded)
         return in.atEnd() ? std::optional(reply) : std::nullopt;
+    // Each count and length is read and checked before what it counts: a colour table past 256
+    // colours, or where there is none, a colour profile or a part of the metadata past its largest is
+    // no answer.
     qint32 format = 0, dotsX = 0, dotsY = 0, named = 0;
     QByteArray profile;
-    in >> reply.size >> reply.bytesPerLine >> format >> reply.colours >> dotsX >> dotsY >> named >> profile;
-    in >> reply.metadata.exif >> reply.metadata.xmp >> reply.metadata.iptc;
-    if (in.status() != QDataStream::Ok || !in.atEnd())
-        return std::nullopt;
-    if (format <= QImage::Format_Invalid || format >= QImage::NImageFormats || reply.size.isEmpty())
+    in >> reply.size >> reply.bytesPerLine >> format;
+    if (in.status() != QDataStream::Ok || format <= QImage::Format_Invalid ||
+        format >= QImage::NImageFormats || reply.size.isEmpty())
         return std::nullopt;
     reply.format = QImage::Format(format);
+    const bool indexed = reply.format == QImage::Format_Indexed8 || reply.format == QImage::Format_Mono ||
+                         reply.format == QImage::Format_MonoLSB;
+    if (!readColours(in, reply.colours, indexed ? 256 : 0))
+        return std::nullopt;
+    in >> dotsX >> dotsY >> named;
+    if (!readBounded(in, profile, largestProfile) ||
+        !readBounded(in, reply.metadata.exif, ImageMetadata::mostExifBytes) ||
+        !readBounded(in, reply.metadata.xmp, ImageMetadata::mostXmpBytes) ||
+        !readBounded(in, reply.metadata.iptc, ImageMetadata::mostIptcBytes) ||
+        in.status() != QDataStream::Ok || !in.atEnd())
+        return std::nullopt;
     // A row holds its pixels, rounded up to whole 32-bit words as QImage lays them out.
     const qint64 rowBits =
         DecodingAllowance::times(reply.size.width(), QImage::toPixelFormat(reply.format).bitsPerPixel());
     const qint64 shortest = (rowBits + 31) / 32 * 4;
     if (reply.bytesPerLine < shortest || reply.bytesPerLine % 4 != 0 || reply.bytesPerLine > shortest + 64)
         return std::nullopt;
-    const bool indexed = reply.format == QImage::Format_Indexed8 || reply.format == QImage::Format_Mono ||
-                         reply.format == QImage::Format_MonoLSB;
-    if (reply.colours.size() > (indexed ? 256 : 0))
-        return std::nullopt;
     reply.dotsPerMeterX = dotsX;
     reply.dotsPerMeterY = dotsY;
-    if (profile.size() > largestProfile)
-        return std::nullopt;
     if (named >= QColorSpace::SRgb && named <= QColorSpace::ProPhotoRgb)
         reply.colourSpace = QColorSpace(QColorSpace::NamedColorSpace(named));
     else if (named != 0)

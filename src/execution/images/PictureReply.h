@@ -58,7 +58,9 @@ struct PictureReply
 
     // The answer as it travels, and read back: none when the bytes are no answer, or describe no
     // picture that could be (an unknown format, a row shorter than its pixels, a colour table where
-    // there is none or past 256 colours, a colour profile past its largest).
+    // there is none or past 256 colours, a colour profile past its largest), or carry a part of the
+    // metadata past its bound (ImageMetadata::mostExifBytes and the others). Each count and length is
+    // checked before anything it counts is read.
     QByteArray toMessage() const;
     static std::optional<PictureReply> fromMessage(const QByteArray& message);
 
@@ -67,9 +69,12 @@ struct PictureReply
     // asked, its metadata only when it was asked for.
     bool answers(const PictureRequest& request, qint64 allowance) const;
 
-    // The largest answer, its metadata included; the largest colour profile.
-    static constexpr qsizetype messageLimit = qsizetype(64) << 20;
+    // The largest colour profile; the largest answer: the profile and each part of the metadata at
+    // their largest, the rest (a colour table among it) within 64 KiB.
     static constexpr qsizetype largestProfile = qsizetype(4) << 20;
+    static constexpr qsizetype messageLimit = largestProfile + ImageMetadata::mostExifBytes +
+                                              ImageMetadata::mostXmpBytes + ImageMetadata::mostIptcBytes +
+                                              (qsizetype(64) << 10);
 };
 
 } // namespace quorvane

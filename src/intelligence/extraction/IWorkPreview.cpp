@@ -27,14 +27,14 @@ QByteArray previewBytes(const Path& file)
 
 } // namespace
 
-QImage iWorkPreviewImage(const Path& file)
+QImage iWorkPreviewImage(const Path& file, const std::stop_token& stop)
 {
     const QByteArray bytes = previewBytes(file);
     if (bytes.isEmpty())
         return {};
     // Decoded straight at the reduced size where it is large, so a huge picture never sits whole in
     // memory, in the decoder process as every picture this program did not make.
-    return readImageData(bytes, QStringLiteral("preview.jpg"), longestSide).value_or(QImage());
+    return readImageData(bytes, QStringLiteral("preview.jpg"), longestSide, stop).value_or(QImage());
 }
 
 } // namespace quorvane

@@ -86,11 +86,6 @@ std::optional<QImage> MediaText::frame(const Path& file)
     return rows.copy();
 }
 
-std::optional<QImage> MediaText::thumbnail(const Path& file, int maxPixelSize)
-{
-    return readImageFile(file, maxPixelSize);
-}
-
 bool MediaText::languageMatches(const QString& text, const QLocale& locale)
 {
     if (text.isEmpty())

@@ -47,9 +47,6 @@ struct MediaText
     // declare more pixels than a frame may (media::VideoFrame::mostPixels).
     static std::optional<QImage> frame(const Path& file);
 
-    // The first image of an image file, upright, its long side at most maxPixelSize pixels.
-    static std::optional<QImage> thumbnail(const Path& file, int maxPixelSize);
-
     // Whether the text's dominant language, detected reliably, is the locale's language. A text too
     // short or too mixed to be detected reliably does not match.
     static bool languageMatches(const QString& text, const QLocale& locale);

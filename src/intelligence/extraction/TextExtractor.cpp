@@ -205,7 +205,7 @@ QString TextExtractor::text(const Path& file) const
 
 QString TextExtractor::previewImageText(const Path& file) const
 {
-    const QImage preview = iWorkPreviewImage(file);
+    const QImage preview = iWorkPreviewImage(file, m_stop);
     if (preview.isNull())
         return {};
     TextExtractor accurate = *this;

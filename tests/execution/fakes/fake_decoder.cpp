@@ -2,8 +2,9 @@
 // process that asks believes of its decoder: "crash" ends before it is ready, "hang" never greets,
 // "silent" takes requests and never answers; otherwise each request is answered with a picture
 // described by "WIDTHxHEIGHT FILE_BYTES SEALED FORMAT" (FILE_BYTES -1: the pixels' own size; SEALED 0
-// or 1; FORMAT a QImage::Format number), declaring the size it describes. The file is read again for
-// each request.
+// or 1; FORMAT a QImage::Format number), declaring the size it describes, followed by any of
+// "exif=BYTES", "xmp=BYTES", "iptc=BYTES" (metadata of that size) and "colours=COUNT" (a colour table
+// said to hold COUNT colours, none of which follows). The file is read again for each request.
 
 #include "execution/images/PictureReply.h"
 #include "execution/images/PictureRequest.h"
@@ -11,11 +12,13 @@
 #include "platform/ChildProcess.h"
 
 #include <QByteArray>
+#include <QDataStream>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
 #include <cstdlib>
 #include <fcntl.h>
+#include <optional>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -63,6 +66,28 @@ int main()
             (qint64(reply.size.width()) * QImage::toPixelFormat(reply.format).bitsPerPixel() + 31) / 32 * 4;
         const qint64 bytes =
             fields.value(1).toLongLong() < 0 ? reply.pixelBytes() : fields.value(1).toLongLong();
+        std::optional<quint32> colours;
+        for (const QByteArray& field : fields.mid(4)) {
+            const qsizetype equals = field.indexOf('=');
+            const QByteArray name = field.left(equals);
+            const qsizetype value = field.mid(equals + 1).toLongLong();
+            if (name == "exif")
+                reply.metadata.exif = QByteArray(value, 'e');
+            else if (name == "xmp")
+                reply.metadata.xmp = QByteArray(value, 'x');
+            else if (name == "iptc")
+                reply.metadata.iptc = QByteArray(value, 'i');
+            else if (name == "colours")
+                colours = quint32(value);
+        }
+        QByteArray message = reply.toMessage();
+        if (colours) {
+            // The answer as far as its colour table's count, which nothing follows.
+            message.clear();
+            QDataStream out(&message, QIODevice::WriteOnly);
+            out << quint8(reply.outcome) << reply.retiring << *reply.declared << reply.size
+                << reply.bytesPerLine << qint32(reply.format) << *colours;
+        }
         const platform::FileDescriptor memory(
             ::memfd_create("fake-picture", MFD_CLOEXEC | MFD_ALLOW_SEALING));
         // Sparse: no page of it is written here.
@@ -71,7 +96,7 @@ int main()
         if (fields.value(2) == "1" &&
             ::fcntl(memory.get(), F_ADD_SEALS, F_SEAL_WRITE | F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0)
             return 1;
-        if (channel.send(reply.toMessage(), memory.get()) != platform::Channel::Exchange::done)
+        if (channel.send(message, memory.get()) != platform::Channel::Exchange::done)
             return 1;
     }
     return 0;

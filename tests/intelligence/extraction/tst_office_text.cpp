@@ -410,12 +410,13 @@ private slots:
     void previewImage()
     {
         TempTree tree;
+        const auto preview = [](const Path& file) { return iWorkPreviewImage(file, {}); };
         const QImage page = test::quadrants(400, 300);
         const QByteArray jpeg = test::encodedImage(page, "JPEG", 95);
-        QCOMPARE(iWorkPreviewImage(ZipWriter()
-                                       .stored("Index/Document.iwa", "x")
-                                       .stored("preview.jpg", jpeg)
-                                       .write(tree.path("a.pages")))
+        QCOMPARE(preview(ZipWriter()
+                             .stored("Index/Document.iwa", "x")
+                             .stored("preview.jpg", jpeg)
+                             .write(tree.path("a.pages")))
                      .size(),
                  QSize(400, 300));
 
@@ -423,34 +424,35 @@ private slots:
         const QByteArray exif = "Exif" + QByteArray(2, '\0') + test::exifBlock(6, false);
         QByteArray segment("\xff\xe1");
         segment.append(char((exif.size() + 2) >> 8)).append(char((exif.size() + 2) & 0xff)).append(exif);
-        const QImage turned =
-            iWorkPreviewImage(ZipWriter()
-                                  .stored("preview.jpg", QByteArray(jpeg).insert(2, segment))
-                                  .write(tree.path("c.numbers")));
+        const QImage turned = preview(ZipWriter()
+                                          .stored("preview.jpg", QByteArray(jpeg).insert(2, segment))
+                                          .write(tree.path("c.numbers")));
         QCOMPARE(turned.size(), QSize(300, 400));
         QVERIFY(qRed(turned.pixel(280, 20)) > 200 && qGreen(turned.pixel(280, 20)) < 60);
 
         // Reduced to 4000 pixels on the long side, also when the turn swaps the sides.
         const QByteArray large = test::encodedImage(test::quadrants(6000, 3000), "JPEG", 80);
-        QCOMPARE(iWorkPreviewImage(ZipWriter().stored("preview.jpg", large).write(tree.path("b.key"))).size(),
+        QCOMPARE(preview(ZipWriter().stored("preview.jpg", large).write(tree.path("b.key"))).size(),
                  QSize(4000, 2000));
-        QCOMPARE(iWorkPreviewImage(ZipWriter()
-                                       .stored("preview.jpg", QByteArray(large).insert(2, segment))
-                                       .write(tree.path("b2.key")))
+        QCOMPARE(preview(ZipWriter()
+                             .stored("preview.jpg", QByteArray(large).insert(2, segment))
+                             .write(tree.path("b2.key")))
                      .size(),
                  QSize(2000, 4000));
 
         // Only a picture at the root and under that exact name; packages saved as folders have none.
         QVERIFY(
-            iWorkPreviewImage(ZipWriter().stored("QuickLook/preview.jpg", jpeg).write(tree.path("d.pages")))
-                .isNull());
+            preview(ZipWriter().stored("QuickLook/preview.jpg", jpeg).write(tree.path("d.pages"))).isNull());
+        QVERIFY(preview(ZipWriter().stored("Preview.jpg", jpeg).write(tree.path("e.pages"))).isNull());
+        QVERIFY(preview(tree.folder("f.pages")).isNull());
         QVERIFY(
-            iWorkPreviewImage(ZipWriter().stored("Preview.jpg", jpeg).write(tree.path("e.pages"))).isNull());
-        QVERIFY(iWorkPreviewImage(tree.folder("f.pages")).isNull());
-        QVERIFY(
-            iWorkPreviewImage(ZipWriter().stored("preview.jpg", "not a picture").write(tree.path("g.pages")))
-                .isNull());
-        QVERIFY(iWorkPreviewImage(tree.file("h.pages", "not an archive")).isNull());
+            preview(ZipWriter().stored("preview.jpg", "not a picture").write(tree.path("g.pages"))).isNull());
+        QVERIFY(preview(tree.file("h.pages", "not an archive")).isNull());
+
+        // Given up once the extraction stops.
+        std::stop_source stopped;
+        stopped.request_stop();
+        QVERIFY(iWorkPreviewImage(tree.path("a.pages"), stopped.get_token()).isNull());
     }
 };
 
