@@ -29,19 +29,6 @@ qint64 wholeMemory(qint64 pid)
     return anonymous < 0 || files < 0 || memoryFiles < 0 ? -1 : anonymous + files + memoryFiles;
 }
 
-// The threads a process runs; -1 when gone.
-qint64 threadsOf(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("Threads:"))
-            return line.mid(8).trimmed().toLongLong();
-    }
-    return -1;
-}
-
 // The most any decoder process of this one grew by, sampled every millisecond while it lives,
 // counted from what each held when the watch began (or when it was first seen), and the most threads
 // one ran.
@@ -80,7 +67,7 @@ private:
             if (!m_start.contains(pid))
                 m_start.insert(pid, now);
             m_most = std::max(m_most, now - m_start.value(pid));
-            m_mostThreads = std::max(m_mostThreads, threadsOf(pid));
+            m_mostThreads = std::max(m_mostThreads, test::ProcessMemory::number(pid, "Threads"));
         }
     }
 

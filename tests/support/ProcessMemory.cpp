@@ -10,12 +10,18 @@ namespace quorvane::test {
 
 qint64 ProcessMemory::of(qint64 pid, const QByteArray& field)
 {
+    const qint64 kibibytes = number(pid, field);
+    return kibibytes < 0 ? -1 : kibibytes * 1024;
+}
+
+qint64 ProcessMemory::number(qint64 pid, const QByteArray& field)
+{
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : status.readAll().split('\n')) {
         if (line.startsWith(field + ':'))
-            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong() * 1024;
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toLongLong();
     }
     return -1;
 }

@@ -155,7 +155,8 @@ public:
         }
     }
 
-    std::stop_token token() const { return m_stop.get_token(); }
+    // None that a stop can reach when no thread watches: the decoder's deadline then ends the wait.
+    std::stop_token token() const { return m_asking.joinable() ? m_stop.get_token() : std::stop_token(); }
 
     // Throws FileFailure(stopped) once the stop came.
     void throwIfStopped()
