@@ -711,7 +711,14 @@ private slots:
             QVERIFY(QFileInfo(source).size() * 1000 < qint64(size.width()) * size.height() * 3);
 
         const QString temporary = tree.path(temporaryName);
-        QVERIFY_THROWS_NO_EXCEPTION(convertImageFile(source, temporary, typeOf("png"), std::nullopt));
+        // Why it failed, when it does: the kind and code of the failure.
+        try {
+            convertImageFile(source, temporary, typeOf("png"), std::nullopt);
+        } catch (const FileFailure& failure) {
+            QFAIL(qPrintable(QStringLiteral("failure of kind %1, code %2")
+                                 .arg(int(failure.reason.kind))
+                                 .arg(failure.reason.code)));
+        }
         const auto pixels = test::imageMagickPixelDigest(source);
         QVERIFY(pixels);
         QCOMPARE(test::imageMagickPixelDigest(temporary), pixels);
