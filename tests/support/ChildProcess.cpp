@@ -3,15 +3,17 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 
 namespace quorvane::test {
 
 namespace {
 
 // pid (comm) state ppid …: the name, then the fields after it.
-bool readStat(qint64 pid, QByteArray& name, QList<QByteArray>& fields)
+bool readStat(const QString& path, QByteArray& name, QList<QByteArray>& fields)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    QFile stat(path);
     if (!stat.open(QIODevice::ReadOnly))
         return false;
     const QByteArray line = stat.readAll();
@@ -24,21 +26,67 @@ bool readStat(qint64 pid, QByteArray& name, QList<QByteArray>& fields)
     return !fields.isEmpty() && !fields.first().isEmpty();
 }
 
-} // namespace
-
-QList<ChildProcess> ChildProcess::named(const QByteArray& name)
+bool readStat(qint64 pid, QByteArray& name, QList<QByteArray>& fields)
 {
-    QList<ChildProcess> found;
-    const QByteArray own = QByteArray::number(QCoreApplication::applicationPid());
+    return readStat(QStringLiteral("/proc/%1/stat").arg(pid), name, fields);
+}
+
+struct Listed
+{
+    QByteArray name;
+    qint64 parent = 0;
+    char state = 0;
+};
+
+// Every process that can be read, by its id.
+QHash<qint64, Listed> allProcesses()
+{
+    QHash<qint64, Listed> all;
     for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         bool number = false;
         const qint64 pid = entry.toLongLong(&number);
         QByteArray comm;
         QList<QByteArray> fields;
-        if (!number || !readStat(pid, comm, fields))
+        if (number && readStat(pid, comm, fields))
+            all.insert(pid, Listed{comm, fields.value(1).toLongLong(), fields.first().at(0)});
+    }
+    return all;
+}
+
+// The kernel keeps the first 15 characters of a name.
+bool nameMatches(const QByteArray& name, const QByteArray& comm)
+{
+    return !comm.isEmpty() && comm == name.left(15);
+}
+
+} // namespace
+
+QList<ChildProcess> ChildProcess::named(const QByteArray& name)
+{
+    QList<ChildProcess> found;
+    const qint64 own = QCoreApplication::applicationPid();
+    const QHash<qint64, Listed> all = allProcesses();
+    for (auto process = all.cbegin(); process != all.cend(); ++process) {
+        if (process->parent == own && nameMatches(name, process->name))
+            found.append(ChildProcess{process.key(), process->state});
+    }
+    return found;
+}
+
+QList<ChildProcess> ChildProcess::descendantsNamed(const QByteArray& name)
+{
+    QList<ChildProcess> found;
+    const qint64 own = QCoreApplication::applicationPid();
+    const QHash<qint64, Listed> all = allProcesses();
+    for (auto process = all.cbegin(); process != all.cend(); ++process) {
+        if (!nameMatches(name, process->name))
             continue;
-        if (name.startsWith(comm) && !comm.isEmpty() && fields.value(1) == own)
-            found.append(ChildProcess{pid, fields.first().at(0)});
+        // Up its parents to this process, or to one that is none of its descendants.
+        qint64 ancestor = process->parent;
+        for (int depth = 0; ancestor > 1 && ancestor != own && depth < 64; ++depth)
+            ancestor = all.value(ancestor).parent;
+        if (ancestor == own)
+            found.append(ChildProcess{process.key(), process->state});
     }
     return found;
 }
@@ -58,6 +106,42 @@ char ChildProcess::stateOf(qint64 pid)
     QByteArray comm;
     QList<QByteArray> fields;
     return readStat(pid, comm, fields) ? fields.first().at(0) : char(0);
+}
+
+bool ChildProcess::holdsOpen(qint64 pid, const QString& file)
+{
+    const QString wanted = QFileInfo(file).canonicalFilePath();
+    if (wanted.isEmpty())
+        return false;
+    const QString folder = QStringLiteral("/proc/%1/fd").arg(pid);
+    for (const QString& entry : QDir(folder).entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        if (QFileInfo(folder + u'/' + entry).symLinkTarget() == wanted)
+            return true;
+    }
+    return false;
+}
+
+bool ChildProcess::hasThreadNamed(qint64 pid, const QByteArray& name)
+{
+    const QString folder = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString& thread : QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QByteArray comm;
+        QList<QByteArray> fields;
+        if (readStat(folder + u'/' + thread + QStringLiteral("/stat"), comm, fields) &&
+            nameMatches(name, comm))
+            return true;
+    }
+    return false;
+}
+
+qint64 ChildProcess::processorTicks(qint64 pid)
+{
+    QByteArray comm;
+    QList<QByteArray> fields;
+    // utime and stime, the 14th and 15th fields of the line (the 12th and 13th after the name).
+    if (!readStat(pid, comm, fields) || fields.size() < 13)
+        return -1;
+    return fields.at(11).toLongLong() + fields.at(12).toLongLong();
 }
 
 } // namespace quorvane::test

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
 #include <QtGlobal>
 
 namespace quorvane::test {
@@ -16,10 +17,19 @@ struct ChildProcess
     // The children of this process whose program's name begins with `name` (the kernel keeps the
     // first 15 characters of it).
     static QList<ChildProcess> named(const QByteArray& name);
+    // The same among all the processes that descend from this one (the children of a service it
+    // started, say).
+    static QList<ChildProcess> descendantsNamed(const QByteArray& name);
     // Their process ids, those that have not ended.
     static QList<qint64> runningNamed(const QByteArray& name);
     // The state of a process; 0 when it is gone.
     static char stateOf(qint64 pid);
+    // Whether the process holds `file` open (a path, compared once both are made canonical).
+    static bool holdsOpen(qint64 pid, const QString& file);
+    // Whether one of the process's threads is named `name` (the first 15 characters of it).
+    static bool hasThreadNamed(qint64 pid, const QByteArray& name);
+    // The processor time the process has used so far, in clock ticks; -1 when it is gone.
+    static qint64 processorTicks(qint64 pid);
 
     friend bool operator==(const ChildProcess&, const ChildProcess&) = default;
 };

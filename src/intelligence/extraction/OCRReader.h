@@ -12,6 +12,10 @@ namespace quorvane {
 class OCRReader
 {
 public:
+    // The name of the thread a page is recognised on, where the engine reads on a thread of its own,
+    // as a listing of the process's threads shows it.
+    static constexpr const char* pageThreadName = "quorvane-ocr";
+
     virtual ~OCRReader() = default;
 
     // The text the engine recognises in the picture (any format; read in 8-bit gray) at the given

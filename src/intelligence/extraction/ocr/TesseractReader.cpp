@@ -6,6 +6,7 @@
 #include <leptonica/allheaders.h>
 #include <mutex>
 #include <omp.h>
+#include <pthread.h>
 #include <system_error>
 #include <tesseract/ocrclass.h>
 
@@ -155,6 +156,7 @@ std::optional<QString> TesseractReader::read(const QImage& image, int dotsPerInc
     page->stop = stop;
     try {
         m_pageThread = std::thread([engine = m_engine.get(), gray, dotsPerInch, page]() mutable {
+            ::pthread_setname_np(::pthread_self(), pageThreadName);
             std::optional<QString> text;
             try {
                 text = recognised(*engine, gray, dotsPerInch, page->stop);

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <chrono>
+#include <optional>
+
+namespace quorvane::test {
+
+// A decoder process (quorvane-decode-pictures) that descends from this process, held where it is
+// once it is seen at work on a file: stopped (SIGSTOP) while it holds that file open. A decoder
+// holds the file of a request from the moment it receives it until its answer is made, and lets it
+// go before it sends the answer: held with the file still open, it has not answered, and answers
+// nothing until it is let go. Whatever the machine's speed, the work it was given is still under
+// way when the test acts.
+class HeldDecoder
+{
+public:
+    // Waits up to `limit` for a decoder holding `file`, and holds it. None when no decoder was seen
+    // holding the file, or each one seen let it go before it was held (its answer made).
+    static std::optional<HeldDecoder> hold(const QString& file,
+                                           std::chrono::milliseconds limit = std::chrono::seconds(60));
+
+    HeldDecoder(HeldDecoder&& other) noexcept;
+    HeldDecoder& operator=(HeldDecoder&&) = delete;
+    HeldDecoder(const HeldDecoder&) = delete;
+    HeldDecoder& operator=(const HeldDecoder&) = delete;
+    // Lets the decoder go on, if it still lives.
+    ~HeldDecoder();
+
+    qint64 pid() const { return m_pid; }
+    // Whether the process has ended (reaped, or a zombie its parent has not reaped yet).
+    bool isGone() const;
+    // Lets it go on (it answers), once.
+    void release();
+
+private:
+    explicit HeldDecoder(qint64 pid)
+        : m_pid(pid)
+    {
+    }
+
+    qint64 m_pid = -1;
+    bool m_held = true;
+};
+
+} // namespace quorvane::test
