@@ -2,10 +2,11 @@
 
 #include "platform/PanelWindows.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 
 namespace quorvane {
 
@@ -16,10 +17,14 @@ PanelHandOver::PanelHandOver(platform::PanelWindows* desktop, QObject* parent)
     m_limit.setSingleShot(true);
     m_limit.setInterval(platform::PanelWindows::handOverLimit);
     connect(&m_limit, &QTimer::timeout, this, [this] { end(m_awaited); });
+    if (m_desktop)
+        m_desktop->setKeyboardNews([this](quint64 window) { keyboardArrived(window); });
 }
 
 PanelHandOver::~PanelHandOver()
 {
+    if (m_desktop)
+        m_desktop->setKeyboardNews({});
     if (m_awaited)
         QCoreApplication::instance()->removeEventFilter(this);
 }
@@ -81,6 +86,21 @@ void PanelHandOver::hideReplaced()
         m_replaced = nullptr;
         replaced->hide();
     }
+}
+
+void PanelHandOver::keyboardArrived(quint64 window)
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    const auto panel = std::find_if(windows.cbegin(), windows.cend(), [window](const QWidget* widget) {
+        return widget->internalWinId() == window;
+    });
+    if (panel == windows.cend())
+        return;
+    // Qt's own news came first: where it counts the panel focused and yet no window active, it will
+    // tell nothing more until the keyboard goes elsewhere, and then not that either.
+    if ((*panel)->isVisible() && QGuiApplication::focusWindow() == (*panel)->windowHandle() &&
+        QApplication::activeWindow() != *panel)
+        QApplication::setActiveWindow(*panel);
 }
 
 bool PanelHandOver::eventFilter(QObject* watched, QEvent* event)

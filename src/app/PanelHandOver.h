@@ -20,7 +20,12 @@ class PanelWindows;
 // the keyboard through `PanelWindows` where it can be; otherwise the panel asks Qt. A window of ours
 // that the panel replaces goes only once the hand-over is over: hidden while it still had the
 // keyboard, the desktop would hand the keyboard on to some other window, and a desktop slower than
-// we are does so after the panel got it. One for the coordinator's panels; main thread only.
+// we are does so after the panel got it.
+// A panel that the desktop says has the keyboard is Qt's active window, whatever Qt told: hidden while
+// it had the keyboard, a panel stays the window Qt counts as focused for a while (Qt waits to hear
+// whether another window of ours gets the keyboard) though no window is active any more, and shown
+// again meanwhile, it gets the keyboard with no activation told, nor, later, its loss. One for the
+// coordinator's panels; main thread only.
 class PanelHandOver final : public QObject
 {
 public:
@@ -47,6 +52,7 @@ protected:
 private:
     void await(QWidget* panel);
     void hideReplaced();
+    void keyboardArrived(quint64 window);
 
     platform::PanelWindows* m_desktop;
     QPointer<QWidget> m_awaited;

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 #include <chrono>
+#include <functional>
 
 namespace quorvane::platform {
 
@@ -50,6 +51,14 @@ public:
     // it, none the window that had the keyboard before nor one the desktop focuses meanwhile.
     // Answers false when nothing was done (the caller then asks for the keyboard its own way).
     virtual bool handTo(quint64 window) = 0;
+
+    // `news` is told, on the main thread and once Qt has read the same news, each time the desktop
+    // gives the keyboard to one of the native windows last shown as `Kind::working`, whoever gave
+    // it (a hand-over, a click, the desktop itself): Qt tells a window's activation only when the
+    // window it counts as focused changes, which a panel shown again at once may not be. One
+    // listener at a time; none where the desktop tells nothing.
+    using KeyboardNews = std::function<void(quint64 window)>;
+    virtual void setKeyboardNews(KeyboardNews news) = 0;
 };
 
 } // namespace quorvane::platform

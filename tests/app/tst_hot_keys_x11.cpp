@@ -42,6 +42,15 @@ bool run(const QString& program, const QStringList& arguments)
            process.exitCode() == 0;
 }
 
+// The same while this process's events go on: the keys it sends are taken as they come.
+bool runLive(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    return QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 10000) &&
+           process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
 bool press(const QString& keys)
 {
     return run("xdotool", {"key", keys});
@@ -145,6 +154,40 @@ struct Shell
         coordinator = std::make_unique<Coordinator>(backends);
         coordinator->start();
     }
+
+    // The panel the role's key opens.
+    FloatingPanel* panel(ShortcutRole role) const
+    {
+        return role == ShortcutRole::rosace ? coordinator->rosacePanel() : coordinator->resultsPanel();
+    }
+};
+
+// How often a window was shown and hidden since the count began.
+class ShowsAndHides final : public QObject
+{
+public:
+    explicit ShowsAndHides(QWidget* window)
+        : m_window(window)
+    {
+        window->installEventFilter(this);
+    }
+    ~ShowsAndHides() override { m_window->removeEventFilter(this); }
+
+    int shows = 0;
+    int hides = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Show)
+            ++shows;
+        else if (watched == m_window && event->type() == QEvent::Hide)
+            ++hides;
+        return false;
+    }
+
+private:
+    QWidget* m_window;
 };
 
 // Another program's window, named `name`, for as long as it lives.
@@ -292,12 +335,24 @@ private slots:
         QVERIFY(coordinator.shortcutRoles()->registration(ShortcutRole::rosace));
     }
 
+    void keyReleasedElsewhereFiresAgain_data()
+    {
+        QTest::addColumn<int>("againAfterMs");
+        QTest::addColumn<bool>("inOneGo"); // both from one xdotool: nothing is read here in between
+        QTest::newRow("pressed again a while after") << 200 << false;
+        // As soon as a hand can: a release and a press of the same time are a held key's repeat.
+        QTest::newRow("pressed again at once") << 20 << true;
+    }
+
     // A global key held down while its action runs: the keyboard, held from the press for the
     // window the action might open, is let go once the action is done, and with it the key's own
     // grab, so that its release goes to the window that has the keyboard. The key still fires at
-    // its next press (the result toast's Ctrl+Z, pressed again for the next run).
+    // its next press (the result toast's Ctrl+Z, pressed again for the next run), however soon
+    // after its release.
     void keyReleasedElsewhereFiresAgain()
     {
+        QFETCH(int, againAfterMs);
+        QFETCH(bool, inOneGo);
         // The window the person works in, which has the keyboard.
         OtherWindow other("travail");
         QVERIFY(other.activate());
@@ -306,13 +361,24 @@ private slots:
         keys.setHandOver(&panels);
         QSignalSpy activated(&keys, &platform::GlobalKeys::activated);
         QCOMPARE(keys.grab(1, KeyCode::z, Shortcut::control, {}), platform::GlobalKeys::Outcome::grabbed);
-        for (int press = 1; press <= 3; ++press) {
-            QVERIFY(run("xdotool", {"keydown", "ctrl+z"}));
+        QVERIFY(run("xdotool", {"keydown", "ctrl+z"}));
+        QTRY_COMPARE(activated.size(), 1);
+        for (int press = 2; press <= 3; ++press) {
+            // Held while the action runs and the keyboard's hold ends.
+            QTest::qWait(200);
+            if (inOneGo) {
+                QVERIFY(run("xdotool",
+                            {"keyup", "--delay", "0", "ctrl+z", "sleep",
+                             QString::number(againAfterMs / 1000.0), "keydown", "--delay", "0", "ctrl+z"}));
+            } else {
+                QVERIFY(run("xdotool", {"keyup", "ctrl+z"}));
+                QTest::qWait(againAfterMs);
+                QVERIFY(run("xdotool", {"keydown", "ctrl+z"}));
+            }
             QTRY_COMPARE(activated.size(), press);
-            QTest::qWait(200);
-            QVERIFY(run("xdotool", {"keyup", "ctrl+z"}));
-            QTest::qWait(200);
         }
+        QTest::qWait(200);
+        QVERIFY(run("xdotool", {"keyup", "ctrl+z"}));
         keys.release(1);
     }
 
@@ -382,8 +448,7 @@ private slots:
         OtherWindow other("travail");
         QVERIFY(other.activate());
         Shell shell;
-        FloatingPanel* panel = role == ShortcutRole::rosace ? shell.coordinator->rosacePanel()
-                                                            : shell.coordinator->resultsPanel();
+        FloatingPanel* panel = shell.panel(role);
         const QString modifiers = role == ShortcutRole::rosace ? "ctrl+alt" : "ctrl+alt+shift";
         const QString key = modifiers + "+space";
         const RootPresses presses(*platform::KeyCodes::x11KeyCode(KeyCode::space));
@@ -423,6 +488,50 @@ private slots:
         QTRY_VERIFY(panel->isActiveWindow());
         QVERIFY(other.activate());
         QTRY_VERIFY(!panel->isVisible());
+    }
+
+    void reopenedPanelClosesWhenLeft_data()
+    {
+        QTest::addColumn<ShortcutRole>("role");
+        QTest::addColumn<int>("gapMs");
+        for (const auto& [role, name] :
+             {std::pair{ShortcutRole::rosace, "rosette"}, std::pair{ShortcutRole::search, "search window"}}) {
+            for (const int gap : {30, 100, 300})
+                QTest::addRow("%s, pressed again %d ms after it closed", name, gap) << role << gap;
+        }
+    }
+
+    // A panel closed with its key and opened again by the next press has the keyboard, and closes
+    // once the person goes to another window, whatever the time between the two presses: Qt counts
+    // the hidden panel focused for a while (until it hears that no window of ours has the
+    // keyboard), and a panel shown again meanwhile was told neither that it had the keyboard nor,
+    // later, that it lost it.
+    void reopenedPanelClosesWhenLeft()
+    {
+        QFETCH(ShortcutRole, role);
+        QFETCH(int, gapMs);
+        OtherWindow other("travail");
+        QVERIFY(other.activate());
+        Shell shell;
+        FloatingPanel* panel = shell.panel(role);
+        const QString key = role == ShortcutRole::rosace ? "ctrl+alt+space" : "ctrl+alt+shift+space";
+        const ShowsAndHides seen(panel);
+        QVERIFY(run("xdotool", {"key", key}));
+        QTRY_VERIFY(panel->isActiveWindow());
+        QCOMPARE(focusedWindow(), xcb_window_t(panel->winId()));
+
+        // Both presses from one xdotool, each combination's keys at once, the gap between the two
+        // its own; taken here as they come.
+        const QStringList presses{"key", "--delay", "0", key, "sleep", QString::number(gapMs / 1000.0),
+                                  "key", "--delay", "0", key};
+        QVERIFY(runLive("xdotool", presses));
+        QTRY_COMPARE(seen.hides, 1);
+        QTRY_COMPARE(seen.shows, 2);
+        QTRY_VERIFY(panel->isActiveWindow());
+        QTRY_COMPARE(focusedWindow(), xcb_window_t(panel->winId()));
+
+        QVERIFY(other.activate());
+        QTRY_VERIFY2(!panel->isVisible(), "the panel stayed once another window had the keyboard");
     }
 };
 

@@ -1,10 +1,11 @@
 // The floating panels own the keyboard, with the real `quorvane` on an X server with a window
 // manager: each road from a key or a button to a panel reaches that panel and leaves it open,
-// again and again (a hand-over between two of our windows is no loss of the keyboard); a phrase
-// typed at once after the rosette key lands whole in the command bar and nothing in the window
-// underneath; no panel is a task of the taskbar; the result toast's Ctrl+Z undoes the run while
-// the person is back in the window they worked in, or in the file manager's window that a folder
-// chosen from the tray opened.
+// again and again (a hand-over between two of our windows is no loss of the keyboard); a panel
+// closed with its key and opened again at once has the keyboard and closes when the person goes
+// to another window; a phrase typed at once after the rosette key lands whole in the command bar
+// and nothing in the window underneath; no panel is a task of the taskbar; the result toast's
+// Ctrl+Z undoes the run while the person is back in the window they worked in, or in the file
+// manager's window that a folder chosen from the tray opened.
 //
 // QUORVANE_TEST_FILE_MANAGER names the file manager the desktop opens folders with ("thunar",
 // "nemo"): its windows, which each folder shown opens, take the keyboard as they come. Without it,
@@ -553,6 +554,51 @@ private slots:
                 }
             }
             QVERIFY2(closeAll(), qPrintable(failure("panels left open", round)));
+        }
+    }
+
+    void reopenedPanelsCloseWhenLeft_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("gapMs");
+        for (const int gap : {30, 100, 300}) {
+            QTest::addRow("rosette, pressed again %d ms after it closed", gap)
+                << kRosaceTitle << QStringLiteral("ctrl+alt+space") << gap;
+            QTest::addRow("search window, pressed again %d ms after it closed", gap)
+                << kResultsTitle << QStringLiteral("ctrl+alt+shift+space") << gap;
+        }
+    }
+
+    // A panel closed with its key and opened again by the next press keeps the keyboard, and
+    // closes once the person goes to another window, whatever the time between the two presses.
+    void reopenedPanelsCloseWhenLeft()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, key);
+        QFETCH(int, gapMs);
+        // What Quorvane says as it hides the panel.
+        const QString hidden = QStringLiteral("\"%1\" hidden").arg(title);
+        for (int round = 0; round < kRepeats; ++round) {
+            QVERIFY(activate(kRecorderTitle));
+            QVERIFY(press(key));
+            QVERIFY2(QTest::qWaitFor([&] { return hasKeyboard(title); }, kStartTimeoutMs),
+                     qPrintable(failure(title + " not there with the keyboard", round)));
+            const qsizetype hiddenBefore = m_quorvane->standardError().count(hidden);
+            // Each combination's keys at once, the gap between the two presses its own.
+            QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("0"), key,
+                             QStringLiteral("sleep"), QString::number(gapMs / 1000.0), QStringLiteral("key"),
+                             QStringLiteral("--delay"), QStringLiteral("0"), key}));
+            QVERIFY2(QTest::qWaitFor(
+                         [&] {
+                             return m_quorvane->standardError().count(hidden) > hiddenBefore &&
+                                    hasKeyboard(title);
+                         },
+                         kStartTimeoutMs),
+                     qPrintable(failure(title + " not closed then opened again with the keyboard", round)));
+            QVERIFY(activate(kRecorderTitle));
+            QVERIFY2(waitFor(title, false, 10000),
+                     qPrintable(failure(title + " stayed once another window had the keyboard", round)));
         }
     }
 

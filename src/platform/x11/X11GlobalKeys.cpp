@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 #include <xcb/xcb.h>
+#include <xcb/xinput.h>
 
 namespace quorvane::platform {
 
@@ -49,8 +50,51 @@ X11GlobalKeys::X11GlobalKeys(QObject* parent)
     // Often enough that a key let go and pressed again at a person's pace is a new press.
     m_releaseCheck.setInterval(50);
     connect(&m_releaseCheck, &QTimer::timeout, this, &X11GlobalKeys::forgetReleasedKeys);
-    if (m_x11.isValid())
+    if (m_x11.isValid()) {
         QCoreApplication::instance()->installNativeEventFilter(this);
+        if (!readRawReleases())
+            qCDebug(keysLog) << "no raw key releases: the keyboard's state is read instead";
+    }
+}
+
+bool X11GlobalKeys::readRawReleases()
+{
+    xcb_connection_t* connection = m_x11.connection;
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_input_id);
+    if (!extension || !extension->present)
+        return false;
+    // Raw events as version 2.1 and later deliver them.
+    const std::unique_ptr<xcb_input_xi_query_version_reply_t, decltype(&free)> version(
+        xcb_input_xi_query_version_reply(connection, xcb_input_xi_query_version(connection, 2, 2), nullptr),
+        &free);
+    if (!version || version->major_version < 2 || (version->major_version == 2 && version->minor_version < 1))
+        return false;
+    // On the root window for the master keyboards: Qt asks for its own events there for every device,
+    // a choice this one would replace.
+    struct
+    {
+        xcb_input_event_mask_t head;
+        quint32 mask;
+    } selection{{XCB_INPUT_DEVICE_ALL_MASTER, 1}, XCB_INPUT_XI_EVENT_MASK_RAW_KEY_RELEASE};
+    const std::unique_ptr<xcb_generic_error_t, decltype(&free)> error(
+        xcb_request_check(connection,
+                          xcb_input_xi_select_events_checked(connection, m_x11.root, 1, &selection.head)),
+        &free);
+    if (error)
+        return false;
+    m_inputExtension = extension->major_opcode;
+    return true;
+}
+
+void X11GlobalKeys::letGo(quint8 keycode)
+{
+    // Its release, where one comes to this program, is behind: it finds the key let go already.
+    if (m_down.remove(keycode)) {
+        qCDebug(keysLog) << "let go" << keycode;
+        m_releasedUnseen.insert(keycode);
+    }
+    if (m_down.isEmpty())
+        m_releaseCheck.stop();
 }
 
 X11GlobalKeys::~X11GlobalKeys()
@@ -191,6 +235,14 @@ bool X11GlobalKeys::nativeEventFilter(const QByteArray& eventType, void* message
         return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     const quint8 type = event->response_type & 0x7f;
+    if (type == XCB_GE_GENERIC && m_inputExtension != 0) {
+        const auto* generic = static_cast<const xcb_ge_generic_event_t*>(message);
+        if (generic->extension != m_inputExtension || generic->event_type != XCB_INPUT_RAW_KEY_RELEASE)
+            return false;
+        letGo(quint8(static_cast<const xcb_input_raw_key_release_event_t*>(message)->detail));
+        // Asked for here alone: Qt has no use for it.
+        return true;
+    }
     if (type == XCB_FOCUS_IN) {
         const auto* focus = static_cast<const xcb_focus_in_event_t*>(message);
         qCDebug(keysLog) << "focus in" << focus->event << "mode" << focus->mode << "detail" << focus->detail;

@@ -22,7 +22,9 @@ class X11PanelWindows;
 // hand-over, the keys typed after a global key wait for the
 // window its action opens (see X11PanelWindows). A key's release comes to this program only while
 // it holds the keyboard: one that goes to another program's window (the keyboard given back before
-// the key was let go) is read off the keyboard's state instead.
+// the key was let go), or nowhere (no window had the keyboard), is read from the X Input
+// extension's raw events, which tell of a key let go wherever the keyboard is while no grab of ours
+// holds it; without them, off the keyboard's state, read a while after.
 // A press of a grabbed key, or the repeat of one held while nothing holds the keyboard (the hold
 // of a hand-over ended), makes the X server take the keyboard for us until the key is let go, and
 // it tells the window that has the keyboard so (a focus out of mode Grab). When that window is one
@@ -69,6 +71,10 @@ private:
     // A grabbed key is down as one of ours, until it is seen released or the keyboard says it is up.
     void noteDown(quint8 keycode);
     void forgetReleasedKeys();
+    // A key was let go, as the keyboard itself tells it.
+    void letGo(quint8 keycode);
+    // Asks for the X Input extension's raw key releases; whether they will come.
+    bool readRawReleases();
     // Whether the keys of one of our grabs are down now, as the X server reads the keyboard.
     bool grabbedKeysDown() const;
 
@@ -79,6 +85,7 @@ private:
     QHash<quint8, Release> m_releasedAt; // each key's last release seen
     QTimer m_releaseCheck;               // reads which keys of `m_down` are still down, while any is
     X11PanelWindows* m_handOver = nullptr;
+    quint8 m_inputExtension = 0; // the X Input extension's opcode, while its raw releases come
 };
 
 } // namespace quorvane::platform

@@ -74,6 +74,10 @@ void X11PanelWindows::prepareToShow(quint64 window, Kind kind)
         return;
     xcb_connection_t* connection = m_x11.connection;
     const auto id = xcb_window_t(window);
+    if (kind == Kind::working)
+        m_working.insert(id);
+    else
+        m_working.remove(id);
 
     // In order of preference: a window manager that knows no notifications takes the next one.
     QList<xcb_atom_t> types;
@@ -273,6 +277,21 @@ bool X11PanelWindows::nativeEventFilter(const QByteArray& eventType, void* messa
     if ((type == XCB_KEY_PRESS || type == XCB_BUTTON_PRESS) && !isSynthetic(message)) {
         m_lastUserTime = static_cast<const xcb_key_press_event_t*>(message)->time;
         return false;
+    }
+    if (type == XCB_FOCUS_IN) {
+        // As Qt reads it: any focus given to the window but the pointer's. Told once Qt has read
+        // it, after this filter.
+        const auto* focus = static_cast<const xcb_focus_in_event_t*>(message);
+        if (focus->detail != XCB_NOTIFY_DETAIL_POINTER && m_working.contains(focus->event) &&
+            m_keyboardNews) {
+            QMetaObject::invokeMethod(
+                this,
+                [this, window = focus->event] {
+                    if (m_keyboardNews)
+                        m_keyboardNews(window);
+                },
+                Qt::QueuedConnection);
+        }
     }
     if (!m_holding || m_target == 0)
         return false;

@@ -20,6 +20,8 @@ namespace quorvane::platform {
 //   does (source 2), with the time of the user's last key or click that this application saw: the
 //   window manager gives it at once, where a request of the application itself (Qt's, with an
 //   older time) may be refused while the user works in another window.
+// - Each time the X server gives the keyboard to a working panel, the listener is told, after Qt
+//   (`setKeyboardNews`).
 // - The keyboard is grabbed on the root window from a global key's press (`holdFrom`, before the
 //   window it opens is even shown) or from the moment the window is shown, until the window has
 //   the keyboard, it is hidden, or `keyboardHoldLimit` passed without any news. That limit is
@@ -43,6 +45,7 @@ public:
     bool isAvailable() const { return m_x11.isValid(); }
     void prepareToShow(quint64 window, Kind kind) override;
     bool handTo(quint64 window) override;
+    void setKeyboardNews(KeyboardNews news) override { m_keyboardNews = std::move(news); }
 
     // A global key was pressed at `time` (the X server's): the keys that follow are held until the
     // key's action names the window they are for, or says it shows none (`release`).
@@ -65,6 +68,8 @@ private:
     void endHold();
 
     X11Connection m_x11;
+    KeyboardNews m_keyboardNews;
+    QSet<quint32> m_working; // the windows last shown as working panels
     X11KeyboardGrab m_grab;
     quint32 m_activeAtom = 0;
     quint32 m_lastUserTime = 0; // of the last key or click seen, 0 before any
