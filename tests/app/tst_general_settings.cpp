@@ -1,3 +1,4 @@
+#include "ChildProcess.h"
 #include "FakeLoginItem.h"
 #include "OptionalPrinting.h"
 #include "TempTree.h"
@@ -286,20 +287,31 @@ private slots:
     // ---- Relaunch, version, web pages -----------------------------------------------------------
 
     // The waiting shell starts the program (a path with spaces, kept whole) only once the old
-    // process has ended.
+    // process has ended. The old process lives until the test ends it, and the shell is seen
+    // sleeping twice in between (it sleeps after each look that finds the process alive) with the
+    // program not started: it goes on looking, rather than waiting once.
     void relaunchWaitsForTheOldProcess()
     {
         test::TempTree tree;
         const QString marker = tree.path("démarrages");
         const QString program = writeProgram(tree, marker);
         QProcess old;
-        old.start("sleep", {"1"});
+        old.start("sleep", {"infinity"});
         QVERIFY(old.waitForStarted());
         QVERIFY(Relaunch::start(program, old.processId()));
-        QTest::qWait(500);
+        QSet<qint64> sleeps;
+        const auto sleptTwice = [&] {
+            for (const qint64 shell : test::ChildProcess::withArgument(QFile::encodeName(program))) {
+                for (const test::ChildProcess& sleep : test::ChildProcess::childrenNamed(shell, "sleep"))
+                    sleeps.insert(sleep.pid);
+            }
+            return sleeps.size() >= 2;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(sleptTwice() || !contents(marker).isEmpty(), 30'000);
         QCOMPARE(contents(marker), QByteArray());
-        QVERIFY(old.waitForFinished(5000));
-        QTRY_COMPARE(contents(marker), QByteArray("lancé\n"));
+        old.kill();
+        QVERIFY(old.waitForFinished(30'000));
+        QTRY_COMPARE_WITH_TIMEOUT(contents(marker), QByteArray("lancé\n"), 30'000);
     }
 
     void versionAndPages_data()

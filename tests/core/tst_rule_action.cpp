@@ -149,19 +149,24 @@ private slots:
         QVERIFY(!asked);
     }
 
+    // A file added after the rule was made and first used is old enough once the clock has passed
+    // its date: the time is read at each proposal, not kept from an earlier one.
     void customReadsTheTimeAtEachCall()
     {
         TempTree tree;
         FakeFileStatusReader fake;
         const Path file = tree.file("arrivé.txt");
-        fake.datesAdded.insert(file, QDateTime::currentDateTimeUtc().addMSecs(150));
         FileFilter filter;
         filter.olderThanDays = 0;
         const RuleAction action =
             RuleAction::custom({QUuid::createUuid(), "Vieux", filter, tree.folder("Dest"), false});
+        fake.datesAdded.insert(file, QDateTime::currentDateTimeUtc().addDays(1));
         QCOMPARE(action.propose({file}, never, sheets).skipped,
                  (QList<SkippedFile>{{file, SkippedFile::Reason::Kind::outsideFilter}}));
-        QTest::qWait(250);
+        const QDateTime added = QDateTime::currentDateTimeUtc().addMSecs(1);
+        fake.datesAdded.insert(file, added);
+        while (QDateTime::currentDateTimeUtc() <= added)
+            QThread::msleep(1);
         QCOMPARE(action.propose({file}, never, sheets).plan.operations.size(), 1);
     }
 

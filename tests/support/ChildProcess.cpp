@@ -63,12 +63,32 @@ bool nameMatches(const QByteArray& name, const QByteArray& comm)
 
 QList<ChildProcess> ChildProcess::named(const QByteArray& name)
 {
+    return childrenNamed(QCoreApplication::applicationPid(), name);
+}
+
+QList<ChildProcess> ChildProcess::childrenNamed(qint64 parent, const QByteArray& name)
+{
     QList<ChildProcess> found;
-    const qint64 own = QCoreApplication::applicationPid();
     const QHash<qint64, Listed> all = allProcesses();
     for (auto process = all.cbegin(); process != all.cend(); ++process) {
-        if (process->parent == own && nameMatches(name, process->name))
+        if (process->parent == parent && nameMatches(name, process->name))
             found.append(ChildProcess{process.key(), process->state});
+    }
+    return found;
+}
+
+QList<qint64> ChildProcess::withArgument(const QByteArray& argument)
+{
+    QList<qint64> found;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        QFile command(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        // The arguments, each ended by a null byte.
+        if (command.open(QIODevice::ReadOnly) && command.readAll().split('\0').contains(argument))
+            found.append(pid);
     }
     return found;
 }
@@ -110,15 +130,32 @@ char ChildProcess::stateOf(qint64 pid)
 
 bool ChildProcess::holdsOpen(qint64 pid, const QString& file)
 {
+    return descriptorsOn(pid, file) > 0;
+}
+
+int ChildProcess::descriptorsOn(qint64 pid, const QString& file)
+{
     const QString wanted = QFileInfo(file).canonicalFilePath();
     if (wanted.isEmpty())
-        return false;
+        return 0;
+    int count = 0;
     const QString folder = QStringLiteral("/proc/%1/fd").arg(pid);
-    for (const QString& entry : QDir(folder).entryList(QDir::System | QDir::NoDotAndDotDot)) {
-        if (QFileInfo(folder + u'/' + entry).symLinkTarget() == wanted)
-            return true;
-    }
-    return false;
+    // Each descriptor is a link to what it holds: to a regular file's path, listed with the files;
+    // to a pipe or a socket, listed as a system entry.
+    for (const QString& entry : QDir(folder).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
+        count += QFileInfo(folder + u'/' + entry).symLinkTarget() == wanted;
+    return count;
+}
+
+int ChildProcess::waitingSystemCall(qint64 pid)
+{
+    QFile call(QStringLiteral("/proc/%1/syscall").arg(pid));
+    if (!call.open(QIODevice::ReadOnly))
+        return -1;
+    // The call's number, its arguments, the stack and instruction pointers; "running" while it runs.
+    bool number = false;
+    const int found = call.readAll().split(' ').constFirst().trimmed().toInt(&number);
+    return number ? found : -1;
 }
 
 bool ChildProcess::hasThreadNamed(qint64 pid, const QByteArray& name)

@@ -47,6 +47,17 @@ std::optional<HeldDecoder> HeldDecoder::hold(const QString& file, std::chrono::m
     return std::nullopt;
 }
 
+std::vector<HeldDecoder> HeldDecoder::holdIdle()
+{
+    std::vector<HeldDecoder> held;
+    for (const ChildProcess& decoder : ChildProcess::descendantsNamed(decoderName)) {
+        if (decoder.state != 'Z' && decoder.state != 'T' && ::kill(pid_t(decoder.pid), SIGSTOP) == 0 &&
+            waitStopped(decoder.pid))
+            held.push_back(HeldDecoder(decoder.pid));
+    }
+    return held;
+}
+
 HeldDecoder::HeldDecoder(HeldDecoder&& other) noexcept
     : m_pid(other.m_pid)
     , m_held(std::exchange(other.m_held, false))

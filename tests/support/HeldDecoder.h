@@ -4,6 +4,7 @@
 #include <QtGlobal>
 #include <chrono>
 #include <optional>
+#include <vector>
 
 namespace quorvane::test {
 
@@ -12,7 +13,7 @@ namespace quorvane::test {
 // holds the file of a request from the moment it receives it until its answer is made, and lets it
 // go before it sends the answer: held with the file still open, it has not answered, and answers
 // nothing until it is let go. Whatever the machine's speed, the work it was given is still under
-// way when the test acts.
+// way when the test acts. A decoder held while idle answers the next request it is given no more.
 class HeldDecoder
 {
 public:
@@ -20,6 +21,11 @@ public:
     // holding the file, or each one seen let it go before it was held (its answer made).
     static std::optional<HeldDecoder> hold(const QString& file,
                                            std::chrono::milliseconds limit = std::chrono::seconds(60));
+    // Holds every decoder that descends from this process, each waiting for its next request (kept
+    // idle once it answered an earlier one), for a picture too quick to decode to be seen at work
+    // on: the request one of them is given next stays unanswered until it is let go. Only while no
+    // request is under way, as the caller knows.
+    static std::vector<HeldDecoder> holdIdle();
 
     HeldDecoder(HeldDecoder&& other) noexcept;
     HeldDecoder& operator=(HeldDecoder&&) = delete;

@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace quorvane::test {
@@ -81,22 +83,44 @@ QStringList frenchParagraph()
             QStringLiteral("et les élèves préféraient le théâtre.")};
 }
 
-StoppedReading readStopped(std::chrono::milliseconds after,
-                           const std::function<QString(std::stop_token)>& read)
+StoppedReading readStopped(const std::function<bool()>& reached,
+                           const std::function<QString(std::stop_token)>& read,
+                           const std::function<void()>& letGo)
 {
     using Clock = std::chrono::steady_clock;
     std::stop_source stop;
-    Clock::time_point stopped;
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool returned = false;
+    std::optional<Clock::time_point> stopped;
     std::thread stopper([&] {
-        std::this_thread::sleep_for(after);
-        stopped = Clock::now();
-        stop.request_stop();
+        std::unique_lock lock(mutex);
+        while (!returned) {
+            lock.unlock();
+            const bool now = reached();
+            lock.lock();
+            if (now) {
+                stopped = Clock::now();
+                stop.request_stop();
+                if (letGo && !ended.wait_for(lock, stuckAfter, [&] { return returned; }))
+                    letGo();
+                return;
+            }
+            ended.wait_for(lock, std::chrono::milliseconds(1), [&] { return returned; });
+        }
     });
     StoppedReading reading;
     reading.text = read(stop.get_token());
-    const Clock::time_point returned = Clock::now();
+    const Clock::time_point end = Clock::now();
+    {
+        const std::lock_guard lock(mutex);
+        returned = true;
+    }
+    ended.notify_all();
     stopper.join();
-    reading.late = std::chrono::duration_cast<std::chrono::milliseconds>(returned - stopped).count();
+    reading.late = stopped && *stopped <= end
+                       ? std::chrono::duration_cast<std::chrono::milliseconds>(end - *stopped).count()
+                       : -1;
     return reading;
 }
 

@@ -39,14 +39,21 @@ double wordsFound(const QStringList& expected, const QString& text);
 // A French paragraph with accents and its lines.
 QStringList frenchParagraph();
 
-// The text `read` gives while another thread triggers the stop token it is handed `after` its
-// start, and how many milliseconds after the stop it returned (below zero when it returned before).
+// The text `read` gives while another thread triggers the stop token it is handed once `reached`
+// says the reading has come where it is to be stopped, and how many milliseconds after the stop it
+// returned. `reached` is asked on that other thread, every millisecond until it says so or the
+// reading returns; a reading that returned before the stop (which then never comes) is late by -1.
+// A reading the test holds where it is (its decoder stopped, say) would wait for ever if it missed
+// the stop: `letGo`, when given, lets it go on, on that other thread, once the reading has not
+// returned stuckAfter past the stop, so that it ends, late.
 struct StoppedReading
 {
     QString text;
     qint64 late = 0;
 };
-StoppedReading readStopped(std::chrono::milliseconds after,
-                           const std::function<QString(std::stop_token)>& read);
+inline constexpr std::chrono::seconds stuckAfter{30};
+StoppedReading readStopped(const std::function<bool()>& reached,
+                           const std::function<QString(std::stop_token)>& read,
+                           const std::function<void()>& letGo = {});
 
 } // namespace quorvane::test

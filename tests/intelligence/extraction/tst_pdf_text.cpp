@@ -1,3 +1,4 @@
+#include "ChildProcess.h"
 #include "ExtractionFixtures.h"
 #include "PDFFixtures.h"
 #include "TempTree.h"
@@ -10,6 +11,9 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QtTest>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 using namespace quorvane;
 using namespace quorvane::test;
@@ -20,6 +24,53 @@ QString pageLine(int number)
 {
     return QStringLiteral("Page %1 du rapport annuel").arg(number);
 }
+
+// The debug trail of the text layers, turned on while an object lives: it tells that poppler is
+// about to read a page's text layer, and holds the reading at that line until the stop it is given
+// comes, so that the stop falls inside that page's reading whatever the machine's speed.
+class LayerTrail
+{
+public:
+    LayerTrail()
+    {
+        s_current = this;
+        s_previous = qInstallMessageHandler(&LayerTrail::handle);
+        QLoggingCategory::setFilterRules(QStringLiteral("quorvane.pdf.texte.debug=true"));
+    }
+    ~LayerTrail()
+    {
+        QLoggingCategory::setFilterRules(QString());
+        qInstallMessageHandler(s_previous);
+        s_current = nullptr;
+    }
+    LayerTrail(const LayerTrail&) = delete;
+    LayerTrail& operator=(const LayerTrail&) = delete;
+
+    // Set before the reading starts, on the thread that reads.
+    void holdUntil(std::stop_token stop) { m_stop = std::move(stop); }
+    // Whether a text layer's reading has started; asked from any thread.
+    bool started() const { return m_started; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        if (s_current == nullptr || qstrcmp(context.category, "quorvane.pdf.texte") != 0 ||
+            !message.startsWith(QLatin1String("text layer of page"))) {
+            s_previous(type, context, message);
+            return;
+        }
+        s_current->m_started = true;
+        std::mutex mutex;
+        std::condition_variable_any never;
+        std::unique_lock lock(mutex);
+        never.wait(lock, s_current->m_stop, [] { return false; });
+    }
+
+    static inline LayerTrail* s_current = nullptr;
+    static inline QtMessageHandler s_previous = nullptr;
+    std::atomic<bool> m_started = false;
+    std::stop_token m_stop;
+};
 
 } // namespace
 
@@ -181,30 +232,45 @@ private slots:
     }
 
     // A stop gives the page under way up at once, whether poppler reads its text layer or draws it
-    // to be recognised: a page of 100,000 strokes takes it seconds either way.
+    // to be recognised: a page of 600,000 strokes takes it seconds either way, which a stage that
+    // missed the stop would spend after it. The page is small (A6), so that what poppler does
+    // around a drawing whatever its content (making the page's picture, handing it over) weighs
+    // little. The stop comes once the stage is seen under way: the text layer's as its debug trail
+    // starts it (the reading held at that line until the stop), the drawing once poppler has opened
+    // the file a third time, for the page's picture (the file itself and poppler's text layers hold
+    // the other two).
     void stopGivesThePageUp_data()
     {
-        QTest::addColumn<int>("stopAfter"); // milliseconds into the reading
-        QTest::newRow("early") << 100;
-        QTest::newRow("later") << 1500;
+        QTest::addColumn<bool>("drawing"); // stopped in the drawing, else in the text layer
+        QTest::newRow("reading the text layer") << false;
+        QTest::newRow("drawing the page") << true;
     }
     void stopGivesThePageUp()
     {
-        QFETCH(int, stopAfter);
+        QFETCH(bool, drawing);
         QRandomGenerator random(1);
         QByteArray strokes;
-        for (int i = 0; i < 100'000; ++i) {
+        for (int i = 0; i < 1000; ++i) {
             for (const char* op : {" m ", " l S\n"})
-                strokes += QByteArray::number(random.bounded(595)) + ' ' +
-                           QByteArray::number(random.bounded(842)) + op;
+                strokes += QByteArray::number(random.bounded(298)) + ' ' +
+                           QByteArray::number(random.bounded(421)) + op;
         }
-        const QString path = tree.file("traits.pdf", makePDF({PDFPage{595, 842, 0, strokes, {}}}));
+        strokes = strokes.repeated(600);
+        const QString path = tree.file("traits.pdf", makePDF({PDFPage{298, 421, 0, strokes, {}}}));
         TextExtractor extractor = accurate;
-        const auto [text, late] =
-            readStopped(std::chrono::milliseconds(stopAfter), [&](std::stop_token stop) {
-                extractor.setStop(std::move(stop));
-                return extractor.pdfText(path);
-            });
+        std::optional<LayerTrail> trail;
+        if (!drawing)
+            trail.emplace();
+        const auto reached = [&] {
+            return drawing ? ChildProcess::descriptorsOn(QCoreApplication::applicationPid(), path) >= 3
+                           : trail->started();
+        };
+        const auto [text, late] = readStopped(reached, [&](std::stop_token stop) {
+            if (trail)
+                trail->holdUntil(stop);
+            extractor.setStop(std::move(stop));
+            return extractor.pdfText(path);
+        });
         QVERIFY2(late >= 0 && late < 500, qPrintable(QString::number(late)));
         QVERIFY2(text.trimmed().isEmpty(), qPrintable(text));
     }

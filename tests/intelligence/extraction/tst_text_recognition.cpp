@@ -1,13 +1,18 @@
+#include "ChildProcess.h"
 #include "ExtractionFixtures.h"
+#include "HeldDecoder.h"
 #include "ImageFiles.h"
 #include "TempTree.h"
+#include "execution/images/DecoderProcesses.h"
 #include "intelligence/extraction/MediaDescriber.h"
+#include "intelligence/extraction/OCRReader.h"
 #include "intelligence/extraction/TextExtractor.h"
 #include "intelligence/extraction/TextRecognizer.h"
 
 #include <QProcess>
 #include <QTransform>
 #include <QtTest>
+#include <sys/syscall.h>
 
 using namespace quorvane;
 using namespace quorvane::test;
@@ -170,31 +175,65 @@ private slots:
         QVERIFY(extractor.imageText(paragraph).contains(QStringLiteral("lettre")));
     }
 
-    // A stop ends the reading of a dense page at once, whatever stage its recognition is in (the
-    // engine's layout analysis looks at no stop), with no text and no description; the engine then
-    // reads the next picture as before.
+    // A stop ends the reading of a dense page at once, whatever stage it is in, with no text and no
+    // description; the engine then reads the next picture as before. The stop comes once the stage
+    // is seen under way. The decoding: the page decodes too quickly to be seen at work on, so the
+    // decoder kept from the picture read before, which is given the page's request, is held where
+    // it is beforehand and answers nothing until the reading has returned; the stop comes once the
+    // reading waits for its answer. The recognition: once the page's own thread runs (the engine's
+    // layout analysis looks at no stop: the reading stops waiting for it).
     void stopEndsTheReadingAtOnce_data()
     {
-        QTest::addColumn<int>("stopAfter"); // milliseconds into the reading
-        QTest::newRow("early") << 300;
-        QTest::newRow("later") << 3000;
+        QTest::addColumn<bool>("recognising"); // stopped in the recognition, else in the decoding
+        QTest::newRow("decoding the picture") << false;
+        QTest::newRow("recognising the page") << true;
     }
     void stopEndsTheReadingAtOnce()
     {
-        QFETCH(int, stopAfter);
+        QFETCH(bool, recognising);
         const QString page = tree.file("page.png", imageDataFile("imagemagick-dense-page.png"));
         TextExtractor extractor(Recognition::accurate, 1000, std::make_shared<FixedDescriber>());
+        // The decoder the engine's first picture leaves idle stays for the page, however long that
+        // takes.
+        DecoderProcesses::setIdleTime(std::chrono::hours(1));
+        const auto restore = qScopeGuard([] { DecoderProcesses::setIdleTime(DecoderProcesses::idleTime); });
         QVERIFY(extractor.imageText(paragraph).contains(QStringLiteral("lettre"))); // the engine loaded
-        const auto [text, late] =
-            readStopped(std::chrono::milliseconds(stopAfter), [&](std::stop_token stop) {
+        std::vector<HeldDecoder> decoders;
+        if (!recognising) {
+            decoders = HeldDecoder::holdIdle();
+            QVERIFY(!decoders.empty());
+        }
+        const qint64 self = QCoreApplication::applicationPid();
+        const auto reached = [&] {
+            if (recognising)
+                return ChildProcess::hasThreadNamed(self, OCRReader::pageThreadName);
+            // The page handed over: the reading holds it open and waits for the decoder's answer.
+            const int call = ChildProcess::waitingSystemCall(self);
+            return (call == SYS_poll || call == SYS_ppoll) && ChildProcess::holdsOpen(self, page);
+        };
+        // A reading that missed the stop and waited for a held decoder's answer ends once they are
+        // let go, late.
+        const auto [text, late] = readStopped(
+            reached,
+            [&](std::stop_token stop) {
                 extractor.setStop(std::move(stop));
                 return extractor.imageText(page);
+            },
+            [&] {
+                for (HeldDecoder& decoder : decoders)
+                    decoder.release();
             });
         // The page read whole takes seconds past the stop; what runs between two looks at the stop
         // (handing the picture to the engine) took up to half a second in the instrumented build on
         // a loaded machine, hence a bound of two.
         QVERIFY2(late >= 0 && late < 2000, qPrintable(QString::number(late)));
         QCOMPARE(text, QString());
+        if (!recognising) {
+            // The page was handed to a held decoder, which the reading ended as it gave the page up.
+            QVERIFY(std::any_of(decoders.cbegin(), decoders.cend(),
+                                [](const HeldDecoder& decoder) { return decoder.isGone(); }));
+            decoders.clear();
+        }
         extractor.setStop({});
         QVERIFY(extractor.imageText(paragraph).contains(QStringLiteral("lettre")));
     }

@@ -4,7 +4,17 @@
 #include "execution/documents/pdftext/pages/PDFTextPages.h"
 #include "platform/RegularFile.h"
 
+#include <QLoggingCategory>
+
 namespace quorvane {
+
+namespace {
+
+// Where the reading stands: each page as poppler starts on its text layer, which nothing seen from
+// outside (a descriptor, a thread) tells.
+Q_LOGGING_CATEGORY(layersLog, "quorvane.pdf.texte", QtWarningMsg)
+
+} // namespace
 
 QString PDFTextLayer::text(const Path& file, qsizetype budget, const std::stop_token& stop,
                            const PageReader& readPage)
@@ -24,6 +34,7 @@ QString PDFTextLayer::text(const Path& file, qsizetype budget, const std::stop_t
     for (int index = 0; index < count; ++index) {
         if (characters >= budget || stop.stop_requested())
             break;
+        qCDebug(layersLog) << "text layer of page" << index + 1;
         const std::optional<std::string> layer = document.text(index, stop);
         if (stop.stop_requested())
             break;
