@@ -24,6 +24,8 @@ struct ChildProcess
     static QList<qint64> runningNamed(const QByteArray& name);
     // The state of a process; 0 when it is gone.
     static char stateOf(qint64 pid);
+    // The state of each of its threads; empty when it is gone.
+    static QByteArray threadStates(qint64 pid);
     // Whether the process holds `file` open (a path, compared once both are made canonical).
     static bool holdsOpen(qint64 pid, const QString& file);
     // Whether one of the process's threads is named `name` (the first 15 characters of it).
