@@ -1,4 +1,5 @@
 #include "ChildProcess.h"
+#include "HeldDecoder.h"
 #include "ImageFiles.h"
 #include "ProcessMemory.h"
 #include "TempTree.h"
@@ -15,7 +16,6 @@
 
 #include <QColorSpace>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QImageReader>
 #include <QtTest>
 #include <csignal>
@@ -24,7 +24,6 @@
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 using namespace quorvane;
@@ -147,7 +146,9 @@ private slots:
     }
 
     // A caller that gives up kills the process with its work at once, whatever the decoder is doing:
-    // an 80-megapixel lossless WebP takes seconds to decode, reduced as it is (libwebp holds it whole).
+    // the decoder is held where it is once it is at work on an 80-megapixel lossless WebP, so that it
+    // answers nothing and cannot have answered before the stop. The answer is that the caller
+    // stopped, within a second of the stop, and the process is gone.
     void stopKillsTheDecoder()
     {
         const QString panorama = tree.file("panorama.webp", test::imageDataFile("cwebp-gradient-10000.webp"));
@@ -155,19 +156,17 @@ private slots:
         const platform::RegularFile opened = platform::RegularFile::open(panorama);
         const QList<qint64> idle = decoderProcesses(); // kept by the reads before
         std::stop_source stop;
-        QElapsedTimer timer;
         auto asked = std::async(std::launch::async, [&] {
             return process.ask(opened.fd(), decodeRequest("panorama.webp", 896), stop.get_token());
         });
-        // Started, and at work on the picture.
-        QTRY_COMPARE_WITH_TIMEOUT(decoderProcesses().size(), idle.size() + 1, 30000);
-        QTest::qWait(300);
-        timer.start();
-        stop.request_stop();
+        std::optional<test::HeldDecoder> decoder = test::HeldDecoder::hold(panorama);
+        QVERIFY2(decoder, "no decoder was seen at work on the picture");
+        const bool ended =
+            decoder->stopAndLetGo([&stop] { stop.request_stop(); }, asked, std::chrono::seconds(1));
         const PictureAnswer answer = asked.get();
-        const qint64 after = timer.elapsed();
+        QVERIFY2(ended, "still under way a second after the stop");
         QCOMPARE(answer.failure, PictureAnswer::Failure::stopped);
-        QVERIFY2(after < 1000, qPrintable(QString::number(after)));
+        QVERIFY(decoder->isGone());
         QCOMPARE(decoderProcesses(), idle);
     }
 
@@ -269,38 +268,6 @@ private slots:
             QCOMPARE(seen, std::nullopt);
         QVERIFY2(grown < 100 * 1024 * 1024, qPrintable(QString::number(grown)));
         QCOMPARE(run.entries(), QStringList{name});
-    }
-
-    // A read given up on ends at once, whatever its decoder is doing, where the decoders look at the
-    // stop only between steps that take seconds (a pass over a million tile-part headers) or not at
-    // all (libheif): the decoder's process is ended. Stopped after 300 ms, the read must end within a
-    // second of the stop (on a loaded two-core machine; the benchmark gives the figures).
-    void craftedReadsStoppedEndAtOnce_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QByteArray>("data");
-        QTest::newRow("JPEG 2000 of a million tile-parts")
-            << "scan.j2k" << test::jpeg2000ManyTilePartsCodestream(1'000'000);
-        QTest::newRow("HEIF of 7000×5000 in 4:4:4")
-            << "photo.heic" << test::imageDataFile("libheif-flat-444-7000x5000.heic");
-    }
-    void craftedReadsStoppedEndAtOnce()
-    {
-        QFETCH(QString, name);
-        QFETCH(QByteArray, data);
-        Run run(name, data);
-        std::stop_source stop;
-        auto read =
-            std::async(std::launch::async, [&] { return readImageFile(run.source, 4000, stop.get_token()); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        QElapsedTimer timer;
-        timer.start();
-        stop.request_stop();
-        const bool ended = read.wait_for(std::chrono::seconds(1)) == std::future_status::ready;
-        read.wait();
-        const qint64 after = timer.elapsed();
-        QVERIFY2(ended, qPrintable(QStringLiteral("%1 ms after the stop").arg(after)));
-        QCOMPARE(read.get(), std::nullopt);
     }
 
     // A medium-format camera's raw file of 151 megapixels converts whole within a conversion's

@@ -1,5 +1,5 @@
-#include "ChildProcess.h"
 #include "ExecutionFixtures.h"
+#include "HeldDecoder.h"
 #include "ImageFiles.h"
 #include "MediaFixtures.h"
 #include "OptionalPrinting.h"
@@ -14,7 +14,6 @@
 #include "execution/video/VideoConverters.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QtTest>
@@ -22,7 +21,6 @@
 #include <csignal>
 #include <future>
 #include <mutex>
-#include <thread>
 
 using namespace quorvane;
 using namespace quorvane::test;
@@ -101,15 +99,6 @@ struct RecordingConversions
         return registry;
     }
 };
-
-// A decoder process of this one that is at work (not waiting for a request), if any.
-std::optional<qint64> busyDecoder()
-{
-    for (const ChildProcess& child : ChildProcess::named("quorvane-decode-pictures"))
-        if (child.state == 'R')
-            return child.pid;
-    return std::nullopt;
-}
 
 // Counts the calls of the fault hook at one point and acts at the nth.
 FaultInjection atNth(FaultPoint point, int n, std::function<void()> action)
@@ -496,19 +485,13 @@ private slots:
         QCOMPARE(QImage(space.path("work/large (compressée).png")).size(), QSize(100, 75));
     }
 
-    // The run's stop reaches a picture being converted: a progressive JPEG of 20,000 scans, which
-    // its decoder takes minutes over, or whose decoder no longer answers (stopped from outside). The
+    // The run's stop reaches a picture being converted, whatever its decoder is doing: the decoder is
+    // held where it is once it is at work on a progressive JPEG of 20,000 scans, so that it answers
+    // nothing, as one stopped from outside, and the conversion cannot have ended before the stop. The
     // run ends within a second of the stop, the file reported as not attempted, its decoder killed
     // and nothing left at the temporary path.
-    void stopReachesAPictureBeingConverted_data()
-    {
-        QTest::addColumn<bool>("decoderHeld");
-        QTest::newRow("decoding") << false;
-        QTest::newRow("decoder stopped from outside") << true;
-    }
     void stopReachesAPictureBeingConverted()
     {
-        QFETCH(bool, decoderHeld);
         ConversionRegistry conversions;
         ImageConverters().registerIn(conversions);
         Workspace space(conversions);
@@ -521,30 +504,21 @@ private slots:
             return space.executor->run(space.plan({FileOperation::convert(source, destination)}), {}, {},
                                        [&stop] { return stop.load(); });
         });
-        // Under way once a decoder process of this one is at work.
-        std::optional<qint64> decoder;
-        const auto ended = [&running] {
-            return running.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
-        };
-        QTRY_VERIFY_WITH_TIMEOUT((decoder = busyDecoder()).has_value() || ended(), 20000);
-        QVERIFY2(decoder, "the conversion ended before its decoder was seen at work");
-        if (decoderHeld)
-            QCOMPARE(::kill(pid_t(*decoder), SIGSTOP), 0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        QElapsedTimer timer;
-        timer.start();
-        stop = true;
+        std::optional<HeldDecoder> decoder = HeldDecoder::hold(source, std::chrono::seconds(20));
+        QVERIFY2(decoder, "no decoder was seen at work on the picture");
+        const bool ended = decoder->stopAndLetGo([&stop] { stop = true; }, running, std::chrono::seconds(1));
+        // Where the stop did not end it, the decoder let go is killed: the rest of the picture would
+        // take it minutes.
+        if (!ended)
+            ::kill(pid_t(decoder->pid()), SIGKILL);
         const ExecutionReport report = running.get();
-        const qint64 elapsed = timer.elapsed();
-        ::kill(pid_t(*decoder), SIGCONT); // in case it lived on
-        QVERIFY2(elapsed < 1000, qPrintable(QString::number(elapsed)));
+        QVERIFY2(ended, "still under way a second after the stop");
         QVERIFY(report.wasStopped);
         QCOMPARE(report.attemptedCount, 0);
         QCOMPARE(report.failures, QList<ExecutionReport::Failure>{});
         QVERIFY(temporaries(space.path("work")).isEmpty());
         QVERIFY(!exists(destination));
-        const char left = ChildProcess::stateOf(*decoder);
-        QVERIFY2(left == 0 || left == 'Z', &left);
+        QVERIFY(decoder->isGone());
     }
 
     void workbooksThroughTheSpreadsheetSteps()

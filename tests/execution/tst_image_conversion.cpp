@@ -1,3 +1,4 @@
+#include "HeldDecoder.h"
 #include "ImageFiles.h"
 #include "ProcessMemory.h"
 #include "TempTree.h"
@@ -32,7 +33,6 @@
 #include <csignal>
 #include <future>
 #include <sys/resource.h>
-#include <thread>
 
 using namespace quorvane;
 using test::TempTree;
@@ -727,31 +727,42 @@ private slots:
         QCOMPARE(QImageReader(temporary).size(), QSize(2048, qRound(2048.0 * size.height() / size.width())));
     }
 
-    // A read given up on ends soon after the stop, whatever its decoder is doing: libwebp is given the
-    // file a piece at a time, the stop looked at between two. An 80-megapixel lossless WebP (a
-    // panorama, by cwebp) takes seconds to decode, each piece of it a moment. Stopped a third of the
-    // way through, the read must end before half of what the whole read took has passed again: a
-    // bound that follows the machine's speed (the whole read is timed just before), with room for
-    // the header libwebp decodes in one go, a fifth of the whole.
+    // A read given up on ends at once, whatever its decoder is doing: the decoder process is killed
+    // with its work, in libwebp (an 80-megapixel lossless WebP, held whole however reduced), in
+    // OpenJPEG (a pass over a million tile-part headers) or in libheif. The decoder is held where it is
+    // once it is at work on the picture, so that the read cannot have ended before the stop: it ends
+    // within a second of it and says it was stopped, its decoder gone.
+    void stoppedReadEndsSoon_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<int>("side"); // the longer side it is read reduced to
+        QTest::newRow("lossless WebP of 80 megapixels by cwebp")
+            << "panorama.webp" << test::imageDataFile("cwebp-gradient-10000.webp") << 896;
+        QTest::newRow("JPEG 2000 of a million tile-parts")
+            << "scan.j2k" << test::jpeg2000ManyTilePartsCodestream(1'000'000) << 4000;
+        QTest::newRow("HEIF of 7000×5000 in 4:4:4")
+            << "photo.heic" << test::imageDataFile("libheif-flat-444-7000x5000.heic") << 4000;
+    }
     void stoppedReadEndsSoon()
     {
-        Run run("panorama.webp", test::imageDataFile("cwebp-gradient-10000.webp"));
-        ImageMetadata::read(run.source); // the codecs' plug-in loaded, which the read then asks
-        QElapsedTimer timer;
-        timer.start();
-        QCOMPARE(readImageFile(run.source, 896).value_or(QImage()).size(), QSize(896, 717));
-        const qint64 whole = timer.elapsed();
+        QFETCH(QString, name);
+        QFETCH(QByteArray, data);
+        QFETCH(int, side);
+        Run run(name, data);
         std::stop_source stop;
-        timer.restart();
-        auto read =
-            std::async(std::launch::async, [&] { return readImageFile(run.source, 896, stop.get_token()); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(whole / 3));
-        stop.request_stop();
-        const qint64 stoppedAt = timer.elapsed();
-        QCOMPARE(read.get(), std::nullopt);
-        const qint64 after = timer.elapsed() - stoppedAt;
-        QVERIFY2(after < whole / 2,
-                 qPrintable(QStringLiteral("%1 ms after the stop, %2 ms whole").arg(after).arg(whole)));
+        PictureAnswer::Failure failure = PictureAnswer::Failure::none;
+        auto read = std::async(std::launch::async,
+                               [&] { return readImageFile(run.source, side, stop.get_token(), &failure); });
+        std::optional<test::HeldDecoder> decoder = test::HeldDecoder::hold(run.source);
+        QVERIFY2(decoder, "no decoder was seen at work on the picture");
+        const bool ended =
+            decoder->stopAndLetGo([&stop] { stop.request_stop(); }, read, std::chrono::seconds(1));
+        const std::optional<QImage> seen = read.get();
+        QVERIFY2(ended, "still under way a second after the stop");
+        QCOMPARE(seen, std::nullopt);
+        QCOMPARE(failure, PictureAnswer::Failure::stopped);
+        QVERIFY(decoder->isGone());
     }
 
     // Large PNG files are reduced row by row as libpng reads them, with their depth, palette,

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <algorithm>
 
 namespace quorvane::test {
 
@@ -57,6 +58,20 @@ QHash<qint64, Listed> allProcesses()
 bool nameMatches(const QByteArray& name, const QByteArray& comm)
 {
     return !comm.isEmpty() && comm == name.left(15);
+}
+
+// The threads of a process that can be read (their parent left out).
+QList<Listed> threadsOf(qint64 pid)
+{
+    QList<Listed> threads;
+    const QString folder = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString& thread : QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QByteArray comm;
+        QList<QByteArray> fields;
+        if (readStat(folder + u'/' + thread + QStringLiteral("/stat"), comm, fields))
+            threads.append(Listed{comm, 0, fields.first().at(0)});
+    }
+    return threads;
 }
 
 } // namespace
@@ -128,6 +143,14 @@ char ChildProcess::stateOf(qint64 pid)
     return readStat(pid, comm, fields) ? fields.first().at(0) : char(0);
 }
 
+QByteArray ChildProcess::threadStates(qint64 pid)
+{
+    QByteArray states;
+    for (const Listed& thread : threadsOf(pid))
+        states += thread.state;
+    return states;
+}
+
 bool ChildProcess::holdsOpen(qint64 pid, const QString& file)
 {
     return descriptorsOn(pid, file) > 0;
@@ -160,15 +183,9 @@ int ChildProcess::waitingSystemCall(qint64 pid)
 
 bool ChildProcess::hasThreadNamed(qint64 pid, const QByteArray& name)
 {
-    const QString folder = QStringLiteral("/proc/%1/task").arg(pid);
-    for (const QString& thread : QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QByteArray comm;
-        QList<QByteArray> fields;
-        if (readStat(folder + u'/' + thread + QStringLiteral("/stat"), comm, fields) &&
-            nameMatches(name, comm))
-            return true;
-    }
-    return false;
+    const QList<Listed> threads = threadsOf(pid);
+    return std::any_of(threads.cbegin(), threads.cend(),
+                       [&name](const Listed& thread) { return nameMatches(name, thread.name); });
 }
 
 qint64 ChildProcess::processorTicks(qint64 pid)

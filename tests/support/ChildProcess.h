@@ -29,6 +29,8 @@ struct ChildProcess
     static QList<qint64> withArgument(const QByteArray& argument);
     // The state of a process; 0 when it is gone.
     static char stateOf(qint64 pid);
+    // The state of each of its threads; empty when it is gone.
+    static QByteArray threadStates(qint64 pid);
     // Whether the process holds `file` open (a path, compared once both are made canonical).
     static bool holdsOpen(qint64 pid, const QString& file);
     // How many of the process's descriptors are open on `file`.

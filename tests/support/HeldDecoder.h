@@ -3,22 +3,29 @@
 #include <QString>
 #include <QtGlobal>
 #include <chrono>
+#include <functional>
+#include <future>
 #include <optional>
 #include <vector>
 
 namespace quorvane::test {
 
 // A decoder process (quorvane-decode-pictures) that descends from this process, held where it is
-// once it is seen at work on a file: stopped (SIGSTOP) while it holds that file open. A decoder
-// holds the file of a request from the moment it receives it until its answer is made, and lets it
-// go before it sends the answer: held with the file still open, it has not answered, and answers
-// nothing until it is let go. Whatever the machine's speed, the work it was given is still under
-// way when the test acts. A decoder held while idle answers the next request it is given no more.
+// once it is seen at work on a file: stopped (SIGSTOP) while it holds that file open, once it has
+// spent `work` of processor time since it was first seen holding it (its decoder under way, past
+// the request's reading). A decoder holds the file of a request from the moment it receives it until
+// its answer is made, and lets it go before it sends the answer: held with the file still open, it
+// has not answered, and answers nothing until it is let go. Whatever the machine's speed, the work
+// it was given is still under way when the test acts. A decoder held while idle answers the next
+// request it is given no more.
 class HeldDecoder
 {
 public:
-    // Waits up to `limit` for a decoder holding `file`, and holds it. None when no decoder was seen
-    // holding the file, or each one seen let it go before it was held (its answer made).
+    // The processor time a decoder spends on the file before it is held.
+    static constexpr std::chrono::milliseconds work{30};
+
+    // Waits up to `limit` for a decoder at work on `file`, and holds it. None when no decoder was seen
+    // at work on the file, or each one seen let it go before it was held (its answer made).
     static std::optional<HeldDecoder> hold(const QString& file,
                                            std::chrono::milliseconds limit = std::chrono::seconds(60));
     // Holds every decoder that descends from this process, each waiting for its next request (kept
@@ -39,6 +46,19 @@ public:
     bool isGone() const;
     // Lets it go on (it answers), once.
     void release();
+
+    // Asks `stop` of the caller whose work this decoder holds, waits up to `bound` for that work to
+    // end, then lets the decoder go: work the stop did not end goes on to its end. Whether it ended
+    // within `bound` of the stop.
+    template <typename Result>
+    bool stopAndLetGo(const std::function<void()>& stop, std::future<Result>& work,
+                      std::chrono::milliseconds bound)
+    {
+        stop();
+        const bool ended = work.wait_for(bound) == std::future_status::ready;
+        release();
+        return ended;
+    }
 
 private:
     explicit HeldDecoder(qint64 pid)

@@ -1,4 +1,5 @@
 #include "FakeAppearance.h"
+#include "HeldDecoder.h"
 #include "ImageFiles.h"
 #include "MediaFixtures.h"
 #include "PDFFixtures.h"
@@ -300,8 +301,10 @@ void QuickLookTest::onlyTheNewestRequestIsLoaded()
     QCOMPARE(loaded.size(), 1);
 }
 
-// A picture still being decoded when the window closes is given up at once, its decoder with it: an
-// 80-megapixel lossless WebP takes seconds to decode.
+// A picture still being decoded when the window closes is given up at once, its decoder with it. The
+// decoder is held where it is once it is at work on an 80-megapixel lossless WebP, so that the
+// picture is still being decoded when the window closes: within a second of it the loader is free,
+// nothing was loaded, and the decoder is gone.
 void QuickLookTest::closingGivesThePictureUp()
 {
     TempTree tree;
@@ -309,14 +312,14 @@ void QuickLookTest::closingGivesThePictureUp()
     QuickLookLoader loader;
     QSignalSpy loaded(&loader, &QuickLookLoader::loaded);
     loader.request(panorama);
-    QTest::qWait(1000);
+    // Gone before the loader: a decoder still held is let go before the loader waits for its read.
+    std::optional<test::HeldDecoder> decoder = test::HeldDecoder::hold(panorama);
+    QVERIFY2(decoder, "no decoder was seen at work on the picture");
     QVERIFY(loader.isBusy());
-    QElapsedTimer timer;
-    timer.start();
     loader.cancel();
-    QTRY_VERIFY_WITH_TIMEOUT(!loader.isBusy(), 20000);
-    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    QTRY_VERIFY_WITH_TIMEOUT(!loader.isBusy(), 1000);
     QCOMPARE(loaded.size(), 0);
+    QVERIFY(decoder->isGone());
 }
 
 void QuickLookTest::viewFollowsTheFileAndForgetsIt()
