@@ -18,8 +18,9 @@ struct ChildProcess
     // first 15 characters of it).
     static QList<ChildProcess> named(const QByteArray& name);
     // The same among all the processes that descend from this one (the children of a service it
-    // started, say).
-    static QList<ChildProcess> descendantsNamed(const QByteArray& name);
+    // started, say), or from `ancestor` when one is given (a service started detached, which is no
+    // descendant of this process).
+    static QList<ChildProcess> descendantsNamed(const QByteArray& name, qint64 ancestor = 0);
     // Their process ids, those that have not ended.
     static QList<qint64> runningNamed(const QByteArray& name);
     // The state of a process; 0 when it is gone.
@@ -30,6 +31,9 @@ struct ChildProcess
     static bool hasThreadNamed(qint64 pid, const QByteArray& name);
     // The processor time the process has used so far, in clock ticks; -1 when it is gone.
     static qint64 processorTicks(qint64 pid);
+    // The bytes the process has read so far, from files, pipes and sockets alike (its read calls,
+    // whether or not the disk was reached); -1 when it is gone.
+    static qint64 bytesRead(qint64 pid);
 
     friend bool operator==(const ChildProcess&, const ChildProcess&) = default;
 };
