@@ -1,21 +1,25 @@
 #include "AssistantServer.h"
 #include "ChatTemplate.h"
+#include "ChildProcess.h"
 #include "DescriptorLimit.h"
 #include "EngineError.h"
 #include "FileText.h"
+#include "HeldDecoders.h"
+#include "HeldProcess.h"
 #include "ImageFiles.h"
 #include "LlamaEngine.h"
 #include "MediaInput.h"
 #include "ProcessMemory.h"
 #include "TempTree.h"
-#include "TiffDirectory.h"
 #include "TinyModels.h"
+#include "execution/images/DecoderProcess.h"
 #include "intelligence/assistant/AssistantClient.h"
 #include "intelligence/assistant/AssistantEndpoint.h"
 #include "intelligence/assistant/AssistantFrames.h"
 #include "intelligence/assistant/AssistantRequest.h"
 #include "intelligence/assistant/EmbeddingPrompt.h"
 #include "intelligence/assistant/ProcessorSupport.h"
+#include "intelligence/extraction/OCRReader.h"
 #include "platform/network/InstanceFolder.h"
 
 #include <QDir>
@@ -650,27 +654,41 @@ private slots:
     }
 
     // A caller that stops (or disconnects) stops the service's work at once: the next request does
-    // not wait behind the abandoned one.
+    // not wait behind the abandoned one. Seen at work on the texts (a tenth of a second of processor
+    // time spent since they were asked for), the service is held where it is, and the caller stops
+    // meanwhile. Let go, the service finds its caller gone and answers the next request within two
+    // seconds, where the rest of the texts would keep it many more (some nine seconds for them all
+    // in the instrumented build).
     void abandonedWorkStops()
     {
-        const QStringList texts = manyTexts(3000);                  // some nine seconds of work
+        const QStringList texts = manyTexts(3000);
         QCOMPARE(client().textVectors({"a"}, embedding).size(), 1); // the service is up, the model loaded
+        const qint64 pid = servicePid();
+        const qint64 atWork = test::ChildProcess::processorTicks(pid) + ::sysconf(_SC_CLK_TCK) / 10;
         std::stop_source stop;
         auto abandoned = std::async(std::launch::async, [&] {
             try {
                 client().textVectors(texts, embedding, stop.get_token());
             } catch (const AssistantClient::Cancelled&) {
                 return true;
+            } catch (const Failure&) {
             }
             return false;
         });
-        QTest::qWait(1000);
+        const auto stopped = qScopeGuard([&] { stop.request_stop(); });
+        QVERIFY(QTest::qWaitFor([&] { return test::ChildProcess::processorTicks(pid) >= atWork; }, 60000));
+        std::optional<test::HeldProcess> held = test::HeldProcess::hold(pid);
+        QVERIFY(held);
         stop.request_stop();
+        // The caller gives up whatever the service does: held, the service does nothing.
+        QVERIFY(abandoned.wait_for(std::chrono::seconds(30)) == std::future_status::ready);
         QVERIFY(abandoned.get());
         QElapsedTimer timer;
         timer.start();
+        held->release();
         QCOMPARE(client().textVectors({"b"}, embedding).size(), 1);
         QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(servicePid(), pid);
     }
 
     // A crowd of connections that send nothing does not lock the service up, whether the
@@ -768,28 +786,22 @@ private slots:
     void stuckServiceReplaced()
     {
         stallNext();
-        QElapsedTimer timer;
-        timer.start();
         auto stuck = std::async(std::launch::async, [&] {
             return failureOf([&] { client({std::chrono::seconds(2), {}}).textVectors({"a"}, embedding); });
         });
         const qint64 pid = stalledService();
         QVERIFY(pid > 0);
-        // The request behind waits for the stuck one's two seconds, then for a fresh service to start
-        // and load its model: 3 s here, past 6 s for two starts under the sanitizers on a loaded
-        // machine. Its own limit is far beyond the bound, so that an answer within the bound still
-        // shows that the stuck service was ended at the first request's limit, not at its own.
-        const auto behind = failureOf([&] {
-            client({std::chrono::seconds(60), {}}).textVectors({"b"}, embedding);
+        // Its own limit is far beyond the stuck one's two seconds: the stuck service is ended at the
+        // first request's limit (gone once that request has failed), not at this one's.
+        auto behind = std::async(std::launch::async, [&] {
+            return failureOf([&] { client({std::chrono::seconds(60), {}}).textVectors({"b"}, embedding); });
         });
-        QVERIFY2(!behind, behind ? behind->what() : "");
-        QVERIFY2(timer.elapsed() < 30000, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(stuck.get(), Failure::timedOut());
         QVERIFY(!runs(pid));
-        QVERIFY(servicePid() != pid);
-        timer.restart();
+        const std::optional<Failure> failure = behind.get();
+        QVERIFY2(!failure, failure ? failure->what() : "");
         QCOMPARE(client().textVectors({"c"}, embedding).size(), 1);
-        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(servicePid() != pid);
     }
 
     // A service killed in the middle of a request: the client tries once more with a fresh service;
@@ -846,36 +858,70 @@ private slots:
     }
 
     // A small file declaring a huge picture is not decoded: it is embedded by its name, and has no
-    // name of its own, quickly and in little memory, on the text and on the projector's paths.
+    // name of its own, in little memory, on the text and on the projector's paths. Its decoder reads
+    // its header and no more: no request has it read half of the file, all of which a decoder reads
+    // to decode it.
     void pictureBomb()
     {
-        const QString bomb = tree.file("docs/bombe.png", greyPng(16000, 16000));
-        QVERIFY(QFileInfo(bomb).size() < 1024 * 1024);
-        QCOMPARE(client().textVectors({"a"}, embedding).size(), 1); // a fresh service, the model loaded
+        const QString bomb = tree.file(
+            "docs/bombe.png", zeroPng(16000, 16000, 8, 0, false, pngDataBytes(16000, 16000, 8, false)));
+        const qint64 size = QFileInfo(bomb).size();
+        QVERIFY(size < 1024 * 1024);
+        // The service up, its models loaded and its decoder started by a picture of a few pixels:
+        // what the decoder reads from then on is what the requests have it read.
+        QCOMPARE(client().fileVectors({photo}, embedding, {language, projector}).nameOnly, QSet<int>{});
         const qint64 pid = servicePid();
         const qint64 before = peakMemory(pid);
-        QElapsedTimer timer;
-        timer.start();
-        QCOMPARE(client().fileVectors({bomb}, embedding, {language, projector}).nameOnly, QSet<int>{0});
-        QCOMPARE(client().fileVectors({bomb}, embedding, {}).nameOnly, QSet<int>{0});
-        QCOMPARE(client().name(bomb, {language, projector}, "fr"), std::nullopt);
-        QVERIFY2(timer.elapsed() < 6000, qPrintable(QString::number(timer.elapsed())));
+        // What the service's decoders read while the request is answered.
+        const auto readFor = [pid](const auto& request) {
+            const auto read = [pid] {
+                qint64 bytes = 0;
+                for (const test::ChildProcess& decoder :
+                     test::ChildProcess::descendantsNamed(DecoderProcess::programName, pid))
+                    bytes += std::max<qint64>(0, test::ChildProcess::bytesRead(decoder.pid));
+                return bytes;
+            };
+            const qint64 earlier = read();
+            request();
+            return read() - earlier;
+        };
+        QSet<int> described, withoutPack;
+        std::optional<QString> name = QStringLiteral("not asked");
+        const qint64 reads[] = {
+            readFor([&] {
+                described = client().fileVectors({bomb}, embedding, {language, projector}).nameOnly;
+            }),
+            readFor([&] { withoutPack = client().fileVectors({bomb}, embedding, {}).nameOnly; }),
+            readFor([&] {
+                name = client().name(bomb, {language, projector}, "fr");
+            }),
+        };
+        QCOMPARE(described, QSet<int>{0});
+        QCOMPARE(withoutPack, QSet<int>{0});
+        QCOMPARE(name, std::nullopt);
+        for (const qint64 read : reads)
+            QVERIFY2(read < size / 2, qPrintable(QStringLiteral("%1 of %2").arg(read).arg(size)));
         QCOMPARE(servicePid(), pid);
         const qint64 grown = peakMemory(pid) - before;
         QVERIFY2(grown < 100 * 1024 * 1024, qPrintable(QString::number(grown)));
     }
 
-    // Sound is read for its first seconds only, however long the recording.
+    // Sound is read for its first seconds only, however long the recording: what is read of the file
+    // is about what those seconds take.
     void longSoundBounded()
     {
-        const QString tone = tree.file("docs/longue.wav", longTone(600, 22050));
-        QElapsedTimer timer;
-        timer.start();
+        const quint32 rate = 22050;
+        const QString tone = tree.file("docs/longue.wav", longTone(600, rate));
+        const qint64 own = QCoreApplication::applicationPid();
+        const qint64 earlier = test::ChildProcess::bytesRead(own);
         const std::optional<std::vector<float>> samples = MediaInput::sound(tone, 16000);
+        const qint64 read = test::ChildProcess::bytesRead(own) - earlier;
         QVERIFY(samples);
         QCOMPARE(samples->size(), std::size_t(16000 * MediaInput::soundSeconds));
         QVERIFY(std::abs(samples->at(16000 * 10)) < 0.3f);
-        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        const qint64 heard = qint64(MediaInput::soundSeconds) * rate * 2; // 16-bit samples
+        QVERIFY2(read < 2 * heard,
+                 qPrintable(QStringLiteral("%1 of %2").arg(read).arg(QFileInfo(tone).size())));
         std::stop_source stopped;
         stopped.request_stop();
         QCOMPARE(MediaInput::sound(tone, 16000, stopped.get_token()), std::nullopt);
@@ -1002,79 +1048,93 @@ private slots:
     }
 
     // A caller that stops while the service decodes a picture or recognises the text of pages is
-    // not made to wait, nor is the next request: decoding ends at the next rows, tile or stage it
-    // reads, text recognition at once, whatever stage it is in. Each picture takes seconds to decode
-    // in the instrumented build; stopped, the slowest PNG here ended in 0.6 s on a machine loaded three
-    // times over, and a second leaves room for a loaded two-core one. The plug-in's decoders answer
-    // the stop at coarser steps (LibRaw's took 0.6 s on a loaded machine, OpenJPEG's 0.3 s, where
-    // each went on for 2.7 to 9.5 s without looking at it): two seconds leave them the same room.
+    // not made to wait, nor is the next request. The service ends its decoder process on a stop,
+    // whatever the picture's format (the decoders' own tests stop each kind): a decoder that took the
+    // picture is held where it is, its answer never to come, and the next request is answered all
+    // the same, the held decoder ended by the service, on the way to a name as to a text. The
+    // recognition of a page is given up at once: the service is held while the first of six pages is
+    // recognised, the caller stops meanwhile, and once let go the service answers the next request
+    // within two seconds, where that page alone takes more than ten in the instrumented build. Nor
+    // does it go on to the other pages: every decoder that takes one of the request's files after the
+    // stop is held, so that one given a page would keep the next request waiting for good.
     void abandonedPicturesStop_data()
     {
-        QTest::addColumn<QString>("extension");
-        QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<int>("copies"); // files of that content in the request
+        QTest::addColumn<bool>("recognising"); // the stage stopped: decoding, or recognising text
         // A name asked for (the picture goes to the projector), else vectors (its text recognised).
         QTest::addColumn<bool>("named");
-        QTest::addColumn<int>("mostMs"); // from the stop to the next request answered
-        QTest::newRow("16-bit PNG of 6300², read row by row")
-            << "png" << greyPng(6300, 6300, 16, [](quint32 y) { return y / 6300.0; }) << 1 << false << 1000;
-        QTest::newRow("interlaced 16-bit PNG of 4000², decoded whole")
-            << "png" << zeroPng(4000, 4000, 16, 6, true, pngDataBytes(4000, 4000, 64, true)) << 1 << true
-            << 1000;
-        QTest::newRow("PNG whose data inflates on past its rows")
-            << "png"
-            << zeroPng(1000, 1000, 8, 0, false, pngDataBytes(1000, 1000, 8, false) + (qint64(2) << 30)) << 1
-            << true << 1000;
-        QTest::newRow("six dense A4 pages by ImageMagick")
-            << "png" << test::imageDataFile("imagemagick-dense-page.png") << 6 << false << 1000;
-        // Pictures the codecs' plug-in decodes: OpenEXR's rows, OpenJPEG's tiles, LibRaw's rows and
-        // stages of development.
-        QTest::newRow("ZIP OpenEXR of 6000×4000, reduced row by row")
-            << "exr" << test::gradientExrFile(QSize(6000, 4000)) << 1 << true << 2000;
-        QTest::newRow("JPEG 2000 of 6000×4000 in tiles of 1024² by opj_compress")
-            << "jp2" << test::imageDataFile("openjpeg-gradient-tiled.jp2") << 1 << false << 2000;
-        const QImage sky = test::gradientPicture(QSize(4928, 3264), QColor(20, 40, 120), QColor(250, 180, 60),
-                                                 QImage::Format_RGB888);
-        QTest::newRow("DNG of 4928×3264, developed whole")
-            << "dng" << test::dngFile(sky, qRgb(128, 128, 128), 1) << 1 << false << 2000;
-        // Decoders that look at no stop, or only between steps of seconds: their process is ended.
-        QTest::newRow("JPEG 2000 of a million tile-parts")
-            << "j2k" << test::jpeg2000ManyTilePartsCodestream(1'000'000) << 1 << true << 1000;
-        QTest::newRow("HEIF of 7000×5000 in 4:4:4")
-            << "heic" << test::imageDataFile("libheif-flat-444-7000x5000.heic") << 1 << true << 1000;
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("copies"); // PNG files of that content in the request
+        // Seconds of decoding in the instrumented build: the decoder is seen holding it.
+        const QByteArray large = zeroPng(4000, 4000, 16, 6, true, pngDataBytes(4000, 4000, 64, true));
+        QTest::newRow("decoding, for a name") << false << true << large << 1;
+        QTest::newRow("decoding, for the text") << false << false << large << 1;
+        QTest::newRow("recognising the first of six dense pages")
+            << true << false << test::imageDataFile("imagemagick-dense-page.png") << 6;
     }
     void abandonedPicturesStop()
     {
-        QFETCH(QString, extension);
+        QFETCH(bool, recognising);
+        QFETCH(bool, named);
         QFETCH(QByteArray, content);
         QFETCH(int, copies);
-        QFETCH(bool, named);
-        QFETCH(int, mostMs);
-        QList<Path> files;
+        QStringList files;
         for (int i = 0; i < copies; ++i)
-            files.append(tree.file(QStringLiteral("docs/image-%1.%2").arg(i).arg(extension), content));
+            files.append(tree.file(QStringLiteral("docs/image-%1.png").arg(i), content));
         // The service up, its models and text recognition loaded by a picture of a few pixels.
         QCOMPARE(client().fileVectors({photo}, embedding, {language, projector}).nameOnly, QSet<int>{});
         const qint64 pid = servicePid();
+        std::optional<test::HeldDecoders> decoders;
+        std::optional<test::HeldProcess> service;
+        if (!recognising)
+            decoders.emplace(files, pid);
         std::stop_source stop;
         auto abandoned = std::async(std::launch::async, [&] {
             try {
                 if (named)
                     client().name(files.first(), {language, projector}, "fr", stop.get_token());
                 else
-                    client().fileVectors(files, embedding, {language, projector}, stop.get_token());
+                    client().fileVectors(QList<Path>(files.begin(), files.end()), embedding,
+                                         {language, projector}, stop.get_token());
             } catch (const AssistantClient::Cancelled&) {
                 return true;
+            } catch (const Failure&) {
             }
             return false;
         });
-        QTest::qWait(300);
+        // On the way out, whatever happened, the service and its decoders go on, so that the call ends.
+        const auto stopped = qScopeGuard([&] {
+            stop.request_stop();
+            service.reset();
+            decoders.reset();
+        });
+        if (recognising) {
+            const auto reading = [pid] {
+                return test::ChildProcess::hasThreadNamed(pid, OCRReader::pageThreadName);
+            };
+            QVERIFY(QTest::qWaitFor(reading, 60000));
+            service = test::HeldProcess::hold(pid);
+            QVERIFY(service && reading());
+            decoders.emplace(files, pid);
+        } else {
+            QVERIFY(decoders->waitForOne());
+        }
         stop.request_stop();
+        // The caller gives up whatever the service does: held, the service or its decoder does nothing.
+        QVERIFY(abandoned.wait_for(std::chrono::seconds(30)) == std::future_status::ready);
         QVERIFY(abandoned.get()); // stopped at work
         QElapsedTimer timer;
         timer.start();
-        QCOMPARE(client().textVectors({"b"}, embedding).size(), 1);
-        QVERIFY2(timer.elapsed() < mostMs, qPrintable(QString::number(timer.elapsed())));
+        if (service)
+            service->release();
+        QList<QList<float>> vectors;
+        const auto failure = failureOf([&] { vectors = client().textVectors({"b"}, embedding); });
+        const qint64 waited = timer.elapsed();
+        QVERIFY2(!failure, failure ? failure->what() : "");
+        QCOMPARE(vectors.size(), 1);
+        if (recognising)
+            QVERIFY2(waited < 2000, qPrintable(QString::number(waited)));
+        QCOMPARE(decoders->count(), recognising ? 0 : 1);
+        QVERIFY(decoders->allGone());
         QCOMPARE(servicePid(), pid);
     }
 

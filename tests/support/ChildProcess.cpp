@@ -4,8 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <algorithm>
+#include <climits>
+#include <unistd.h>
 
 namespace quorvane::test {
 
@@ -32,26 +33,22 @@ bool readStat(qint64 pid, QByteArray& name, QList<QByteArray>& fields)
     return readStat(QStringLiteral("/proc/%1/stat").arg(pid), name, fields);
 }
 
-struct Listed
+// The processes the process started, from every one of its threads (each thread's list names the
+// children it started).
+QList<qint64> childrenOf(qint64 pid)
 {
-    QByteArray name;
-    qint64 parent = 0;
-    char state = 0;
-};
-
-// Every process that can be read, by its id.
-QHash<qint64, Listed> allProcesses()
-{
-    QHash<qint64, Listed> all;
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool number = false;
-        const qint64 pid = entry.toLongLong(&number);
-        QByteArray comm;
-        QList<QByteArray> fields;
-        if (number && readStat(pid, comm, fields))
-            all.insert(pid, Listed{comm, fields.value(1).toLongLong(), fields.first().at(0)});
+    QList<qint64> children;
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString& task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile list(tasks + u'/' + task + QStringLiteral("/children"));
+        if (!list.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& child : list.readAll().split(' ')) {
+            if (!child.trimmed().isEmpty())
+                children.append(child.trimmed().toLongLong());
+        }
     }
-    return all;
+    return children;
 }
 
 // The kernel keeps the first 15 characters of a name.
@@ -60,7 +57,26 @@ bool nameMatches(const QByteArray& name, const QByteArray& comm)
     return !comm.isEmpty() && comm == name.left(15);
 }
 
-// The threads of a process that can be read (their parent left out).
+// The processes among `pids` whose name matches, with their state.
+QList<ChildProcess> matching(const QList<qint64>& pids, const QByteArray& name)
+{
+    QList<ChildProcess> found;
+    for (const qint64 pid : pids) {
+        QByteArray comm;
+        QList<QByteArray> fields;
+        if (readStat(pid, comm, fields) && nameMatches(name, comm))
+            found.append(ChildProcess{pid, fields.first().at(0)});
+    }
+    return found;
+}
+
+struct Listed
+{
+    QByteArray name;
+    char state = 0;
+};
+
+// The threads of a process, those that can be read.
 QList<Listed> threadsOf(qint64 pid)
 {
     QList<Listed> threads;
@@ -69,7 +85,7 @@ QList<Listed> threadsOf(qint64 pid)
         QByteArray comm;
         QList<QByteArray> fields;
         if (readStat(folder + u'/' + thread + QStringLiteral("/stat"), comm, fields))
-            threads.append(Listed{comm, 0, fields.first().at(0)});
+            threads.append(Listed{comm, fields.first().at(0)});
     }
     return threads;
 }
@@ -78,18 +94,38 @@ QList<Listed> threadsOf(qint64 pid)
 
 QList<ChildProcess> ChildProcess::named(const QByteArray& name)
 {
-    return childrenNamed(QCoreApplication::applicationPid(), name);
+    return matching(childrenOf(QCoreApplication::applicationPid()), name);
 }
 
 QList<ChildProcess> ChildProcess::childrenNamed(qint64 parent, const QByteArray& name)
 {
-    QList<ChildProcess> found;
-    const QHash<qint64, Listed> all = allProcesses();
-    for (auto process = all.cbegin(); process != all.cend(); ++process) {
-        if (process->parent == parent && nameMatches(name, process->name))
-            found.append(ChildProcess{process.key(), process->state});
+    return matching(childrenOf(parent), name);
+}
+
+QList<ChildProcess> ChildProcess::descendantsNamed(const QByteArray& name, qint64 ancestor)
+{
+    // Down from the ancestor, generation after generation: a few files to read, where a look at
+    // every process of the machine would read hundreds.
+    QList<qint64> descendants;
+    QList<qint64> generation{ancestor > 0 ? ancestor : QCoreApplication::applicationPid()};
+    for (int depth = 0; !generation.isEmpty() && depth < 64; ++depth) {
+        QList<qint64> next;
+        for (const qint64 parent : generation)
+            next += childrenOf(parent);
+        descendants += next;
+        generation = next;
     }
-    return found;
+    return matching(descendants, name);
+}
+
+QList<qint64> ChildProcess::runningNamed(const QByteArray& name)
+{
+    QList<qint64> running;
+    for (const ChildProcess& child : named(name)) {
+        if (child.state != 'Z' && child.state != 'X')
+            running.append(child.pid);
+    }
+    return running;
 }
 
 QList<qint64> ChildProcess::withArgument(const QByteArray& argument)
@@ -106,34 +142,6 @@ QList<qint64> ChildProcess::withArgument(const QByteArray& argument)
             found.append(pid);
     }
     return found;
-}
-
-QList<ChildProcess> ChildProcess::descendantsNamed(const QByteArray& name)
-{
-    QList<ChildProcess> found;
-    const qint64 own = QCoreApplication::applicationPid();
-    const QHash<qint64, Listed> all = allProcesses();
-    for (auto process = all.cbegin(); process != all.cend(); ++process) {
-        if (!nameMatches(name, process->name))
-            continue;
-        // Up its parents to this process, or to one that is none of its descendants.
-        qint64 ancestor = process->parent;
-        for (int depth = 0; ancestor > 1 && ancestor != own && depth < 64; ++depth)
-            ancestor = all.value(ancestor).parent;
-        if (ancestor == own)
-            found.append(ChildProcess{process.key(), process->state});
-    }
-    return found;
-}
-
-QList<qint64> ChildProcess::runningNamed(const QByteArray& name)
-{
-    QList<qint64> running;
-    for (const ChildProcess& child : named(name)) {
-        if (child.state != 'Z' && child.state != 'X')
-            running.append(child.pid);
-    }
-    return running;
 }
 
 char ChildProcess::stateOf(qint64 pid)
@@ -161,12 +169,19 @@ int ChildProcess::descriptorsOn(qint64 pid, const QString& file)
     const QString wanted = QFileInfo(file).canonicalFilePath();
     if (wanted.isEmpty())
         return 0;
-    int count = 0;
+    // Each entry is a link named for a descriptor, whose target is the path of what it has open. A
+    // listing by kind would sort them by what they point to (a regular file is no "system" entry),
+    // so each link is read.
+    const QByteArray target = QFile::encodeName(wanted);
     const QString folder = QStringLiteral("/proc/%1/fd").arg(pid);
-    // Each descriptor is a link to what it holds: to a regular file's path, listed with the files;
-    // to a pipe or a socket, listed as a system entry.
-    for (const QString& entry : QDir(folder).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
-        count += QFileInfo(folder + u'/' + entry).symLinkTarget() == wanted;
+    int count = 0;
+    for (const QString& entry :
+         QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char link[PATH_MAX];
+        const ssize_t length =
+            ::readlink(QFile::encodeName(folder + u'/' + entry).constData(), link, sizeof link);
+        count += length == target.size() && QByteArrayView(link, length) == target;
+    }
     return count;
 }
 
@@ -196,6 +211,18 @@ qint64 ChildProcess::processorTicks(qint64 pid)
     if (!readStat(pid, comm, fields) || fields.size() < 13)
         return -1;
     return fields.at(11).toLongLong() + fields.at(12).toLongLong();
+}
+
+qint64 ChildProcess::bytesRead(qint64 pid)
+{
+    QFile io(QStringLiteral("/proc/%1/io").arg(pid));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
 }
 
 } // namespace quorvane::test

@@ -6,8 +6,8 @@
 
 #include <QElapsedTimer>
 #include <QtTest>
+#include <future>
 #include <sys/stat.h>
-#include <thread>
 
 using namespace quorvane;
 using namespace std::chrono_literals;
@@ -298,18 +298,26 @@ private slots:
                                  client().textVectors({"a"}, model, cancelled.get_token()));
         QCOMPARE(fake->connections(), 0);
 
-        // Stopped in the middle of an exchange: it ends at once and its connection is closed.
+        // Stopped in the middle of an exchange, once the service has the request and keeps its answer
+        // back: it ends at once (where the service would keep it ten seconds) and its connection is
+        // closed.
         fake->then(fake->silent());
         std::stop_source source;
-        std::thread canceller([&] {
-            QTest::qWait(200);
-            source.request_stop();
+        auto named = std::async(std::launch::async, [&] {
+            try {
+                client().name("/home/u/a.pdf", {"/p/lm.gguf"}, "fr", source.get_token());
+            } catch (const AssistantClient::Cancelled&) {
+                return true;
+            } catch (const Failure&) {
+            }
+            return false;
         });
+        const auto stopped = qScopeGuard([&] { source.request_stop(); });
+        QVERIFY(QTest::qWaitFor([&] { return !fake->requests().isEmpty(); }, 20000));
         QElapsedTimer clock;
         clock.start();
-        QVERIFY_THROWS_EXCEPTION(AssistantClient::Cancelled,
-                                 client().name("/home/u/a.pdf", {"/p/lm.gguf"}, "fr", source.get_token()));
-        canceller.join();
+        source.request_stop();
+        QVERIFY(named.get());
         QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
         QTRY_COMPARE(fake->hungUp(), 1);
         QCOMPARE(fake->connections(), 1);

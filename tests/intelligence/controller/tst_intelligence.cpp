@@ -654,13 +654,15 @@ AssistantClient silentClient(int& peer)
                            AssistantClient::Timeout{});
 }
 
-// Waits until a request reached the silent service.
+// Waits until a request reached the silent service, however loaded the machine.
 bool requestSent(int peer)
 {
-    return QTest::qWaitFor([peer] {
-        char byte;
-        return ::recv(peer, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 1;
-    });
+    return QTest::qWaitFor(
+        [peer] {
+            char byte;
+            return ::recv(peer, &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 1;
+        },
+        60000);
 }
 
 } // namespace
