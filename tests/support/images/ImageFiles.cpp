@@ -445,32 +445,6 @@ QByteArray sparseExrFile(int side)
     return file.readAll();
 }
 
-QByteArray gradientExrFile(QSize size)
-{
-    const QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("gradient.exr"));
-    {
-        Imf::RgbaOutputFile out(QFile::encodeName(path).constData(), size.width(), size.height(),
-                                Imf::WRITE_RGBA, 1, Imath::V2f(0, 0), 1, Imf::INCREASING_Y,
-                                Imf::ZIP_COMPRESSION);
-        // One row at a time: every row is written from the same buffer (no row stride).
-        std::vector<Imf::Rgba> row(static_cast<size_t>(size.width()));
-        out.setFrameBuffer(row.data(), 1, 0);
-        for (int y = 0; y < size.height(); ++y) {
-            const float down = float(y) / float(size.height());
-            for (int x = 0; x < size.width(); ++x) {
-                const float across = float(x) / float(size.width());
-                row[size_t(x)] = Imf::Rgba(across, down, 0.5f * (across + down), 1.0f);
-            }
-            out.writePixels(1);
-        }
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("cannot write the OpenEXR fixture");
-    return file.readAll();
-}
-
 namespace {
 
 void putBE16(QByteArray& out, quint32 value)

@@ -41,10 +41,6 @@ QByteArray exifBlock(int orientation, bool withGps);
 // data window, the only pixels the file holds, is the 2 × 2 square at the centre.
 QByteArray sparseExrFile(int side);
 
-// An OpenEXR file written by OpenEXR's library: a picture of that size in half-float red, green,
-// blue and alpha, ZIP-compressed, whose colours ramp smoothly across and down, as a render's sky.
-QByteArray gradientExrFile(QSize size);
-
 // A bare JPEG 2000 codestream declaring a picture of that size (one tile, no wavelet levels) with
 // that many 8-bit components, each subsampled `dx` × `dy` times, whose packets are all empty: it
 // decodes to mid-grey samples, and costs a decoder all that its header declares.
