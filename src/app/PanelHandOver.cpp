@@ -4,11 +4,18 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLoggingCategory>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
 
 namespace quorvane {
+
+namespace {
+
+Q_LOGGING_CATEGORY(panelsLog, "quorvane.panneaux", QtWarningMsg)
+
+} // namespace
 
 PanelHandOver::PanelHandOver(platform::PanelWindows* desktop, QObject* parent)
     : QObject(parent)
@@ -99,8 +106,10 @@ void PanelHandOver::keyboardArrived(quint64 window)
     // Qt's own news came first: where it counts the panel focused and yet no window active, it will
     // tell nothing more until the keyboard goes elsewhere, and then not that either.
     if ((*panel)->isVisible() && QGuiApplication::focusWindow() == (*panel)->windowHandle() &&
-        QApplication::activeWindow() != *panel)
+        QApplication::activeWindow() != *panel) {
+        qCDebug(panelsLog) << (*panel)->windowTitle() << "made active on the desktop's news";
         QApplication::setActiveWindow(*panel);
+    }
 }
 
 bool PanelHandOver::eventFilter(QObject* watched, QEvent* event)

@@ -12,9 +12,11 @@
 #include "platform/x11/X11PanelWindows.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSettings>
@@ -190,6 +192,43 @@ private:
     QWidget* m_window;
 };
 
+// What the keys and the panels said of themselves (quorvane.touches, quorvane.panneaux), kept to be
+// shown when a test fails: the road a key took, where the failure's own message says only where it
+// ended.
+class Trail
+{
+public:
+    static void start()
+    {
+        QLoggingCategory::setFilterRules(
+            QStringLiteral("quorvane.touches.debug=true\nquorvane.panneaux.debug=true"));
+        s_previous = qInstallMessageHandler(&Trail::record);
+    }
+    static void clear() { s_lines.clear(); }
+    static void show()
+    {
+        for (const QString& line : std::as_const(s_lines))
+            s_previous(QtInfoMsg, QMessageLogContext(), line);
+    }
+
+private:
+    static void record(QtMsgType type, const QMessageLogContext& context, const QString& message)
+    {
+        const QLatin1String category(context.category ? context.category : "");
+        if (type != QtDebugMsg || (category != QLatin1String("quorvane.touches") &&
+                                   category != QLatin1String("quorvane.panneaux"))) {
+            s_previous(type, context, message);
+            return;
+        }
+        s_lines.append(QStringLiteral("%1 %2: %3")
+                           .arg(QDateTime::currentMSecsSinceEpoch() % 100000)
+                           .arg(category, message));
+    }
+
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline QStringList s_lines;
+};
+
 // Another program's window, named `name`, for as long as it lives.
 class OtherWindow
 {
@@ -223,6 +262,14 @@ class TestHotKeysX11 : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { Trail::start(); }
+    void init() { Trail::clear(); }
+    void cleanup()
+    {
+        if (QTest::currentTestFailed())
+            Trail::show();
+    }
+
     void realKeysFire()
     {
         Roles shell;
