@@ -9,6 +9,7 @@
 #include "platform/x11/X11PanelWindows.h"
 #include "platform/x11/X11WindowTranslucency.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QLineEdit>
 #include <QProcess>
@@ -19,8 +20,10 @@
 #include <QtTest>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
@@ -54,6 +57,17 @@ QLineEdit* giveField(FloatingPanel& panel, int width)
     layout->addWidget(field);
     panel.setContent(content);
     return field;
+}
+
+// Shows the panel with a content of a 300-pixel disc, the keyboard handed to it.
+void showDisc(FloatingPanel& panel, PanelHandOver& handOver)
+{
+    auto* disc = new QWidget;
+    disc->setFixedSize(300, 300);
+    panel.setContent(disc);
+    panel.setHandOver(&handOver);
+    panel.move(150, 150);
+    panel.present();
 }
 
 // Another program on the X server, on a connection of its own.
@@ -100,6 +114,40 @@ private:
 
     xcb_connection_t* m_connection;
     xcb_window_t m_root;
+};
+
+// Calls `then` once the first focus given to `window` after it is made is read, queued behind it:
+// before whatever else was queued on reading that same news.
+class FocusInWatch final : public QAbstractNativeEventFilter
+{
+public:
+    FocusInWatch(WId window, std::function<void()> then)
+        : m_window(xcb_window_t(window))
+        , m_then(std::move(then))
+    {
+        // Installed last, asked first.
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~FocusInWatch() override { QCoreApplication::instance()->removeNativeEventFilter(this); }
+    FocusInWatch(const FocusInWatch&) = delete;
+    FocusInWatch& operator=(const FocusInWatch&) = delete;
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (eventType != "xcb_generic_event_t" || !m_then)
+            return false;
+        const auto* event = static_cast<const xcb_focus_in_event_t*>(message);
+        if ((event->response_type & 0x7f) == XCB_FOCUS_IN && event->event == m_window &&
+            event->detail != XCB_NOTIFY_DETAIL_POINTER) {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), std::exchange(m_then, {}),
+                                      Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    xcb_window_t m_window;
+    std::function<void()> m_then;
 };
 
 } // namespace
@@ -243,12 +291,7 @@ private slots:
             desktop = std::make_unique<platform::X11PanelWindows>();
         PanelHandOver handOver(desktop.get());
         FloatingPanel rosette(true, false, QStringLiteral("Quorvane — rosace"));
-        auto* disc = new QWidget;
-        disc->setFixedSize(300, 300);
-        rosette.setContent(disc);
-        rosette.setHandOver(&handOver);
-        rosette.move(150, 150);
-        rosette.present();
+        showDisc(rosette, handOver);
         QVERIFY(QTest::qWaitForWindowActive(&rosette));
         QTRY_COMPARE(focusedWindow(), rosette.winId());
 
@@ -282,6 +325,52 @@ private slots:
         run("xdotool", {"type", "--delay", "20", "ok"});
         QTRY_COMPARE(field->text(), QString("ok"));
         QCOMPARE(main.text(), QString());
+    }
+
+    // The news that a panel has the keyboard may be read once the panel was hidden and shown again
+    // (the thread busy meanwhile): that news is of its earlier showing. A panel the keyboard has not
+    // reached again is not its active window, which Qt, learning that none of ours has it, would
+    // then take away as if the person had gone elsewhere.
+    void reshownPanelWaitsForTheKeyboard()
+    {
+        const qint64 windowManager = qEnvironmentVariableIsSet("QUORVANE_X11_WM_PID")
+                                         ? qEnvironmentVariableIntValue("QUORVANE_X11_WM_PID")
+                                         : m_windowManager.processId();
+        QVERIFY(windowManager > 0);
+        platform::X11PanelWindows desktop;
+        PanelHandOver handOver(&desktop);
+        FloatingPanel rosette(true, false, QStringLiteral("Quorvane — rosace"));
+        showDisc(rosette, handOver);
+        QVERIFY(QTest::qWaitForWindowActive(&rosette));
+        QTRY_COMPARE(focusedWindow(), rosette.winId());
+        QTest::qWait(300);
+
+        int resigned = 0;
+        bool shownAgain = false;
+        auto resume = qScopeGuard([&] { ::kill(pid_t(windowManager), SIGCONT); });
+        // Hidden and shown again behind the news of a focus given back, while the window manager,
+        // stopped, gives it no keyboard yet.
+        FocusInWatch watch(rosette.winId(), [&] {
+            QCOMPARE(::kill(pid_t(windowManager), SIGSTOP), 0);
+            rosette.hide();
+            rosette.present();
+            connect(&rosette, &FloatingPanel::resignedKey, &rosette, [&] { ++resigned; });
+            shownAgain = true;
+        });
+        // Another program takes the keyboard a moment and lets it go: the panel has it back.
+        OtherClient client;
+        QVERIFY(client.canGrabKeyboard());
+        QTRY_VERIFY(shownAgain);
+        // Longer than Qt waits for a window of ours to say it has the keyboard.
+        QTest::qWait(500);
+        QVERIFY(!rosette.isActiveWindow());
+        resume.dismiss();
+        QCOMPARE(::kill(pid_t(windowManager), SIGCONT), 0);
+
+        QTRY_VERIFY(rosette.isActiveWindow());
+        QTRY_COMPARE(focusedWindow(), rosette.winId());
+        QCOMPARE(resigned, 0);
+        QVERIFY(rosette.isVisible());
     }
 
     // The action of a global key keeps the main thread busy for 3 s (a blocking call, a deadlock):

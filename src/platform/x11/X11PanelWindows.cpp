@@ -78,6 +78,7 @@ void X11PanelWindows::prepareToShow(quint64 window, Kind kind)
         m_working.insert(id);
     else
         m_working.remove(id);
+    m_focused.remove(id);
 
     // In order of preference: a window manager that knows no notifications takes the next one.
     QList<xcb_atom_t> types;
@@ -279,19 +280,23 @@ bool X11PanelWindows::nativeEventFilter(const QByteArray& eventType, void* messa
         return false;
     }
     if (type == XCB_FOCUS_IN) {
-        // As Qt reads it: any focus given to the window but the pointer's. Told once Qt has read
-        // it, after this filter.
+        // As Qt reads it: any focus given to the window but the pointer's. Told once Qt has read it,
+        // after this filter, and only if the panel was not hidden or shown again since: the listener
+        // may be busy long enough for that, and news of an earlier showing says nothing of where
+        // the keyboard is now. (A focus taken from this same showing afterwards is Qt's to tell.)
         const auto* focus = static_cast<const xcb_focus_in_event_t*>(message);
-        if (focus->detail != XCB_NOTIFY_DETAIL_POINTER && m_working.contains(focus->event) &&
-            m_keyboardNews) {
+        if (focus->detail != XCB_NOTIFY_DETAIL_POINTER && m_working.contains(focus->event)) {
+            m_focused.insert(focus->event);
             QMetaObject::invokeMethod(
                 this,
                 [this, window = focus->event] {
-                    if (m_keyboardNews)
+                    if (m_keyboardNews && m_focused.contains(window))
                         m_keyboardNews(window);
                 },
                 Qt::QueuedConnection);
         }
+    } else if (type == XCB_UNMAP_NOTIFY) {
+        m_focused.remove(static_cast<const xcb_unmap_notify_event_t*>(message)->window);
     }
     if (!m_holding || m_target == 0)
         return false;

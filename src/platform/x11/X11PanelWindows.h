@@ -21,7 +21,8 @@ namespace quorvane::platform {
 //   window manager gives it at once, where a request of the application itself (Qt's, with an
 //   older time) may be refused while the user works in another window.
 // - Each time the X server gives the keyboard to a working panel, the listener is told, after Qt
-//   (`setKeyboardNews`).
+//   (`setKeyboardNews`), unless the panel was hidden or shown again meanwhile: news that late is
+//   about an earlier showing.
 // - The keyboard is grabbed on the root window from a global key's press (`holdFrom`, before the
 //   window it opens is even shown) or from the moment the window is shown, until the window has
 //   the keyboard, it is hidden, or `keyboardHoldLimit` passed without any news. That limit is
@@ -70,6 +71,7 @@ private:
     X11Connection m_x11;
     KeyboardNews m_keyboardNews;
     QSet<quint32> m_working; // the windows last shown as working panels
+    QSet<quint32> m_focused; // of those, the ones given the keyboard since they were last shown
     X11KeyboardGrab m_grab;
     quint32 m_activeAtom = 0;
     quint32 m_lastUserTime = 0; // of the last key or click seen, 0 before any
