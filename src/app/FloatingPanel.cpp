@@ -26,8 +26,6 @@ namespace quorvane {
 
 namespace {
 
-Q_LOGGING_CATEGORY(panelsLog, "quorvane.panneaux", QtWarningMsg)
-
 // How long a panel's content takes to reach its shape once shown (the rosette's entrance).
 constexpr std::chrono::milliseconds entranceDuration{300};
 // How long repaints in a row may put off the outline that follows them.

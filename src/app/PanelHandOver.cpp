@@ -4,18 +4,13 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QLoggingCategory>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
 
 namespace quorvane {
 
-namespace {
-
 Q_LOGGING_CATEGORY(panelsLog, "quorvane.panneaux", QtWarningMsg)
-
-} // namespace
 
 PanelHandOver::PanelHandOver(platform::PanelWindows* desktop, QObject* parent)
     : QObject(parent)

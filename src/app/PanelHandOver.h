@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLoggingCategory>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -7,6 +8,9 @@
 class QWidget;
 
 namespace quorvane {
+
+// The panels' trail: shown, hidden, activated, and why.
+Q_DECLARE_LOGGING_CATEGORY(panelsLog)
 
 namespace platform {
 class PanelWindows;
