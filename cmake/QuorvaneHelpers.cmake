@@ -158,6 +158,18 @@ function(_quorvane_test_scope)
     endforeach()
 endfunction()
 
+# A library a test preloads into the programs it starts (LD_PRELOAD), built from `source` as
+# `target`; the test reads its path as the macro `define`. Uninstrumented, with no sanitizer of its
+# own: it comes before the sanitizer's runtime among the libraries of an instrumented program.
+function(quorvane_test_preload test target source define)
+    add_library(${target} MODULE ${source})
+    target_compile_options(${target} PRIVATE -fno-sanitize=all)
+    target_link_options(${target} PRIVATE -fno-sanitize=all)
+    target_link_libraries(${target} PRIVATE ${CMAKE_DL_LIBS})
+    add_dependencies(${test} ${target})
+    target_compile_definitions(${test} PRIVATE ${define}="$<TARGET_FILE:${target}>")
+endfunction()
+
 # quorvane_bench(<name> SOURCES ... LIBS ...): a Google Benchmark program (never run by CTest).
 function(quorvane_bench name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})

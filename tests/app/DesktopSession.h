@@ -82,6 +82,8 @@ public:
     void forgetOnboarding();
     // One more variable of the program's environment ("XDG_CURRENT_DESKTOP", …).
     void setVariable(const QString& name, const QString& value) { m_variables.insert(name, value); }
+    // The next starts have that variable as the test's own environment has it.
+    void forgetVariable(const QString& name) { m_variables.remove(name); }
 
     // Starts the first instance and waits until its tray item is registered with the host (the
     // watcher, registered on the bus first).

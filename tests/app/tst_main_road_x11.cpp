@@ -557,25 +557,49 @@ private slots:
     }
 
     // A run killed in the middle: the next start recovers, every file is there exactly once, and
-    // the tray's undo puts the folder back as it was.
+    // the tray's undo puts the folder back as it was. The program is held in the run, a hundred
+    // files moved and the last of those moves not yet recorded, and killed there, whatever the
+    // machine's speed.
     void killedMidRunThenRecovered()
     {
         const QString folder = manyFiles();
         QVERIFY(!folder.isEmpty());
         const Snapshot before = snapshot(folder);
 
+        const QString held = m_session->tree().path(QStringLiteral("held-rename"));
+        const QString stopped = DesktopSession::quitBySigterm(*m_quorvane);
+        QVERIFY2(stopped.isEmpty(), qPrintable(stopped));
+        const QStringList holding = {QStringLiteral("LD_PRELOAD"), QStringLiteral("QUORVANE_HELD_RENAME_IN"),
+                                     QStringLiteral("QUORVANE_HELD_RENAME"),
+                                     QStringLiteral("QUORVANE_HELD_RENAME_OF"),
+                                     QStringLiteral("QUORVANE_HELD_RENAME_MARK")};
+        m_session->setVariable(holding[0], QStringLiteral(QUORVANE_HELD_RENAME_LIBRARY));
+        // The application's own process, not the launcher that becomes it.
+        m_session->setVariable(holding[1], QStringLiteral("quorvane-application"));
+        m_session->setVariable(holding[2], QStringLiteral("100"));
+        m_session->setVariable(holding[3], QStringLiteral("fichier "));
+        m_session->setVariable(holding[4], held);
+        // The sanitizer's runtime then comes second among the libraries of the instrumented build.
+        if (qEnvironmentVariableIsSet("ASAN_OPTIONS"))
+            m_session->setVariable(QStringLiteral("ASAN_OPTIONS"),
+                                   qEnvironmentVariable("ASAN_OPTIONS") + ":verify_asan_link_order=0");
+        m_quorvane = m_session->startWithTray();
+        for (const QString& name : holding)
+            m_session->forgetVariable(name);
+        QVERIFY(m_quorvane);
+
         const QString opened = openRosetteOn(folder);
         QVERIFY2(opened.isEmpty(), qPrintable(opened));
         QVERIFY(press(QStringLiteral("1")));
         QVERIFY(waitForWindow(kPreviewTitle, true));
         QVERIFY(press(QStringLiteral("Return")));
-        // Killed once some files have moved and before all have.
-        const auto remaining = [&folder] { return QDir(folder).entryList(QDir::Files).size(); };
-        QVERIFY(QTest::qWaitFor([&] { return remaining() < 1000; }, 30000));
+        // Killed once the run is held.
+        QVERIFY2(QTest::qWaitFor([&] { return QFile::exists(held); }, 60000),
+                 qPrintable("the run was never held: " + m_quorvane->describe()));
         ::kill(pid_t(m_quorvane->pid()), SIGKILL);
         QVERIFY(m_quorvane->finishes(10000));
-        const int left = remaining();
-        QVERIFY2(left > 0, "the run ended before it could be killed");
+        const qsizetype left = QDir(folder).entryList(QDir::Files).size();
+        QVERIFY2(left > 0 && left < 1000, qPrintable(QString::number(left) + " files left in the folder"));
         screenshot("main_road-killed");
 
         // Every file exactly once, with its bytes, wherever it is.
