@@ -577,8 +577,9 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QString, key);
         QFETCH(int, gapMs);
-        // What Quorvane says as it hides the panel.
+        // What Quorvane says as it hides the panel, and as the panel becomes its active window.
         const QString hidden = QStringLiteral("\"%1\" hidden").arg(title);
+        const QString activated = QStringLiteral("\"%1\" QEvent::WindowActivate").arg(title);
         for (int round = 0; round < kRepeats; ++round) {
             QVERIFY(activate(kRecorderTitle));
             QVERIFY(press(key));
@@ -589,9 +590,15 @@ private slots:
             QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("0"), key,
                              QStringLiteral("sleep"), QString::number(gapMs / 1000.0), QStringLiteral("key"),
                              QStringLiteral("--delay"), QStringLiteral("0"), key}));
+            // Opened again: Quorvane made the panel active after it hid it, and the window manager
+            // gives it the keyboard. The panel keeps its window, so the window manager's word alone
+            // may still be about the panel before it closed: another window activated then comes
+            // before the panel is shown again, which rightly takes the keyboard after it.
             QVERIFY2(QTest::qWaitFor(
                          [&] {
-                             return m_quorvane->standardError().count(hidden) > hiddenBefore &&
+                             const QString trail = m_quorvane->standardError();
+                             return trail.count(hidden) > hiddenBefore &&
+                                    trail.lastIndexOf(activated) > trail.lastIndexOf(hidden) &&
                                     hasKeyboard(title);
                          },
                          kStartTimeoutMs),
