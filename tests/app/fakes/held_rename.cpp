@@ -21,7 +21,6 @@ namespace {
 using Rename = int (*)(int, const char*, int, const char*, unsigned int);
 
 std::atomic<long> counted{0};
-std::atomic<bool> held{false};
 long heldAt = 0;
 char of[4096] = {};
 char mark[4096] = {};
@@ -55,18 +54,10 @@ __attribute__((constructor)) void prepare()
     ::unsetenv("LD_PRELOAD");
 }
 
-[[noreturn]] void hold(long number)
+[[noreturn]] void hold()
 {
-    if (mark[0] != '\0') {
-        const int file = ::open(mark, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (file >= 0) {
-            char text[32];
-            const int length = std::snprintf(text, sizeof text, "%ld\n", number);
-            if (::write(file, text, size_t(length)) != length)
-                ::unlink(mark);
-            ::close(file);
-        }
-    }
+    if (const int file = ::open(mark, O_WRONLY | O_CREAT | O_CLOEXEC, 0644); file >= 0)
+        ::close(file);
     for (;;)
         ::pause();
 }
@@ -77,9 +68,8 @@ extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const c
 {
     static const auto next = reinterpret_cast<Rename>(::dlsym(RTLD_NEXT, "renameat2"));
     const int result = next(fromFolder, from, toFolder, to, flags);
-    if (result != 0 || heldAt <= 0 || std::strstr(from, of) == nullptr)
-        return result;
-    if (const long number = ++counted; number >= heldAt && !held.exchange(true))
-        hold(number);
+    // Counted once each, from every thread: only one rename is the one numbered heldAt.
+    if (result == 0 && heldAt > 0 && std::strstr(from, of) != nullptr && ++counted == heldAt)
+        hold();
     return result;
 }
