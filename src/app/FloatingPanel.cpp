@@ -65,6 +65,19 @@ bool isModifierAlone(int key)
     }
 }
 
+// The panel of ours that takes the keyboard in `window`; none for another window.
+const FloatingPanel* workingPanelIn(const QWindow* window)
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (const QWidget* widget : windows) {
+        if (widget->windowHandle() == window) {
+            const auto* panel = qobject_cast<const FloatingPanel*>(widget);
+            return panel && panel->takesKeyboard() ? panel : nullptr;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 FloatingPanel::FloatingPanel(bool takesKeyboard, bool hasShadow, const QString& title)
@@ -84,8 +97,11 @@ FloatingPanel::FloatingPanel(bool takesKeyboard, bool hasShadow, const QString& 
     m_shapeUpdate.setSingleShot(true);
     m_shapeUpdate.setInterval(16);
     connect(&m_shapeUpdate, &QTimer::timeout, this, &FloatingPanel::updateShape);
-    if (takesKeyboard)
+    if (takesKeyboard) {
         qApp->installEventFilter(this);
+        // Lent to another window of ours, the keyboard may move on from there.
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, &FloatingPanel::keyboardMoved);
+    }
 }
 
 FloatingPanel::~FloatingPanel() = default;
@@ -257,13 +273,27 @@ bool FloatingPanel::awaitsKeyboard() const
 
 bool FloatingPanel::keyboardStaysWithUs() const
 {
-    // Handed to another window of ours (a panel, a menu, the main window), or on its way to a
-    // panel shown meanwhile: nothing was lost.
+    // Lent to another window of ours (a menu, a pop-up, the main window), or on its way to a panel
+    // shown meanwhile: nothing was lost. Another panel that takes the keyboard has it for good, but
+    // for one shown in place of this one, which goes once the keyboard is there.
     const QWindow* focus = QGuiApplication::focusWindow();
-    if (focus && focus != windowHandle() && focus->isVisible())
-        return true;
     const QWidget* awaited = m_handOver ? m_handOver->awaited() : nullptr;
+    if (focus && focus != windowHandle() && focus->isVisible()) {
+        const FloatingPanel* taker = workingPanelIn(focus);
+        return !taker || !isVisible() || (m_handOver && m_handOver->replaces(taker, this));
+    }
     return awaited && awaited != this;
+}
+
+void FloatingPanel::keyboardMoved()
+{
+    if (!m_holdsKeyboard || !isVisible() || QApplication::activeWindow() == this || keyboardStaysWithUs())
+        return;
+    m_holdsKeyboard = false;
+    m_hasResigned = true;
+    qCDebug(panelsLog) << windowTitle() << "resigns: the keyboard went on to"
+                       << QGuiApplication::focusWindow();
+    emit resignedKey();
 }
 
 void FloatingPanel::showEvent(QShowEvent* event)
@@ -279,6 +309,7 @@ void FloatingPanel::showEvent(QShowEvent* event)
 void FloatingPanel::hideEvent(QHideEvent* event)
 {
     qCDebug(panelsLog) << windowTitle() << "hidden";
+    m_holdsKeyboard = false;
     if (m_handOver)
         m_handOver->end(this);
     QWidget::hideEvent(event);
@@ -290,14 +321,28 @@ bool FloatingPanel::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate && m_handOver)
         m_handOver->end(this);
-    // Only a keyboard gone to another application, or to nothing of ours, is lost; the decision
-    // is taken on the window that received it, which Qt knows by now (it waits a while for a
-    // window of ours to say it has the keyboard before it says none has).
+    // The decision is taken on the window that received the keyboard, which Qt knows by now (it
+    // waits a while for a window of ours to say it has the keyboard before it says none has).
     if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)
         qCDebug(panelsLog) << windowTitle() << event->type() << "focus" << QGuiApplication::focusWindow()
                            << "stays" << keyboardStaysWithUs();
-    if (event->type() == QEvent::WindowDeactivate && m_takesKeyboard && !keyboardStaysWithUs())
+    if (event->type() == QEvent::WindowActivate && m_takesKeyboard) {
+        m_holdsKeyboard = true;
+        m_hasResigned = false;
+        // Whichever other panel lent the keyboard on its way here is left without it (one this
+        // panel replaces went as the hand-over ended). Qt tells the panel that had it last of all
+        // that it is no longer active: by then it has said it lost the keyboard.
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        for (QWidget* widget : windows)
+            if (auto* other = qobject_cast<FloatingPanel*>(widget); other && other != this)
+                other->keyboardMoved();
+    }
+    if (event->type() == QEvent::WindowDeactivate && m_takesKeyboard && !m_hasResigned &&
+        !keyboardStaysWithUs()) {
+        m_holdsKeyboard = false;
+        m_hasResigned = true;
         emit resignedKey();
+    }
     const bool handled = QWidget::event(event);
     // Whatever the content painted (a status line that came, a petal moved out, a ring opened)
     // may change its outline: the cut follows once the painting settles.

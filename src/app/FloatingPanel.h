@@ -27,9 +27,11 @@ class PanelHandOver;
 //    composing in the field (its keys, Return and Escape included, are the input method's).
 // 3. A key that no widget took: `onKeyDown`.
 // A handler answers true when it consumed the key. The handlers start empty and are set once.
-// Losing the keyboard to another application, or to no window of ours, emits `resignedKey`; the
-// keyboard handed to another window of ours, or on its way to another panel just shown, is not
-// lost (PanelHandOver).
+// A panel that had the keyboard emits `resignedKey` once it has lost it: to another application, to
+// no window of ours, or to another panel that takes the keyboard, unless that panel is shown in its
+// place (PanelHandOver) — a panel that stayed would be left on screen with nothing to close it.
+// Lent to another window of ours (a menu, a pop-up, the main window), or on its way to a panel just
+// shown, the keyboard is not lost until it moves on from there.
 class FloatingPanel final : public QWidget
 {
     Q_OBJECT
@@ -94,6 +96,7 @@ protected:
 
 private:
     bool keyboardStaysWithUs() const;
+    void keyboardMoved();
     void dropContent();
     bool routeKey(QWidget* receiver, QKeyEvent* event);
     bool performEditAction(QKeyEvent* event);
@@ -103,6 +106,8 @@ private:
     bool m_takesKeyboard;
     bool m_hasShadow;
     bool m_composing = false;
+    bool m_holdsKeyboard = false; // from its activation until it resigns or is hidden
+    bool m_hasResigned = false;   // since its activation: Qt's deactivation after it says nothing new
     KeyHandler m_onKeyDown;
     KeyHandler m_onKeyDownBeforeField;
     QPointer<QWidget> m_content;

@@ -49,6 +49,11 @@ public:
     void end(QWidget* panel);
     // The panel the keyboard is on its way to; none when no hand-over is under way.
     QWidget* awaited() const { return m_awaited; }
+    // Whether the keyboard is on its way to `panel`, shown in place of `replaced`.
+    bool replaces(const QWidget* panel, const QWidget* replaced) const
+    {
+        return panel && m_awaited == panel && m_replaced == replaced;
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

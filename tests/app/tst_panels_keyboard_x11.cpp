@@ -2,14 +2,15 @@
 // manager: each road from a key or a button to a panel reaches that panel and leaves it open,
 // again and again (a hand-over between two of our windows is no loss of the keyboard); a panel
 // closed with its key and opened again at once has the keyboard and closes when the person goes
-// to another window; a phrase typed at once after the rosette key lands whole in the command bar
-// and nothing in the window underneath; no panel is a task of the taskbar; the result toast's
+// to another window; a panel opened over another one takes its place, and none is left on screen
+// once the person is in another window; a phrase typed at once after the rosette key lands whole in the
+// command bar and nothing in the window underneath; no panel is a task of the taskbar; the result toast's
 // Ctrl+Z undoes the run while the person is back in the window they worked in, or in the file
 // manager's window that a folder chosen from the tray opened.
 //
 // QUORVANE_TEST_FILE_MANAGER names the file manager the desktop opens folders with ("thunar",
-// "nemo"): its windows, which each folder shown opens, take the keyboard as they come. Without it,
-// folders open in nothing.
+// "nemo"): its windows, which each folder shown opens, take the keyboard as they come; only the
+// roads that show a folder are taken then. Without it, folders open in nothing.
 #include "DesktopSession.h"
 
 #include <QClipboard>
@@ -36,6 +37,9 @@ const QString kMainTitle = QStringLiteral("Quorvane");
 const QString kRecorderTitle = QStringLiteral("Enregistreur de touches");
 const QString kFileManager = qEnvironmentVariable("QUORVANE_TEST_FILE_MANAGER");
 const QStringList kPanels{kRosaceTitle, kResultsTitle, kPreviewTitle, kBarTitle};
+// The runs with a file manager take only the roads that show it a folder.
+constexpr const char* kNoFileManagerPart =
+    "the file manager takes no part here: the run without one covers it";
 
 // How many times each road is taken: a race lost one time in four shows in 8 rounds all but one
 // time in ten (0.75^8), and the seven roads at about 6 to 10 s a round in the sanitized build, with
@@ -232,14 +236,17 @@ class PanelsKeyboardX11Test : public QObject
             .arg(m_quorvane->describe());
     }
 
-    // Closes whatever panel is left with Escape, one panel at a time.
+    // Closes whatever panel is left with Escape, one panel at a time. A search window left on
+    // screen without the keyboard (a fault) hears no Escape: its own key closes it, so that the rows
+    // after it start from a clear screen.
     bool closeAll()
     {
         for (int attempt = 0; attempt < 6; ++attempt) {
             const bool anyOpen = std::any_of(kPanels.cbegin(), kPanels.cend(), isVisible);
             if (!anyOpen)
                 return true;
-            if (!press(QStringLiteral("Escape")))
+            const bool searchLeft = isVisible(kResultsTitle) && !hasKeyboard(kResultsTitle);
+            if (!press(searchLeft ? QStringLiteral("ctrl+alt+shift+space") : QStringLiteral("Escape")))
                 return false;
             (void)QTest::qWaitFor([] { return std::none_of(kPanels.cbegin(), kPanels.cend(), isVisible); },
                                   1500);
@@ -467,20 +474,25 @@ private slots:
     void roads_data()
     {
         QTest::addColumn<QString>("road");
-        QTest::newRow("search button → preview") << "searchButton";
-        QTest::newRow("search button → preview → Return → Ctrl+Z") << "searchUndo";
-        QTest::newRow("search Return → rosette → petal number → preview") << "searchReturn";
-        QTest::newRow("tray folder → rosette → petal number → Return → Ctrl+Z") << "trayUndo";
-        QTest::newRow("tray folder → rosette → petal number → preview") << "trayFolder";
-        QTest::newRow("hot key over the main window → rosette") << "mainRosace";
-        QTest::newRow("hot key over the main window → search") << "mainSearch";
-        QTest::newRow("petal on 3,000 files → preview") << "bigFolder";
+        // Whether the road shows a folder in the file manager, whose window then takes the keyboard.
+        QTest::addColumn<bool>("showsFolder");
+        QTest::newRow("search button → preview") << "searchButton" << false;
+        QTest::newRow("search button → preview → Return → Ctrl+Z") << "searchUndo" << false;
+        QTest::newRow("search Return → rosette → petal number → preview") << "searchReturn" << true;
+        QTest::newRow("tray folder → rosette → petal number → Return → Ctrl+Z") << "trayUndo" << true;
+        QTest::newRow("tray folder → rosette → petal number → preview") << "trayFolder" << true;
+        QTest::newRow("hot key over the main window → rosette") << "mainRosace" << false;
+        QTest::newRow("hot key over the main window → search") << "mainSearch" << false;
+        QTest::newRow("petal on 3,000 files → preview") << "bigFolder" << false;
     }
 
     // Each road reaches its panel every time, and the panel stays until it is closed.
     void roads()
     {
         QFETCH(QString, road);
+        QFETCH(bool, showsFolder);
+        if (!showsFolder && !kFileManager.isEmpty())
+            QSKIP(kNoFileManagerPart);
         // Without a file manager the keyboard goes back as it does from the search window.
         if (road == QLatin1String("trayUndo") && kFileManager.isEmpty())
             QSKIP("no file manager's window for the keyboard to go back to");
@@ -557,6 +569,60 @@ private slots:
         }
     }
 
+    void panelOverPanel_data()
+    {
+        // The keys pressed one after the other, each once the panel before has the keyboard: the
+        // rosette's and the search window's, and Escape.
+        QTest::addColumn<QStringList>("keys");
+        const QString rosette = QStringLiteral("ctrl+alt+space");
+        const QString search = QStringLiteral("ctrl+alt+shift+space");
+        const QString escape = QStringLiteral("Escape");
+        QTest::newRow("search, rosette, Escape") << QStringList{search, rosette, escape};
+        QTest::newRow("search, rosette, another window") << QStringList{search, rosette};
+        QTest::newRow("search, rosette, rosette's key again") << QStringList{search, rosette, rosette};
+        QTest::newRow("rosette, search") << QStringList{rosette, search};
+    }
+
+    // A panel opened over another one of ours has the keyboard and the other one goes: left on
+    // screen without the keyboard, nothing would close it. Whatever the person does next, once they
+    // are in another window no panel of ours is left on screen.
+    void panelOverPanel()
+    {
+        if (!kFileManager.isEmpty())
+            QSKIP(kNoFileManagerPart);
+        QFETCH(QStringList, keys);
+        const QMap<QString, QString> panelOf{{QStringLiteral("ctrl+alt+space"), kRosaceTitle},
+                                             {QStringLiteral("ctrl+alt+shift+space"), kResultsTitle}};
+        for (int round = 0; round < kRepeats; ++round) {
+            QVERIFY(activate(kRecorderTitle));
+            QString open; // the panel that has the keyboard
+            for (const QString& key : keys) {
+                QVERIFY(press(key));
+                const QString opened = panelOf.value(key);
+                if (opened.isEmpty() || opened == open) {
+                    // Escape, or the open panel's own key: it closes.
+                    QVERIFY2(waitFor(open, false, 10000),
+                             qPrintable(failure(QStringLiteral("%1 stayed after %2").arg(open, key), round)));
+                    open.clear();
+                    continue;
+                }
+                QVERIFY2(QTest::qWaitFor([&] { return hasKeyboard(opened); }, kStartTimeoutMs),
+                         qPrintable(failure(opened + " not there with the keyboard", round)));
+                if (!open.isEmpty()) {
+                    QVERIFY2(
+                        waitFor(open, false, 10000),
+                        qPrintable(failure(QStringLiteral("%1 stayed under %2").arg(open, opened), round)));
+                }
+                open = opened;
+            }
+            QVERIFY(activate(kRecorderTitle));
+            QVERIFY2(QTest::qWaitFor([] { return std::none_of(kPanels.cbegin(), kPanels.cend(), isVisible); },
+                                     10000),
+                     qPrintable(failure(QStringLiteral("a panel stayed once another window had the keyboard"),
+                                        round)));
+        }
+    }
+
     void reopenedPanelsCloseWhenLeft_data()
     {
         QTest::addColumn<QString>("title");
@@ -574,6 +640,8 @@ private slots:
     // closes once the person goes to another window, whatever the time between the two presses.
     void reopenedPanelsCloseWhenLeft()
     {
+        if (!kFileManager.isEmpty())
+            QSKIP(kNoFileManagerPart);
         QFETCH(QString, title);
         QFETCH(QString, key);
         QFETCH(int, gapMs);
@@ -613,6 +681,8 @@ private slots:
     // command bar, and every letter after it reaches the bar, none the window underneath.
     void typedPhraseReachesTheBar()
     {
+        if (!kFileManager.isEmpty())
+            QSKIP(kNoFileManagerPart);
         const QString phrase = QStringLiteral("tri par date");
         QCOMPARE(phrase.size(), 12);
         for (int round = 0; round < kRepeats; ++round) {

@@ -12,6 +12,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QScreen>
@@ -325,6 +326,91 @@ private slots:
         run("xdotool", {"type", "--delay", "20", "ok"});
         QTRY_COMPARE(field->text(), QString("ok"));
         QCOMPARE(main.text(), QString());
+    }
+
+    void panelLeftWithoutTheKeyboardResigns_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<bool>("resigns");
+        QTest::newRow("another panel shown over it") << "over" << true;
+        QTest::newRow("lent to a window of ours, then another application") << "lent" << true;
+        QTest::newRow("another panel shown in its place") << "inPlace" << false;
+        QTest::newRow("its own menu opened and closed") << "menu" << false;
+    }
+
+    // A panel that had the keyboard says it lost it once it is left on screen without it, whichever
+    // way the keyboard went: nothing else would close it. A panel shown in its place, or its own
+    // menu, takes nothing from it.
+    void panelLeftWithoutTheKeyboardResigns()
+    {
+        QFETCH(QString, road);
+        QFETCH(bool, resigns);
+        QLineEdit main;
+        main.setWindowTitle("Quorvane");
+        main.resize(400, 80);
+        main.show();
+
+        platform::X11PanelWindows desktop;
+        PanelHandOver handOver(&desktop);
+        FloatingPanel search(true, true, QStringLiteral("Quorvane — résultats"));
+        QLineEdit* field = giveField(search, 400);
+        search.setHandOver(&handOver);
+        search.move(100, 150);
+        int resigned = 0;
+        connect(&search, &FloatingPanel::resignedKey, &search, [&] { ++resigned; });
+        search.present();
+        field->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(&search));
+        QTRY_COMPARE(focusedWindow(), search.winId());
+        test::FocusMoves moves; // for a failure to tell
+
+        FloatingPanel rosette(true, false, QStringLiteral("Quorvane — rosace"));
+        QProcess application;
+        if (road == "over" || road == "inPlace") {
+            auto* disc = new QWidget;
+            disc->setFixedSize(300, 300);
+            rosette.setContent(disc);
+            rosette.setHandOver(&handOver);
+            rosette.move(600, 150);
+            if (road == "over")
+                rosette.present();
+            else
+                rosette.presentInPlaceOf(&search);
+            QVERIFY(QTest::qWaitForWindowActive(&rosette));
+            QTRY_COMPARE(focusedWindow(), rosette.winId());
+            // Whatever the panel was to say of it, it said as the rosette became the active window.
+            QCOMPARE(search.isVisible(), road == "over");
+        } else if (road == "lent") {
+            main.activateWindow();
+            QTRY_VERIFY(main.isActiveWindow());
+            QTRY_COMPARE(focusedWindow(), main.winId());
+            QVERIFY2(resigned == 0, qPrintable(moves.text()));
+            application.start("xmessage", {"-title", "Autre application", "Bonjour"});
+            QVERIFY2(application.waitForStarted(), "xmessage (x11-utils) is missing");
+            QString window;
+            QTRY_VERIFY(
+                (window = run("xdotool", {"search", "--onlyvisible", "--name", "^Autre application$"}))
+                    .size() > 0);
+            run("xdotool", {"windowactivate", "--sync", window.section('\n', 0, 0)});
+        } else {
+            QMenu menu(field);
+            menu.addAction(QStringLiteral("Ouvrir"));
+            menu.addAction(QStringLiteral("Afficher"));
+            menu.popup(search.geometry().center());
+            QVERIFY(QTest::qWaitForWindowExposed(&menu));
+            run("xdotool", {"key", "Escape"});
+            QTRY_VERIFY(!menu.isVisible());
+            QTRY_COMPARE(focusedWindow(), search.winId());
+            QVERIFY(search.isActiveWindow());
+        }
+        if (resigns)
+            QTRY_VERIFY2(resigned > 0, qPrintable(moves.text()));
+        QVERIFY2(resigned == (resigns ? 1 : 0),
+                 qPrintable(QString("resigned %1 times: %2").arg(resigned).arg(moves.text())));
+        if (application.state() != QProcess::NotRunning) {
+            application.kill();
+            application.waitForFinished();
+        }
     }
 
     // The news that a panel has the keyboard may be read once the panel was hidden and shown again
