@@ -12,9 +12,21 @@ set -euo pipefail
 [[ "$(locale charmap 2>/dev/null)" == UTF-8 ]] || { unset LC_ALL; export LANG=C.UTF-8; }
 work="$(mktemp -d)"
 pids=()
+# A test may leave the window manager stopped (it holds it back with SIGSTOP): a stopped process acts
+# on no SIGTERM until it is continued. One that has not ended 10 s after is killed.
 cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}"; do
+        kill -TERM "$pid" 2>/dev/null || true
+        kill -CONT "$pid" 2>/dev/null || true
+    done
+    for pid in "${pids[@]}"; do
+        for _ in $(seq 100); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -KILL "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
     rm -rf "$work"
 }
 trap cleanup EXIT
