@@ -9,20 +9,33 @@
 #include "platform/tracker/TrackerFileIndex.h"
 
 #include <QDBusConnectionInterface>
+#include <QDBusMetaType>
 #include <QDir>
 #include <QProcess>
 #include <QtTest>
+#include <chrono>
 #include <csignal>
+#include <linux/ioprio.h>
 #include <sched.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace quorvane;
 
 namespace {
 
-// Tracker's services lower themselves to the idle scheduling class, where a busy machine (a CI
-// runner building beside the tests) lets them wait without end; put them back among the others.
-void scheduleNormally(qint64 pid)
+constexpr char kMinerProgram[] = "/usr/libexec/tracker-miner-fs-3";
+constexpr char kExtractorProgram[] = "/usr/libexec/tracker-extract-3";
+constexpr char kMinerName[] = "org.freedesktop.Tracker3.Miner.Files";
+constexpr char kExtractorName[] = "org.freedesktop.Tracker3.Miner.Extract";
+
+// Tracker's services lower themselves to the idle classes of the processor and of the disk. A busy
+// machine (a CI runner building beside the tests) lets an idle process wait without end for the
+// processor, and the disk's scheduler serves its reads and writes once no one else's are waiting, or
+// after they have waited seconds: put every thread of the process back among the others, on both.
+void scheduleNormally(pid_t pid)
 {
     const QDir tasks(QString("/proc/%1/task").arg(pid));
     for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
@@ -30,63 +43,126 @@ void scheduleNormally(qint64 pid)
         const sched_param parameter{0};
         ::sched_setscheduler(tid, SCHED_OTHER, &parameter);
         ::setpriority(PRIO_PROCESS, id_t(tid), 0);
+        ::syscall(SYS_ioprio_set, IOPRIO_WHO_PROCESS, tid,
+                  IOPRIO_PRIO_VALUE(IOPRIO_CLASS_BE, IOPRIO_BE_NORM));
     }
 }
 
-// Starts one of Tracker's services on the bus and waits until it owns its name.
-bool start(QProcess& process, const QString& program, const QStringList& arguments,
-           const QProcessEnvironment& environment, const test::PrivateSessionBus& bus, const QString& name)
+// The processes running `program` on the bus at `address`, known by the bus their environment names:
+// the miner started here, and the extractors the bus started for it.
+QList<pid_t> processesOn(const QString& address, const QString& program)
 {
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(program, arguments);
-    if (!process.waitForStarted(5000))
-        return false;
-    QDeadlineTimer deadline(30000);
-    while (!deadline.hasExpired()) {
-        scheduleNormally(process.processId());
-        if (bus.connection().interface()->isServiceRegistered(name).value())
-            return true;
-        QTest::qWait(100);
+    const QByteArray bus = "DBUS_SESSION_BUS_ADDRESS=" + address.toUtf8();
+    const QDir processes("/proc");
+    QList<pid_t> found;
+    for (const QString& entry : processes.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool isProcess = false;
+        const pid_t pid = entry.toInt(&isProcess);
+        if (!isProcess || QFile::symLinkTarget(processes.filePath(entry + "/exe")) != program)
+            continue;
+        QFile environment(processes.filePath(entry + "/environ"));
+        if (environment.open(QIODevice::ReadOnly) && environment.readAll().split('\0').contains(bus))
+            found.append(pid);
     }
-    return false;
+    return found;
 }
 
-// Tracker's services on the bus, their settings, caches, data and temporary files in the folder.
-QProcessEnvironment servicesEnvironment(const test::PrivateSessionBus& bus, const QString& folder)
+// Keeps Tracker's services on the bus scheduled as the other programs while the thread runs. They are
+// looked for again every 50 ms: the bus starts an extractor whenever the miner has work for it, each
+// service lowers itself as soon as it runs, and both start threads as they go.
+std::jthread keepScheduledNormally(const QString& address)
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
-    environment.insert("GSETTINGS_BACKEND", "keyfile");
-    environment.insert("XDG_CONFIG_HOME", folder + "/config");
-    environment.insert("XDG_CACHE_HOME", folder + "/cache");
-    environment.insert("XDG_DATA_HOME", folder + "/data");
+    return std::jthread([address](const std::stop_token& stop) {
+        while (!stop.stop_requested()) {
+            for (const char* program : {kMinerProgram, kExtractorProgram}) {
+                for (const pid_t pid : processesOn(address, program))
+                    scheduleNormally(pid);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+}
+
+// The bus starts the extractor as a desktop's does, when the miner asks for it: the miner starts it
+// once it has files to read and again after the extractor, idle for a while, has ended itself.
+QString extractorServiceFolder(const QString& folder)
+{
+    const QString services = folder + "/services";
+    QDir().mkpath(services);
+    QFile service(services + "/" + kExtractorName + ".service");
+    if (service.open(QIODevice::WriteOnly))
+        service.write(
+            QString("[D-BUS Service]\nName=%1\nExec=%2\n").arg(kExtractorName, kExtractorProgram).toUtf8());
+    return services;
+}
+
+// What Tracker's services are given besides the machine's environment: their settings, caches, data
+// and temporary files in the folder.
+QMap<QString, QString> servicesSettings(const QString& folder)
+{
     QDir().mkpath(folder + "/tmp");
-    environment.insert("TMPDIR", folder + "/tmp");
+    return {{"GSETTINGS_BACKEND", "keyfile"},
+            {"XDG_CONFIG_HOME", folder + "/config"},
+            {"XDG_CACHE_HOME", folder + "/cache"},
+            {"XDG_DATA_HOME", folder + "/data"},
+            {"TMPDIR", folder + "/tmp"}};
+}
+
+// Starts the file miner on the bus and waits until it owns its name, the bus having been told the
+// settings of the extractors it will start; what went wrong, or nothing. The extractors keep the
+// sanitizer options the bus got from this process, which a program built without them ignores.
+QString startMiner(QProcess& miner, const QMap<QString, QString>& settings,
+                   const test::PrivateSessionBus& bus)
+{
+    qDBusRegisterMetaType<QMap<QString, QString>>();
+    QDBusMessage update =
+        QDBusMessage::createMethodCall("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                       "org.freedesktop.DBus", "UpdateActivationEnvironment");
+    update << QVariant::fromValue(settings);
+    const QDBusMessage reply = bus.connection().call(update);
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return "the bus refused the extractor's settings: " + reply.errorMessage();
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (auto setting = settings.cbegin(); setting != settings.cend(); ++setting)
+        environment.insert(setting.key(), setting.value());
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", bus.address());
     environment.remove("ASAN_OPTIONS");
     environment.remove("LSAN_OPTIONS");
-    return environment;
-}
-
-// Starts the file miner and the text extractor; what went wrong, or nothing.
-QString startServices(QProcess& miner, QProcess& extractor, const QProcessEnvironment& environment,
-                      const test::PrivateSessionBus& bus)
-{
-    if (!start(miner, "/usr/libexec/tracker-miner-fs-3", {"-s", "0"}, environment, bus,
-               "org.freedesktop.Tracker3.Miner.Files"))
-        return "the file miner did not come up";
-    if (!start(extractor, "/usr/libexec/tracker-extract-3", {}, environment, bus,
-               "org.freedesktop.Tracker3.Miner.Extract"))
-        return "the text extractor did not come up";
+    miner.setProcessEnvironment(environment);
+    miner.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    miner.start(kMinerProgram, {"-s", "0"});
+    if (!miner.waitForStarted(5000))
+        return "the file miner does not start: " + miner.errorString();
+    QDeadlineTimer deadline(30000);
+    while (!bus.connection().interface()->isServiceRegistered(kMinerName).value()) {
+        if (deadline.hasExpired())
+            return "the file miner did not come up";
+        QTest::qWait(100);
+    }
     return {};
 }
 
-QStringList searchUntilFound(FileSearch& search, const QString& phrase, const QString& folder, qint64 pid)
+// Ends the extractors the bus started, at work or waiting to end themselves; false when one outlives
+// the bound.
+bool stopExtractors(const QString& address)
+{
+    for (const pid_t pid : processesOn(address, kExtractorProgram))
+        ::kill(pid, SIGTERM);
+    QDeadlineTimer deadline(10000);
+    while (!processesOn(address, kExtractorProgram).isEmpty()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(50);
+    }
+    return true;
+}
+
+QStringList searchUntilFound(FileSearch& search, const QString& phrase, const QString& folder)
 {
     QStringList found;
     QDeadlineTimer deadline(60000);
     while (found.isEmpty() && !deadline.hasExpired()) {
-        scheduleNormally(pid);
         bool done = false;
         search.search(SearchRequest::parse(phrase), {folder}, [&](const QStringList& files, bool) {
             found = files;
@@ -189,11 +265,11 @@ private slots:
         QVERIFY(named.open(QIODevice::WriteOnly));
         named.close();
 
-        test::PrivateSessionBus bus;
+        test::PrivateSessionBus bus(extractorServiceFolder(home.path()));
         QVERIFY2(bus.isValid(), qPrintable(bus.error()));
+        const std::jthread keeper = keepScheduledNormally(bus.address());
         QProcess miner;
-        QProcess extractor;
-        const QString failure = startServices(miner, extractor, servicesEnvironment(bus, home.path()), bus);
+        const QString failure = startMiner(miner, servicesSettings(home.path()), bus);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
         // This process reaches the miner over the private bus too.
@@ -206,18 +282,14 @@ private slots:
         }
         FileSearch search(index.get());
         QVERIFY(search.searchesText());
-        QCOMPARE(searchUntilFound(search, "zanzibar", corpus, miner.processId()),
-                 QStringList{corpus + "/bail.txt"});
-        QCOMPARE(searchUntilFound(search, "FACTURE", corpus, miner.processId()),
-                 QStringList{corpus + "/facture-mars.txt"});
+        QCOMPARE(searchUntilFound(search, "zanzibar", corpus), QStringList{corpus + "/bail.txt"});
+        QCOMPARE(searchUntilFound(search, "FACTURE", corpus), QStringList{corpus + "/facture-mars.txt"});
         // Words reach the index folded ("paye"): the miner's own folding finds the accented text.
-        QCOMPARE(searchUntilFound(search, "payé zanzibar", corpus, miner.processId()),
-                 QStringList{corpus + "/bail.txt"});
+        QCOMPARE(searchUntilFound(search, "payé zanzibar", corpus), QStringList{corpus + "/bail.txt"});
 
-        extractor.terminate();
         miner.terminate();
-        QVERIFY(extractor.waitForFinished(10000));
         QVERIFY(miner.waitForFinished(10000));
+        QVERIFY(stopExtractors(bus.address()));
     }
 
     // The miner at its default settings in a home of its own indexes Downloads only at its top and
@@ -245,13 +317,13 @@ private slots:
         QVERIFY(writeFile(statement, pdfWithText("Loyer verse a Zanzibar")));
         const QStringList scopes{desktop, documents, downloads, archives};
 
-        test::PrivateSessionBus bus;
+        test::PrivateSessionBus bus(extractorServiceFolder(home.path()));
         QVERIFY2(bus.isValid(), qPrintable(bus.error()));
-        QProcessEnvironment environment = servicesEnvironment(bus, home.path());
-        environment.insert("HOME", home.path());
+        const std::jthread keeper = keepScheduledNormally(bus.address());
+        QMap<QString, QString> settings = servicesSettings(home.path());
+        settings.insert("HOME", home.path());
         QProcess miner;
-        QProcess extractor;
-        const QString failure = startServices(miner, extractor, environment, bus);
+        const QString failure = startMiner(miner, settings, bus);
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
         // As the application builds it: the folders walked for names, the miner asked for text
@@ -265,7 +337,7 @@ private slots:
             tracker->minerIndex());
         FileSearch search(&index);
         QVERIFY(search.searchesText());
-        QCOMPARE(searchUntilFound(search, "zanzibar", documents, miner.processId()), QStringList{statement});
+        QCOMPARE(searchUntilFound(search, "zanzibar", documents), QStringList{statement});
         QCOMPARE(searchOnce(search, "facture", scopes), (QStringList{custom, named, filed}));
 
         // The miner is gone between two searches: the names are still found, at once, and the search
@@ -279,9 +351,8 @@ private slots:
         QVERIFY(clock.elapsed() < 5000);
         QVERIFY(textMissed);
 
-        // The extractor may end with the miner it served, or wait for it: then it is stopped the same way.
-        extractor.kill();
-        QVERIFY(extractor.state() == QProcess::NotRunning || extractor.waitForFinished(10000));
+        // The extractor may end with the miner it served, or wait for it: then it is stopped here.
+        QVERIFY(stopExtractors(bus.address()));
     }
 };
 
