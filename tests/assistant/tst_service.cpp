@@ -1048,15 +1048,16 @@ private slots:
     }
 
     // A caller that stops while the service decodes a picture or recognises the text of pages is
-    // not made to wait, nor is the next request. The service ends its decoder process on a stop,
-    // whatever the picture's format (the decoders' own tests stop each kind): a decoder that took the
-    // picture is held where it is, its answer never to come, and the next request is answered all
-    // the same, the held decoder ended by the service, on the way to a name as to a text. The
-    // recognition of a page is given up at once: the service is held while the first of six pages is
-    // recognised, the caller stops meanwhile, and once let go the service answers the next request
-    // within two seconds, where that page alone takes more than ten in the instrumented build. Nor
-    // does it go on to the other pages: every decoder that takes one of the request's files after the
-    // stop is held, so that one given a page would keep the next request waiting for good.
+    // not made to wait, nor is the next request, which is answered within two seconds of the stop as
+    // the service sees it. The service ends its decoder process on a stop, whatever the picture's
+    // format (the decoders' own tests stop each kind): a decoder that took the picture is held where
+    // it is, its answer never to come, and the next request is answered all the same, the held
+    // decoder ended by the service, on the way to a name as to a text. The recognition of a page is
+    // given up at once: the service is held while the first of six pages is recognised, the caller
+    // stops meanwhile, and once let go the service answers the next request within two seconds,
+    // where that page alone takes more than ten in the instrumented build. Nor does it go on to the
+    // other pages: every decoder that takes one of the request's files after the stop is held, so
+    // that one given a page would keep the next request waiting for good.
     void abandonedPicturesStop_data()
     {
         QTest::addColumn<bool>("recognising"); // the stage stopped: decoding, or recognising text
@@ -1118,21 +1119,24 @@ private slots:
         } else {
             QVERIFY(decoders->waitForOne());
         }
+        // From the stop as the service sees it: at once, or once it is let go when held. Ending a held
+        // decoder takes it no time.
+        QElapsedTimer timer;
+        timer.start();
         stop.request_stop();
         // The caller gives up whatever the service does: held, the service or its decoder does nothing.
         QVERIFY(abandoned.wait_for(std::chrono::seconds(30)) == std::future_status::ready);
         QVERIFY(abandoned.get()); // stopped at work
-        QElapsedTimer timer;
-        timer.start();
-        if (service)
+        if (service) {
+            timer.restart();
             service->release();
+        }
         QList<QList<float>> vectors;
         const auto failure = failureOf([&] { vectors = client().textVectors({"b"}, embedding); });
         const qint64 waited = timer.elapsed();
         QVERIFY2(!failure, failure ? failure->what() : "");
         QCOMPARE(vectors.size(), 1);
-        if (recognising)
-            QVERIFY2(waited < 2000, qPrintable(QString::number(waited)));
+        QVERIFY2(waited < 2000, qPrintable(QString::number(waited)));
         QCOMPARE(decoders->count(), recognising ? 0 : 1);
         QVERIFY(decoders->allGone());
         QCOMPARE(servicePid(), pid);

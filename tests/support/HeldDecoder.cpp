@@ -1,10 +1,16 @@
 #include "HeldDecoder.h"
 
 #include "ChildProcess.h"
+#include "platform/Channel.h"
 
 #include <QDeadlineTimer>
 #include <QHash>
+#include <QtEndian>
 #include <algorithm>
+#include <array>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -53,6 +59,27 @@ std::optional<HeldDecoder> HeldDecoder::hold(const QStringList& files, qint64 an
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     } while (!deadline.hasExpired());
     return std::nullopt;
+}
+
+bool HeldDecoder::hasRequestWaiting() const
+{
+    const int process = int(::syscall(SYS_pidfd_open, pid_t(pid()), 0u));
+    if (process < 0)
+        return false;
+    const int channel = int(::syscall(SYS_pidfd_getfd, process, platform::Channel::childEnd, 0u));
+    ::close(process);
+    if (channel < 0)
+        return false;
+    // A frame is its length (4 bytes, big-endian), then as many bytes; peeked, it stays for the
+    // decoder to read.
+    int waiting = 0;
+    std::array<uchar, 4> length{};
+    const bool whole =
+        ::ioctl(channel, FIONREAD, &waiting) == 0 && waiting >= int(length.size()) &&
+        ::recv(channel, length.data(), length.size(), MSG_PEEK | MSG_DONTWAIT) == ssize_t(length.size()) &&
+        qint64(waiting) >= qint64(length.size()) + qFromBigEndian<quint32>(length.data());
+    ::close(channel);
+    return whole;
 }
 
 std::vector<HeldDecoder> HeldDecoder::holdIdle()

@@ -49,6 +49,10 @@ public:
     const QString& file() const { return m_file; }
     // Whether the process has ended (reaped, or a zombie its parent has not reaped yet).
     bool isGone() const { return m_process.isGone(); }
+    // Whether a request has come to it whole while it is held: the frame its parent sent waits
+    // unread on its end of the channel. Read through a copy of that end taken from the process
+    // (pidfd_getfd), which a test may take of a process it started; false when it cannot be.
+    bool hasRequestWaiting() const;
     // Lets it go on (it answers), once.
     void release() { m_process.release(); }
 

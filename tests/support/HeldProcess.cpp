@@ -1,6 +1,7 @@
 #include "HeldProcess.h"
 
 #include "ChildProcess.h"
+#include "HoldGuardian.h"
 
 #include <algorithm>
 #include <csignal>
@@ -26,8 +27,14 @@ bool stopped(char state)
 std::optional<HeldProcess> HeldProcess::hold(qint64 pid)
 {
     const char before = ChildProcess::stateOf(pid);
-    if (ended(before) || stopped(before) || ::kill(pid_t(pid), SIGSTOP) != 0)
+    if (ended(before) || stopped(before))
         return std::nullopt;
+    // Known to the guardian before it is stopped, so that no way this process ends leaves it so.
+    HoldGuardian::held(pid);
+    if (::kill(pid_t(pid), SIGSTOP) != 0) {
+        HoldGuardian::released(pid);
+        return std::nullopt;
+    }
     HeldProcess held(pid);
     // The signal stops each thread once it is next scheduled, a moment apart: until every thread's
     // state says so, some may still be at work.
@@ -69,8 +76,11 @@ bool HeldProcess::isGone() const
 
 void HeldProcess::release()
 {
-    if (m_held && !isGone())
+    if (!m_held)
+        return;
+    if (!isGone())
         ::kill(pid_t(m_pid), SIGCONT);
+    HoldGuardian::released(m_pid);
     m_held = false;
 }
 

@@ -6,8 +6,9 @@
 namespace quorvane::test {
 
 // A process held where it is: stopped (SIGSTOP) until it is let go (SIGCONT), at the latest when
-// this ends. Held, it does nothing at all: whatever work it had under way is still under way when it
-// is let go, whatever the machine's speed.
+// this ends, or, should this whole process end first without unwinding (QtTest's watchdog, say), when
+// the guardian of the holds sees it gone (HoldGuardian). Held, it does nothing at all: whatever work
+// it had under way is still under way when it is let go, whatever the machine's speed.
 class HeldProcess
 {
 public:

@@ -1,4 +1,5 @@
 #include "ChildProcess.h"
+#include "DebugTrail.h"
 #include "ExtractionFixtures.h"
 #include "PDFFixtures.h"
 #include "TempTree.h"
@@ -11,9 +12,6 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QtTest>
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
 
 using namespace quorvane;
 using namespace quorvane::test;
@@ -24,53 +22,6 @@ QString pageLine(int number)
 {
     return QStringLiteral("Page %1 du rapport annuel").arg(number);
 }
-
-// The debug trail of the text layers, turned on while an object lives: it tells that poppler is
-// about to read a page's text layer, and holds the reading at that line until the stop it is given
-// comes, so that the stop falls inside that page's reading whatever the machine's speed.
-class LayerTrail
-{
-public:
-    LayerTrail()
-    {
-        s_current = this;
-        s_previous = qInstallMessageHandler(&LayerTrail::handle);
-        QLoggingCategory::setFilterRules(QStringLiteral("quorvane.pdf.texte.debug=true"));
-    }
-    ~LayerTrail()
-    {
-        QLoggingCategory::setFilterRules(QString());
-        qInstallMessageHandler(s_previous);
-        s_current = nullptr;
-    }
-    LayerTrail(const LayerTrail&) = delete;
-    LayerTrail& operator=(const LayerTrail&) = delete;
-
-    // Set before the reading starts, on the thread that reads.
-    void holdUntil(std::stop_token stop) { m_stop = std::move(stop); }
-    // Whether a text layer's reading has started; asked from any thread.
-    bool started() const { return m_started; }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
-    {
-        if (s_current == nullptr || qstrcmp(context.category, "quorvane.pdf.texte") != 0 ||
-            !message.startsWith(QLatin1String("text layer of page"))) {
-            s_previous(type, context, message);
-            return;
-        }
-        s_current->m_started = true;
-        std::mutex mutex;
-        std::condition_variable_any never;
-        std::unique_lock lock(mutex);
-        never.wait(lock, s_current->m_stop, [] { return false; });
-    }
-
-    static inline LayerTrail* s_current = nullptr;
-    static inline QtMessageHandler s_previous = nullptr;
-    std::atomic<bool> m_started = false;
-    std::stop_token m_stop;
-};
 
 } // namespace
 
@@ -232,22 +183,26 @@ private slots:
     }
 
     // A stop gives the page under way up at once, whether poppler reads its text layer or draws it
-    // to be recognised: a page of 600,000 strokes takes it seconds either way, which a stage that
-    // missed the stop would spend after it. The page is small (A6), so that what poppler does
-    // around a drawing whatever its content (making the page's picture, handing it over) weighs
-    // little. The stop comes once the stage is seen under way: the text layer's as its debug trail
-    // starts it (the reading held at that line until the stop), the drawing once poppler has opened
-    // the file a third time, for the page's picture (the file itself and poppler's text layers hold
-    // the other two).
+    // to be recognised: a page of strokes takes it seconds either way, which a stage that missed the
+    // stop would spend after it. The page is small (A6), so that what poppler does around a drawing
+    // whatever its content (making the page's picture, handing it over) weighs little. The stop
+    // comes in the middle of the stage, placed there by what the reading has done: the text layer's
+    // once the reading thread has spent a tenth of a second of processor time past the debug trail
+    // that starts it (poppler then inside the page's drawing operations, of which the page has
+    // enough to take it seconds more on any machine), the drawing once poppler has opened the file a
+    // third time, for the page's picture (the file itself and poppler's text layers hold the other
+    // two).
     void stopGivesThePageUp_data()
     {
         QTest::addColumn<bool>("drawing"); // stopped in the drawing, else in the text layer
-        QTest::newRow("reading the text layer") << false;
-        QTest::newRow("drawing the page") << true;
+        QTest::addColumn<int>("repeats");  // of the same thousand strokes
+        QTest::newRow("reading the text layer") << false << 1200;
+        QTest::newRow("drawing the page") << true << 600;
     }
     void stopGivesThePageUp()
     {
         QFETCH(bool, drawing);
+        QFETCH(int, repeats);
         QRandomGenerator random(1);
         QByteArray strokes;
         for (int i = 0; i < 1000; ++i) {
@@ -255,19 +210,18 @@ private slots:
                 strokes += QByteArray::number(random.bounded(298)) + ' ' +
                            QByteArray::number(random.bounded(421)) + op;
         }
-        strokes = strokes.repeated(600);
+        strokes = strokes.repeated(repeats);
         const QString path = tree.file("traits.pdf", makePDF({PDFPage{298, 421, 0, strokes, {}}}));
+        strokes.clear();
         TextExtractor extractor = accurate;
-        std::optional<LayerTrail> trail;
+        std::optional<DebugTrail> trail;
         if (!drawing)
-            trail.emplace();
+            trail.emplace("quorvane.pdf.texte", QStringLiteral("text layer of page"));
         const auto reached = [&] {
             return drawing ? ChildProcess::descriptorsOn(QCoreApplication::applicationPid(), path) >= 3
-                           : trail->started();
+                           : trail->isPast(std::chrono::milliseconds(100));
         };
         const auto [text, late] = readStopped(reached, [&](std::stop_token stop) {
-            if (trail)
-                trail->holdUntil(stop);
             extractor.setStop(std::move(stop));
             return extractor.pdfText(path);
         });

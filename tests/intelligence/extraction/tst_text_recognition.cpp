@@ -1,4 +1,5 @@
 #include "ChildProcess.h"
+#include "DebugTrail.h"
 #include "ExtractionFixtures.h"
 #include "HeldDecoder.h"
 #include "ImageFiles.h"
@@ -9,10 +10,10 @@
 #include "intelligence/extraction/TextExtractor.h"
 #include "intelligence/extraction/TextRecognizer.h"
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QTransform>
 #include <QtTest>
-#include <sys/syscall.h>
 
 using namespace quorvane;
 using namespace quorvane::test;
@@ -52,7 +53,8 @@ class TextRecognitionTest : public QObject
     Q_OBJECT
 
     TempTree tree;
-    QString paragraph; // a screenshot-like PNG of the French paragraph
+    QString paragraph;                     // a screenshot-like PNG of the French paragraph
+    std::vector<HeldDecoder> heldDecoders; // those a test holds, let go in cleanup() at the latest
 
 private slots:
     void initTestCase()
@@ -61,7 +63,12 @@ private slots:
         QVERIFY(textPicture(frenchParagraph(), 32).save(paragraph));
     }
 
-    void cleanup() { QLocale::setDefault(QLocale(QLocale::French, QLocale::France)); }
+    void cleanup()
+    {
+        QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+        // However a test ended, the decoders it held go on.
+        heldDecoders.clear();
+    }
 
     void languages_data()
     {
@@ -176,12 +183,15 @@ private slots:
     }
 
     // A stop ends the reading of a dense page at once, whatever stage it is in, with no text and no
-    // description; the engine then reads the next picture as before. The stop comes once the stage
-    // is seen under way. The decoding: the page decodes too quickly to be seen at work on, so the
-    // decoder kept from the picture read before, which is given the page's request, is held where
-    // it is beforehand and answers nothing until the reading has returned; the stop comes once the
-    // reading waits for its answer. The recognition: once the page's own thread runs (the engine's
-    // layout analysis looks at no stop: the reading stops waiting for it).
+    // description; the engine then reads the next picture as before. The stop comes in the middle of
+    // the stage, placed there by what the reading has done. The decoding: the page decodes too
+    // quickly to be seen at work on, so the decoders kept from the picture read before, one of which
+    // is given the page's request, are held where they are beforehand and answer nothing until the
+    // reading has returned; the stop comes once the request waits whole in a held decoder's channel,
+    // so that only a reading that gives its wait for the answer up returns. The recognition: once
+    // the page's thread has spent a tenth of a second of processor time in the engine's layout
+    // analysis, which looks at no stop and takes the dense page far longer than that: the reading
+    // stops waiting for the page's thread, which is still at work when the reading has returned.
     void stopEndsTheReadingAtOnce_data()
     {
         QTest::addColumn<bool>("recognising"); // stopped in the recognition, else in the decoding
@@ -198,41 +208,64 @@ private slots:
         DecoderProcesses::setIdleTime(std::chrono::hours(1));
         const auto restore = qScopeGuard([] { DecoderProcesses::setIdleTime(DecoderProcesses::idleTime); });
         QVERIFY(extractor.imageText(paragraph).contains(QStringLiteral("lettre"))); // the engine loaded
-        std::vector<HeldDecoder> decoders;
-        if (!recognising) {
-            decoders = HeldDecoder::holdIdle();
-            QVERIFY(!decoders.empty());
+        std::optional<DebugTrail> layout;
+        if (recognising) {
+            layout.emplace("quorvane.ocr.pages", QStringLiteral("layout analysis of the page"));
+        } else {
+            heldDecoders = HeldDecoder::holdIdle();
+            QVERIFY(!heldDecoders.empty());
         }
-        const qint64 self = QCoreApplication::applicationPid();
+        // Where the stop is to come, or, should the reading never come there, once it has had a
+        // minute to: the test then ends, failed, instead of waiting for a held decoder for good.
+        const QDeadlineTimer patience(std::chrono::minutes(1));
+        bool inTheLayout = false;    // the stop came in the layout analysis
+        std::optional<qint64> asked; // the held decoder given the page's request
         const auto reached = [&] {
-            if (recognising)
-                return ChildProcess::hasThreadNamed(self, OCRReader::pageThreadName);
-            // The page handed over: the reading holds it open and waits for the decoder's answer.
-            const int call = ChildProcess::waitingSystemCall(self);
-            return (call == SYS_poll || call == SYS_ppoll) && ChildProcess::holdsOpen(self, page);
+            if (recognising) {
+                inTheLayout = layout->isPast(std::chrono::milliseconds(100));
+                return inTheLayout || patience.hasExpired();
+            }
+            for (const HeldDecoder& decoder : heldDecoders) {
+                if (decoder.hasRequestWaiting()) {
+                    asked = decoder.pid();
+                    return true;
+                }
+            }
+            return patience.hasExpired();
         };
+        bool pageThreadAtWork = false;
         // A reading that missed the stop and waited for a held decoder's answer ends once they are
         // let go, late.
         const auto [text, late] = readStopped(
             reached,
             [&](std::stop_token stop) {
                 extractor.setStop(std::move(stop));
-                return extractor.imageText(page);
+                QString read = extractor.imageText(page);
+                pageThreadAtWork = ChildProcess::hasThreadNamed(QCoreApplication::applicationPid(),
+                                                                OCRReader::pageThreadName);
+                return read;
             },
             [&] {
-                for (HeldDecoder& decoder : decoders)
+                for (HeldDecoder& decoder : heldDecoders)
                     decoder.release();
             });
-        // The page read whole takes seconds past the stop; what runs between two looks at the stop
-        // (handing the picture to the engine) took up to half a second in the instrumented build on
-        // a loaded machine, hence a bound of two.
+        if (recognising) {
+            QVERIFY2(inTheLayout, "the layout analysis was not seen");
+            QVERIFY2(pageThreadAtWork, "the reading waited for the page's thread");
+        } else {
+            QVERIFY2(asked, "no held decoder was given the page");
+        }
+        // What runs between two looks at the stop (handing the picture to the engine) took up to half
+        // a second in the instrumented build on a loaded machine, hence a bound of two.
         QVERIFY2(late >= 0 && late < 2000, qPrintable(QString::number(late)));
         QCOMPARE(text, QString());
         if (!recognising) {
-            // The page was handed to a held decoder, which the reading ended as it gave the page up.
-            QVERIFY(std::any_of(decoders.cbegin(), decoders.cend(),
-                                [](const HeldDecoder& decoder) { return decoder.isGone(); }));
-            decoders.clear();
+            // The decoder given the page was ended by the reading as it gave the page up.
+            const auto given =
+                std::find_if(heldDecoders.cbegin(), heldDecoders.cend(),
+                             [&](const HeldDecoder& decoder) { return decoder.pid() == *asked; });
+            QVERIFY(given->isGone());
+            heldDecoders.clear();
         }
         extractor.setStop({});
         QVERIFY(extractor.imageText(paragraph).contains(QStringLiteral("lettre")));

@@ -1,6 +1,7 @@
 #include "intelligence/extraction/ocr/TesseractReader.h"
 
 #include <QColorSpace>
+#include <QLoggingCategory>
 #include <algorithm>
 #include <condition_variable>
 #include <leptonica/allheaders.h>
@@ -13,6 +14,10 @@
 namespace quorvane {
 
 namespace {
+
+// Where the reading stands: each page as the engine starts on its layout analysis, once the picture
+// is thresholded, which nothing seen from outside (the page's thread runs for both) tells.
+Q_LOGGING_CATEGORY(pagesLog, "quorvane.ocr.pages", QtWarningMsg)
 
 // The picture as 8-bit gray in the engine's own layout, converted a band of rows at a time: the
 // engine takes it as it is, and no other gray copy of the whole picture is made. None once the stop
@@ -98,6 +103,7 @@ std::optional<QString> recognised(tesseract::TessBaseAPI& engine, Pix* gray, int
     };
     monitor.cancel_this = const_cast<std::stop_token*>(&stop);
     std::optional<QString> text;
+    qCDebug(pagesLog) << "layout analysis of the page";
     if (!stop.stop_requested() && engine.Recognize(&monitor) == 0 && !stop.stop_requested()) {
         const std::unique_ptr<char[]> recognised(engine.GetUTF8Text());
         if (recognised)
