@@ -408,6 +408,9 @@ private slots:
         keys.setHandOver(&panels);
         QSignalSpy activated(&keys, &platform::GlobalKeys::activated);
         QCOMPARE(keys.grab(1, KeyCode::z, Shortcut::control, {}), platform::GlobalKeys::Outcome::grabbed);
+        // Let go however the row ends, or the tests after would find the keys held; letting go of
+        // keys already up does nothing.
+        const auto letGo = qScopeGuard([] { run("xdotool", {"keyup", "ctrl+z"}); });
         QVERIFY(run("xdotool", {"keydown", "ctrl+z"}));
         QTRY_COMPARE(activated.size(), 1);
         for (int press = 2; press <= 3; ++press) {
@@ -455,6 +458,7 @@ private slots:
         QSignalSpy activated(&keys, &platform::GlobalKeys::activated);
         QCOMPARE(keys.grab(1, KeyCode::z, Shortcut::control, {}), platform::GlobalKeys::Outcome::grabbed);
         const RootPresses presses(*platform::KeyCodes::x11KeyCode(KeyCode::z));
+        const auto letGo = qScopeGuard([] { run("xdotool", {"keyup", "ctrl+z"}); });
         for (int press = 1; press <= 2; ++press) {
             const int pressesBefore = presses.count();
             QVERIFY(run("xdotool", {"keydown", "ctrl+z"}));
@@ -543,7 +547,9 @@ private slots:
         QTest::addColumn<int>("gapMs");
         for (const auto& [role, name] :
              {std::pair{ShortcutRole::rosace, "rosette"}, std::pair{ShortcutRole::search, "search window"}}) {
-            for (const int gap : {30, 100, 300})
+            // Two gaps well inside the 100 ms Qt waits to hear where the keyboard went, where only
+            // the desktop's news makes the panel shown again active, and one past it.
+            for (const int gap : {10, 40, 300})
                 QTest::addRow("%s, pressed again %d ms after it closed", name, gap) << role << gap;
         }
     }

@@ -418,13 +418,16 @@ private slots:
             QList<Path> reversed(delivered[0].files().crbegin(), delivered[0].files().crend());
             Ranking::answer(s.ranking.requests[0], model ? std::optional(reversed) : std::nullopt);
         }
+        // The reordering's end: its rows delivered, or the ranking over without them.
+        if (ranked)
+            QTRY_COMPARE(delivered.size(), 2);
+        QTRY_VERIFY(!s->foundFileSearch().isRanking());
+        // A short look for a delivery too many: it has a moment to come, the wait decides nothing.
         QTest::qWait(50);
         QCOMPARE(delivered.size(), ranked ? 2 : 1);
-        if (ranked) {
+        if (ranked)
             QCOMPARE(delivered[1], delivered[0].replacingFiles(QList<Path>(delivered[0].files().crbegin(),
                                                                            delivered[0].files().crend())));
-            QVERIFY(!s->foundFileSearch().isRanking());
-        }
         Q_UNUSED(rankFiles);
     }
 
