@@ -35,9 +35,13 @@ namespace {
 // Output of a command, trimmed; empty when it failed.
 QString run(const QString& program, const QStringList& arguments)
 {
+    // This process's events are handled while the command runs: a thread stopped to wait reads the X
+    // server's focus news late, and Qt, told that a window of ours lost the focus a tenth of a second
+    // before it reads where the focus went, takes it for gone to another application.
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForFinished(5000) || process.exitCode() != 0)
+    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 5000) ||
+        process.error() != QProcess::UnknownError || process.exitCode() != 0)
         return {};
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
 }
@@ -70,6 +74,39 @@ void showDisc(FloatingPanel& panel, PanelHandOver& handOver)
     panel.move(150, 150);
     panel.present();
 }
+
+// Another application's window on the X server, gone with the object.
+class OtherApplication
+{
+public:
+    OtherApplication() { m_process.start("xmessage", {"-title", "Autre application", "Bonjour"}); }
+    ~OtherApplication()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    OtherApplication(const OtherApplication&) = delete;
+    OtherApplication& operator=(const OtherApplication&) = delete;
+
+    // Gives its window the keyboard once it is on screen; false when it never showed.
+    bool activate()
+    {
+        QString window;
+        if (!m_process.waitForStarted() ||
+            !QTest::qWaitFor(
+                [&] {
+                    window = run("xdotool", {"search", "--onlyvisible", "--name", "^Autre application$"});
+                    return !window.isEmpty();
+                },
+                5000))
+            return false;
+        run("xdotool", {"windowactivate", "--sync", window.section('\n', 0, 0)});
+        return true;
+    }
+
+private:
+    QProcess m_process;
+};
 
 // Another program on the X server, on a connection of its own.
 class OtherClient
@@ -247,17 +284,9 @@ private slots:
         // The keyboard gone to another application: the panel hears it lost it.
         bar.activateWindow();
         QTRY_VERIFY(bar.isActiveWindow());
-        QProcess application;
-        application.start("xmessage", {"-title", "Autre application", "Bonjour"});
-        QVERIFY2(application.waitForStarted(), "xmessage (x11-utils) is missing");
-        QString window;
-        QTRY_VERIFY(
-            (window = run("xdotool", {"search", "--onlyvisible", "--name", "^Autre application$"})).size() >
-            0);
-        run("xdotool", {"windowactivate", window.section('\n', 0, 0)});
+        OtherApplication application;
+        QVERIFY2(application.activate(), "xmessage (x11-utils) is missing");
         QTRY_COMPARE(resigned.count(), 1);
-        application.kill();
-        application.waitForFinished();
     }
 
     void panelInPlaceOfAnotherKeepsTheKeyboard_data()
@@ -365,7 +394,7 @@ private slots:
         test::FocusMoves moves; // for a failure to tell
 
         FloatingPanel rosette(true, false, QStringLiteral("Quorvane — rosace"));
-        QProcess application;
+        std::optional<OtherApplication> application;
         if (road == "over" || road == "inPlace") {
             auto* disc = new QWidget;
             disc->setFixedSize(300, 300);
@@ -385,13 +414,8 @@ private slots:
             QTRY_VERIFY(main.isActiveWindow());
             QTRY_COMPARE(focusedWindow(), main.winId());
             QVERIFY2(resigned == 0, qPrintable(moves.text()));
-            application.start("xmessage", {"-title", "Autre application", "Bonjour"});
-            QVERIFY2(application.waitForStarted(), "xmessage (x11-utils) is missing");
-            QString window;
-            QTRY_VERIFY(
-                (window = run("xdotool", {"search", "--onlyvisible", "--name", "^Autre application$"}))
-                    .size() > 0);
-            run("xdotool", {"windowactivate", "--sync", window.section('\n', 0, 0)});
+            application.emplace();
+            QVERIFY2(application->activate(), "xmessage (x11-utils) is missing");
         } else {
             QMenu menu(field);
             menu.addAction(QStringLiteral("Ouvrir"));
@@ -407,10 +431,6 @@ private slots:
             QTRY_VERIFY2(resigned > 0, qPrintable(moves.text()));
         QVERIFY2(resigned == (resigns ? 1 : 0),
                  qPrintable(QString("resigned %1 times: %2").arg(resigned).arg(moves.text())));
-        if (application.state() != QProcess::NotRunning) {
-            application.kill();
-            application.waitForFinished();
-        }
     }
 
     // The news that a panel has the keyboard may be read once the panel was hidden and shown again
