@@ -1,10 +1,23 @@
 #include "DebugTrail.h"
 
-#include "ThreadTime.h"
-
 #include <QLoggingCategory>
+#include <optional>
+#include <pthread.h>
 
 namespace quorvane::test {
+
+namespace {
+
+// The processor time used so far on `clock`, a thread's; none once that thread has ended.
+std::optional<std::chrono::nanoseconds> used(clockid_t clock)
+{
+    timespec time{};
+    if (::clock_gettime(clock, &time) != 0)
+        return std::nullopt;
+    return std::chrono::seconds(time.tv_sec) + std::chrono::nanoseconds(time.tv_nsec);
+}
+
+} // namespace
 
 DebugTrail::DebugTrail(QByteArray category, QString line)
     : m_category(std::move(category))
@@ -26,11 +39,10 @@ DebugTrail::~DebugTrail()
 
 bool DebugTrail::isPast(std::chrono::nanoseconds time) const
 {
-    const qint64 thread = m_thread.load(std::memory_order_acquire);
-    if (thread == 0)
+    if (!seen())
         return false;
-    const auto used = ThreadTime::used(thread);
-    return used && *used - std::chrono::nanoseconds(m_usedThen.load()) >= time;
+    const auto now = used(m_clock);
+    return now && *now - std::chrono::nanoseconds(m_usedThen.load()) >= time;
 }
 
 void DebugTrail::handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
@@ -42,9 +54,10 @@ void DebugTrail::handle(QtMsgType type, const QMessageLogContext& context, const
     }
     if (!message.startsWith(trail->m_line) || trail->seen())
         return;
-    const qint64 thread = ThreadTime::currentThread();
-    trail->m_usedThen = ThreadTime::used(thread).value_or(std::chrono::nanoseconds(0)).count();
-    trail->m_thread.store(thread, std::memory_order_release);
+    if (::pthread_getcpuclockid(::pthread_self(), &trail->m_clock) != 0)
+        return;
+    trail->m_usedThen = used(trail->m_clock).value_or(std::chrono::nanoseconds(0)).count();
+    trail->m_seen.store(true, std::memory_order_release);
 }
 
 } // namespace quorvane::test

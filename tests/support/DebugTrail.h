@@ -5,6 +5,7 @@
 #include <QtGlobal>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 
 namespace quorvane::test {
 
@@ -21,7 +22,7 @@ public:
     DebugTrail& operator=(const DebugTrail&) = delete;
 
     // Whether the line has been written; asked from any thread.
-    bool seen() const { return m_thread.load(std::memory_order_acquire) != 0; }
+    bool seen() const { return m_seen.load(std::memory_order_acquire); }
     // Whether the thread that wrote the line has used at least `time` of processor time since it
     // did (false before it did, and once that thread has ended); asked from any thread.
     bool isPast(std::chrono::nanoseconds time) const;
@@ -33,9 +34,11 @@ private:
     static inline QtMessageHandler s_previous = nullptr;
     const QByteArray m_category;
     const QString m_line;
-    // The processor time the writing thread had used as it wrote the line, then its id.
+    // The writing thread's processor clock and the time it read as the line was written, both
+    // set before `m_seen`.
+    clockid_t m_clock{};
     std::atomic<qint64> m_usedThen = 0;
-    std::atomic<qint64> m_thread = 0;
+    std::atomic<bool> m_seen = false;
 };
 
 } // namespace quorvane::test
