@@ -18,12 +18,18 @@
 #include <QDir>
 #include <QImageReader>
 #include <QtTest>
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <future>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace quorvane;
@@ -52,6 +58,32 @@ PictureRequest decodeRequest(const QString& name, std::optional<int> side = std:
     request.maxPixelSide = side;
     request.mostBytes = qint64(1) << 30;
     return request;
+}
+
+// The numbers of this process's descriptors open on an event (eventfd(2)).
+QSet<int> eventDescriptors()
+{
+    QSet<int> found;
+    for (const QString& entry : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System)) {
+        std::array<char, 64> target{};
+        const QByteArray link = "/proc/self/fd/" + entry.toLatin1();
+        const ssize_t length = ::readlink(link.constData(), target.data(), target.size() - 1);
+        if (length > 0 && QByteArray(target.data(), length).contains("eventfd"))
+            found.insert(entry.toInt());
+    }
+    return found;
+}
+
+// Whether the thread `thread` of this process waits in poll(2).
+bool waitsInPoll(pid_t thread)
+{
+    QFile call(QStringLiteral("/proc/self/task/%1/syscall").arg(thread));
+    if (!call.open(QIODevice::ReadOnly))
+        return false;
+    // The call's number first, or "running".
+    bool isNumber = false;
+    const int number = call.readAll().split(' ').constFirst().trimmed().toInt(&isNumber);
+    return isNumber && (number == SYS_poll || number == SYS_ppoll);
 }
 
 } // namespace
@@ -374,62 +406,79 @@ private slots:
         QCOMPARE(pixel, quint32(0xff336699));
     }
 
-    // A stop that comes once the answer is in writes nowhere: the descriptor a wait watched for the
-    // stop may be taken by another file as soon as it closes (here by this test, as soon as the
-    // descriptor is gone, while the pixels of a large picture are still being taken), and that file
-    // must receive nothing.
+    // A stop that comes once a wait that watched it is over writes nowhere: the descriptor of that
+    // wait's event may be taken by another file as soon as it closes, and that file must receive
+    // nothing. Each picture is asked with the stop's token of a decoder held idle, so that the
+    // request waits whole in its channel and the asking thread waits in poll(2) for the answer: the
+    // sending is over, and the one event open is the receiving's. The first is let go and answered,
+    // its event closes, and a file of this test takes its number; the stop comes while the second
+    // answer is awaited, ends that wait, and the file has received nothing.
     void lateStopWritesNowhere()
     {
-        const QString path = tree.file("large.png", test::encodedImage(test::quadrants(6000, 6000), "png"));
+        const QString path = tree.file("late.png", test::encodedImage(test::quadrants(64, 64), "png"));
         const platform::RegularFile opened = platform::RegularFile::open(path);
         QVERIFY(opened.isOpen());
-        const auto eventDescriptors = [] {
-            QSet<int> found;
-            for (const QString& entry : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System)) {
-                std::array<char, 64> target{};
-                const QByteArray link = "/proc/self/fd/" + entry.toLatin1();
-                const ssize_t length = ::readlink(link.constData(), target.data(), target.size() - 1);
-                if (length > 0 && QByteArray(target.data(), length).contains("eventfd"))
-                    found.insert(entry.toInt());
-            }
-            return found;
-        };
-        const QSet<int> before = eventDescriptors();
+        const PictureRequest request = decodeRequest(QStringLiteral("late.png"));
         DecoderProcess process(DecodingAllowance::whenConverted);
+        QVERIFY(process.ask(opened.fd(), request).picture); // started, then idle
+        const QSet<int> before = eventDescriptors();
         std::stop_source stop;
-        auto asked = std::async(std::launch::async, [&] {
-            return process.ask(opened.fd(), decodeRequest(QStringLiteral("large.png")), stop.get_token());
-        });
-        // The wait's descriptor, once it shows.
-        int watched = -1;
-        QDeadlineTimer deadline(60000);
-        while (watched < 0 && !deadline.hasExpired() &&
-               asked.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
-            const QSet<int> now = eventDescriptors() - before;
-            if (!now.isEmpty())
-                watched = *now.begin();
-        }
-        QVERIFY(watched >= 0);
-        // Gone: its number is taken by a file of this test, then the stop comes.
-        while (eventDescriptors().contains(watched) &&
-               asked.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
-        }
+        // Asks for the picture on a thread of its own, of the decoders held idle: once the request
+        // waits whole and that thread waits in poll(2) for the answer, `meanwhile` is given the answer
+        // to come, then the decoders are let go. Whether that moment came, and the answer.
+        const auto askWhileHeld = [&](const std::function<void(std::future<PictureAnswer>&)>& meanwhile) {
+            std::vector<test::HeldDecoder> held = test::HeldDecoder::holdIdle();
+            std::atomic<pid_t> asking = 0;
+            std::future<PictureAnswer> asked = std::async(std::launch::async, [&] {
+                asking = ::gettid();
+                return process.ask(opened.fd(), request, stop.get_token());
+            });
+            // The request whole first: a poll seen after it is the receiving's.
+            const auto awaited = [&] {
+                const bool whole =
+                    std::any_of(held.cbegin(), held.cend(),
+                                [](const test::HeldDecoder& decoder) { return decoder.hasRequestWaiting(); });
+                return whole && asking != 0 && waitsInPoll(asking);
+            };
+            const QDeadlineTimer deadline(60000);
+            bool seen = false;
+            while (!(seen = awaited()) && !deadline.hasExpired())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (seen)
+                meanwhile(asked);
+            for (test::HeldDecoder& decoder : held)
+                decoder.release();
+            return std::make_pair(seen, asked.get());
+        };
+
+        QSet<int> receiving;
+        const auto [firstAwaited, first] =
+            askWhileHeld([&](std::future<PictureAnswer>&) { receiving = eventDescriptors() - before; });
+        QVERIFY2(firstAwaited, "the first request never waited whole for a held decoder");
+        QVERIFY(first.picture);
+        QCOMPARE(receiving.size(), 1);
+        const int closed = *receiving.begin();
         const QString victimPath = tree.path() + QStringLiteral("/victim");
-        const int victim =
+        const int made =
             ::open(QFile::encodeName(victimPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        QVERIFY(victim >= 0);
+        QVERIFY(made >= 0);
         // Opened as the lowest number free, or put there.
-        const bool taken =
-            victim == watched || (::fcntl(watched, F_GETFD) < 0 && ::dup2(victim, watched) == watched);
-        if (victim != watched)
-            ::close(victim);
-        stop.request_stop();
-        const PictureAnswer answer = asked.get();
-        if (taken)
-            ::close(watched);
+        const bool taken = made == closed || (::fcntl(closed, F_GETFD) < 0 && ::dup2(made, closed) == closed);
+        if (made != closed)
+            ::close(made);
+        QVERIFY(taken);
+        const auto victim = qScopeGuard([closed] { ::close(closed); });
+
+        bool ended = false;
+        const auto [secondAwaited, second] = askWhileHeld([&](std::future<PictureAnswer>& asked) {
+            stop.request_stop();
+            ended = asked.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        });
+        QVERIFY2(secondAwaited, "the second request never waited whole for a held decoder");
+        QVERIFY2(ended, "still under way 10 s after the stop");
         QCOMPARE(QFileInfo(victimPath).size(), 0);
-        QVERIFY(!answer.picture);
-        QCOMPARE(answer.failure, PictureAnswer::Failure::stopped);
+        QVERIFY(!second.picture);
+        QCOMPARE(second.failure, PictureAnswer::Failure::stopped);
     }
 
     // An idle decoder process ends after its idle time, rather than stay beside the program.
