@@ -9,11 +9,13 @@
 #include "ui/foundation/CapsuleButton.h"
 #include "ui/foundation/PlainButton.h"
 #include "ui/foundation/Tokens.h"
+#include "ui/foundation/Translations.h"
 #include "ui/foundation/Wording.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QtTest>
 #include <limits>
@@ -437,12 +439,27 @@ private slots:
         QCOMPARE(form->iconPicker()->query(), QString());
     }
 
-    void pictures_data() { test::addSchemeRows(); }
+    // Every appearance in each language: the English sentences are not the French ones' length.
+    void pictures_data()
+    {
+        QTest::addColumn<platform::ColorScheme>("scheme");
+        QTest::addColumn<QString>("language");
+        for (const QString& language : {QStringLiteral("fr"), QStringLiteral("en")})
+            for (const auto scheme : {platform::ColorScheme::light, platform::ColorScheme::dark})
+                QTest::addRow("%s, %s", qPrintable(test::schemeName(scheme)), qPrintable(language))
+                    << scheme << language;
+    }
     void pictures()
     {
         QFETCH(platform::ColorScheme, scheme);
+        QFETCH(QString, language);
         m_appearance.setScheme(scheme);
-        const QString name = test::schemeName(scheme);
+        QVERIFY(Translations::install(language));
+        const auto restore = qScopeGuard([this] {
+            Translations::install(QStringLiteral("fr"));
+            m_appearance.setScheme(platform::ColorScheme::light);
+        });
+        const QString name = test::schemeName(scheme) + QLatin1Char('-') + language;
         // The type list and the name's words stand in line, and nothing is cut or out of place.
         const auto check = [](ActionForm* form) {
             form->show();
@@ -451,6 +468,8 @@ private slots:
             const QRect words(form->nameWordsField()->mapTo(form, QPoint()), form->nameWordsField()->size());
             QCOMPARE(type.top(), words.top());
             QCOMPARE(type.bottom(), words.bottom());
+            // As tall as its content asks at its width: no part squeezed below what it needs.
+            QCOMPARE_GE(form->height(), form->layout()->totalHeightForWidth(form->width()));
             const QStringList faults = test::layoutFaults(form) + test::focusRingFaults(form);
             QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
         };
@@ -468,7 +487,34 @@ private slots:
         QVERIFY(test::render(form.get())
                     .save(test::outputPath(QStringLiteral("action-form-edit-%1.png").arg(name))));
         check(form.get());
-        m_appearance.setScheme(platform::ColorScheme::light);
+
+        // On screen, a word typed and then a folder whose path makes the sentence longer by a line:
+        // the window grows with it, once the layouts inside it have passed the change up.
+        TempTree tree;
+        form = makeForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QTest::keyClicks(form->nameWordsField(), QStringLiteral("facture"));
+        settle();
+        const int summaryBefore = form->summaryLabel()->height();
+        m_folderAnswer = tree.folder(QStringLiteral("Comptabilité de la maison/Factures reçues"));
+        form->chooseButton()->click();
+        settle();
+        QVERIFY2(form->summaryLabel()->height() > summaryBefore, qPrintable(form->summaryLabel()->text()));
+        QVERIFY(test::render(form.get())
+                    .save(test::outputPath(QStringLiteral("action-form-folder-%1.png").arg(name))));
+        check(form.get());
+    }
+
+private:
+    // What the event loop does between two events a person gives: each box whose content changed
+    // lays itself out again and asks the one around it to do the same, one level at a time, and the
+    // window takes the size asked of it when the window system says it has. Each round handles what
+    // the one before it brought.
+    static void settle()
+    {
+        for (int round = 0; round < 8; ++round)
+            QCoreApplication::processEvents();
     }
 };
 

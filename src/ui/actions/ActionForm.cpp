@@ -473,6 +473,17 @@ void ActionForm::clearFocus()
         focused->clearFocus();
 }
 
+bool ActionForm::event(QEvent* event)
+{
+    const bool handled = QDialog::event(event);
+    // A box inside the form whose content changed (the sentence wrapping on one more line, the
+    // folder note shown) is laid out again from the event loop and only then asks the form's layout
+    // to follow, which it has just done: the height is measured again with what the box now needs.
+    if (event->type() == QEvent::LayoutRequest)
+        fitHeight();
+    return handled;
+}
+
 void ActionForm::keyPressEvent(QKeyEvent* event)
 {
     // Return saves while the save button is enabled; the text fields let it through.
@@ -526,8 +537,15 @@ void ActionForm::refresh()
         m_badge->setLook({icon.text, std::nullopt, std::nullopt});
 
     m_save->setEnabled(m_state.canSave());
-    // The height follows the content (the criteria fold, the folder note comes and goes), measured
-    // at the form's width so that wrapped lines count.
+    fitHeight();
+}
+
+void ActionForm::fitHeight()
+{
+    // The height follows the content (the criteria fold, the folder note comes and goes, the
+    // sentence takes more lines or fewer), measured at the form's width so that wrapped lines
+    // count. What a box inside the form reports reaches this layout only once that box has been
+    // laid out again, later, from the event loop: `event` measures again then.
     layout()->activate();
     const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(int(formWidth))
                                                      : layout()->totalSizeHint().height();

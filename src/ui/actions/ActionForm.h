@@ -78,6 +78,7 @@ public:
     static QString folderPrompt();
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -91,6 +92,7 @@ private:
                             const QString& placeholder, const QString& hint);
     void showIconPicker();
     void refresh();
+    void fitHeight();
 
     ActionFormState m_state;
     SaveCallback m_onSave;

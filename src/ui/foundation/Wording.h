@@ -170,7 +170,7 @@ public:
     static QString matchPlace(bool inText);
     // The action bar's header for the checked files: 1, none, or several.
     static QString whatToDo(qint64 checked);
-    // "sur <n> trouvés".
+    // "sur 1 trouvé", "sur <n> trouvés".
     static QString outOfFound(qint64 count);
     // "Aucun dossier", "1 dossier", "<n> dossiers".
     static QString folders(qint64 count);

@@ -94,7 +94,7 @@ QString Wording::whatToDo(qint64 checked)
 
 QString Wording::outOfFound(qint64 count)
 {
-    return tr("sur %1 trouvés").arg(number(count));
+    return countPhrase(count, tr("sur 1 trouvé"), tr("sur %1 trouvés"));
 }
 
 QString Wording::folders(qint64 count)

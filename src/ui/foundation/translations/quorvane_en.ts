@@ -720,6 +720,10 @@
         <translation>What to do with the %1 chosen files?</translation>
     </message>
     <message>
+        <source>sur 1 trouvé</source>
+        <translation>of 1 found</translation>
+    </message>
+    <message>
         <source>sur %1 trouvés</source>
         <translation>of %1 found</translation>
     </message>
