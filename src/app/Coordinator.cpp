@@ -40,6 +40,7 @@
 #include "ui/rosette/RosaceModel.h"
 #include "ui/rosette/RosaceView.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -129,6 +130,10 @@ Coordinator::Coordinator(const ShellBackends& backends, QObject* parent)
         panel->setTranslucency(m_backends.translucency);
         panel->setHandOver(handOver);
     }
+    handOver->setActiveWindows(m_backends.activeWindows);
+    // The preview stays while the keyboard is merely nowhere: the person may be reading it with the
+    // pointer elsewhere.
+    m_previewPanel->setKeptUntilAnotherApplication(true);
     // Ctrl+Z and Escape go as soon as another application becomes active.
     if (m_backends.activeWindows) {
         connect(m_backends.activeWindows, &platform::ActiveWindowWatcher::otherApplicationActivated, this,
@@ -182,7 +187,8 @@ void Coordinator::start()
     const auto previewKey = [weak](QKeyEvent* event) { return weak && weak->handlePreviewKey(event); };
     m_previewPanel->setOnKeyDownBeforeField(previewKey);
     m_previewPanel->setOnKeyDown(previewKey);
-    connect(m_previewPanel, &FloatingPanel::resignedKey, this, [this] { m_rosaceKeys->previewResigned(); });
+    connect(m_previewPanel, &FloatingPanel::resignedKey, this,
+            [this] { m_opening->panelLostKeyboard(m_previewPanel, [this] { previewLostKey(); }); });
     connect(m_rosace, &RosaceModel::petalChosen, this, [this](int index) {
         reportPetalChosen(index);
         choosePetal(index);
@@ -652,8 +658,27 @@ void Coordinator::setLayout(const PetalLayout& layout)
 
 // ---- Gestures ---------------------------------------------------------------------------------------
 
+bool Coordinator::bringModalDialogForward()
+{
+    // A dialog of ours that waits for an answer holds every other window of ours: a panel shown
+    // now could not take the keyboard, and would stay behind once the dialog went. The dialog comes
+    // forward instead, so that the person sees what waits for them; the key does nothing more.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        if (window->isVisible() && window->windowModality() == Qt::ApplicationModal) {
+            qCDebug(panelsLog) << "no panel: the dialog" << window->windowTitle() << "waits for an answer";
+            window->raise();
+            window->activateWindow();
+            return true;
+        }
+    }
+    return false;
+}
+
 void Coordinator::toggleRosace()
 {
+    if (bringModalDialogForward())
+        return;
     m_opening->toggle();
 }
 
@@ -779,7 +804,10 @@ void Coordinator::applicationActivated(bool returned)
     }
     if (m_opening->keepsKeyboardFromFileManager(panel))
         return;
-    m_rosaceKeys->otherApplicationActivated();
+    // A panel whose keyboard went elsewhere without Qt telling (lent to a window of ours that then
+    // closed) hears it now; Qt's news may also have come first, and waited for this.
+    for (FloatingPanel* shown : {m_previewPanel, m_barPanel, m_rosacePanel, m_resultsPanel})
+        shown->otherApplicationActivated();
     if (!returned) {
         releaseUndoHotKey();
         releaseStopHotKey();
@@ -992,6 +1020,8 @@ SearchResultsModel* Coordinator::results() const
 
 void Coordinator::toggleSearch()
 {
+    if (bringModalDialogForward())
+        return;
     m_searchWindow->toggleSearch();
 }
 

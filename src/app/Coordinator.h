@@ -197,8 +197,6 @@ public:
     Intelligence& intelligence() const;
     // Whether LibreOffice, which writes the document formats, is on this computer.
     bool canConvertDocuments() const;
-    // Whether the desktop says when another application becomes active.
-    bool watchesActiveWindows() const { return m_backends.activeWindows; }
 
     // ---- Petal outcomes -------------------------------------------------------------------------
 
@@ -281,7 +279,9 @@ public:
 
     // The rosette's key and the tray's "Ranger le dossier au premier plan": brings a preview that
     // lost the keyboard back, closes the rosette or the command bar that shows, refuses with the
-    // busy toast, or opens the rosette at the pointer and reads what the file manager shows.
+    // busy toast, or opens the rosette at the pointer and reads what the file manager shows. While
+    // a dialog of ours waits for an answer over the whole application, it brings that dialog
+    // forward and opens nothing (as the search key does).
     void toggleRosace();
     // What the file manager shows, into the open rosette (its status line says it is reading).
     void readSelection();
@@ -467,6 +467,8 @@ signals:
     void packDownloadRequested();
 
 private:
+    // Brings forward the dialog of ours that holds the whole application, if one is open.
+    bool bringModalDialogForward();
     template <typename T>
     void store(T& field, const T& value, void (Coordinator::*changed)());
 

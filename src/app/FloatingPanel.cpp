@@ -271,26 +271,35 @@ bool FloatingPanel::awaitsKeyboard() const
     return m_handOver && m_handOver->awaited() == this;
 }
 
-bool FloatingPanel::keyboardStaysWithUs() const
+bool FloatingPanel::hasLostKeyboard() const
 {
-    // Lent to another window of ours (a menu, a pop-up, the main window), or on its way to a panel
-    // shown meanwhile: nothing was lost. Another panel that takes the keyboard has it for good, but
-    // for one shown in place of this one, which goes once the keyboard is there.
+    if (!m_holdsKeyboard || !isVisible() || QApplication::activeWindow() == this)
+        return false;
+    // A menu of ours has the keyboard while it is open, and may still be the focus window as it
+    // closes, before the keyboard comes back.
     const QWindow* focus = QGuiApplication::focusWindow();
-    const QWidget* awaited = m_handOver ? m_handOver->awaited() : nullptr;
+    if (QApplication::activePopupWidget() || (focus && focus->type() == Qt::Popup && focus->isVisible()))
+        return false;
+    // Lent to another window of ours, nothing was lost; another panel that takes the keyboard has it
+    // for good, but for one shown in place of this one, which goes once the keyboard is there.
     if (focus && focus != windowHandle() && focus->isVisible()) {
         const FloatingPanel* taker = workingPanelIn(focus);
-        return !taker || !isVisible() || (m_handOver && m_handOver->replaces(taker, this));
+        return taker && !(m_handOver && m_handOver->replaces(taker, this));
     }
-    return awaited && awaited != this;
+    // No window of ours on screen has it: on its way to a panel of ours (this one taking it back
+    // included), nothing is lost yet.
+    if (m_handOver && m_handOver->awaited())
+        return false;
+    if (m_keptUntilAnotherApplication && m_handOver && m_handOver->watchesActiveWindows())
+        return m_handOver->otherApplicationActive();
+    return true;
 }
 
 void FloatingPanel::keyboardMoved()
 {
-    if (!m_holdsKeyboard || !isVisible() || QApplication::activeWindow() == this || keyboardStaysWithUs())
+    if (!hasLostKeyboard())
         return;
     m_holdsKeyboard = false;
-    m_hasResigned = true;
     qCDebug(panelsLog) << windowTitle() << "resigns: the keyboard went on to"
                        << QGuiApplication::focusWindow();
     emit resignedKey();
@@ -324,11 +333,9 @@ bool FloatingPanel::event(QEvent* event)
     // The decision is taken on the window that received the keyboard, which Qt knows by now (it
     // waits a while for a window of ours to say it has the keyboard before it says none has).
     if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate)
-        qCDebug(panelsLog) << windowTitle() << event->type() << "focus" << QGuiApplication::focusWindow()
-                           << "stays" << keyboardStaysWithUs();
+        qCDebug(panelsLog) << windowTitle() << event->type() << "focus" << QGuiApplication::focusWindow();
     if (event->type() == QEvent::WindowActivate && m_takesKeyboard) {
         m_holdsKeyboard = true;
-        m_hasResigned = false;
         // Whichever other panel lent the keyboard on its way here is left without it (one this
         // panel replaces went as the hand-over ended). Qt tells the panel that had it last of all
         // that it is no longer active: by then it has said it lost the keyboard.
@@ -337,12 +344,8 @@ bool FloatingPanel::event(QEvent* event)
             if (auto* other = qobject_cast<FloatingPanel*>(widget); other && other != this)
                 other->keyboardMoved();
     }
-    if (event->type() == QEvent::WindowDeactivate && m_takesKeyboard && !m_hasResigned &&
-        !keyboardStaysWithUs()) {
-        m_holdsKeyboard = false;
-        m_hasResigned = true;
-        emit resignedKey();
-    }
+    if (event->type() == QEvent::WindowDeactivate && m_takesKeyboard)
+        keyboardMoved();
     const bool handled = QWidget::event(event);
     // Whatever the content painted (a status line that came, a petal moved out, a ring opened)
     // may change its outline: the cut follows once the painting settles.

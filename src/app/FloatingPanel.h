@@ -30,8 +30,12 @@ class PanelHandOver;
 // A panel that had the keyboard emits `resignedKey` once it has lost it: to another application, to
 // no window of ours, or to another panel that takes the keyboard, unless that panel is shown in its
 // place (PanelHandOver) — a panel that stayed would be left on screen with nothing to close it.
-// Lent to another window of ours (a menu, a pop-up, the main window), or on its way to a panel just
-// shown, the keyboard is not lost until it moves on from there.
+// Lent to another window of ours (a menu, a pop-up, the main window, a dialog), or on its way to a
+// panel just shown, the keyboard is not lost until it moves on from there. The panel decides this
+// alone, on every piece of news of either source, whichever comes first: Qt's (this window or
+// another of ours activated or deactivated, the focus window changed) and the desktop's
+// (`otherApplicationActivated`, which is the only news when a window of ours that had the keyboard
+// closes: Qt then tells no change of focus).
 class FloatingPanel final : public QWidget
 {
     Q_OBJECT
@@ -78,6 +82,13 @@ public:
     void setHandOver(PanelHandOver* handOver) { m_handOver = handOver; }
     // Whether the keyboard is on its way to this panel, shown to take it and not yet there.
     bool awaitsKeyboard() const;
+    // Where no window of ours has the keyboard, whether it is lost only once the desktop says that
+    // another application's window is active: focus that merely left the panel for the bare
+    // desktop (as when it follows the pointer) loses nothing. Where the desktop does not say which
+    // window is active (see PanelHandOver), any such loss counts. Off by default.
+    void setKeptUntilAnotherApplication(bool kept) { m_keptUntilAnotherApplication = kept; }
+    // The desktop says that another application's window became active.
+    void otherApplicationActivated() { keyboardMoved(); }
 
     // The first editable text field of the tree, depth first in child order; labels and read-only
     // fields are skipped.
@@ -95,7 +106,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    bool keyboardStaysWithUs() const;
+    bool hasLostKeyboard() const;
     void keyboardMoved();
     void dropContent();
     bool routeKey(QWidget* receiver, QKeyEvent* event);
@@ -107,7 +118,7 @@ private:
     bool m_hasShadow;
     bool m_composing = false;
     bool m_holdsKeyboard = false; // from its activation until it resigns or is hidden
-    bool m_hasResigned = false;   // since its activation: Qt's deactivation after it says nothing new
+    bool m_keptUntilAnotherApplication = false;
     KeyHandler m_onKeyDown;
     KeyHandler m_onKeyDownBeforeField;
     QPointer<QWidget> m_content;

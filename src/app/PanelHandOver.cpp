@@ -1,5 +1,6 @@
 #include "app/PanelHandOver.h"
 
+#include "platform/ActiveWindowWatcher.h"
 #include "platform/PanelWindows.h"
 
 #include <QApplication>
@@ -29,6 +30,11 @@ PanelHandOver::~PanelHandOver()
         m_desktop->setKeyboardNews({});
     if (m_awaited)
         QCoreApplication::instance()->removeEventFilter(this);
+}
+
+bool PanelHandOver::otherApplicationActive() const
+{
+    return m_activeWindows && m_activeWindows->isOtherApplicationActive();
 }
 
 void PanelHandOver::handTo(QWidget* panel, QWidget* replaced)

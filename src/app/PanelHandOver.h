@@ -13,8 +13,9 @@ namespace quorvane {
 Q_DECLARE_LOGGING_CATEGORY(panelsLog)
 
 namespace platform {
+class ActiveWindowWatcher;
 class PanelWindows;
-}
+} // namespace platform
 
 // The keyboard on its way to a floating panel just shown to take it, from another window of ours
 // or from another application. Until the panel has the keyboard (or is hidden, or
@@ -38,6 +39,12 @@ public:
     ~PanelHandOver() override;
 
     platform::PanelWindows* desktop() const { return m_desktop; }
+    // Where the desktop says which window is active; none where it does not.
+    void setActiveWindows(platform::ActiveWindowWatcher* activeWindows) { m_activeWindows = activeWindows; }
+    // Whether the desktop says which window is active, and whether by its latest news another
+    // application's window is.
+    bool watchesActiveWindows() const { return m_activeWindows != nullptr; }
+    bool otherApplicationActive() const;
     // `panel` was just shown to take the keyboard: asks for it. `replaced`, if any, is hidden once
     // the panel has it (or the hand-over is over otherwise); at once when it already has it.
     void handTo(QWidget* panel, QWidget* replaced = nullptr);
@@ -64,6 +71,7 @@ private:
     void keyboardArrived(quint64 window);
 
     platform::PanelWindows* m_desktop;
+    platform::ActiveWindowWatcher* m_activeWindows = nullptr; // outlives the hand-over
     QPointer<QWidget> m_awaited;
     QPointer<QWidget> m_replaced; // goes when the hand-over to m_awaited is over
     QTimer m_limit;

@@ -100,31 +100,6 @@ void RosaceKeys::hideQuickLook()
     m_coordinator.hideQuickLook();
 }
 
-void RosaceKeys::previewResigned()
-{
-    Coordinator& c = m_coordinator;
-    if (!c.preview())
-        return;
-    const QWindow* focus = QGuiApplication::focusWindow();
-    // A menu of the preview (a file's folders) has the keyboard while it is open, and may still be
-    // the focus window when the preview hears of it.
-    if (QApplication::activePopupWidget() || (focus && focus->type() == Qt::Popup))
-        return;
-    // The keyboard went to no window of ours: where another application has it, the watcher says
-    // so; without a watcher the preview goes at once.
-    if (!c.watchesActiveWindows())
-        previewLostKey();
-}
-
-void RosaceKeys::otherApplicationActivated()
-{
-    Coordinator& c = m_coordinator;
-    // The desktop may focus another window while the keyboard is on its way to the preview (the
-    // one that had it before the rosette, once the rosette is hidden): that is no loss.
-    if (c.preview() && !c.previewPanel()->isActiveWindow() && !c.previewPanel()->awaitsKeyboard())
-        previewLostKey();
-}
-
 void RosaceKeys::previewLostKey()
 {
     Coordinator& c = m_coordinator;

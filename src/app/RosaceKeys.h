@@ -12,7 +12,7 @@ class PlanPreviewKeys;
 class PlanPreviewModel;
 
 // The keyboard of the rosette and of the preview, so that the whole road from the selection to the
-// run needs no mouse, and what happens when the preview stops being the active window.
+// run needs no mouse, and what happens once the preview has lost the keyboard.
 //
 // Rosette: a held key acts once; Ctrl keys are the panel's; Return takes the highlighted petal or
 // format, Backspace (or Delete) closes the format sub-ring, Escape closes the rosette, the arrows
@@ -36,13 +36,6 @@ public:
     void toggleQuickLook();
     // Closes the open preview without showing the rosette again; the analysis stops.
     void previewLostKey();
-    // The preview panel lost the keyboard. The preview closes when another window really became
-    // active: one of ours at once, another application's when the desktop says so. Keyboard focus
-    // that merely left the panel (focus following the pointer onto the bare desktop) closes nothing.
-    // Where the desktop does not say which window is active, any loss of the keyboard closes it.
-    void previewResigned();
-    // Another application became active: the preview closes unless it has the keyboard.
-    void otherApplicationActivated();
     void hideQuickLook();
 
 private:

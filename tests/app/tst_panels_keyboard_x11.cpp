@@ -35,6 +35,10 @@ const QString kPreviewTitle = QStringLiteral("Quorvane — aperçu");
 const QString kBarTitle = QStringLiteral("Quorvane — commande");
 const QString kMainTitle = QStringLiteral("Quorvane");
 const QString kRecorderTitle = QStringLiteral("Enregistreur de touches");
+// Quick Look's title holds an apostrophe, which the window search's pattern cannot spell.
+const QString kQuickLookStart = QStringLiteral("Quorvane — coup d");
+// The tray's folder chooser, Qt's own dialog here (no portal answers on the test's bus).
+const QString kFolderDialogStart = QStringLiteral("Choisis le dossier");
 const QString kFileManager = qEnvironmentVariable("QUORVANE_TEST_FILE_MANAGER");
 const QStringList kPanels{kRosaceTitle, kResultsTitle, kPreviewTitle, kBarTitle};
 // The runs with a file manager take only the roads that show it a folder.
@@ -49,6 +53,9 @@ constexpr const char* kNoFileManagerPart =
 const int kRepeats = qEnvironmentVariableIsSet("QUORVANE_PANEL_ROUNDS")
                          ? qEnvironmentVariableIntValue("QUORVANE_PANEL_ROUNDS")
                          : 8;
+// QUORVANE_PANEL_ROADS=leaving takes only the roads that leave the panels for another window, which
+// run as a test of their own; without it they are left out.
+const bool kLeavingRoads = qEnvironmentVariable("QUORVANE_PANEL_ROADS") == QLatin1String("leaving");
 // How long a panel that was reached must stay before it counts as kept.
 constexpr int kKeptMs = 700;
 // What Quorvane says on its standard error when the result toast takes Ctrl+Z and when it lets it go,
@@ -241,6 +248,15 @@ class PanelsKeyboardX11Test : public QObject
     // after it start from a clear screen.
     bool closeAll()
     {
+        // A folder dialog left by a row that failed: Escape closes it first.
+        for (int attempt = 0; attempt < 3 && !visibleWindowsStartingWith(kFolderDialogStart).isEmpty();
+             ++attempt) {
+            const QString dialog = visibleWindowsStartingWith(kFolderDialogStart).value(0);
+            xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), dialog});
+            press(QStringLiteral("Escape"));
+            (void)QTest::qWaitFor([] { return visibleWindowsStartingWith(kFolderDialogStart).isEmpty(); },
+                                  3000);
+        }
         for (int attempt = 0; attempt < 6; ++attempt) {
             const bool anyOpen = std::any_of(kPanels.cbegin(), kPanels.cend(), isVisible);
             if (!anyOpen)
@@ -459,6 +475,13 @@ private slots:
                      qPrintable(m_quorvane->describe()));
     }
 
+    void init()
+    {
+        const bool leaving = QTest::currentTestFunction() == QLatin1String("leavingClosesEveryPanel");
+        if (leaving != kLeavingRoads)
+            QSKIP("run by the other registration of this test");
+    }
+
     void cleanup()
     {
         // What Quorvane made of the last keys and focus changes, for a road that went wrong: the
@@ -618,6 +641,197 @@ private slots:
             QVERIFY(activate(kRecorderTitle));
             QVERIFY2(QTest::qWaitFor([] { return std::none_of(kPanels.cbegin(), kPanels.cend(), isVisible); },
                                      10000),
+                     qPrintable(failure(QStringLiteral("a panel stayed once another window had the keyboard"),
+                                        round)));
+        }
+    }
+
+    void leavingClosesEveryPanel_data()
+    {
+        QTest::addColumn<QString>("road");
+        // The panel that must keep the keyboard and stay until another window is activated; none
+        // where the road itself sends the keyboard elsewhere.
+        QTest::addColumn<QString>("kept");
+        // The keyboard goes to another application: the panel goes, with Quick Look over it.
+        QTest::newRow("rosette, petal → preview, another window") << "preview" << kPreviewTitle;
+        QTest::newRow("preview, Quick Look, another window") << "previewQuickLook" << kPreviewTitle;
+        QTest::newRow("search, petal button → preview, another window") << "searchPreview" << kPreviewTitle;
+        QTest::newRow("command bar, phrase, Return → preview, another window")
+            << "barPreview" << kPreviewTitle;
+        // The search key does nothing over a preview: the preview keeps the keyboard it had for the
+        // key's hold, and no search window is left behind it.
+        QTest::newRow("preview, search key, another window") << "previewSearch" << kPreviewTitle;
+        // The keyboard was lent to the main window, which the person closes.
+        QTest::newRow("search, main window closed") << "mainClosed:search" << QString();
+        QTest::newRow("rosette, main window closed") << "mainClosed:rosette" << QString();
+        QTest::newRow("command bar, main window closed") << "mainClosed:bar" << QString();
+        QTest::newRow("preview, main window closed") << "mainClosed:preview" << QString();
+        // A dialog of ours waits for an answer: the key brings it forward and opens no panel.
+        QTest::newRow("folder dialog, rosette key, Escape") << "dialog:rosette" << QString();
+        QTest::newRow("folder dialog, search key, Escape") << "dialog:search" << QString();
+        // Rows that keep their panel: a window that only tells, or a hand-over to the panel shown
+        // in place of the one that had the keyboard.
+        QTest::newRow("search, Quick Look") << "searchQuickLook" << kResultsTitle;
+        QTest::newRow("rosette, space → command bar") << "rosetteBar" << kBarTitle;
+    }
+
+    // No panel of ours stays on screen without the keyboard once the keyboard went elsewhere,
+    // whichever way it went: each road ends with another application's window activated and no panel
+    // of ours left; a panel the road must keep has the keyboard and stays until then.
+    void leavingClosesEveryPanel()
+    {
+        if (!kFileManager.isEmpty())
+            QSKIP(kNoFileManagerPart);
+        QFETCH(QString, road);
+        QFETCH(QString, kept);
+        const QString rosetteKey = QStringLiteral("ctrl+alt+space");
+        const QString searchKey = QStringLiteral("ctrl+alt+shift+space");
+        const auto openPanel = [&](const QString& which, int round) -> QString {
+            if (which == QLatin1String("search")) {
+                if (!press(searchKey) ||
+                    !QTest::qWaitFor([] { return hasKeyboard(kResultsTitle); }, kStartTimeoutMs))
+                    return failure(QStringLiteral("no search window with the keyboard"), round);
+                return {};
+            }
+            if (which == QLatin1String("preview")) {
+                const QString shown =
+                    m_session->runSecond({QStringLiteral("--"), home(QStringLiteral("Documents"))});
+                if (!shown.isEmpty())
+                    return shown;
+                if (!waitFor(kRosaceTitle, true) || !choosePetalOne())
+                    return failure(QStringLiteral("no preview"), round);
+                if (!QTest::qWaitFor([] { return hasKeyboard(kPreviewTitle); }, kStartTimeoutMs))
+                    return failure(QStringLiteral("no preview with the keyboard"), round);
+                return {};
+            }
+            if (!press(rosetteKey) ||
+                !QTest::qWaitFor([] { return hasKeyboard(kRosaceTitle); }, kStartTimeoutMs))
+                return failure(QStringLiteral("no rosette with the keyboard"), round);
+            if (which == QLatin1String("bar") &&
+                (!press(QStringLiteral("space")) ||
+                 !QTest::qWaitFor([] { return hasKeyboard(kBarTitle); }, kStartTimeoutMs)))
+                return failure(QStringLiteral("no command bar with the keyboard"), round);
+            return {};
+        };
+        const auto quickLookShown = [] { return !visibleWindowsStartingWith(kQuickLookStart).isEmpty(); };
+        for (int round = 0; round < kRepeats; ++round) {
+            const FolderKeeper keeper(home(QStringLiteral("Documents")));
+            QVERIFY(activate(kRecorderTitle));
+            if (road == QLatin1String("preview")) {
+                const QString opened = openPanel(QStringLiteral("preview"), round);
+                QVERIFY2(opened.isEmpty(), qPrintable(opened));
+            } else if (road == QLatin1String("previewQuickLook")) {
+                const QString opened = openPanel(QStringLiteral("preview"), round);
+                QVERIFY2(opened.isEmpty(), qPrintable(opened));
+                // Onto the first file, then Quick Look beside the preview, which keeps the keyboard.
+                QVERIFY(press(QStringLiteral("Down")));
+                QVERIFY(press(QStringLiteral("Down")));
+                QVERIFY(press(QStringLiteral("ctrl+y")));
+                QVERIFY2(QTest::qWaitFor(quickLookShown, 10000), qPrintable(failure("no Quick Look", round)));
+            } else if (road == QLatin1String("searchPreview")) {
+                QVERIFY2(searchInvoices(), qPrintable(failure("no results", round)));
+                QVERIFY(clickFirstPetalButton());
+            } else if (road == QLatin1String("barPreview")) {
+                // The rosette on a folder, then its command bar: a petal's name and Return.
+                QCOMPARE(m_session->runSecond({QStringLiteral("--"), home(QStringLiteral("Documents"))}),
+                         QString());
+                QVERIFY2(QTest::qWaitFor([] { return hasKeyboard(kRosaceTitle); }, kStartTimeoutMs),
+                         qPrintable(failure("no rosette with the keyboard", round)));
+                QVERIFY(press(QStringLiteral("space")));
+                QVERIFY2(QTest::qWaitFor([] { return hasKeyboard(kBarTitle); }, kStartTimeoutMs),
+                         qPrintable(failure("no command bar with the keyboard", round)));
+                QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("0"),
+                                 QStringLiteral("par date")}));
+                QTest::qWait(300);
+                QVERIFY(press(QStringLiteral("Return")));
+            } else if (road == QLatin1String("previewSearch")) {
+                const QString opened = openPanel(QStringLiteral("preview"), round);
+                QVERIFY2(opened.isEmpty(), qPrintable(opened));
+                const QString said = m_quorvane->standardError();
+                QVERIFY(press(searchKey));
+                // Heard (the trail names the key's role); the preview must keep the keyboard after it.
+                QVERIFY2(QTest::qWaitFor(
+                             [&] {
+                                 return m_quorvane->standardError()
+                                     .mid(said.size())
+                                     .contains(QStringLiteral("global key"));
+                             },
+                             kStartTimeoutMs),
+                         qPrintable(failure("the search key was not heard", round)));
+                QVERIFY2(!isVisible(kResultsTitle),
+                         qPrintable(failure("a search window over the preview", round)));
+            } else if (road.startsWith(QLatin1String("mainClosed:"))) {
+                const QString opened = openPanel(road.section(QLatin1Char(':'), 1), round);
+                QVERIFY2(opened.isEmpty(), qPrintable(opened));
+                QCOMPARE(m_session->chooseInTrayMenu(QStringLiteral("Ouvrir Quorvane…")), QString());
+                QVERIFY2(QTest::qWaitFor([] { return hasKeyboard(kMainTitle); }, kStartTimeoutMs),
+                         qPrintable(failure("no main window with the keyboard", round)));
+                // Its close button, through the window manager.
+                QVERIFY(press(QStringLiteral("alt+F4")));
+                QVERIFY2(waitFor(kMainTitle, false, 10000),
+                         qPrintable(failure("the main window stayed", round)));
+            } else if (road.startsWith(QLatin1String("dialog:"))) {
+                QCOMPARE(m_session->chooseInTrayMenu(QStringLiteral("Autre dossier…")), QString());
+                QVERIFY2(
+                    QTest::qWaitFor([] { return !visibleWindowsStartingWith(kFolderDialogStart).isEmpty(); },
+                                    kStartTimeoutMs),
+                    qPrintable(failure("no folder dialog", round)));
+                const QString dialog = visibleWindowsStartingWith(kFolderDialogStart).value(0);
+                QVERIFY(QTest::qWaitFor([&] { return activeWindow() == dialog; }, kStartTimeoutMs));
+                const bool rosette = road.endsWith(QLatin1String("rosette"));
+                const QString said = m_quorvane->standardError();
+                QVERIFY(press(rosette ? rosetteKey : searchKey));
+                // Quorvane heard the key (its trail says so) and showed no panel: the dialog keeps
+                // the keyboard.
+                const auto heard = [&] {
+                    return m_quorvane->standardError()
+                        .mid(said.size())
+                        .contains(QStringLiteral("waits for an answer"));
+                };
+                QVERIFY2(
+                    QTest::qWaitFor(
+                        [&] { return heard() || std::any_of(kPanels.cbegin(), kPanels.cend(), isVisible); },
+                        kStartTimeoutMs),
+                    qPrintable(failure("the key was not heard", round)));
+                QVERIFY2(std::none_of(kPanels.cbegin(), kPanels.cend(), isVisible),
+                         qPrintable(failure("a panel was shown under the dialog", round)));
+                QCOMPARE(activeWindow(), dialog);
+                QVERIFY(press(QStringLiteral("Escape")));
+                QVERIFY2(QTest::qWaitFor(
+                             [] { return visibleWindowsStartingWith(kFolderDialogStart).isEmpty(); }, 10000),
+                         qPrintable(failure("the dialog stayed", round)));
+                QVERIFY2(std::none_of(kPanels.cbegin(), kPanels.cend(), isVisible),
+                         qPrintable(failure("a panel came once the dialog went", round)));
+            } else if (road == QLatin1String("searchQuickLook")) {
+                QVERIFY2(searchInvoices(), qPrintable(failure("no results", round)));
+                QVERIFY(press(QStringLiteral("Return")));
+                QVERIFY(press(QStringLiteral("Down")));
+                QVERIFY(press(QStringLiteral("ctrl+y")));
+                QVERIFY2(QTest::qWaitFor(quickLookShown, 10000), qPrintable(failure("no Quick Look", round)));
+            } else if (road == QLatin1String("rosetteBar")) {
+                const QString opened = openPanel(QStringLiteral("bar"), round);
+                QVERIFY2(opened.isEmpty(), qPrintable(opened));
+                QVERIFY2(
+                    waitFor(kRosaceTitle, false, 10000),
+                    qPrintable(failure(QStringLiteral("the rosette stayed under the command bar"), round)));
+            } else {
+                QFAIL(qPrintable(QStringLiteral("no road ") + road));
+            }
+            if (!kept.isEmpty()) {
+                QVERIFY2(QTest::qWaitFor([&] { return hasKeyboard(kept); }, kStartTimeoutMs),
+                         qPrintable(failure(kept + " not there with the keyboard", round)));
+                QVERIFY2(stays(kept) && hasKeyboard(kept),
+                         qPrintable(failure(kept + " lost the keyboard", round)));
+                if (road.endsWith(QLatin1String("QuickLook")))
+                    QVERIFY2(quickLookShown(), qPrintable(failure("Quick Look went", round)));
+            }
+            QVERIFY(activate(kRecorderTitle));
+            QVERIFY2(QTest::qWaitFor(
+                         [&] {
+                             return std::none_of(kPanels.cbegin(), kPanels.cend(), isVisible) &&
+                                    !quickLookShown();
+                         },
+                         10000),
                      qPrintable(failure(QStringLiteral("a panel stayed once another window had the keyboard"),
                                         round)));
         }

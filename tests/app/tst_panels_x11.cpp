@@ -5,6 +5,7 @@
 #include "app/PanelHandOver.h"
 #include "platform/KeyCode.h"
 #include "platform/KeyCodes.h"
+#include "platform/x11/X11ActiveWindowWatcher.h"
 #include "platform/x11/X11GlobalKeys.h"
 #include "platform/x11/X11PanelWindows.h"
 #include "platform/x11/X11WindowTranslucency.h"
@@ -363,6 +364,7 @@ private slots:
         QTest::addColumn<bool>("resigns");
         QTest::newRow("another panel shown over it") << "over" << true;
         QTest::newRow("lent to a window of ours, then another application") << "lent" << true;
+        QTest::newRow("lent to a window of ours that closed, then another application") << "closed" << true;
         QTest::newRow("another panel shown in its place") << "inPlace" << false;
         QTest::newRow("its own menu opened and closed") << "menu" << false;
     }
@@ -381,10 +383,15 @@ private slots:
 
         platform::X11PanelWindows desktop;
         PanelHandOver handOver(&desktop);
+        // The desktop's news, as the coordinator passes it on.
+        platform::X11ActiveWindowWatcher activeWindows;
+        handOver.setActiveWindows(&activeWindows);
         FloatingPanel search(true, true, QStringLiteral("Quorvane — résultats"));
         QLineEdit* field = giveField(search, 400);
         search.setHandOver(&handOver);
         search.move(100, 150);
+        connect(&activeWindows, &platform::ActiveWindowWatcher::otherApplicationActivated, &search,
+                &FloatingPanel::otherApplicationActivated);
         int resigned = 0;
         connect(&search, &FloatingPanel::resignedKey, &search, [&] { ++resigned; });
         search.present();
@@ -409,11 +416,14 @@ private slots:
             QTRY_COMPARE(focusedWindow(), rosette.winId());
             // Whatever the panel was to say of it, it said as the rosette became the active window.
             QCOMPARE(search.isVisible(), road == "over");
-        } else if (road == "lent") {
+        } else if (road == "lent" || road == "closed") {
             main.activateWindow();
             QTRY_VERIFY(main.isActiveWindow());
             QTRY_COMPARE(focusedWindow(), main.winId());
             QVERIFY2(resigned == 0, qPrintable(moves.text()));
+            // Closed as its close button closes it: Qt tells no change of the focus window then.
+            if (road == "closed")
+                main.close();
             application.emplace();
             QVERIFY2(application->activate(), "xmessage (x11-utils) is missing");
         } else {

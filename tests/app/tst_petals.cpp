@@ -14,6 +14,7 @@
 #include "ui/rosette/RosaceModel.h"
 #include "ui/rosette/RosaceView.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -785,8 +786,29 @@ private slots:
         QVERIFY(QFile::exists(shell.tree.path("Bureau/Images/dessin.png")));
     }
 
+    void previewLosingTheKeyboard_data()
+    {
+        // What comes once the preview has had the keyboard, in this order: "qt" Qt telling that the
+        // preview is no longer active with no window of ours taking the keyboard, "desktop" the
+        // desktop naming another application's window active, "ours" another window of ours taking
+        // the keyboard, "closed" that window closing.
+        QTest::addColumn<QStringList>("news");
+        QTest::addColumn<bool>("closes");
+        QTest::newRow("Qt's news, then the desktop's") << QStringList{"qt", "desktop"} << true;
+        QTest::newRow("the desktop's news, then Qt's") << QStringList{"desktop", "qt"} << true;
+        QTest::newRow("the keyboard nowhere, no desktop's news") << QStringList{"qt"} << false;
+        QTest::newRow("lent to a window of ours") << QStringList{"ours"} << false;
+        QTest::newRow("lent to a window of ours that closed, then the desktop's news")
+            << QStringList{"ours", "closed", "desktop"} << true;
+    }
+
+    // The preview goes once it has lost the keyboard to another application, whichever of Qt's news
+    // and the desktop's comes first; focus that merely left it for no window (focus following the
+    // pointer onto the desktop) keeps it, and so does a window of ours that has the keyboard meanwhile.
     void previewLosingTheKeyboard()
     {
+        QFETCH(QStringList, news);
+        QFETCH(bool, closes);
         Shell shell;
         platform::ActiveWindowWatcher activeWindows;
         ShellBackends backends;
@@ -801,43 +823,54 @@ private slots:
         shell->choosePetal(P::byDate);
         QVERIFY(shell->preview());
 
-        // The keyboard left the panel for no window of ours (focus following the pointer onto the
-        // desktop): the preview stays.
-        emit shell->previewPanel()->resignedKey();
-        QVERIFY(shell->preview());
-        QVERIFY(shell->previewPanel()->isVisible());
-
         // The desktop focusing another window while the keyboard is still on its way to the preview
         // (the one the user typed in before the rosette): no loss, the preview stays.
         QVERIFY(!shell->previewPanel()->isActiveWindow());
         emit activeWindows.otherApplicationActivated(false);
         QVERIFY(shell->preview());
-
-        // Another application became active once the preview had had the keyboard (a window of
-        // the test's own stands for the one the desktop focused): the preview closes, the rosette
-        // stays hidden and the analysis stops.
         QTRY_VERIFY(shell->previewPanel()->isActiveWindow());
-        QWidget elsewhere;
-        elsewhere.show();
-        elsewhere.activateWindow();
-        QTRY_VERIFY(!shell->previewPanel()->isActiveWindow());
-        QVERIFY(shell->preview());
+        emit activeWindows.activeWindowChanged(); // the preview's, by the desktop's word
         shell->analyseOutcomes(shell.desk);
         const Task analysis = *shell->analysis();
-        emit activeWindows.otherApplicationActivated(false);
-        QVERIFY(!shell->preview());
-        QVERIFY(!shell->previewPanel()->isVisible());
-        QVERIFY(!shell->rosacePanel()->isVisible());
-        QVERIFY(analysis.isCancelled());
-        QCOMPARE(shell->previewAction(), std::optional(RuleAction::byDate()));
 
-        // Where nobody says which window is active, any loss of the keyboard closes it.
+        QWidget elsewhere;
+        for (const QString& piece : news) {
+            QVERIFY(shell->preview());
+            if (piece == "qt") {
+                QApplication::setActiveWindow(nullptr);
+                QVERIFY(!shell->previewPanel()->isActiveWindow());
+            } else if (piece == "desktop") {
+                emit activeWindows.activeWindowChanged();
+                emit activeWindows.otherApplicationActivated(false);
+            } else if (piece == "ours") {
+                elsewhere.show();
+                elsewhere.activateWindow();
+                QTRY_VERIFY(elsewhere.isActiveWindow());
+            } else {
+                elsewhere.hide();
+            }
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(!shell->preview(), closes);
+        QCOMPARE(shell->previewPanel()->isVisible(), !closes);
+        if (closes) {
+            // Closed without the rosette shown again; the analysis stops.
+            QVERIFY(!shell->rosacePanel()->isVisible());
+            QVERIFY(analysis.isCancelled());
+            QCOMPARE(shell->previewAction(), std::optional(RuleAction::byDate()));
+        }
+    }
+
+    // Where nobody says which window is active, any loss of the keyboard closes the preview.
+    void previewLosingTheKeyboardUnwatched()
+    {
         Shell unwatched;
         unwatched.analyse(unwatched.desk);
         QVERIFY(unwatched.analysed());
         unwatched->choosePetal(P::byDate);
         QVERIFY(unwatched->preview());
-        emit unwatched->previewPanel()->resignedKey();
+        QTRY_VERIFY(unwatched->previewPanel()->isActiveWindow());
+        QApplication::setActiveWindow(nullptr);
         QVERIFY(!unwatched->preview());
     }
 

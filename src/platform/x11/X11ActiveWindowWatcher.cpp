@@ -54,6 +54,7 @@ X11ActiveWindowWatcher::X11ActiveWindowWatcher(QObject* parent)
     m_active = queryActiveWindow();
     if (!isOurs(m_active))
         m_lastOther = m_active;
+    setOtherApplicationActive(m_active != 0 && !isOurs(m_active));
 }
 
 X11ActiveWindowWatcher::~X11ActiveWindowWatcher()
