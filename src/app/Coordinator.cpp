@@ -888,9 +888,9 @@ RunProgress* Coordinator::runProgress() const
     return m_runFlow->runProgress();
 }
 
-bool Coordinator::undo(std::int64_t runID, std::optional<int> count, bool restoringModified)
+bool Coordinator::undo(std::int64_t runID, bool restoringModified)
 {
-    return m_undoFlow->undo(runID, count, restoringModified);
+    return m_undoFlow->undo(runID, restoringModified);
 }
 
 void Coordinator::undoLastRun()

@@ -359,7 +359,7 @@ public:
     // The progress of the run under way, none between runs.
     RunProgress* runProgress() const;
     // Undoes a journal run (see UndoFlow::undo); whether it started.
-    bool undo(std::int64_t runID, std::optional<int> count, bool restoringModified);
+    bool undo(std::int64_t runID, bool restoringModified);
     // The run that the menu, Ctrl+Z and the result toast's "Annuler" offer.
     void undoLastRun();
 

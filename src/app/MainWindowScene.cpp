@@ -75,8 +75,8 @@ void MainWindowScene::open()
     HistoryServices history;
     history.executor = [this] { return m_coordinator.executor(); };
     history.isUndoing = [this] { return m_coordinator.isUndoing(); };
-    history.undo = [this](std::int64_t runID, std::optional<int> count, bool restoringModified) {
-        return m_coordinator.undo(runID, count, restoringModified);
+    history.undo = [this](std::int64_t runID, bool restoringModified) {
+        return m_coordinator.undo(runID, restoringModified);
     };
     history.symbolFor = [](const std::optional<QString>& title) { return symbolName(title); };
     MainWindow::Hooks hooks;

@@ -21,7 +21,7 @@ UndoFlow::UndoFlow(Coordinator& coordinator, Statistics* statistics)
 
 UndoFlow::~UndoFlow() = default;
 
-bool UndoFlow::undo(std::int64_t runID, std::optional<int> count, bool restoringModified)
+bool UndoFlow::undo(std::int64_t runID, bool restoringModified)
 {
     if (m_coordinator.isBusy()) {
         m_coordinator.showBusyToast();
@@ -42,7 +42,7 @@ bool UndoFlow::undo(std::int64_t runID, std::optional<int> count, bool restoring
 
     if (m_worker.joinable())
         m_worker.join();
-    m_worker = std::jthread([this, executor, runID, restoringModified, count, kept] {
+    m_worker = std::jthread([this, executor, runID, restoringModified, kept] {
         std::variant<UndoReport, QString> result;
         try {
             result = executor->undo(runID, restoringModified);
@@ -51,7 +51,7 @@ bool UndoFlow::undo(std::int64_t runID, std::optional<int> count, bool restoring
         }
         QMetaObject::invokeMethod(
             this,
-            [this, result, count, kept] {
+            [this, result, kept] {
                 m_worker.join();
                 m_coordinator.setUndoing(false);
                 m_coordinator.setHistoryChanges(m_coordinator.historyChanges() + 1);
@@ -70,8 +70,7 @@ bool UndoFlow::undo(std::int64_t runID, std::optional<int> count, bool restoring
                         m_statistics->send(StatisticsEvent{StatisticsEvent::Plain::planUndone});
                     if (!report.conflicts.isEmpty() && kept)
                         m_coordinator.setUndoableRun(kept);
-                    content = ToastContent::undone(count ? std::optional<qint64>(*count) : std::nullopt,
-                                                   report.conflicts.size());
+                    content = ToastContent::afterUndo(report);
                 }
                 m_coordinator.showToast(content);
             },
@@ -83,7 +82,7 @@ bool UndoFlow::undo(std::int64_t runID, std::optional<int> count, bool restoring
 void UndoFlow::undoLastRun()
 {
     if (const std::optional<UndoableRun> last = m_coordinator.undoableRun())
-        undo(last->id, last->count, false);
+        undo(last->id, false);
 }
 
 } // namespace quorvane

@@ -23,10 +23,10 @@ public:
     UndoFlow(Coordinator& coordinator, Statistics* statistics);
     ~UndoFlow() override;
 
-    // Undoes the journal run. `count` is what the toast reports as put back (unknown when absent);
-    // `restoringModified` puts back also the files modified since the tidy. Answers whether the undo
-    // started: not while busy (the busy toast says why) nor without an executor (nothing shown).
-    bool undo(std::int64_t runID, std::optional<int> count, bool restoringModified);
+    // Undoes the journal run; the toast counts the items this undo put back. `restoringModified`
+    // puts back also the files modified since the tidy. Answers whether the undo started: not while
+    // busy (the busy toast says why) nor without an executor (nothing shown).
+    bool undo(std::int64_t runID, bool restoringModified);
     // The run the menu and Ctrl+Z offer, when there is one.
     void undoLastRun();
 

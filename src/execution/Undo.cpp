@@ -87,18 +87,18 @@ UndoReport Undo::undoSteps(std::int64_t runID, bool restoringModified)
         Step step = *it;
         if (!Step::isLive(step.state))
             continue;
-        std::optional<Reason> result;
+        UndoAction action;
         switch (step.kind) {
         case Step::Kind::move:
-            result = undoMove(step, restoringModified);
+            action = prepareMove(step, restoringModified);
             break;
         case Step::Kind::trash:
-            result = applyUndoAction(checkTrash(step), step);
+            action = checkTrash(step);
             break;
         case Step::Kind::convert:
             if (step.destination)
                 removeTemporary(temporaryPath(*step.destination, step, false));
-            result = applyUndoAction(checkConvert(step, restoringModified), step);
+            action = checkConvert(step, restoringModified);
             break;
         case Step::Kind::createDirectory:
             // A folder that still holds something stays, and so does its row: a later undo may
@@ -109,11 +109,13 @@ UndoReport Undo::undoSteps(std::int64_t runID, bool restoringModified)
             }
             continue;
         }
-        if (result) {
+        if (const std::optional<Reason> result = applyUndoAction(action, step)) {
             step.state = Step::State::conflict;
             report.conflicts.append({step.source, *result});
         } else {
             step.state = Step::State::undone;
+            if (action.kind != UndoAction::Kind::nothing)
+                ++report.putBack;
         }
         m_journal.updateStep(step);
     }
@@ -122,7 +124,7 @@ UndoReport Undo::undoSteps(std::int64_t runID, bool restoringModified)
     return report;
 }
 
-std::optional<Reason> Undo::undoMove(const Step& step, bool restoringModified)
+UndoAction Undo::prepareMove(const Step& step, bool restoringModified) const
 {
     if (step.destination) {
         // What an interrupted move or an interrupted undo of this step left behind.
@@ -132,8 +134,8 @@ std::optional<Reason> Undo::undoMove(const Step& step, bool restoringModified)
     const UndoAction action = checkMove(step);
     if (restoringModified && action.kind == UndoAction::Kind::conflict &&
         action.reason.kind == Reason::Kind::modifiedSinceTidy && step.destination)
-        return moveBack(*step.destination, step.source, step);
-    return applyUndoAction(action, step);
+        return UndoAction::moveBack(*step.destination);
+    return action;
 }
 
 UndoAction Undo::checkMove(const Step& step) const

@@ -59,7 +59,8 @@ private:
     // True when the folder is gone.
     static bool removeEmptiedFolder(const Path& folder);
 
-    std::optional<UndoConflict::Reason> undoMove(const Step& step, bool restoringModified);
+    // The decision for a move step, once what an interrupted move or undo of it left is gone.
+    UndoAction prepareMove(const Step& step, bool restoringModified) const;
     std::optional<UndoConflict::Reason> applyUndoAction(const UndoAction& action, const Step& step);
     static std::optional<UndoConflict::Reason> moveBack(const Path& from, const Path& source,
                                                         const Step& step);

@@ -16,7 +16,6 @@ RunShell::RunShell(bool withJournal, const std::function<void(ShellBackends&)>& 
     // The Trash of the runs is the temporary folder's own.
     qputenv("XDG_DATA_HOME", tree.folder("share").toUtf8());
     usage.start();
-    ShellBackends backends;
     backends.announcer = &announcer;
     backends.settings = &settings;
     backends.journalPath = withJournal ? tree.path("Quorvane/journal.sqlite") : QString();
@@ -24,6 +23,13 @@ RunShell::RunShell(bool withJournal, const std::function<void(ShellBackends&)>& 
     backends.statistics = &statistics;
     if (withBackends)
         withBackends(backends);
+    coordinator = std::make_unique<Coordinator>(backends);
+    coordinator->start();
+}
+
+void RunShell::relaunch()
+{
+    coordinator.reset();
     coordinator = std::make_unique<Coordinator>(backends);
     coordinator->start();
 }

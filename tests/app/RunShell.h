@@ -48,12 +48,17 @@ struct RunShell
     RecordingAnalytics analytics;
     Statistics statistics{analytics};
     UsageStatistics usage{statistics, settings};
+    ShellBackends backends;
     std::unique_ptr<Coordinator> coordinator;
 
     // `withBackends` adds backends of the desktop (the X11 ones, say) before the coordinator starts.
     explicit RunShell(bool withJournal = true,
                       const std::function<void(ShellBackends&)>& withBackends = nullptr);
     Coordinator* operator->() { return coordinator.get(); }
+
+    // Ends the coordinator and starts a new one over the same journal and settings, as the next
+    // launch of the application would.
+    void relaunch();
 
     // Shows a preview of the plan as the petal's choice would, every row checked.
     void showPreview(const Plan& plan, const QString& title = QStringLiteral("Par catégorie"),

@@ -251,7 +251,7 @@ private slots:
         QCOMPARE(shell->runProgress()->total(), 10);
 
         // A refused request shows in the progress toast.
-        QVERIFY(!shell->undo(1, std::nullopt, false));
+        QVERIFY(!shell->undo(1, false));
         QCOMPARE(shell->runProgress()->notice(), ToastContent::busy(false).message());
         shell.clock.advance(3s);
         QCOMPARE(shell->runProgress()->notice(), std::nullopt);
@@ -350,11 +350,11 @@ private slots:
             QCOMPARE(shell->undoableRun()->id, shell->executor()->journal().latestRun()->id);
             QCOMPARE(shell->undoableRun()->count, std::nullopt);
             QCOMPARE(shell->undoableRun()->title, std::nullopt);
-            // What was moved goes back.
+            // What was moved goes back, counted though the run's count is not known.
             shell->executor()->setFaultInjection({});
             shell->undoLastRun();
             QVERIFY(shell.undoToTheEnd());
-            QCOMPARE(shell.shownToast()->content(), ToastContent::undone(std::nullopt, 0));
+            QCOMPARE(shell.shownToast()->content(), ToastContent::undone(1, 0));
             QVERIFY(exists(plan.operations[0].source));
         } else {
             QCOMPARE(shell->undoableRun()->id, earlier.id);

@@ -16,6 +16,8 @@
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
 
+Q_DECLARE_METATYPE(quorvane::ToastContent)
+
 using namespace quorvane;
 using namespace quorvane::test;
 
@@ -72,7 +74,7 @@ private slots:
             shell->setRun(Task());
         else
             shell->setUndoing(true);
-        QVERIFY(!shell->undo(runID, 1, false));
+        QVERIFY(!shell->undo(runID, false));
         QCOMPARE(shell.shownToast()->content().message(), sentence);
         QCOMPARE(shell->undoableRun()->id, runID);
         QVERIFY(QFileInfo::exists(shell.tree.path("work/Rangé/a.txt")));
@@ -83,7 +85,7 @@ private slots:
     void withoutJournalNothingHappens()
     {
         RunShell shell(false);
-        QVERIFY(!shell->undo(1, 1, false));
+        QVERIFY(!shell->undo(1, false));
         QVERIFY(!shell->isUndoing());
         QVERIFY(!shell->toastPanel()->isVisible());
     }
@@ -108,11 +110,11 @@ private slots:
         RunShell shell;
         const std::int64_t first = tidy(shell, "a.txt");
         const std::int64_t second = tidy(shell, "b.txt", QStringLiteral("Par date"));
-        QVERIFY(shell->undo(first, std::nullopt, false));
+        QVERIFY(shell->undo(first, false));
         QVERIFY(shell.undoToTheEnd());
         QCOMPARE(shell->undoableRun()->id, second);
         QCOMPARE(shell->undoableRun()->title, QStringLiteral("Par date"));
-        QCOMPARE(shell.shownToast()->content(), ToastContent::undone(std::nullopt, 0));
+        QCOMPARE(shell.shownToast()->content(), ToastContent::undone(1, 0));
         QVERIFY(QFileInfo::exists(shell.tree.path("work/a.txt")));
         QVERIFY(QFileInfo::exists(shell.tree.path("work/Rangé/b.txt")));
         QCOMPARE(shell->historyChanges(), 3);
@@ -125,11 +127,93 @@ private slots:
         shell.tree.file("work/a.txt", "a new file took the name"); // the place is taken
         shell->undoLastRun();
         QVERIFY(shell.undoToTheEnd());
-        QCOMPARE(shell.shownToast()->content(), ToastContent::undone(1, 1));
+        QCOMPARE(shell.shownToast()->content(), ToastContent::undone(0, 1));
         QCOMPARE(shell.shownToast()->content().duration(), 5.0);
         QCOMPARE(shell->undoableRun()->id, runID);
         QCOMPARE(shell->undoableRun()->count, 1);
         QVERIFY(QFileInfo::exists(shell.tree.path("work/Rangé/a.txt")));
+    }
+
+    // The toast tells what this undo put back, whatever the run itself moved: a run of five files
+    // undone in one go, a second undo after one that left a file out, and a second undo that finds
+    // the file put back by hand already. The undo goes through the tray's menu (at once or after
+    // a new launch, where the run's count is not known) or through the history.
+    void theToastCountsWhatTheUndoPutBack_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<ToastContent>("toast");
+        QTest::addColumn<QString>("sentence");
+        const QString all = QStringLiteral("Rangement annulé, 5 éléments remis en place");
+        const QString one = QStringLiteral("Rangement annulé, 1 élément remis en place");
+        for (const char* road : {"tray", "history", "relaunch"}) {
+            QTest::addRow("%s, all five", road) << road << "" << ToastContent::undone(5) << all;
+            QTest::addRow("%s, place taken", road)
+                << road << "taken" << ToastContent::undone(4, 1)
+                << QStringLiteral("Rangement annulé en partie, 1 n'a pas pu revenir");
+            QTest::addRow("%s, again once the place is free", road)
+                << road << "freed" << ToastContent::undone(1) << one;
+            QTest::addRow("%s, again after putting it back by hand", road)
+                << road << "by hand" << ToastContent::undone(0) << QStringLiteral("Rangement annulé");
+        }
+    }
+
+    void theToastCountsWhatTheUndoPutBack()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, before);
+        QFETCH(ToastContent, toast);
+        QFETCH(QString, sentence);
+        RunShell shell;
+        Plan plan;
+        plan.scope = {shell.tree.folder("work")};
+        for (int i = 1; i <= 5; ++i)
+            plan.operations.append(
+                FileOperation::move(shell.tree.file(QStringLiteral("work/%1.txt").arg(i)),
+                                    shell.tree.path(QStringLiteral("work/Rangé/%1.txt").arg(i))));
+        shell.showPreview(plan);
+        QVERIFY(shell.runToTheEnd());
+        const std::int64_t runID = shell->executor()->journal().latestRun()->id;
+        if (road == "relaunch")
+            shell.relaunch();
+        const auto undo = [&] {
+            if (road == "history") {
+                QVERIFY(shell->undo(runID, false));
+            } else {
+                Application application(*shell.coordinator, [] {});
+                TrayIcon tray(application, shell.coordinator.get());
+                QAction* entry = nullptr;
+                for (QAction* action : tray.icon()->contextMenu()->actions())
+                    if (action->text() == QStringLiteral("Annuler le dernier rangement"))
+                        entry = action;
+                QVERIFY(entry && entry->isEnabled());
+                entry->trigger();
+            }
+            QVERIFY(shell.undoToTheEnd());
+        };
+
+        if (!before.isEmpty()) {
+            shell.tree.file("work/3.txt", "a new file took the name");
+            if (before != "taken") {
+                undo();
+                if (QTest::currentTestFailed())
+                    return;
+                QCOMPARE(shell.shownToast()->content().as<ToastContent::Undone>()->conflicts, 1);
+                QVERIFY(QFile::remove(shell.tree.path("work/3.txt")));
+                if (before == "by hand")
+                    QVERIFY(
+                        QFile::rename(shell.tree.path("work/Rangé/3.txt"), shell.tree.path("work/3.txt")));
+            }
+        }
+        undo();
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(shell.shownToast()->content(), toast);
+        QCOMPARE(shell.shownToast()->content().message(), sentence);
+        for (int i = 1; i <= 5; ++i) {
+            const bool left = before == "taken" && i == 3;
+            QCOMPARE(QFileInfo::exists(shell.tree.path(QStringLiteral("work/Rangé/%1.txt").arg(i))), left);
+        }
     }
 
     void aFailedUndoOffersTheRunAgain()

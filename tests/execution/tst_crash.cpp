@@ -253,7 +253,7 @@ class CrashTest : public QObject
         }
         QVERIFY2(report.conflicts.size() <= 1, qPrintable(at));
         if (!report.conflicts.isEmpty())
-            QCOMPARE(executor.undo(run->id, true), UndoReport{});
+            QCOMPARE(executor.undo(run->id, true), (UndoReport{{}, 1}));
 
         QCOMPARE(snapshot(layout.space.path("work")), layout.before);
         QVERIFY2(allEntries(layout.volume).isEmpty(), qPrintable(at));
@@ -423,7 +423,7 @@ private slots:
                 const UndoReport report = executor.undo(run->id);
                 QVERIFY2(report.conflicts.size() <= 1, qPrintable(at));
                 if (!report.conflicts.isEmpty())
-                    QCOMPARE(executor.undo(run->id, true), UndoReport{});
+                    QCOMPARE(executor.undo(run->id, true), (UndoReport{{}, 1}));
             }
             QVERIFY2(temporaries(space.path("work")).isEmpty(), qPrintable(at));
             QCOMPARE(snapshot(space.path("work")), before);

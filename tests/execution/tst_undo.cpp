@@ -291,7 +291,7 @@ private slots:
         QCOMPARE(report.succeededCount(), 5);
         QCOMPARE(space.executor->undoAvailability(report.runID), UndoAvailability::available());
 
-        QCOMPARE(space.executor->undo(report.runID), UndoReport{});
+        QCOMPARE(space.executor->undo(report.runID), (UndoReport{{}, 5}));
         QCOMPARE(allEntries(space.path("work")),
                  (QStringList{"in", "in/IMG_1.jpg", "in/a.txt", "in/b.txt", "in/old.log", "in/pic.png"}));
         QCOMPARE(contents(unwanted), QByteArray("log"));
@@ -382,15 +382,15 @@ private slots:
 
         // Once the user set things right, the next undo retries the conflict and finishes.
         if (change == "saved anew") {
-            QCOMPARE(space.executor->undo(report.runID, true), UndoReport{});
+            QCOMPARE(space.executor->undo(report.runID, true), (UndoReport{{}, 1}));
             QCOMPARE(contents(source), QByteArray("new version"));
         } else if (change == "read-only") {
             setMode(space.path("work/in"), 0755);
-            QCOMPARE(space.executor->undo(report.runID), UndoReport{});
+            QCOMPARE(space.executor->undo(report.runID), (UndoReport{{}, 1}));
             QCOMPARE(contents(source), QByteArray("tidied"));
         } else if (change == "renamed") {
             rename(space.path("work/out/renamed.txt"), destination);
-            QCOMPARE(space.executor->undo(report.runID), UndoReport{});
+            QCOMPARE(space.executor->undo(report.runID), (UndoReport{{}, 1}));
         } else {
             return;
         }
@@ -418,7 +418,7 @@ private slots:
                  UndoAction::moveBack(space.trashFiles() + "/two.txt"));
         QCOMPARE(UndoTestAccess::checkTrash(*space.executor, steps[2]), UndoAction::nothing());
 
-        QCOMPARE(space.executor->undo(report.runID), UndoReport{});
+        QCOMPARE(space.executor->undo(report.runID), (UndoReport{{}, 2}));
         QCOMPARE(contents(first), QByteArray("one"));
         QCOMPARE(contents(second), QByteArray("two"));
         QCOMPARE(contents(third), QByteArray("three"));
@@ -447,7 +447,7 @@ private slots:
         QCOMPARE(platform::Trash::current().itemFolders(source).last(), trash + "/files");
         rename(trash + "/files/old.txt", trash + "/files/old.2.txt");
 
-        QCOMPARE(space.executor->undo(report.runID), UndoReport{});
+        QCOMPARE(space.executor->undo(report.runID), (UndoReport{{}, 1}));
         QCOMPARE(contents(source), QByteArray("old"));
         QVERIFY(allEntries(trash + "/files").isEmpty());
     }
@@ -473,7 +473,7 @@ private slots:
         QVERIFY(stale.open(QIODevice::NewOnly));
         stale.close();
 
-        QCOMPARE(space.executor->undo(report.runID), UndoReport{});
+        QCOMPARE(space.executor->undo(report.runID), (UndoReport{{}, 1}));
         QCOMPARE(contents(source), QByteArray("whole file"));
         QVERIFY(temporaries(space.path("work")).isEmpty());
         QVERIFY(allEntries(volume.path()).isEmpty());
@@ -516,7 +516,7 @@ private slots:
             undone = space.executor->undo(report.runID);
         }
         setMode(space.path("work/" + locked), 0755);
-        QCOMPARE(undone, UndoReport{});
+        QCOMPARE(undone, (UndoReport{{}, 1}));
         QCOMPARE(allEntries(space.path("work")), before);
         QCOMPARE(contents(space.path("work/album/locked/photo.jpg")), QByteArray("jpeg"));
         QVERIFY(allEntries(volume.path()).isEmpty()); // the copy and the folder made for it are gone
@@ -597,7 +597,7 @@ private slots:
                  finished ? UndoAvailability::available() : UndoAvailability::blocked(1));
         const UndoReport undone = space.executor->undo(report.runID);
         if (finished) {
-            QCOMPARE(undone, UndoReport{});
+            QCOMPARE(undone, (UndoReport{{}, 1}));
             QCOMPARE(snapshot(source), original);
             QVERIFY(allEntries(volume.path()).isEmpty());
         } else {
@@ -617,7 +617,7 @@ private slots:
                                             FileOperation::move(second, space.path("work/B/b.txt"))}));
         space.file("work/A/.DS_Store");
         space.file("work/B/mine.txt");
-        QCOMPARE(space.executor->undo(report.runID), UndoReport{});
+        QCOMPARE(space.executor->undo(report.runID), (UndoReport{{}, 2}));
         QVERIFY(!exists(space.path("work/A")));
         QVERIFY(exists(space.path("work/B/mine.txt")));
         // A folder that keeps other files keeps its row; the run is undone all the same.
@@ -669,7 +669,7 @@ private slots:
         QVERIFY(exists(space.path("work/in/pic.jpg")));
 
         // The user asks for them anyway.
-        QCOMPARE(space.executor->undo(report.runID, true), UndoReport{});
+        QCOMPARE(space.executor->undo(report.runID, true), (UndoReport{{}, 2}));
         QCOMPARE(contents(replaced), QByteArray("not the tidied file"));
         QVERIFY(!exists(space.path("work/in/pic.jpg")));
         QCOMPARE(allEntries(space.trashFiles()), QStringList{"pic.jpg"});

@@ -25,7 +25,6 @@ namespace {
 struct UndoRequest
 {
     std::int64_t runID;
-    std::optional<int> count;
     bool restoringModified;
     friend bool operator==(const UndoRequest&, const UndoRequest&) = default;
 };
@@ -49,8 +48,8 @@ struct Application
             return std::shared_ptr<Executor>(std::shared_ptr<void>(), space.executor.get());
         };
         services.isUndoing = [this] { return isUndoing; };
-        services.undo = [this](std::int64_t runID, std::optional<int> count, bool restoring) {
-            undos.append({runID, count, restoring});
+        services.undo = [this](std::int64_t runID, bool restoring) {
+            undos.append({runID, restoring});
             return !refuse;
         };
         services.symbolFor = [](const std::optional<QString>& title) {
@@ -178,11 +177,10 @@ private slots:
         QCOMPARE(controller.expanded(), QSet<std::int64_t>{moves});
         QVERIFY(rowOf(controller, trash).items.has_value());
 
-        // Undo requests go to the application: the count of the run's files, or none when modified
-        // files are to come back too.
+        // Undo requests go to the application, with whether modified files are to come back too.
         controller.undo(moves);
         controller.restoreModified(modified);
-        QCOMPARE(application.undos, (QList<UndoRequest>{{moves, 2, false}, {modified, std::nullopt, true}}));
+        QCOMPARE(application.undos, (QList<UndoRequest>{{moves, false}, {modified, true}}));
         QCOMPARE(rowOf(controller, moves).status, Status::undoing());
         QCOMPARE(rowOf(controller, modified).status, Status::undoing());
         // A refused request changes nothing.

@@ -198,6 +198,8 @@ private slots:
                                 << "arrow.uturn.backward" << primary << 3.0;
         QTest::newRow("undone unknown") << ToastContent::undone(std::nullopt) << "Rangement annulé"
                                         << "arrow.uturn.backward" << primary << 3.0;
+        QTest::newRow("undone, all back already") << ToastContent::undone(0) << "Rangement annulé"
+                                                  << "arrow.uturn.backward" << primary << 3.0;
         QTest::newRow("undone in part")
             << ToastContent::undone(3, 1) << "Rangement annulé en partie, 1 n'a pas pu revenir" << triangle
             << warning << 5.0;
@@ -446,12 +448,10 @@ private slots:
     void undoReports()
     {
         Workspace space;
-        // A full undo puts back every item it tried.
+        // A full undo puts back every item; the created folder does not count.
         Plan plan = space.plan(moves(space, 3));
         ExecutionReport report = space.executor->run(plan);
-        qint64 items = ToastContent::itemsToPutBack(space.journal->steps(report.runID));
-        QCOMPARE(items, 3); // the created folder does not count
-        ToastContent content = ToastContent::afterUndo(space.executor->undo(report.runID), items);
+        ToastContent content = ToastContent::afterUndo(space.executor->undo(report.runID));
         QCOMPARE(content, ToastContent::undone(3, 0));
         QCOMPARE(content.duration(), 3.0);
 
@@ -459,25 +459,17 @@ private slots:
         QDir(space.path("work/out")).removeRecursively();
         plan = space.plan(moves(space, 3));
         report = space.executor->run(plan);
-        items = ToastContent::itemsToPutBack(space.journal->steps(report.runID));
         space.file("work/in/2.txt", "someone else's");
         const UndoReport undo = space.executor->undo(report.runID);
         QCOMPARE(undo.conflicts.size(), 1);
-        content = ToastContent::afterUndo(undo, items);
+        content = ToastContent::afterUndo(undo);
         QCOMPARE(content, ToastContent::undone(2, 1));
         QCOMPARE(content.message(), QStringLiteral("Rangement annulé en partie, 1 n'a pas pu revenir"));
         QCOMPARE(content.duration(), 5.0);
 
-        // Undone again once the name is free: only the item left to put back is tried.
+        // Undone again once the name is free: only the item left out comes back.
         QFile::remove(space.path("work/in/2.txt"));
-        items = ToastContent::itemsToPutBack(space.journal->steps(report.runID));
-        QCOMPARE(items, 1);
-        QCOMPARE(ToastContent::afterUndo(space.executor->undo(report.runID), items),
-                 ToastContent::undone(1, 0));
-
-        // Without a count the toast says so without one.
-        QCOMPARE(ToastContent::afterUndo(UndoReport{}, std::nullopt).message(),
-                 QStringLiteral("Rangement annulé"));
+        QCOMPARE(ToastContent::afterUndo(space.executor->undo(report.runID)), ToastContent::undone(1, 0));
     }
 
     // ---- Views --------------------------------------------------------------------------------

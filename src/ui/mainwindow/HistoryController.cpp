@@ -169,16 +169,13 @@ void HistoryController::loadItems(std::int64_t runID, const std::shared_ptr<Exec
 
 void HistoryController::undo(std::int64_t runID)
 {
-    std::optional<int> count;
-    if (const auto summary = m_summaries.constFind(runID); summary != m_summaries.constEnd())
-        count = summary->moved + summary->trashed;
-    if (m_services.undo && m_services.undo(runID, count, false))
+    if (m_services.undo && m_services.undo(runID, false))
         markUndoing(runID);
 }
 
 void HistoryController::restoreModified(std::int64_t runID)
 {
-    if (m_services.undo && m_services.undo(runID, std::nullopt, true))
+    if (m_services.undo && m_services.undo(runID, true))
         markUndoing(runID);
 }
 

@@ -40,7 +40,7 @@ public:
     void reload();
     // Closes the run's file list, or opens it and reads its files (again).
     void toggle(std::int64_t runID);
-    // Asks for the run to be undone, with the number of its files for the result toast.
+    // Asks for the run to be undone.
     void undo(std::int64_t runID);
     // Asks for the run to be undone with the files modified since the tidy.
     void restoreModified(std::int64_t runID);

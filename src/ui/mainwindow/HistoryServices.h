@@ -19,9 +19,9 @@ struct HistoryServices
     std::function<std::shared_ptr<Executor>()> executor;
     // Whether an undo is under way.
     std::function<bool()> isUndoing;
-    // Asks for an undo of the run: the count for the result toast (none: unknown), and whether files
-    // modified since the tidy go back too. Whether the undo started.
-    std::function<bool(std::int64_t runID, std::optional<int> count, bool restoringModified)> undo;
+    // Asks for an undo of the run, and whether files modified since the tidy go back too. Whether
+    // the undo started.
+    std::function<bool(std::int64_t runID, bool restoringModified)> undo;
     // The symbol of a run's title as stored (none: no title).
     std::function<QString(const std::optional<QString>& title)> symbolFor;
     // The current time; none: the system clock.

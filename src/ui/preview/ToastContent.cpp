@@ -118,20 +118,9 @@ ToastContent ToastContent::afterRun(const Plan& plan, const ExecutionReport& rep
     return tidied(succeeded);
 }
 
-qint64 ToastContent::itemsToPutBack(const QList<Step>& steps)
+ToastContent ToastContent::afterUndo(const UndoReport& report)
 {
-    return std::count_if(steps.cbegin(), steps.cend(), [](const Step& step) {
-        return step.kind != Step::Kind::createDirectory && Step::isLive(step.state);
-    });
-}
-
-ToastContent ToastContent::afterUndo(const UndoReport& report, std::optional<qint64> attempted)
-{
-    const qint64 conflicts = report.conflicts.size();
-    std::optional<qint64> count;
-    if (attempted)
-        count = std::max<qint64>(0, *attempted - conflicts);
-    return undone(count, conflicts);
+    return undone(report.putBack, report.conflicts.size());
 }
 
 QString ToastContent::message() const
@@ -149,7 +138,7 @@ QString ToastContent::message() const
         const auto& c = std::get<Undone>(value);
         if (c.conflicts != 0)
             return tr("Rangement annulé en partie, %1").arg(Wording::couldNotReturn(c.conflicts));
-        if (c.count)
+        if (c.count && *c.count != 0)
             return tr("Rangement annulé, %1").arg(Wording::putBack(*c.count));
         return tr("Rangement annulé");
     }

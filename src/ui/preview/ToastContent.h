@@ -2,7 +2,6 @@
 
 #include "core/Plan.h"
 #include "execution/ExecutionReport.h"
-#include "execution/Step.h"
 #include "execution/UndoReport.h"
 
 #include <QCoreApplication>
@@ -50,6 +49,7 @@ public:
         friend bool operator==(const Tidied&, const Tidied&) = default;
     };
     // An undo ended: `count` items put back (unknown when absent), `conflicts` that could not return.
+    // An undo that put nothing back (everything was in place already) gives no figure.
     struct Undone
     {
         std::optional<qint64> count;
@@ -176,13 +176,10 @@ public:
     static ToastContent afterRun(const Plan& plan, const ExecutionReport& report,
                                  const SizeReader& sizeOf = fileSize);
 
-    // The items an undo of a run tries to put back, from the run's journalled steps read before the
-    // undo: the moves, renames, trash operations and conversions that may still be where the run
-    // put them.
-    static qint64 itemsToPutBack(const QList<Step>& steps);
-    // The toast of a finished undo: the items it put back (`attempted` minus the conflicts; unknown
-    // when `attempted` is) and its conflicts.
-    static ToastContent afterUndo(const UndoReport& report, std::optional<qint64> attempted);
+    // The toast of a finished undo: the items this undo put back, as the executor counted them (not
+    // the run's count: an earlier undo or the user may have put some back already), and its
+    // conflicts.
+    static ToastContent afterUndo(const UndoReport& report);
 
     Kind kind() const { return static_cast<Kind>(value.index()); }
     template <typename T>
