@@ -159,7 +159,7 @@ public:
     static QString foundFiles(qint64 count);
     // With the number of folders holding them, named from 2 folders on.
     static QString foundFiles(qint64 count, qint64 folders);
-    // "Voir les <n> résultats".
+    // "Voir les <n> résultats"; "Voir le résultat" for one.
     static QString showAllResults(qint64 count);
     // "Agir sur le fichier", "Agir sur les <n> fichiers".
     static QString actOnFiles(qint64 count);

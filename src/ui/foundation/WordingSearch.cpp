@@ -52,7 +52,7 @@ QString Wording::foundFiles(qint64 count, qint64 folders)
 
 QString Wording::showAllResults(qint64 count)
 {
-    return tr("Voir les %1 résultats").arg(number(count));
+    return countPhrase(count, tr("Voir le résultat"), tr("Voir les %1 résultats"));
 }
 
 QString Wording::actOnFiles(qint64 count)

@@ -672,6 +672,10 @@
         <translation>%1 files found in %2 folders</translation>
     </message>
     <message>
+        <source>Voir le résultat</source>
+        <translation>See the result</translation>
+    </message>
+    <message>
         <source>Voir les %1 résultats</source>
         <translation>See the %1 results</translation>
     </message>
