@@ -275,10 +275,10 @@ bool FloatingPanel::hasLostKeyboard() const
 {
     if (!m_holdsKeyboard || !isVisible() || QApplication::activeWindow() == this)
         return false;
-    // A menu of ours has the keyboard while it is open, and may still be the focus window as it
-    // closes, before the keyboard comes back.
+    // A menu of ours has the keyboard while it is open, and may be the focus window before Qt
+    // counts it open, or still after it closed, before the keyboard comes back.
     const QWindow* focus = QGuiApplication::focusWindow();
-    if (QApplication::activePopupWidget() || (focus && focus->type() == Qt::Popup && focus->isVisible()))
+    if (QApplication::activePopupWidget() || (focus && focus->type() == Qt::Popup))
         return false;
     // Lent to another window of ours, nothing was lost; another panel that takes the keyboard has it
     // for good, but for one shown in place of this one, which goes once the keyboard is there.
