@@ -65,17 +65,29 @@ bool isModifierAlone(int key)
     }
 }
 
-// The panel of ours that takes the keyboard in `window`; none for another window.
-const FloatingPanel* workingPanelIn(const QWindow* window)
+// The panel of ours in `window`; none for another window.
+const FloatingPanel* panelIn(const QWindow* window)
 {
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (const QWidget* widget : windows) {
-        if (widget->windowHandle() == window) {
-            const auto* panel = qobject_cast<const FloatingPanel*>(widget);
-            return panel && panel->takesKeyboard() ? panel : nullptr;
-        }
+        if (widget->windowHandle() == window)
+            return qobject_cast<const FloatingPanel*>(widget);
     }
     return nullptr;
+}
+
+// The panel of ours that takes the keyboard in `window`; none for another window.
+const FloatingPanel* workingPanelIn(const QWindow* window)
+{
+    const FloatingPanel* panel = panelIn(window);
+    return panel && panel->takesKeyboard() ? panel : nullptr;
+}
+
+// The panel of ours in `window` that never takes the keyboard; none for another window.
+const FloatingPanel* tellingPanelIn(const QWindow* window)
+{
+    const FloatingPanel* panel = panelIn(window);
+    return panel && !panel->takesKeyboard() ? panel : nullptr;
 }
 
 } // namespace
@@ -271,6 +283,16 @@ bool FloatingPanel::awaitsKeyboard() const
     return m_handOver && m_handOver->awaited() == this;
 }
 
+bool FloatingPanel::isOpenedOverThis(const QWindow* window) const
+{
+    for (const QWindow* over = window ? window->transientParent() : nullptr; over;
+         over = over->transientParent()) {
+        if (over == windowHandle())
+            return true;
+    }
+    return false;
+}
+
 bool FloatingPanel::hasLostKeyboard() const
 {
     if (!m_holdsKeyboard || !isVisible() || QApplication::activeWindow() == this)
@@ -280,11 +302,19 @@ bool FloatingPanel::hasLostKeyboard() const
     const QWindow* focus = QGuiApplication::focusWindow();
     if (QApplication::activePopupWidget() || (focus && focus->type() == Qt::Popup))
         return false;
-    // Lent to another window of ours, nothing was lost; another panel that takes the keyboard has it
-    // for good, but for one shown in place of this one, which goes once the keyboard is there.
     if (focus && focus != windowHandle() && focus->isVisible()) {
-        const FloatingPanel* taker = workingPanelIn(focus);
-        return taker && !(m_handOver && m_handOver->replaces(taker, this));
+        // Lent to a window this panel opened over itself, which gives the keyboard back to it, or to
+        // a panel that only tells (Quick Look, a toast): nothing was lost.
+        if (isOpenedOverThis(focus) || tellingPanelIn(focus))
+            return false;
+        // Another panel that takes the keyboard has it for good, but for one shown in place of this
+        // one, which goes once the keyboard is there.
+        if (const FloatingPanel* taker = workingPanelIn(focus))
+            return !(m_handOver && m_handOver->replaces(taker, this));
+        // Any other window of ours (the main window the person clicked or opened, the first-run
+        // window, a dialog of theirs) took it as another application's would; while the keyboard is
+        // on its way to a panel of ours, the desktop may focus one of them in between.
+        return !(m_handOver && m_handOver->awaited());
     }
     // No window of ours on screen has it: on its way to a panel of ours (this one taking it back
     // included), nothing is lost yet.

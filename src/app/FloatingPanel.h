@@ -7,6 +7,7 @@
 #include <functional>
 
 class QKeyEvent;
+class QWindow;
 
 namespace quorvane {
 
@@ -28,9 +29,11 @@ class PanelHandOver;
 // 3. A key that no widget took: `onKeyDown`.
 // A handler answers true when it consumed the key. The handlers start empty and are set once.
 // A panel that had the keyboard emits `resignedKey` once it has lost it: to another application, to
-// no window of ours, or to another panel that takes the keyboard, unless that panel is shown in its
-// place (PanelHandOver) — a panel that stayed would be left on screen with nothing to close it.
-// Lent to another window of ours (a menu, a pop-up, the main window, a dialog), or on its way to a
+// no window of ours, to a window of ours it did not open (the main window the person clicks or
+// opens, the first-run window, a dialog of theirs), or to another panel that takes the keyboard,
+// unless that panel is shown in its place (PanelHandOver) — a panel that stayed would be left on
+// screen with nothing to close it. Lent to what the panel opens itself and gets the keyboard back
+// from (its menus, a dialog over it), to a panel that only tells (Quick Look), or on its way to a
 // panel just shown, the keyboard is not lost until it moves on from there. The panel decides this
 // alone, on every piece of news of either source, whichever comes first: Qt's (this window or
 // another of ours activated or deactivated, the focus window changed) and the desktop's
@@ -107,6 +110,8 @@ protected:
 
 private:
     bool hasLostKeyboard() const;
+    // Whether `window` stands over this panel, opened by it (a dialog of its own).
+    bool isOpenedOverThis(const QWindow* window) const;
     void keyboardMoved();
     void dropContent();
     bool routeKey(QWidget* receiver, QKeyEvent* event);

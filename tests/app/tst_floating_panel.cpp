@@ -6,8 +6,10 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <memory>
 
 using namespace quorvane;
 
@@ -231,6 +233,72 @@ private slots:
         // Without a say on translucency, the desktop is taken to blend: no cut.
         panel.setTranslucency(nullptr);
         QVERIFY(panel.mask().isEmpty());
+    }
+
+    void whereTheKeyboardWent_data()
+    {
+        QTest::addColumn<QString>("taker");
+        QTest::addColumn<bool>("resigns");
+        // Windows of ours the panel did not open: the keyboard is theirs for good.
+        QTest::newRow("our main window") << "window" << true;
+        QTest::newRow("a dialog of our main window") << "windowDialog" << true;
+        QTest::newRow("another panel that takes the keyboard") << "panel" << true;
+        QTest::newRow("no window") << "none" << true;
+        // What the panel opened itself, or a panel that only tells, hands it back.
+        QTest::newRow("a dialog over the panel") << "ownDialog" << false;
+        QTest::newRow("the panel's own menu") << "menu" << false;
+        QTest::newRow("a panel that only tells") << "telling" << false;
+    }
+
+    // A panel that had the keyboard resigns once a window it did not open takes it, be it one of
+    // ours: left on screen over the window the person works in, nothing else would close it.
+    void whereTheKeyboardWent()
+    {
+        QFETCH(QString, taker);
+        QFETCH(bool, resigns);
+        QWidget mainWindow;
+        mainWindow.setWindowTitle(QStringLiteral("Quorvane"));
+        mainWindow.resize(400, 300);
+        mainWindow.show();
+        QApplication::setActiveWindow(&mainWindow);
+        QVERIFY(QTest::qWaitForWindowActive(&mainWindow));
+        FieldPanel panel;
+        QVERIFY(QTest::qWaitForWindowActive(&panel.panel));
+        QCoreApplication::processEvents();
+        QVERIFY(panel.panel.isActiveWindow());
+        QSignalSpy resigned(&panel.panel, &FloatingPanel::resignedKey);
+
+        std::unique_ptr<QWidget> other;
+        if (taker == "window") {
+            mainWindow.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&mainWindow));
+        } else if (taker == "windowDialog" || taker == "ownDialog") {
+            other = std::make_unique<QWidget>(taker == "ownDialog" ? panel.panel.content() : &mainWindow,
+                                              Qt::Dialog);
+            other->resize(200, 100);
+            other->show();
+            other->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(other.get()));
+        } else if (taker == "panel" || taker == "telling") {
+            auto* shown = new FloatingPanel(taker == "panel", false, QStringLiteral("autre"));
+            other.reset(shown);
+            auto* content = new QWidget;
+            content->setFixedSize(100, 100);
+            shown->setContent(content);
+            shown->present();
+            shown->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(shown));
+        } else if (taker == "menu") {
+            auto* menu = new QMenu(panel.field);
+            other.reset(menu);
+            menu->addAction(QStringLiteral("Ouvrir"));
+            menu->popup(panel.panel.geometry().center());
+            QVERIFY(QTest::qWaitForWindowExposed(menu));
+        } else {
+            QApplication::setActiveWindow(nullptr);
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(resigned.size(), resigns ? 1 : 0);
     }
 
     // A content first drawn while a part of it repaints without a pause (a spinner that turns as

@@ -53,9 +53,10 @@ constexpr const char* kNoFileManagerPart =
 const int kRepeats = qEnvironmentVariableIsSet("QUORVANE_PANEL_ROUNDS")
                          ? qEnvironmentVariableIntValue("QUORVANE_PANEL_ROUNDS")
                          : 8;
-// QUORVANE_PANEL_ROADS=leaving takes only the roads that leave the panels for another window, which
-// run as a test of their own; without it they are left out.
-const bool kLeavingRoads = qEnvironmentVariable("QUORVANE_PANEL_ROADS") == QLatin1String("leaving");
+// QUORVANE_PANEL_ROADS=leaving takes only the roads that leave the panels for another application's
+// window or a dialog, =mainWindow only those that leave them for our own main window, each run as a
+// test of its own; without it they are left out.
+const QString kRoads = qEnvironmentVariable("QUORVANE_PANEL_ROADS");
 // How long a panel that was reached must stay before it counts as kept.
 constexpr int kKeptMs = 700;
 // What Quorvane says on its standard error when the result toast takes Ctrl+Z and when it lets it go,
@@ -416,6 +417,62 @@ class PanelsKeyboardX11Test : public QObject
         return {};
     }
 
+    // Opens the panel `which` ("search", "preview", "rosette" or "bar") by its usual road, and waits
+    // for it to have the keyboard; what went wrong, or nothing.
+    QString openPanel(const QString& which, int round) const
+    {
+        if (which == QLatin1String("search")) {
+            if (!press(QStringLiteral("ctrl+alt+shift+space")) ||
+                !QTest::qWaitFor([] { return hasKeyboard(kResultsTitle); }, kStartTimeoutMs))
+                return failure(QStringLiteral("no search window with the keyboard"), round);
+            return {};
+        }
+        if (which == QLatin1String("preview")) {
+            const QString shown =
+                m_session->runSecond({QStringLiteral("--"), home(QStringLiteral("Documents"))});
+            if (!shown.isEmpty())
+                return shown;
+            if (!waitFor(kRosaceTitle, true) || !choosePetalOne())
+                return failure(QStringLiteral("no preview"), round);
+            if (!QTest::qWaitFor([] { return hasKeyboard(kPreviewTitle); }, kStartTimeoutMs))
+                return failure(QStringLiteral("no preview with the keyboard"), round);
+            return {};
+        }
+        if (!press(QStringLiteral("ctrl+alt+space")) ||
+            !QTest::qWaitFor([] { return hasKeyboard(kRosaceTitle); }, kStartTimeoutMs))
+            return failure(QStringLiteral("no rosette with the keyboard"), round);
+        if (which == QLatin1String("bar") &&
+            (!press(QStringLiteral("space")) ||
+             !QTest::qWaitFor([] { return hasKeyboard(kBarTitle); }, kStartTimeoutMs)))
+            return failure(QStringLiteral("no command bar with the keyboard"), round);
+        return {};
+    }
+
+    // A point of the window titled `title` that no panel of ours covers: near its corners, then the
+    // middles of its edges.
+    static std::optional<QPoint> uncoveredSpot(const QString& title)
+    {
+        const std::optional<QRect> window = windowGeometry(visibleWindows(title).value(0));
+        if (!window)
+            return std::nullopt;
+        QList<QRect> panels;
+        for (const QString& panel : kPanels) {
+            for (const QString& id : visibleWindows(panel)) {
+                if (const std::optional<QRect> at = windowGeometry(id))
+                    panels << *at;
+            }
+        }
+        const QRect inside = window->adjusted(30, 30, -30, -30);
+        for (const QPoint spot :
+             {inside.topLeft(), inside.bottomLeft(), inside.topRight(), inside.bottomRight(),
+              QPoint(inside.left(), inside.center().y()), QPoint(inside.center().x(), inside.bottom())}) {
+            if (std::none_of(panels.cbegin(), panels.cend(),
+                             [&](const QRect& at) { return at.contains(spot); }))
+                return spot;
+        }
+        return std::nullopt;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -477,9 +534,13 @@ private slots:
 
     void init()
     {
-        const bool leaving = QTest::currentTestFunction() == QLatin1String("leavingClosesEveryPanel");
-        if (leaving != kLeavingRoads)
-            QSKIP("run by the other registration of this test");
+        const QLatin1String function(QTest::currentTestFunction());
+        const QString roads = function == QLatin1String("leavingClosesEveryPanel") ? QStringLiteral("leaving")
+                              : function == QLatin1String("mainWindowClosesEveryPanel")
+                                  ? QStringLiteral("mainWindow")
+                                  : QString();
+        if (roads != kRoads)
+            QSKIP("run by another registration of this test");
     }
 
     void cleanup()
@@ -661,11 +722,6 @@ private slots:
         // The search key does nothing over a preview: the preview keeps the keyboard it had for the
         // key's hold, and no search window is left behind it.
         QTest::newRow("preview, search key, another window") << "previewSearch" << kPreviewTitle;
-        // The keyboard was lent to the main window, which the person closes.
-        QTest::newRow("search, main window closed") << "mainClosed:search" << QString();
-        QTest::newRow("rosette, main window closed") << "mainClosed:rosette" << QString();
-        QTest::newRow("command bar, main window closed") << "mainClosed:bar" << QString();
-        QTest::newRow("preview, main window closed") << "mainClosed:preview" << QString();
         // A dialog of ours waits for an answer: the key brings it forward and opens no panel.
         QTest::newRow("folder dialog, rosette key, Escape") << "dialog:rosette" << QString();
         QTest::newRow("folder dialog, search key, Escape") << "dialog:search" << QString();
@@ -686,33 +742,6 @@ private slots:
         QFETCH(QString, kept);
         const QString rosetteKey = QStringLiteral("ctrl+alt+space");
         const QString searchKey = QStringLiteral("ctrl+alt+shift+space");
-        const auto openPanel = [&](const QString& which, int round) -> QString {
-            if (which == QLatin1String("search")) {
-                if (!press(searchKey) ||
-                    !QTest::qWaitFor([] { return hasKeyboard(kResultsTitle); }, kStartTimeoutMs))
-                    return failure(QStringLiteral("no search window with the keyboard"), round);
-                return {};
-            }
-            if (which == QLatin1String("preview")) {
-                const QString shown =
-                    m_session->runSecond({QStringLiteral("--"), home(QStringLiteral("Documents"))});
-                if (!shown.isEmpty())
-                    return shown;
-                if (!waitFor(kRosaceTitle, true) || !choosePetalOne())
-                    return failure(QStringLiteral("no preview"), round);
-                if (!QTest::qWaitFor([] { return hasKeyboard(kPreviewTitle); }, kStartTimeoutMs))
-                    return failure(QStringLiteral("no preview with the keyboard"), round);
-                return {};
-            }
-            if (!press(rosetteKey) ||
-                !QTest::qWaitFor([] { return hasKeyboard(kRosaceTitle); }, kStartTimeoutMs))
-                return failure(QStringLiteral("no rosette with the keyboard"), round);
-            if (which == QLatin1String("bar") &&
-                (!press(QStringLiteral("space")) ||
-                 !QTest::qWaitFor([] { return hasKeyboard(kBarTitle); }, kStartTimeoutMs)))
-                return failure(QStringLiteral("no command bar with the keyboard"), round);
-            return {};
-        };
         const auto quickLookShown = [] { return !visibleWindowsStartingWith(kQuickLookStart).isEmpty(); };
         for (int round = 0; round < kRepeats; ++round) {
             const FolderKeeper keeper(home(QStringLiteral("Documents")));
@@ -760,16 +789,6 @@ private slots:
                          qPrintable(failure("the search key was not heard", round)));
                 QVERIFY2(!isVisible(kResultsTitle),
                          qPrintable(failure("a search window over the preview", round)));
-            } else if (road.startsWith(QLatin1String("mainClosed:"))) {
-                const QString opened = openPanel(road.section(QLatin1Char(':'), 1), round);
-                QVERIFY2(opened.isEmpty(), qPrintable(opened));
-                QCOMPARE(m_session->chooseInTrayMenu(QStringLiteral("Ouvrir Quorvane…")), QString());
-                QVERIFY2(QTest::qWaitFor([] { return hasKeyboard(kMainTitle); }, kStartTimeoutMs),
-                         qPrintable(failure("no main window with the keyboard", round)));
-                // Its close button, through the window manager.
-                QVERIFY(press(QStringLiteral("alt+F4")));
-                QVERIFY2(waitFor(kMainTitle, false, 10000),
-                         qPrintable(failure("the main window stayed", round)));
             } else if (road.startsWith(QLatin1String("dialog:"))) {
                 QCOMPARE(m_session->chooseInTrayMenu(QStringLiteral("Autre dossier…")), QString());
                 QVERIFY2(
@@ -834,6 +853,59 @@ private slots:
                          10000),
                      qPrintable(failure(QStringLiteral("a panel stayed once another window had the keyboard"),
                                         round)));
+        }
+    }
+
+    void mainWindowClosesEveryPanel_data()
+    {
+        QTest::addColumn<QString>("panel");
+        QTest::addColumn<bool>("click");
+        for (const char* panel : {"search", "rosette", "bar", "preview"}) {
+            QTest::addRow("%s, « Ouvrir Quorvane… » from the tray", panel) << QString(panel) << false;
+            QTest::addRow("%s over the main window, a click on the main window", panel)
+                << QString(panel) << true;
+        }
+    }
+
+    // Our own main window that takes the keyboard, opened from the tray over a panel or clicked
+    // under it, leaves no panel on screen, as another application's window does not.
+    void mainWindowClosesEveryPanel()
+    {
+        if (!kFileManager.isEmpty())
+            QSKIP(kNoFileManagerPart);
+        QFETCH(QString, panel);
+        QFETCH(bool, click);
+        const auto openMain = [&] {
+            return m_session->chooseInTrayMenu(QStringLiteral("Ouvrir Quorvane…")).isEmpty() &&
+                   QTest::qWaitFor([] { return hasKeyboard(kMainTitle); }, kStartTimeoutMs);
+        };
+        for (int round = 0; round < kRepeats; ++round) {
+            const FolderKeeper keeper(home(QStringLiteral("Documents")));
+            QVERIFY(activate(kRecorderTitle));
+            if (click)
+                QVERIFY2(openMain(), qPrintable(failure("no main window with the keyboard", round)));
+            const QString opened = openPanel(panel, round);
+            QVERIFY2(opened.isEmpty(), qPrintable(opened));
+            if (click) {
+                // On the main window, where no panel covers it.
+                const std::optional<QPoint> spot = uncoveredSpot(kMainTitle);
+                QVERIFY2(spot, qPrintable(failure("the main window is all covered", round)));
+                QVERIFY(xdotool({QStringLiteral("mousemove"), QString::number(spot->x()),
+                                 QString::number(spot->y()), QStringLiteral("click"), QStringLiteral("1")}));
+                QVERIFY2(QTest::qWaitFor([] { return hasKeyboard(kMainTitle); }, kStartTimeoutMs),
+                         qPrintable(failure("the click gave the main window no keyboard", round)));
+            } else {
+                QVERIFY2(openMain(), qPrintable(failure("no main window with the keyboard", round)));
+            }
+            QVERIFY2(QTest::qWaitFor([] { return std::none_of(kPanels.cbegin(), kPanels.cend(), isVisible); },
+                                     10000),
+                     qPrintable(failure(QStringLiteral("a panel stayed over the main window"), round)));
+            // Its close button, through the window manager.
+            QVERIFY(press(QStringLiteral("alt+F4")));
+            QVERIFY2(waitFor(kMainTitle, false, 10000), qPrintable(failure("the main window stayed", round)));
+            QVERIFY(activate(kRecorderTitle));
+            QVERIFY2(std::none_of(kPanels.cbegin(), kPanels.cend(), isVisible),
+                     qPrintable(failure(QStringLiteral("a panel came back"), round)));
         }
     }
 

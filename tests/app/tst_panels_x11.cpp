@@ -277,14 +277,7 @@ private slots:
         QTRY_COMPARE(handled, QStringList({"bas", "échap"}));
         QCOMPARE(other.text(), QString());
 
-        // Another window of ours taking the keyboard is a hand-over: nothing was lost.
-        other.activateWindow();
-        QTRY_VERIFY(other.isActiveWindow());
-        QTest::qWait(600);
-        QCOMPARE(resigned.count(), 0);
         // The keyboard gone to another application: the panel hears it lost it.
-        bar.activateWindow();
-        QTRY_VERIFY(bar.isActiveWindow());
         OtherApplication application;
         QVERIFY2(application.activate(), "xmessage (x11-utils) is missing");
         QTRY_COMPARE(resigned.count(), 1);
@@ -363,22 +356,26 @@ private slots:
         QTest::addColumn<QString>("road");
         QTest::addColumn<bool>("resigns");
         QTest::newRow("another panel shown over it") << "over" << true;
-        QTest::newRow("lent to a window of ours, then another application") << "lent" << true;
-        QTest::newRow("lent to a window of ours that closed, then another application") << "closed" << true;
+        QTest::newRow("our main window clicked") << "main" << true;
+        QTest::newRow("lent to a dialog of its own, then another application") << "lent" << true;
+        QTest::newRow("lent to a dialog of its own that closed, then another application")
+            << "closed" << true;
         QTest::newRow("another panel shown in its place") << "inPlace" << false;
         QTest::newRow("its own menu opened and closed") << "menu" << false;
     }
 
     // A panel that had the keyboard says it lost it once it is left on screen without it, whichever
-    // way the keyboard went: nothing else would close it. A panel shown in its place, or its own
-    // menu, takes nothing from it.
+    // way the keyboard went: nothing else would close it. A window of ours it did not open takes it
+    // as another application's would. A panel shown in its place, or its own menu, takes nothing
+    // from it; a dialog of its own only borrows it.
     void panelLeftWithoutTheKeyboardResigns()
     {
         QFETCH(QString, road);
         QFETCH(bool, resigns);
         QLineEdit main;
         main.setWindowTitle("Quorvane");
-        main.resize(400, 80);
+        // Below the panels, where a click reaches it.
+        main.setGeometry(100, 700, 400, 80);
         main.show();
 
         platform::X11PanelWindows desktop;
@@ -401,6 +398,7 @@ private slots:
         test::FocusMoves moves; // for a failure to tell
 
         FloatingPanel rosette(true, false, QStringLiteral("Quorvane — rosace"));
+        QLineEdit dialog; // a dialog of the panel's own, for the roads that open one
         std::optional<OtherApplication> application;
         if (road == "over" || road == "inPlace") {
             auto* disc = new QWidget;
@@ -416,14 +414,23 @@ private slots:
             QTRY_COMPARE(focusedWindow(), rosette.winId());
             // Whatever the panel was to say of it, it said as the rosette became the active window.
             QCOMPARE(search.isVisible(), road == "over");
-        } else if (road == "lent" || road == "closed") {
-            main.activateWindow();
-            QTRY_VERIFY(main.isActiveWindow());
+        } else if (road == "main") {
+            const QPoint inside = main.geometry().center();
+            run("xdotool",
+                {"mousemove", QString::number(inside.x()), QString::number(inside.y()), "click", "1"});
             QTRY_COMPARE(focusedWindow(), main.winId());
+        } else if (road == "lent" || road == "closed") {
+            dialog.setParent(field, Qt::Dialog);
+            dialog.setWindowTitle("Quorvane — dialogue");
+            dialog.setGeometry(150, 600, 300, 40);
+            dialog.show();
+            dialog.activateWindow();
+            QTRY_VERIFY(dialog.isActiveWindow());
+            QTRY_COMPARE(focusedWindow(), dialog.winId());
             QVERIFY2(resigned == 0, qPrintable(moves.text()));
             // Closed as its close button closes it: Qt tells no change of the focus window then.
             if (road == "closed")
-                main.close();
+                dialog.close();
             application.emplace();
             QVERIFY2(application->activate(), "xmessage (x11-utils) is missing");
         } else {

@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPointer>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QWidget>
@@ -791,20 +792,23 @@ private slots:
         // What comes once the preview has had the keyboard, in this order: "qt" Qt telling that the
         // preview is no longer active with no window of ours taking the keyboard, "desktop" the
         // desktop naming another application's window active, "ours" another window of ours taking
-        // the keyboard, "closed" that window closing.
+        // the keyboard (the main window), "own" a dialog the preview opened over itself taking it,
+        // "closed" that window closing.
         QTest::addColumn<QStringList>("news");
         QTest::addColumn<bool>("closes");
         QTest::newRow("Qt's news, then the desktop's") << QStringList{"qt", "desktop"} << true;
         QTest::newRow("the desktop's news, then Qt's") << QStringList{"desktop", "qt"} << true;
         QTest::newRow("the keyboard nowhere, no desktop's news") << QStringList{"qt"} << false;
-        QTest::newRow("lent to a window of ours") << QStringList{"ours"} << false;
-        QTest::newRow("lent to a window of ours that closed, then the desktop's news")
-            << QStringList{"ours", "closed", "desktop"} << true;
+        QTest::newRow("taken by our main window") << QStringList{"ours"} << true;
+        QTest::newRow("lent to a dialog of its own") << QStringList{"own"} << false;
+        QTest::newRow("lent to a dialog of its own that closed, then the desktop's news")
+            << QStringList{"own", "closed", "desktop"} << true;
     }
 
-    // The preview goes once it has lost the keyboard to another application, whichever of Qt's news
-    // and the desktop's comes first; focus that merely left it for no window (focus following the
-    // pointer onto the desktop) keeps it, and so does a window of ours that has the keyboard meanwhile.
+    // The preview goes once it has lost the keyboard to another application or to a window of ours
+    // it did not open, whichever of Qt's news and the desktop's comes first; focus that merely left
+    // it for no window (focus following the pointer onto the desktop) keeps it, and so does a dialog
+    // of its own that has the keyboard meanwhile.
     void previewLosingTheKeyboard()
     {
         QFETCH(QStringList, news);
@@ -833,7 +837,8 @@ private slots:
         shell->analyseOutcomes(shell.desk);
         const Task analysis = *shell->analysis();
 
-        QWidget elsewhere;
+        QWidget mainWindow;
+        QPointer<QWidget> elsewhere;
         for (const QString& piece : news) {
             QVERIFY(shell->preview());
             if (piece == "qt") {
@@ -842,12 +847,15 @@ private slots:
             } else if (piece == "desktop") {
                 emit activeWindows.activeWindowChanged();
                 emit activeWindows.otherApplicationActivated(false);
-            } else if (piece == "ours") {
-                elsewhere.show();
-                elsewhere.activateWindow();
-                QTRY_VERIFY(elsewhere.isActiveWindow());
+            } else if (piece == "ours" || piece == "own") {
+                // A dialog of the preview's goes with its content.
+                elsewhere =
+                    piece == "own" ? new QWidget(shell->previewPanel()->content(), Qt::Dialog) : &mainWindow;
+                elsewhere->show();
+                elsewhere->activateWindow();
+                QTRY_VERIFY(elsewhere->isActiveWindow());
             } else {
-                elsewhere.hide();
+                elsewhere->hide();
             }
         }
         QCoreApplication::processEvents();

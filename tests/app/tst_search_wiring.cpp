@@ -924,12 +924,12 @@ private slots:
         QVERIFY(look->isVisible());
         QCOMPARE(s.quickLook.shown.size(), 1);
         QCOMPARE(look->content()->property("file").toString(), s.quickLook.shown.first());
-        // The keyboard in another window of ours, as while the desktop has not said yet where it
-        // went: the road alone must clear Quick Look, not a preview that lost the keyboard.
-        QWidget elsewhere;
-        elsewhere.show();
-        elsewhere.activateWindow();
-        QTRY_VERIFY(elsewhere.isActiveWindow());
+        // The keyboard lent to a dialog over the preview: the road alone must clear Quick Look, not a
+        // preview that lost the keyboard.
+        auto* elsewhere = new QWidget(s->previewPanel()->content(), Qt::Dialog);
+        elsewhere->show();
+        elsewhere->activateWindow();
+        QTRY_VERIFY(elsewhere->isActiveWindow());
 
         if (road == QLatin1String("run")) {
             QKeyEvent ret = key(Qt::Key_Return);
