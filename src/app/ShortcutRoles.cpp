@@ -28,14 +28,20 @@ ShortcutRole otherRole(ShortcutRole role)
     return role == ShortcutRole::rosace ? ShortcutRole::search : ShortcutRole::rosace;
 }
 
+// The same keys pressed, whatever the label: what the global keys hold.
+bool sameCombination(const Shortcut& a, const Shortcut& b)
+{
+    return a.keyCode == b.keyCode && a.modifiers == b.modifiers;
+}
+
 } // namespace
 
 ShortcutRoles::ShortcutRoles(HotKeys& hotKeys, QSettings* settings, QObject* parent)
     : QObject(parent)
     , m_hotKeys(hotKeys)
     , m_settings(settings)
-    , m_rosace{loadShortcut(ShortcutRole::rosace, settings), {}, {}}
-    , m_search{loadShortcut(ShortcutRole::search, settings), {}, {}}
+    , m_rosace{loadShortcut(ShortcutRole::rosace, settings), {}, {}, Problem::none, {}}
+    , m_search{loadShortcut(ShortcutRole::search, settings), {}, {}, Problem::none, {}}
 {
 }
 
@@ -87,10 +93,36 @@ void ShortcutRoles::setRoleShortcut(ShortcutRole which, const Shortcut& shortcut
 
 void ShortcutRoles::setShortcutError(const std::optional<QString>& error, ShortcutRole which)
 {
-    if (role(which).error == error)
+    setProblem(which, error ? Problem::given : Problem::none, error);
+}
+
+void ShortcutRoles::setProblem(ShortcutRole which, Problem problem, const std::optional<QString>& error,
+                               const Shortcut& refusedShortcut)
+{
+    Role& changed = role(which);
+    changed.problem = problem;
+    changed.refusedShortcut = refusedShortcut;
+    if (changed.error == error)
         return;
-    role(which).error = error;
+    changed.error = error;
     emit shortcutErrorChanged(which);
+}
+
+void ShortcutRoles::otherRoleMoved(ShortcutRole which, const Shortcut& given)
+{
+    const Role& kept = role(which);
+    if (kept.problem != Problem::refused && kept.problem != Problem::usedByOther)
+        return;
+    // Refused for a combination that the other role held and holds no more.
+    const Shortcut& now = role(otherRole(which)).shortcut;
+    if (!sameCombination(kept.refusedShortcut, given) || sameCombination(kept.refusedShortcut, now))
+        return;
+    // The other role's new key registered: the desktop lends keys, and only one held elsewhere can
+    // be wrong.
+    if (kept.registration)
+        setProblem(which, Problem::none, std::nullopt);
+    else
+        setProblem(which, Problem::keyTaken, Wording::shortcutTaken(kept.shortcut.displayString()));
 }
 
 void ShortcutRoles::registerShortcuts()
@@ -99,7 +131,8 @@ void ShortcutRoles::registerShortcuts()
     for (const ShortcutRole which : {ShortcutRole::rosace, ShortcutRole::search}) {
         if (!grabsKeys) {
             // Nothing to try: the desktop's own shortcut settings can start us instead.
-            setShortcutError(Wording::globalKeysUnavailable(which == ShortcutRole::search), which);
+            setProblem(which, Problem::noGlobalKeys,
+                       Wording::globalKeysUnavailable(which == ShortcutRole::search));
             continue;
         }
         const Shortcut wanted = role(which).shortcut;
@@ -113,14 +146,15 @@ void ShortcutRoles::registerShortcuts()
                 continue;
             registered = true;
             setRoleShortcut(which, candidate);
-            setShortcutError(candidate == wanted ? std::nullopt
-                                                 : std::optional<QString>(Wording::shortcutFallback(
-                                                       wanted.displayString(), candidate.displayString())),
-                             which);
+            if (candidate == wanted)
+                setProblem(which, Problem::none, std::nullopt);
+            else
+                setProblem(which, Problem::fallback,
+                           Wording::shortcutFallback(wanted.displayString(), candidate.displayString()));
             break;
         }
         if (!registered)
-            setShortcutError(Wording::shortcutTaken(wanted.displayString()), which);
+            setProblem(which, Problem::keyTaken, Wording::shortcutTaken(wanted.displayString()));
     }
 }
 
@@ -141,6 +175,9 @@ bool ShortcutRoles::registerShortcut(const Shortcut& shortcut, ShortcutRole whic
         return false;
     role(which).registration = registration;
     emit registrationsChanged();
+    // The role's own key, held elsewhere until now, is the role's again.
+    if (role(which).problem == Problem::keyTaken && shortcut == role(which).shortcut)
+        setProblem(which, Problem::none, std::nullopt);
     return true;
 }
 
@@ -158,21 +195,24 @@ void ShortcutRoles::setShortcut(const Shortcut& shortcut, ShortcutRole which)
 {
     if (shortcut == role(otherRole(which)).shortcut) {
         // The flag names the role that has it: the search when the rosette's key is being changed.
-        setShortcutError(
-            Wording::shortcutUsedByOther(shortcut.displayString(), which == ShortcutRole::rosace), which);
+        setProblem(which, Problem::usedByOther,
+                   Wording::shortcutUsedByOther(shortcut.displayString(), which == ShortcutRole::rosace),
+                   shortcut);
         return;
     }
     unregisterShortcut(which);
     if (!registerShortcut(shortcut, which)) {
         registerShortcut(role(which).shortcut, which);
-        setShortcutError(Wording::shortcutTaken(shortcut.displayString()), which);
+        setProblem(which, Problem::refused, Wording::shortcutTaken(shortcut.displayString()), shortcut);
         return;
     }
+    const Shortcut given = role(which).shortcut;
     setRoleShortcut(which, shortcut);
-    setShortcutError(std::nullopt, which);
+    setProblem(which, Problem::none, std::nullopt);
     if (m_settings)
         m_settings->setValue(settingsKey(which),
                              QJsonDocument(shortcut.toJson()).toJson(QJsonDocument::Compact));
+    otherRoleMoved(otherRole(which), given);
 }
 
 } // namespace quorvane

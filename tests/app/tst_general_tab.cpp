@@ -13,6 +13,7 @@
 #include "ui/foundation/PlainButton.h"
 #include "ui/foundation/ShortcutRecorder.h"
 #include "ui/foundation/ToggleSwitch.h"
+#include "ui/foundation/Wording.h"
 #include "ui/mainwindow/SettingRow.h"
 
 #include <QMenu>
@@ -28,6 +29,7 @@ namespace KeyCode = platform::KeyCode;
 namespace {
 
 const Shortcut ctrlAltK{40, Shortcut::control | Shortcut::option, "K"};
+const Shortcut ctrlAltJ{38, Shortcut::control | Shortcut::option, "J"};
 
 // The tab over fake global keys, a fake login item and user defaults in a temporary folder.
 struct Tab
@@ -44,9 +46,18 @@ struct Tab
     QStringList opened;
     std::unique_ptr<GeneralTab> tab;
 
-    Tab()
+    // `heldElsewhere`: the combinations other programs hold from the start.
+    explicit Tab(const QList<Shortcut>& heldElsewhere = {})
     {
+        for (const Shortcut& shortcut : heldElsewhere)
+            keys.taken.insert({shortcut.keyCode, shortcut.modifiers.toInt()});
         roles.registerShortcuts();
+        open();
+    }
+    // A new tab over the same roles, as choosing the General tab again builds one.
+    void open()
+    {
+        tab.reset();
         GeneralServices services;
         services.shortcuts = &roles;
         services.loginItem = &loginItem;
@@ -57,6 +68,14 @@ struct Tab
         tab = std::make_unique<GeneralTab>(services);
     }
     GeneralView* view() const { return tab->view(); }
+    ShortcutRecorder* recorder(ShortcutRole role) const
+    {
+        return role == ShortcutRole::rosace ? view()->recorder() : view()->searchRecorder();
+    }
+    SettingRow* row(ShortcutRole role) const
+    {
+        return role == ShortcutRole::rosace ? view()->shortcutRow() : view()->searchShortcutRow();
+    }
     bool holds(const Shortcut& shortcut) const { return keys.isHeld(shortcut.keyCode, shortcut.modifiers); }
     void press(ShortcutRecorder* recorder, const Shortcut& shortcut, int qtKey)
     {
@@ -68,7 +87,49 @@ struct Tab
         recorder->handle(QKeyEvent(QEvent::KeyPress, qtKey, held,
                                    platform::KeyCodes::x11KeyCode(shortcut.keyCode).value_or(0), 0, 0));
     }
+    // Clicks the role's key cap and types the combination (the space bar or a letter).
+    void record(ShortcutRole role, const Shortcut& shortcut)
+    {
+        recorder(role)->start();
+        press(recorder(role), shortcut,
+              shortcut.keyCode == KeyCode::space ? int(Qt::Key_Space)
+                                                 : int(Qt::Key_A) + shortcut.key.at(0).unicode() - 'A');
+    }
 };
+
+// One thing the user does on the tab, then the sentence under each shortcut (empty: the row's own
+// hint, not in red).
+struct Step
+{
+    enum class Act
+    {
+        record,              // a combination for the role
+        recordNothing,       // the role's key cap clicked, then Escape
+        switchTabs,          // another tab, then the General tab again
+        leaveWhileRecording, // another tab while the role's key cap listens
+        freeKeys,            // the other programs give their combinations up
+    };
+    Act act;
+    ShortcutRole role = ShortcutRole::rosace;
+    Shortcut shortcut;
+    QString rosaceLine;
+    QString searchLine;
+};
+
+QString usedByRosace(const QString& shortcut)
+{
+    return shortcut + " ouvre déjà la rosace. Choisis-en un autre.";
+}
+
+QString usedBySearch(const QString& shortcut)
+{
+    return shortcut + " ouvre déjà « Chercher des fichiers ». Choisis-en un autre.";
+}
+
+QString heldElsewhere(const QString& shortcut)
+{
+    return shortcut + " est déjà pris par une autre app. Choisis-en un autre.";
+}
 
 } // namespace
 
@@ -151,6 +212,120 @@ private slots:
         t.view()->recorder()->stop();
         t.view()->recorder()->start();
         QCOMPARE(t.view()->shortcutRow()->description(), sentence);
+    }
+
+    // Each row says what is wrong with its key now: a refusal goes when the other role gives up
+    // the combination refused, and "taken by another app" when the role's own key registers again;
+    // while their cause lasts, neither goes with a recording that ends or a tab built again.
+    void sentencesLastAsLongAsTheirCause_data()
+    {
+        using Act = Step::Act;
+        const auto rosace = ShortcutRole::rosace;
+        const auto search = ShortcutRole::search;
+        const Shortcut ctrlAltSpace = Shortcut::defaultRosace();
+        const Shortcut ctrlAltShiftSpace = Shortcut::defaultSearch();
+        QTest::addColumn<QList<Shortcut>>("heldAtStart");
+        QTest::addColumn<QList<Step>>("steps");
+        QTest::addColumn<QList<Shortcut>>("heldAtEnd");
+
+        QTest::newRow("the other role moves away")
+            << QList<Shortcut>{}
+            << QList<Step>{
+                   {Act::record, rosace, ctrlAltK, {}, {}},
+                   {Act::record, search, ctrlAltK, {}, usedByRosace("Ctrl+Alt+K")},
+                   {Act::record, rosace, ctrlAltSpace, {}, {}},
+               }
+            << QList<Shortcut>{ctrlAltSpace, ctrlAltShiftSpace};
+        QTest::newRow("the other role changes back")
+            << QList<Shortcut>{}
+            << QList<Step>{
+                   {Act::record, search, ctrlAltK, {}, {}},
+                   {Act::record, rosace, ctrlAltK, usedBySearch("Ctrl+Alt+K"), {}},
+                   {Act::record, search, ctrlAltShiftSpace, {}, {}},
+               }
+            << QList<Shortcut>{ctrlAltSpace, ctrlAltShiftSpace};
+        QTest::newRow("switching tabs")
+            << QList<Shortcut>{}
+            << QList<Step>{
+                   {Act::record, rosace, ctrlAltK, {}, {}},
+                   {Act::record, search, ctrlAltK, {}, usedByRosace("Ctrl+Alt+K")},
+                   {Act::switchTabs, rosace, {}, {}, usedByRosace("Ctrl+Alt+K")},
+                   {Act::leaveWhileRecording, rosace, {}, {}, usedByRosace("Ctrl+Alt+K")},
+                   {Act::recordNothing, rosace, {}, {}, usedByRosace("Ctrl+Alt+K")},
+                   {Act::record, rosace, Shortcut::fallbackRosace(), {}, {}},
+                   {Act::switchTabs, rosace, {}, {}, {}},
+               }
+            << QList<Shortcut>{Shortcut::fallbackRosace(), ctrlAltShiftSpace};
+        // The program's hold on Ctrl+Alt+J does not end when the rosette moves.
+        QTest::newRow("another program's key, then the rosette's")
+            << QList<Shortcut>{ctrlAltJ}
+            << QList<Step>{
+                   {Act::record, search, ctrlAltJ, {}, heldElsewhere("Ctrl+Alt+J")},
+                   {Act::record, rosace, ctrlAltK, {}, heldElsewhere("Ctrl+Alt+J")},
+                   {Act::record, search, ctrlAltK, {}, usedByRosace("Ctrl+Alt+K")},
+                   {Act::record, rosace, ctrlAltSpace, {}, {}},
+               }
+            << QList<Shortcut>{ctrlAltSpace, ctrlAltShiftSpace};
+        // The search has no key from the start: once the rosette moves, that is what its row
+        // says again, until its key is free and registers at the end of a recording.
+        QTest::newRow("a key refused by the desktop, then freed")
+            << QList<Shortcut>{ctrlAltShiftSpace}
+            << QList<Step>{
+                   {Act::record, rosace, ctrlAltK, {}, heldElsewhere("Ctrl+Alt+Maj+Espace")},
+                   {Act::record, search, ctrlAltK, {}, usedByRosace("Ctrl+Alt+K")},
+                   {Act::record, rosace, ctrlAltSpace, {}, heldElsewhere("Ctrl+Alt+Maj+Espace")},
+                   {Act::freeKeys, rosace, {}, {}, heldElsewhere("Ctrl+Alt+Maj+Espace")},
+                   {Act::recordNothing, rosace, {}, {}, {}},
+                   {Act::switchTabs, rosace, {}, {}, {}},
+               }
+            << QList<Shortcut>{ctrlAltSpace, ctrlAltShiftSpace};
+    }
+
+    void sentencesLastAsLongAsTheirCause()
+    {
+        QFETCH(QList<Shortcut>, heldAtStart);
+        QFETCH(QList<Step>, steps);
+        QFETCH(QList<Shortcut>, heldAtEnd);
+        Tab t(heldAtStart);
+        for (int i = 0; i < steps.size(); ++i) {
+            const Step& step = steps.at(i);
+            switch (step.act) {
+            case Step::Act::record:
+                t.record(step.role, step.shortcut);
+                break;
+            case Step::Act::recordNothing:
+                t.recorder(step.role)->start();
+                t.press(t.recorder(step.role), Shortcut{KeyCode::escape, {}, {}}, Qt::Key_Escape);
+                break;
+            case Step::Act::switchTabs:
+                t.open();
+                break;
+            case Step::Act::leaveWhileRecording:
+                t.recorder(step.role)->start();
+                t.open();
+                break;
+            case Step::Act::freeKeys:
+                t.keys.taken.clear();
+                break;
+            }
+            QVERIFY2(!t.recorder(step.role)->isRecording(), qPrintable(QString::number(i)));
+            for (const auto& [role, line, hint] :
+                 {std::tuple(ShortcutRole::rosace, step.rosaceLine, Wording::rosaceShortcutHint()),
+                  std::tuple(ShortcutRole::search, step.searchLine, Wording::searchShortcutHint())}) {
+                const QString at = QStringLiteral("step %1, %2")
+                                       .arg(i)
+                                       .arg(role == ShortcutRole::rosace ? "rosace" : "search");
+                QVERIFY2(t.row(role)->description() == (line.isEmpty() ? hint : line),
+                         qPrintable(at + ": " + t.row(role)->description()));
+                QVERIFY2(t.row(role)->isError() == !line.isEmpty(), qPrintable(at));
+            }
+        }
+        // Each role holds its own key (the rosette's first), and nothing else is held.
+        QCOMPARE(t.roles.shortcut(ShortcutRole::rosace), heldAtEnd.at(0));
+        QCOMPARE(t.roles.shortcut(ShortcutRole::search), heldAtEnd.at(1));
+        QCOMPARE(t.keys.held.size(), heldAtEnd.size());
+        for (const Shortcut& shortcut : heldAtEnd)
+            QVERIFY(t.holds(shortcut));
     }
 
     // The language menu writes the override and the row shows the pending choice at once; the

@@ -270,16 +270,37 @@ private slots:
                     ->endsWith("est déjà pris par une autre app. "
                                "Choisis-en un autre."));
 
-        // Free: held, stored, and the sentence goes.
+        // Free: held, stored, and the sentence goes; so does the rosette's, as Ctrl+Alt+Maj+Espace
+        // no longer opens the search.
         shell.keys.taken.clear();
         QSignalSpy errorChanged(&roles, &ShortcutRoles::shortcutErrorChanged);
         roles.setShortcut(ctrlAltK, ShortcutRole::search);
         QCOMPARE(roles.shortcut(ShortcutRole::search), ctrlAltK);
         QCOMPARE(roles.shortcutError(ShortcutRole::search), std::nullopt);
-        QCOMPARE(errorChanged.size(), 1);
+        QCOMPARE(roles.shortcutError(ShortcutRole::rosace), std::nullopt);
+        QCOMPARE(errorChanged.size(), 2);
+        QCOMPARE(errorChanged.at(0).at(0).value<ShortcutRole>(), ShortcutRole::search);
+        QCOMPARE(errorChanged.at(1).at(0).value<ShortcutRole>(), ShortcutRole::rosace);
         QVERIFY(shell.keys.isHeld(ctrlAltK.keyCode, ctrlAltK.modifiers));
         QVERIFY(!shell.keys.isHeld(KeyCode::space, Shortcut::defaultSearch().modifiers));
         QCOMPARE(ShortcutRoles::loadShortcut(ShortcutRole::search, &shell.settings), ctrlAltK);
+    }
+
+    // A new search shortcut refused because the rosette held the same keys under another label:
+    // the refusal goes once the rosette lets them go, and the search keeps its own key.
+    void refusalCausedByTheOtherRolesKeys()
+    {
+        Roles shell;
+        ShortcutRoles& roles = shell.load();
+        roles.registerShortcuts();
+        const Shortcut sameKeysOtherLabel{KeyCode::space, Shortcut::defaultRosace().modifiers, "Space"};
+        roles.setShortcut(sameKeysOtherLabel, ShortcutRole::search);
+        QCOMPARE(*roles.shortcutError(ShortcutRole::search),
+                 "Ctrl+Alt+Espace est déjà pris par une autre app. Choisis-en un autre.");
+        roles.setShortcut(ctrlAltK, ShortcutRole::rosace);
+        QCOMPARE(roles.shortcutError(ShortcutRole::search), std::nullopt);
+        QCOMPARE(roles.shortcut(ShortcutRole::search), Shortcut::defaultSearch());
+        QVERIFY(shell.keys.isHeld(KeyCode::space, Shortcut::defaultSearch().modifiers));
     }
 
     void temporaryKeys()
