@@ -407,6 +407,11 @@ bool RosaceOpening::takesBackFromFileManager(FloatingPanel* panel)
 
 void RosaceOpening::handleLink(const QString& link)
 {
+    openLink(link, 0);
+}
+
+void RosaceOpening::openLink(const QString& link, int leftOut)
+{
     Coordinator& c = m_coordinator;
     c.start();
     // Links come only from our own context action: the file manager counts as in front.
@@ -414,31 +419,22 @@ void RosaceOpening::handleLink(const QString& link)
         c.showBusyToast();
         return;
     }
-    if (c.rosacePanel()->isVisible() || c.previewPanel()->isVisible() || c.barPanel()->isVisible()) {
-        qCInfo(openingLog) << "Sélection reçue pendant qu'un panneau est ouvert : laissée de côté.";
-        return;
-    }
     const SelectionLink::Parsed parsed = SelectionLink::parse(link);
     const auto* target = std::get_if<SelectionLink::Target>(&parsed);
     if (!target) {
-        qCInfo(openingLog) << "Lien de sélection refusé.";
-        refuse(std::get<SelectionLink::Rejection>(parsed) == SelectionLink::Rejection::tooManyFiles
-                   ? refusalText(platform::InstanceRequest::Refusal::tooManyPaths)
-                   : tr("Quorvane n'a pas pu lire ce qui a été choisi : rien n'a été ouvert."));
+        refuseHandOver(std::get<SelectionLink::Rejection>(parsed) == SelectionLink::Rejection::tooManyFiles
+                           ? refusalText(platform::InstanceRequest::Refusal::tooManyPaths)
+                           : tr("Quorvane n'a pas pu lire ce qui a été choisi : rien n'a été ouvert."));
         return;
     }
     const QString home = resolvedPlace(QDir::homePath(), true);
     const QString user = qEnvironmentVariable("USER");
     FileManagerSelection::Reading reading;
-    int leftOut = 0;
     if (target->kind == SelectionLink::Target::Kind::folder) {
         const QString folder = resolvedPlace(target->paths.first(), true);
-        if (!isFolderPlace(folder, home, user)) {
-            qCInfo(openingLog)
-                << "Dossier hors du dossier personnel et des supports amovibles : lien ignoré.";
-            refuse(tr("Quorvane ne range que ton dossier personnel et les supports amovibles : « %1 » "
-                      "est ailleurs.")
-                       .arg(folder));
+        const Place where = placeOf(folder, home, user);
+        if (where != Place::allowed) {
+            refuseHandOver(placeRefusalText(folder, where));
             return;
         }
         reading.folder = folder;
@@ -451,12 +447,17 @@ void RosaceOpening::handleLink(const QString& link)
                 ++leftOut;
         }
         if (reading.files.isEmpty()) {
-            qCInfo(openingLog)
-                << "Fichiers hors du dossier personnel et des supports amovibles : lien ignoré.";
-            refuse(tr("Quorvane ne range que ton dossier personnel et les supports amovibles : rien de ce "
-                      "qui a été choisi n'y est."));
+            refuseHandOver(
+                tr("Quorvane ne range que ton dossier personnel et les supports amovibles : rien de "
+                   "ce qui a été choisi n'y est."));
             return;
         }
+    }
+    // The panel on screen keeps its selection: a person who goes on in it must not believe it is
+    // now about what they just chose.
+    if (const std::optional<QString> refusal = panelOnScreenRefusal()) {
+        refuseHandOver(*refusal);
+        return;
     }
     place(true);
     sendOpened(RosaceSource::finder);
@@ -465,6 +466,43 @@ void RosaceOpening::handleLink(const QString& link)
         c.showToast(ToastContent::failure(
             tr("Laissés de côté, hors de ton dossier personnel et des supports amovibles : %1")
                 .arg(leftOut)));
+}
+
+void RosaceOpening::refuseHandOver(const QString& reason)
+{
+    // Busy, the busy toast says why instead.
+    if (!m_coordinator.isBusy())
+        qCInfo(openingLog).noquote() << "Sélection refusée :" << reason;
+    refuse(reason);
+}
+
+QString RosaceOpening::placeRefusalText(const QString& folder, Place place)
+{
+    switch (place) {
+    case Place::home:
+        return tr(
+            "Quorvane ne range pas ton dossier personnel d'un coup : choisis un dossier à l'intérieur.");
+    case Place::mediaFolder:
+        return tr("Quorvane ne range pas « %1 » d'un coup : choisis un dossier à l'intérieur.").arg(folder);
+    case Place::allowed:
+    case Place::elsewhere:
+        break;
+    }
+    return tr("Quorvane ne range que ton dossier personnel et les supports amovibles : « %1 » est ailleurs.")
+        .arg(folder);
+}
+
+std::optional<QString> RosaceOpening::panelOnScreenRefusal() const
+{
+    Coordinator& c = m_coordinator;
+    if (c.previewPanel()->isVisible())
+        return tr("L'aperçu d'un rangement est ouvert : ferme-le d'abord, puis recommence. Rien n'a été "
+                  "ouvert.");
+    if (c.barPanel()->isVisible())
+        return tr("La barre Écrire est ouverte : ferme-la d'abord, puis recommence. Rien n'a été ouvert.");
+    if (c.rosacePanel()->isVisible())
+        return tr("La rosace est déjà ouverte : ferme-la d'abord, puis recommence. Rien n'a été ouvert.");
+    return std::nullopt;
 }
 
 void RosaceOpening::refuse(const QString& reason)
@@ -498,18 +536,22 @@ QString RosaceOpening::refusalText(platform::InstanceRequest::Refusal refusal)
               "ce fichier pour le ranger.");
 }
 
-bool RosaceOpening::isFolderPlace(const QString& folder, const QString& home, const QString& user)
+RosaceOpening::Place RosaceOpening::placeOf(const QString& path, const QString& home, const QString& user)
 {
-    QStringList roots{QStringLiteral("/mnt/")};
-    if (!home.isEmpty())
-        roots << home + QLatin1Char('/');
+    if (!home.isEmpty() && path == home)
+        return Place::home;
+    QStringList media{QStringLiteral("/mnt")};
     if (!user.isEmpty())
-        roots << QStringLiteral("/media/%1/").arg(user) << QStringLiteral("/run/media/%1/").arg(user);
-    for (const QString& root : roots) {
-        if (folder.startsWith(root) && folder.size() > root.size())
-            return true;
+        media << QStringLiteral("/media/%1").arg(user) << QStringLiteral("/run/media/%1").arg(user);
+    if (media.contains(path))
+        return Place::mediaFolder;
+    if (!home.isEmpty())
+        media << home;
+    for (const QString& root : std::as_const(media)) {
+        if (path.startsWith(root + QLatin1Char('/')) && path.size() > root.size() + 1)
+            return Place::allowed;
     }
-    return false;
+    return Place::elsewhere;
 }
 
 QString RosaceOpening::resolvedPlace(const QString& path, bool isFolder)
@@ -531,18 +573,26 @@ void RosaceOpening::receivePaths(const QStringList& paths)
     // The command line's limits are the link's: a selection the link cannot carry never comes here.
     static_assert(platform::InstanceRequest::maxPaths == SelectionLink::maximumFileCount);
     static_assert(platform::InstanceRequest::maxPathBytes == SelectionLink::maximumPathBytes);
+    // The root is the one path the command line gives that no link carries; it is no place to tidy.
+    const QString root = QStringLiteral("/");
+    QStringList carried = paths;
+    const int roots = int(carried.removeAll(root));
+    if (roots > 0 && carried.isEmpty()) {
+        refuseHandOver(placeRefusalText(root, Place::elsewhere));
+        return;
+    }
     // One folder stands for its contents; anything else is a selection of files.
     std::optional<QString> link;
     if (paths.size() == 1 && QFileInfo(paths.first()).isDir())
         link = SelectionLink::urlForFolder(paths.first());
     else
-        link = SelectionLink::url(paths);
+        link = SelectionLink::url(carried);
     if (!link) {
         qCInfo(openingLog) << "Sélection reçue vide ou trop grande :" << paths.size() << "élément(s)";
         refuse(refusalText(platform::InstanceRequest::Refusal::tooManyPaths));
         return;
     }
-    handleLink(*link);
+    openLink(*link, roots);
 }
 
 void RosaceOpening::chooseFolderToTidy()

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <chrono>
 #include <functional>
+#include <optional>
 
 namespace quorvane {
 
@@ -46,20 +47,37 @@ public:
     bool openRosace(const QString& folder, const QPoint& at, RosaceSource source);
     void openRosace(const QString& folder);
     void chooseFolderToTidy();
-    // A selection link from our context action: busy, the busy toast; a panel of the rosette's
-    // family on screen, nothing; a link refused by the parser or a folder outside the allowed
-    // places, a toast that says why; otherwise the rosette opens on it at the pointer. Places are
-    // decided on resolved paths (links followed): the folder's own, and for a file its folder's
-    // followed by its name, which is what the plan then acts on. Files outside the allowed places
-    // are left out, and a toast says how many.
+    // A selection link from our context action: busy, the busy toast; a link refused by the parser,
+    // a folder that is not an allowed place or a panel of the rosette's family on screen, a toast
+    // that says why (the panel stays as it was, with the keyboard); otherwise the rosette opens on
+    // it at the pointer. A selection that would be refused for itself says so over a panel too,
+    // which closing the panel would not mend. Places are decided on resolved paths (links
+    // followed): the folder's own, and for a file its folder's followed by its name, which is what
+    // the plan then acts on. Files outside the allowed places are left out, and a toast says how
+    // many.
     void handleLink(const QString& link);
     // Paths handed over by `quorvane PATH…`: one folder as a folder link, else the files' link.
+    // "/", which no link carries, lies in no allowed place: alone it is refused as such, among
+    // files it is left out with the others outside.
     void receivePaths(const QStringList& paths);
     // A selection that cannot be opened: the reason in a toast (the busy toast while busy).
     void refuse(const QString& reason);
-    // Whether a link may open the rosette on this folder: strictly inside the home folder, or under
-    // /media/<user>/, /run/media/<user>/ or /mnt/. Compares the text: give resolved paths.
-    static bool isFolderPlace(const QString& folder, const QString& home, const QString& user);
+    // Where a path lies for a hand-over: strictly inside the home folder or a folder of removable
+    // media (/media/<user>, /run/media/<user>, /mnt), which a link may open the rosette on; the home
+    // folder itself; one of those folders of media itself; or elsewhere. Compares the text: give
+    // resolved paths.
+    enum class Place
+    {
+        allowed,
+        home,
+        mediaFolder,
+        elsewhere
+    };
+    static Place placeOf(const QString& path, const QString& home, const QString& user);
+    static bool isFolderPlace(const QString& folder, const QString& home, const QString& user)
+    {
+        return placeOf(folder, home, user) == Place::allowed;
+    }
     // The path with its folder resolved (links followed, "." and ".." gone) and its own name kept;
     // for a folder, the folder resolved. As given when its folder does not exist.
     static QString resolvedPlace(const QString& path, bool isFolder);
@@ -98,6 +116,14 @@ public:
     static QString failureText(platform::FileManagerSelection::Failure failure);
 
 private:
+    void openLink(const QString& link, int leftOut);
+    // Refuses a hand-over with its reason, which the log keeps too.
+    void refuseHandOver(const QString& reason);
+    // The toast of a folder handed over that is no allowed place: its reason.
+    static QString placeRefusalText(const QString& folder, Place place);
+    // The toast of a hand-over that came while a panel of the rosette's family is on screen; none
+    // when none is.
+    std::optional<QString> panelOnScreenRefusal() const;
     void moveRosace(const QPoint& centre);
     void sendOpened(RosaceSource source);
     void awaitFileManagerWindow();

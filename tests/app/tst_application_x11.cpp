@@ -43,6 +43,7 @@ using namespace quorvane::test;
 namespace {
 
 const QString kRosaceTitle = QStringLiteral("Quorvane — rosace");
+const QString kToastTitle = QStringLiteral("Quorvane — message");
 const QString kNoTrayNotice = QStringLiteral("Quorvane tourne sans icône : ce bureau n'a pas de zone de "
                                              "notification.");
 
@@ -350,6 +351,16 @@ private slots:
             << QStringLiteral("mkdir \"$1/alone\" && cp \"$0\" \"$1/alone/quorvane\" && exec "
                               "\"$1/alone/quorvane\" -- \"$1/home/Bureau/:memo.txt\"")
             << received;
+        // Neither the home folder (with its final slash or without) nor the root is unreadable or
+        // elsewhere: the first is no place to tidy at once, the second lies outside.
+        const QString wholeHome =
+            QStringLiteral("Sélection refusée : Quorvane ne range pas ton dossier personnel d'un coup");
+        QTest::newRow("the home folder") << QStringLiteral("exec \"$0\" -- \"$HOME\"") << wholeHome;
+        QTest::newRow("the home folder with its slash")
+            << QStringLiteral("exec \"$0\" -- \"$HOME/\"") << wholeHome;
+        QTest::newRow("the root") << QStringLiteral("exec \"$0\" -- /")
+                                  << QStringLiteral(
+                                         "Sélection refusée : Quorvane ne range que .* : « / » est ailleurs");
         QTest::newRow("from a removed folder")
             << QStringLiteral(
                    "mkdir \"$1/gone\" && cd \"$1/gone\" && rmdir \"$1/gone\" && exec \"$0\" -- a.txt")
@@ -379,6 +390,36 @@ private slots:
         QVERIFY2(second.finishes(), qPrintable(second.describe()));
         QVERIFY2(second.endedCleanly(), qPrintable(second.describe()));
         QVERIFY2(writes(*first, QRegularExpression(line)), qPrintable(first->describe()));
+        QCOMPARE(quitBySigterm(*first), QString());
+    }
+
+    // A folder handed over while the rosette is open on another: a toast says why, and the rosette
+    // keeps its folder and the keyboard, so that the keys the person goes on with are its own.
+    void aHandOverOverTheRosetteSaysWhy()
+    {
+        QVERIFY(m_session->watcher().registerOn(m_session->bus().connection()));
+        const std::unique_ptr<Quorvane> first = startWithTray();
+        QVERIFY(first);
+        m_session->tree().file(QStringLiteral("home/Factures/mars.pdf"));
+        m_session->tree().file(QStringLiteral("home/Photos/plage.jpg"));
+        QCOMPARE(runSecond({QStringLiteral("--"), m_session->tree().path(QStringLiteral("home/Factures"))}),
+                 QString());
+        const auto rosetteHasKeyboard = [] {
+            const std::optional<QString> active =
+                runTool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")});
+            return active && visibleWindows(kRosaceTitle).contains(active->trimmed());
+        };
+        QVERIFY2(QTest::qWaitFor(rosetteHasKeyboard, kStartTimeoutMs), qPrintable(first->describe()));
+
+        QCOMPARE(runSecond({QStringLiteral("--"), m_session->tree().path(QStringLiteral("home/Photos"))}),
+                 QString());
+        QVERIFY2(writes(*first, QRegularExpression(QStringLiteral(
+                                    "Sélection refusée : La rosace est déjà ouverte : ferme-la d'abord"))),
+                 qPrintable(first->describe()));
+        QVERIFY(QTest::qWaitFor([] { return !visibleWindows(kToastTitle).isEmpty(); }, kStartTimeoutMs));
+        QVERIFY(rosetteHasKeyboard());
+        QVERIFY(runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")}));
+        QVERIFY(QTest::qWaitFor([] { return visibleWindows(kRosaceTitle).isEmpty(); }, kStartTimeoutMs));
         QCOMPARE(quitBySigterm(*first), QString());
     }
 

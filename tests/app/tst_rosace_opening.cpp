@@ -28,6 +28,7 @@ using Reading = platform::FileManagerSelection::Reading;
 using platform::InstanceRequest;
 
 Q_DECLARE_METATYPE(Failure)
+Q_DECLARE_METATYPE(RosaceOpening::Place)
 
 namespace {
 
@@ -425,6 +426,17 @@ private slots:
             << RosaceOpening::tr(
                    "Laissés de côté, hors de ton dossier personnel et des supports amovibles : %1")
                    .arg(2);
+        // The home folder and the folders of removable media are the places' roots, not elsewhere.
+        QTest::newRow("the home folder itself")
+            << "quorvane://sort?d={tree}"
+            << "" << QStringList{}
+            << RosaceOpening::tr("Quorvane ne range pas ton dossier personnel d'un coup : choisis un dossier "
+                                 "à l'intérieur.");
+        QTest::newRow("the folder of mounted media itself")
+            << "quorvane://sort?d=/mnt"
+            << "" << QStringList{}
+            << RosaceOpening::tr("Quorvane ne range pas « %1 » d'un coup : choisis un dossier à l'intérieur.")
+                   .arg("/mnt");
         QTest::newRow("too many files")
             << "quorvane://sort?" + QStringList(SelectionLink::maximumFileCount + 1, "f={tree}/a").join('&')
             << "" << QStringList{}
@@ -489,6 +501,104 @@ private slots:
                  QStringList({shell.path("Téléchargements/facture.pdf"), shell.path("Vide")}));
     }
 
+    // What the command line hands over that opens nothing, or not all of it, says why: the root
+    // (which no link carries) and the home folder are no places to tidy, not unreadable nor elsewhere.
+    void pathsRefusedFromTheCommandLine_data()
+    {
+        QTest::addColumn<QStringList>("paths"); // relative to the home folder, but "/" and "" (the home)
+        QTest::addColumn<QString>("scope");     // none: the rosette stays closed
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("the root") << QStringList{"/"} << ""
+                                  << RosaceOpening::tr("Quorvane ne range que ton dossier personnel et les "
+                                                       "supports amovibles : « %1 » est ailleurs.")
+                                         .arg("/");
+        QTest::newRow("the home folder")
+            << QStringList{""} << ""
+            << RosaceOpening::tr("Quorvane ne range pas ton dossier personnel d'un coup : choisis un dossier "
+                                 "à l'intérieur.");
+        QTest::newRow("the root among files")
+            << QStringList{"/", "Téléchargements/photo.jpg"} << Wording::selectedItems(1)
+            << RosaceOpening::tr(
+                   "Laissés de côté, hors de ton dossier personnel et des supports amovibles : %1")
+                   .arg(1);
+    }
+    void pathsRefusedFromTheCommandLine()
+    {
+        QFETCH(QStringList, paths);
+        QFETCH(QString, scope);
+        QFETCH(QString, toast);
+        OpeningShell shell;
+        qputenv("HOME", QFile::encodeName(shell.path("")));
+        const auto restoreHome = qScopeGuard([] { qunsetenv("HOME"); });
+        for (QString& path : paths)
+            path = path == "/" ? path : shell.path(path);
+        shell->receivePaths(paths);
+        QCOMPARE(shell->rosacePanel()->isVisible(), !scope.isEmpty());
+        QCOMPARE(shell.rosace().scope(), scope);
+        QVERIFY(shell.toast());
+        QCOMPARE(shell.toast()->content(), ToastContent::failure(toast));
+    }
+
+    // A hand-over while a panel of the rosette's family is on screen opens nothing and says why in a
+    // toast; the panel stays with its selection. A selection refused for itself says that instead,
+    // which closing the panel would not mend.
+    void handOversOverAPanel_data()
+    {
+        QTest::addColumn<QString>("panel");
+        QTest::addColumn<QString>("handed"); // relative to the home folder; "" for the home itself
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("the rosette")
+            << "rosace"
+            << "Vide"
+            << RosaceOpening::tr(
+                   "La rosace est déjà ouverte : ferme-la d'abord, puis recommence. Rien n'a été ouvert.");
+        QTest::newRow("the preview") << "aperçu"
+                                     << "Vide"
+                                     << RosaceOpening::tr("L'aperçu d'un rangement est ouvert : ferme-le "
+                                                          "d'abord, puis recommence. Rien n'a été ouvert.");
+        QTest::newRow("the Write bar")
+            << "barre"
+            << "Vide"
+            << RosaceOpening::tr(
+                   "La barre Écrire est ouverte : ferme-la d'abord, puis recommence. Rien n'a été ouvert.");
+        QTest::newRow("the home folder over the rosette")
+            << "rosace"
+            << ""
+            << RosaceOpening::tr("Quorvane ne range pas ton dossier personnel d'un coup : choisis un dossier "
+                                 "à l'intérieur.");
+    }
+    void handOversOverAPanel()
+    {
+        QFETCH(QString, panel);
+        QFETCH(QString, handed);
+        QFETCH(QString, toast);
+        OpeningShell shell;
+        qputenv("HOME", QFile::encodeName(shell.path("")));
+        const auto restoreHome = qScopeGuard([] { qunsetenv("HOME"); });
+        shell->receivePaths({shell.path("Téléchargements")});
+        FloatingPanel* onScreen = shell->rosacePanel();
+        if (panel == "aperçu") {
+            onScreen = shell->previewPanel();
+            onScreen->present();
+        } else if (panel == "barre") {
+            shell->openBar(QString());
+            onScreen = shell->barPanel();
+        }
+        QVERIFY(onScreen->isVisible());
+        QVERIFY(!shell.toast());
+        const QString scope = shell.rosace().scope();
+        const QStringList selection = shell->selection();
+        QCOMPARE(selection.size(), 2);
+
+        shell->receivePaths({shell.path(handed)});
+        QVERIFY(shell.toast());
+        QCOMPARE(shell.toast()->content(), ToastContent::failure(toast));
+        // The keyboard is the desktop's to give: the application's test sees that it stays.
+        QVERIFY(onScreen->isVisible());
+        QCOMPARE(shell.rosace().scope(), scope);
+        QCOMPARE(shell->selection(), selection);
+    }
+
     // A selection the command line refused reaches the person as a toast.
     void refusedSelection()
     {
@@ -505,23 +615,31 @@ private slots:
 
     void folderPlaces_data()
     {
+        using Place = RosaceOpening::Place;
         QTest::addColumn<QString>("folder");
-        QTest::addColumn<bool>("allowed");
-        QTest::newRow("inside home") << "/home/léa/Photos" << true;
-        QTest::newRow("home itself") << "/home/léa" << false;
-        QTest::newRow("a neighbour's home") << "/home/léanne/Photos" << false;
-        QTest::newRow("removable medium") << "/media/léa/CLÉ" << true;
-        QTest::newRow("another user's medium") << "/media/paul/CLÉ" << false;
-        QTest::newRow("run media") << "/run/media/léa/Disque" << true;
-        QTest::newRow("mnt") << "/mnt/sauvegarde" << true;
-        QTest::newRow("mnt itself") << "/mnt" << false;
-        QTest::newRow("system") << "/etc" << false;
+        QTest::addColumn<Place>("place");
+        QTest::newRow("inside home") << "/home/léa/Photos" << Place::allowed;
+        QTest::newRow("home itself") << "/home/léa" << Place::home;
+        QTest::newRow("a neighbour's home") << "/home/léanne/Photos" << Place::elsewhere;
+        QTest::newRow("above home") << "/home" << Place::elsewhere;
+        QTest::newRow("removable medium") << "/media/léa/CLÉ" << Place::allowed;
+        QTest::newRow("the user's media folder") << "/media/léa" << Place::mediaFolder;
+        QTest::newRow("another user's medium") << "/media/paul/CLÉ" << Place::elsewhere;
+        QTest::newRow("another user's media folder") << "/media/paul" << Place::elsewhere;
+        QTest::newRow("run media") << "/run/media/léa/Disque" << Place::allowed;
+        QTest::newRow("run media folder") << "/run/media/léa" << Place::mediaFolder;
+        QTest::newRow("mnt") << "/mnt/sauvegarde" << Place::allowed;
+        QTest::newRow("mnt itself") << "/mnt" << Place::mediaFolder;
+        QTest::newRow("system") << "/etc" << Place::elsewhere;
+        QTest::newRow("root") << "/" << Place::elsewhere;
     }
     void folderPlaces()
     {
         QFETCH(QString, folder);
-        QFETCH(bool, allowed);
-        QCOMPARE(RosaceOpening::isFolderPlace(folder, "/home/léa", "léa"), allowed);
+        QFETCH(RosaceOpening::Place, place);
+        QCOMPARE(RosaceOpening::placeOf(folder, "/home/léa", "léa"), place);
+        QCOMPARE(RosaceOpening::isFolderPlace(folder, "/home/léa", "léa"),
+                 place == RosaceOpening::Place::allowed);
     }
 
     // Readings asked before the desktop says which file manager answers wait for that answer: they

@@ -2076,6 +2076,26 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
         <translation>Left out, outside your home folder and removable media: %1</translation>
     </message>
     <message>
+        <source>Quorvane ne range pas ton dossier personnel d'un coup : choisis un dossier à l'intérieur.</source>
+        <translation>Quorvane doesn't tidy your whole home folder at once: choose a folder inside it.</translation>
+    </message>
+    <message>
+        <source>Quorvane ne range pas « %1 » d'un coup : choisis un dossier à l'intérieur.</source>
+        <translation>Quorvane doesn't tidy “%1” all at once: choose a folder inside it.</translation>
+    </message>
+    <message>
+        <source>L'aperçu d'un rangement est ouvert : ferme-le d'abord, puis recommence. Rien n'a été ouvert.</source>
+        <translation>A tidy's preview is open: close it first, then try again. Nothing was opened.</translation>
+    </message>
+    <message>
+        <source>La barre Écrire est ouverte : ferme-la d'abord, puis recommence. Rien n'a été ouvert.</source>
+        <translation>The Write bar is open: close it first, then try again. Nothing was opened.</translation>
+    </message>
+    <message>
+        <source>La rosace est déjà ouverte : ferme-la d'abord, puis recommence. Rien n'a été ouvert.</source>
+        <translation>The rosette is already open: close it first, then try again. Nothing was opened.</translation>
+    </message>
+    <message>
         <source>Trop d'éléments choisis : %1 au plus. Rien n'a été ouvert.</source>
         <translation>Too many items chosen: %1 at most. Nothing was opened.</translation>
     </message>
