@@ -78,11 +78,11 @@ void Application::deliver(const InstanceRequest& request)
         m_hasReceivedLink = true;
         if (m_onboarding)
             m_onboarding->setHasReceivedLink(true);
-        if (request.paths.isEmpty())
+        if (request.paths.isEmpty() && request.unreadablePaths.isEmpty())
             return;
         // A link that arrives before the start-up sequence starts the coordinator itself.
         m_coordinator.start();
-        m_coordinator.receivePaths(request.paths);
+        m_coordinator.receivePaths(request.paths, request.unreadablePaths);
         return;
     case InstanceRequest::Command::refusePaths:
         m_hasReceivedLink = true;

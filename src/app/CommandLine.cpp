@@ -36,14 +36,22 @@ QString absolutePath(const QString& folder, const QString& name)
     return QDir::cleanPath(name.startsWith(u'/') ? name : folder + u'/' + name);
 }
 
+// The same for the system's bytes of a name that is not UTF-8. Cleaning only looks at "/" and ".",
+// and Latin-1 gives every byte a character of its own: the other bytes come back as they were.
+QByteArray absolutePath(const QByteArray& folder, const QByteArray& name)
+{
+    const QByteArray path = name.startsWith('/') ? name : folder + '/' + name;
+    return QDir::cleanPath(QString::fromLatin1(path)).toLatin1();
+}
+
 } // namespace
 
 CommandLine::Parsed CommandLine::parse(const QList<QByteArray>& arguments, const QByteArray& currentFolder)
 {
     InstanceRequest request;
     QStringList paths;
+    QList<QByteArray> unreadable;
     bool onlyPaths = false;
-    bool unreadable = false;
     bool folderUnknown = false;
     int commands = 0;
     // An empty folder is one the system could not tell (it was removed, or its path is too long).
@@ -65,34 +73,40 @@ CommandLine::Parsed CommandLine::parse(const QList<QByteArray>& arguments, const
         } else if (argument.isEmpty()) {
             return Invalid{tr("Un chemin vide n'est pas un fichier.")};
         } else {
-            // A relative name needs the current folder, and its name to be read as well.
+            // A relative name needs the current folder; a path that is not UTF-8, the name's or its
+            // folder's, travels as the system's bytes.
             const std::optional<QString> path = strictUtf8(argument);
             const bool relative = !argument.startsWith('/');
-            if (!path || (relative && folderKnown && !folder))
-                unreadable = true;
-            else if (relative && !folderKnown)
+            if (relative && !folderKnown)
                 folderUnknown = true;
+            else if (!path || (relative && !folder))
+                unreadable.append(absolutePath(currentFolder, argument));
             else
                 paths.append(absolutePath(folder.value_or(QString()), *path));
         }
     }
-    if (commands > 1 || (commands == 1 && (!paths.isEmpty() || unreadable || folderUnknown)))
+    if (commands > 1 || (commands == 1 && (!paths.isEmpty() || !unreadable.isEmpty() || folderUnknown)))
         return Invalid{tr("Une seule demande à la fois : --rosace, --chercher ou des fichiers.")};
     // The person picked these files in a file manager: the refusal goes to the running instance,
     // which says why on screen.
-    if (unreadable)
-        return refused(InstanceRequest::Refusal::unreadableName);
     if (folderUnknown)
         return refused(InstanceRequest::Refusal::unknownFolder);
-    if (paths.size() > InstanceRequest::maxPaths)
+    if (paths.isEmpty() && !unreadable.isEmpty())
+        return refused(InstanceRequest::Refusal::unreadableName);
+    if (paths.size() + unreadable.size() > InstanceRequest::maxPaths)
         return refused(InstanceRequest::Refusal::tooManyPaths);
     for (const QString& path : paths) {
         if (path.toUtf8().size() > InstanceRequest::maxPathBytes)
             return refused(InstanceRequest::Refusal::pathTooLong);
     }
+    for (const QByteArray& path : unreadable) {
+        if (path.size() > InstanceRequest::maxPathBytes)
+            return refused(InstanceRequest::Refusal::pathTooLong);
+    }
     if (!paths.isEmpty()) {
         request.command = InstanceRequest::Command::openPaths;
         request.paths = paths;
+        request.unreadablePaths = unreadable;
     }
     return request;
 }

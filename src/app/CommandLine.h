@@ -29,10 +29,10 @@ public:
 
     // `arguments` without the program's name, as the system gave them (bytes). Relative paths are
     // taken from `currentFolder`, empty when the system could not tell it; after "--" every argument
-    // is a path, even one that starts with a dash. A path is never changed into another: a name that
-    // is not UTF-8 (or a relative one in a folder whose name is not), a relative name without a
-    // current folder, more paths than a request carries or a path too long gives a refusePaths
-    // request, which the running instance shows.
+    // is a path, even one that starts with a dash. A path is never changed into another: one that is
+    // not UTF-8 (a name, or the folder of a relative one) travels as its bytes, among the unreadable
+    // paths. Only such paths, a relative name without a current folder, more paths than a request
+    // carries or a path too long gives a refusePaths request, which the running instance shows.
     static Parsed parse(const QList<QByteArray>& arguments, const QByteArray& currentFolder);
 
     // The usage, translated.

@@ -294,7 +294,16 @@ void Coordinator::setHistoryChanges(qint64 changes)
 
 void Coordinator::setSelection(const QStringList& paths)
 {
-    store(m_selection, paths, &Coordinator::selectionChanged);
+    setSelection(paths, {});
+}
+
+void Coordinator::setSelection(const QStringList& paths, const QList<QByteArray>& unreadable)
+{
+    if (m_selection == paths && m_unreadableSelection == unreadable)
+        return;
+    m_selection = paths;
+    m_unreadableSelection = unreadable;
+    emit selectionChanged();
 }
 
 void Coordinator::setPreview(PlanPreviewModel* preview)
@@ -697,9 +706,10 @@ void Coordinator::resetPetals()
     m_opening->resetPetals();
 }
 
-void Coordinator::showSelection(const platform::FileManagerSelection::Reading& reading)
+void Coordinator::showSelection(const platform::FileManagerSelection::Reading& reading,
+                                const QList<QByteArray>& unreadable)
 {
-    m_opening->showSelection(reading);
+    m_opening->showSelection(reading, unreadable);
 }
 
 bool Coordinator::openRosace(const QString& folder, const QPoint& at, RosaceSource source)
@@ -727,10 +737,16 @@ void Coordinator::handle(const QString& link)
     m_opening->handleLink(link);
 }
 
-void Coordinator::receivePaths(const QStringList& paths)
+void Coordinator::receivePaths(const QStringList& paths, const QList<QByteArray>& unreadable)
 {
-    qCInfo(coordinatorLog) << "Sélection reçue du gestionnaire de fichiers :" << paths.size() << "élément(s)";
-    m_opening->receivePaths(paths);
+    if (unreadable.isEmpty())
+        qCInfo(coordinatorLog) << "Sélection reçue du gestionnaire de fichiers :" << paths.size()
+                               << "élément(s)";
+    else
+        qCInfo(coordinatorLog) << "Sélection reçue du gestionnaire de fichiers :"
+                               << paths.size() + unreadable.size() << "élément(s), dont" << unreadable.size()
+                               << "au nom qui n'est pas de l'UTF-8";
+    m_opening->receivePaths(paths, unreadable);
 }
 
 void Coordinator::refuseSelection(const QString& reason)

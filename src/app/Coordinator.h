@@ -140,7 +140,15 @@ public:
     qint64 historyChanges() const { return m_historyChanges; }
     void setHistoryChanges(qint64 changes);
     const QStringList& selection() const { return m_selection; }
+    // The items chosen or listed with the selection whose paths are not UTF-8, as the system's
+    // bytes: they are not part of the selection, no plan takes them, and every plan of the
+    // selection lists them among its skipped files.
+    const QList<QByteArray>& unreadableSelection() const { return m_unreadableSelection; }
+    // How many items the person chose, or sees in the folder: the selection and the unreadable ones.
+    qsizetype itemCount() const { return m_selection.size() + m_unreadableSelection.size(); }
+    // Without unreadable items.
     void setSelection(const QStringList& paths);
+    void setSelection(const QStringList& paths, const QList<QByteArray>& unreadable);
     PlanPreviewModel* preview() const { return m_preview; }
     void setPreview(PlanPreviewModel* preview);
     // The action whose plan the preview shows; none for previews no single action made.
@@ -291,8 +299,10 @@ public:
     // The reset that placing the rosette and the found files share (see RosaceOpening).
     void resetPetals();
     // The reading's files, or the entries of its folder, become the selection; its description the
-    // status line; the petals available for it are enabled and every petal is planned.
-    void showSelection(const platform::FileManagerSelection::Reading& reading);
+    // status line; the petals available for it are enabled and every petal is planned. Beside the
+    // files, `unreadable` are those chosen whose paths are not UTF-8 (the system's bytes).
+    void showSelection(const platform::FileManagerSelection::Reading& reading,
+                       const QList<QByteArray>& unreadable = {});
     // The rosette on a folder's entries, centred on `at`; false (and nothing else) when busy or
     // when the rosette or the preview is on screen.
     bool openRosace(const QString& folder, const QPoint& at, RosaceSource source);
@@ -307,8 +317,9 @@ public:
     void whenFileManagerActive(const std::function<void()>& prepare, std::function<void()> action);
     // A quorvane://sort? link from the file manager's context action.
     void handle(const QString& link);
-    // Files handed over by `quorvane PATH…`: they travel as a selection link.
-    void receivePaths(const QStringList& paths);
+    // Files handed over by `quorvane PATH…`: they travel as a selection link, those whose paths are
+    // not UTF-8 (the system's bytes) beside it.
+    void receivePaths(const QStringList& paths, const QList<QByteArray>& unreadable = {});
     // A selection the command line refused: the reason in a toast.
     void refuseSelection(const QString& reason);
 
@@ -491,6 +502,7 @@ private:
     std::shared_ptr<Executor> m_executor;
     qint64 m_historyChanges = 0;
     QStringList m_selection;
+    QList<QByteArray> m_unreadableSelection;
     QPointer<PlanPreviewModel> m_preview;
     std::optional<RuleAction> m_previewAction;
     std::optional<Task> m_run;

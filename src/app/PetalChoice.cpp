@@ -109,7 +109,7 @@ void PetalChoice::choosePetal(int index)
     const QHash<Path, RowNote> notes = action->kind() == RuleAction::Kind::toSort
                                            ? toSortNotes(proposal->plan.operations)
                                            : QHash<Path, RowNote>();
-    const PlanPreviewContent content(petal.label, std::nullopt, *proposal, c.selection().size(),
+    const PlanPreviewContent content(petal.label, std::nullopt, *proposal, c.itemCount(),
                                      Wording::emptyMessage(*action, petal.symbol), notes, false,
                                      PlanPreviewContent::FileReads::later);
     c.showPreview(content, action);
@@ -179,7 +179,7 @@ void PetalChoice::chooseConversion(int index)
     if (!proposal)
         return;
     const PlanPreviewContent content(
-        choice.title, choice.detail, *proposal, c.selection().size(),
+        choice.title, choice.detail, *proposal, c.itemCount(),
         Wording::emptyMessage(choice.action, QStringLiteral("puzzlepiece.extension")), {}, false,
         PlanPreviewContent::FileReads::later);
     c.showPreview(content, choice.action);

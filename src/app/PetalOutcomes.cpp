@@ -26,6 +26,7 @@ struct Analysis
 {
     qint64 generation = 0;
     QList<Path> files;
+    QList<QByteArray> unreadable; // listed by every plan, taken by none
     bool plansToSort = false;
     QList<CustomAction> customActions;
     QList<RuleAction> conversions;
@@ -64,7 +65,7 @@ void validateAndPublish(const Analysis& analysis, const Proposal& proposal, cons
         return;
     std::optional<Proposal> result;
     try {
-        result = proposal.validated(PlanValidator(analysis.home));
+        result = proposal.validated(PlanValidator(analysis.home)).listingUnreadable(analysis.unreadable);
     } catch (const PlanRefused&) {
         result.reset();
     }
@@ -138,6 +139,7 @@ void PetalOutcomes::analyse(const QList<Path>& files)
     Analysis analysis;
     analysis.generation = c.analysisGeneration();
     analysis.files = files;
+    analysis.unreadable = c.unreadableSelection();
     analysis.plansToSort = layout.items.contains(PetalItem::action(PetalAction::toSort));
     for (const PetalItem& item : layout.items)
         if (const std::optional<QUuid> id = item.customActionId())

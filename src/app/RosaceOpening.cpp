@@ -19,6 +19,7 @@
 
 #include <QCursor>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLoggingCategory>
@@ -26,6 +27,8 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
+#include <climits>
+#include <cstdlib>
 #include <memory>
 #include <utility>
 
@@ -233,22 +236,28 @@ void RosaceOpening::moveRosace(const QPoint& centre)
     m_coordinator.rosacePanel()->move(RosaceView::origin(centre, available));
 }
 
-void RosaceOpening::showSelection(const FileManagerSelection::Reading& reading)
+void RosaceOpening::showSelection(const FileManagerSelection::Reading& reading,
+                                  const QList<QByteArray>& unreadable)
 {
     Coordinator& c = m_coordinator;
     QString scope;
-    if (!reading.files.isEmpty()) {
-        c.setSelection(reading.files);
-        scope = Wording::selectedItems(reading.files.size());
+    if (!reading.files.isEmpty() || !unreadable.isEmpty()) {
+        c.setSelection(reading.files, unreadable);
+        scope = Wording::selectedItems(c.itemCount());
     } else if (!reading.folder) {
         scope = tr("Sélectionne des fichiers dans le gestionnaire de fichiers");
     } else {
-        const QStringList entries = folderContents(*reading.folder);
-        c.setSelection(entries);
+        // The count is what the file manager shows, the names that are not UTF-8 included.
+        QList<QByteArray> unreadableEntries;
+        const QStringList entries = folderContents(*reading.folder, &unreadableEntries);
+        c.setSelection(entries, unreadableEntries);
         const QString name = lastComponent(*reading.folder);
-        scope = entries.isEmpty() ? tr("Le dossier %1 est vide").arg(name)
-                                  : tr("Dossier %1, %2").arg(name, Wording::items(entries.size()));
+        scope = c.itemCount() == 0 ? tr("Le dossier %1 est vide").arg(name)
+                                   : tr("Dossier %1, %2").arg(name, Wording::items(c.itemCount()));
     }
+    // Nothing a plan could take: the petals stay greyed, and the status line says why.
+    if (c.selection().isEmpty() && !c.unreadableSelection().isEmpty())
+        scope = tr("%1 : aucun nom lisible (pas de l'UTF-8)").arg(scope);
     c.rosace()->setScope(scope);
     c.setSelectionLabel(scope);
     c.setExtensionChoices(extensionChoices(ConversionFamily::dominant(c.selection())));
@@ -405,12 +414,12 @@ bool RosaceOpening::takesBackFromFileManager(FloatingPanel* panel)
     return true;
 }
 
-void RosaceOpening::handleLink(const QString& link)
+void RosaceOpening::handleLink(const QString& link, const QList<QByteArray>& unreadable)
 {
-    openLink(link, 0);
+    openLink(link, 0, unreadable);
 }
 
-void RosaceOpening::openLink(const QString& link, int leftOut)
+void RosaceOpening::openLink(const QString& link, int leftOut, const QList<QByteArray>& unreadable)
 {
     Coordinator& c = m_coordinator;
     c.start();
@@ -430,6 +439,7 @@ void RosaceOpening::openLink(const QString& link, int leftOut)
     const QString home = resolvedPlace(QDir::homePath(), true);
     const QString user = qEnvironmentVariable("USER");
     FileManagerSelection::Reading reading;
+    QList<QByteArray> unreadablePlaces;
     if (target->kind == SelectionLink::Target::Kind::folder) {
         const QString folder = resolvedPlace(target->paths.first(), true);
         const Place where = placeOf(folder, home, user);
@@ -446,6 +456,16 @@ void RosaceOpening::openLink(const QString& link, int leftOut)
             else
                 ++leftOut;
         }
+        // Compared as bytes: Latin-1 gives each byte a character of its own.
+        const QString homeBytes = QString::fromLatin1(QFile::encodeName(home));
+        const QString userBytes = QString::fromLatin1(qgetenv("USER"));
+        for (const QByteArray& file : unreadable) {
+            const QByteArray place = resolvedPlace(file);
+            if (!isFolderPlace(QString::fromLatin1(place), homeBytes, userBytes))
+                ++leftOut;
+            else if (!unreadablePlaces.contains(place))
+                unreadablePlaces.append(place);
+        }
         if (reading.files.isEmpty()) {
             refuseHandOver(
                 tr("Quorvane ne range que ton dossier personnel et les supports amovibles : rien de "
@@ -461,7 +481,7 @@ void RosaceOpening::openLink(const QString& link, int leftOut)
     }
     place(true);
     sendOpened(RosaceSource::finder);
-    showSelection(reading);
+    showSelection(reading, unreadablePlaces);
     if (leftOut > 0)
         c.showToast(ToastContent::failure(
             tr("Laissés de côté, hors de ton dossier personnel et des supports amovibles : %1")
@@ -554,6 +574,18 @@ RosaceOpening::Place RosaceOpening::placeOf(const QString& path, const QString& 
     return Place::elsewhere;
 }
 
+QByteArray RosaceOpening::resolvedPlace(const QByteArray& file)
+{
+    const qsizetype slash = file.lastIndexOf('/');
+    if (slash < 0)
+        return file;
+    char resolved[PATH_MAX];
+    if (!::realpath(slash == 0 ? "/" : file.left(slash).constData(), resolved))
+        return file;
+    const QByteArray folder(resolved);
+    return (folder == "/" ? folder : folder + '/') + file.mid(slash + 1);
+}
+
 QString RosaceOpening::resolvedPlace(const QString& path, bool isFolder)
 {
     const QFileInfo info(path);
@@ -568,7 +600,7 @@ QString RosaceOpening::resolvedPlace(const QString& path, bool isFolder)
                                         : folder + QLatin1Char('/') + info.fileName();
 }
 
-void RosaceOpening::receivePaths(const QStringList& paths)
+void RosaceOpening::receivePaths(const QStringList& paths, const QList<QByteArray>& unreadable)
 {
     // The command line's limits are the link's: a selection the link cannot carry never comes here.
     static_assert(platform::InstanceRequest::maxPaths == SelectionLink::maximumFileCount);
@@ -577,13 +609,18 @@ void RosaceOpening::receivePaths(const QStringList& paths)
     const QString root = QStringLiteral("/");
     QStringList carried = paths;
     const int roots = int(carried.removeAll(root));
-    if (roots > 0 && carried.isEmpty()) {
+    if (carried.isEmpty() && roots > 0) {
         refuseHandOver(placeRefusalText(root, Place::elsewhere));
+        return;
+    }
+    // Nothing but names that are not UTF-8: no plan could take any of them.
+    if (carried.isEmpty() && !unreadable.isEmpty()) {
+        refuseHandOver(refusalText(platform::InstanceRequest::Refusal::unreadableName));
         return;
     }
     // One folder stands for its contents; anything else is a selection of files.
     std::optional<QString> link;
-    if (paths.size() == 1 && QFileInfo(paths.first()).isDir())
+    if (paths.size() == 1 && unreadable.isEmpty() && QFileInfo(paths.first()).isDir())
         link = SelectionLink::urlForFolder(paths.first());
     else
         link = SelectionLink::url(carried);
@@ -592,7 +629,7 @@ void RosaceOpening::receivePaths(const QStringList& paths)
         refuse(refusalText(platform::InstanceRequest::Refusal::tooManyPaths));
         return;
     }
-    openLink(*link, roots);
+    openLink(*link, roots, unreadable);
 }
 
 void RosaceOpening::chooseFolderToTidy()

@@ -43,7 +43,10 @@ public:
     // The part of every reset that found files share: the work for the former selection stops,
     // its outcomes go, the choices and the status line are cleared and every petal is disabled.
     void resetPetals();
-    void showSelection(const platform::FileManagerSelection::Reading& reading);
+    // `unreadable`: the files chosen beside the reading's whose paths are not UTF-8 (the system's
+    // bytes); a folder's such entries are read with it.
+    void showSelection(const platform::FileManagerSelection::Reading& reading,
+                       const QList<QByteArray>& unreadable = {});
     bool openRosace(const QString& folder, const QPoint& at, RosaceSource source);
     void openRosace(const QString& folder);
     void chooseFolderToTidy();
@@ -54,12 +57,14 @@ public:
     // which closing the panel would not mend. Places are decided on resolved paths (links
     // followed): the folder's own, and for a file its folder's followed by its name, which is what
     // the plan then acts on. Files outside the allowed places are left out, and a toast says how
-    // many.
-    void handleLink(const QString& link);
-    // Paths handed over by `quorvane PATH…`: one folder as a folder link, else the files' link.
-    // "/", which no link carries, lies in no allowed place: alone it is refused as such, among
-    // files it is left out with the others outside.
-    void receivePaths(const QStringList& paths);
+    // many. Beside a link of files, `unreadable` are the files handed over whose paths are not UTF-8
+    // (the system's bytes), decided on the same way and listed beside the selection.
+    void handleLink(const QString& link, const QList<QByteArray>& unreadable = {});
+    // Paths handed over by `quorvane PATH…`: one folder as a folder link, else the files' link, with
+    // the unreadable ones beside it. "/", which no link carries, lies in no allowed place: alone it
+    // is refused as such, among files it is left out with the others outside. Unreadable ones alone
+    // are refused with a toast.
+    void receivePaths(const QStringList& paths, const QList<QByteArray>& unreadable = {});
     // A selection that cannot be opened: the reason in a toast (the busy toast while busy).
     void refuse(const QString& reason);
     // Where a path lies for a hand-over: strictly inside the home folder or a folder of removable
@@ -81,6 +86,8 @@ public:
     // The path with its folder resolved (links followed, "." and ".." gone) and its own name kept;
     // for a folder, the folder resolved. As given when its folder does not exist.
     static QString resolvedPlace(const QString& path, bool isFolder);
+    // The same for a file's path as the system's bytes.
+    static QByteArray resolvedPlace(const QByteArray& file);
     // The toast of a selection the command line refused.
     static QString refusalText(platform::InstanceRequest::Refusal refusal);
     // Runs `prepare`, which asks the file manager to show something, then `action` once the window
@@ -116,7 +123,7 @@ public:
     static QString failureText(platform::FileManagerSelection::Failure failure);
 
 private:
-    void openLink(const QString& link, int leftOut);
+    void openLink(const QString& link, int leftOut, const QList<QByteArray>& unreadable);
     // Refuses a hand-over with its reason, which the log keeps too.
     void refuseHandOver(const QString& reason);
     // The toast of a folder handed over that is no allowed place: its reason.

@@ -10,14 +10,18 @@
 
 namespace quorvane {
 
-QList<Path> folderContents(const Path& folder)
+QList<Path> folderContents(const Path& folder, QList<QByteArray>* unreadable)
 {
+    if (unreadable)
+        unreadable->clear();
     if (folder.isEmpty())
         return {};
-    DIR* directory = ::opendir(QFile::encodeName(folder).constData());
+    const QByteArray encodedFolder = QFile::encodeName(folder);
+    DIR* directory = ::opendir(encodedFolder.constData());
     if (!directory)
         return {};
     QStringList names;
+    QList<QByteArray> garbled;
     bool failed = false;
     while (true) {
         errno = 0;
@@ -28,12 +32,13 @@ QList<Path> folderContents(const Path& folder)
         }
         if (entry->d_name[0] == '.')
             continue;
-        // Decoded once: a name that is not valid UTF-8 is left out (see isValidUtf8Name).
+        // Decoded once: a name that is not valid UTF-8 is kept apart (see isValidUtf8Name).
         QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         QString name = decoder.decode(QByteArrayView(entry->d_name));
         if (decoder.hasError())
-            continue;
-        names.append(std::move(name));
+            garbled.append(QByteArray(entry->d_name));
+        else
+            names.append(std::move(name));
     }
     ::closedir(directory);
     if (failed)
@@ -43,6 +48,14 @@ QList<Path> folderContents(const Path& folder)
     entries.reserve(names.size());
     for (const qsizetype index : naturalOrder(names))
         entries.append(appendingComponent(folder, names.at(index)));
+    if (unreadable && !garbled.isEmpty()) {
+        QStringList shown;
+        for (const QByteArray& name : std::as_const(garbled))
+            shown.append(displayedPath(name));
+        const QByteArray prefix = encodedFolder.endsWith('/') ? encodedFolder : encodedFolder + '/';
+        for (const qsizetype index : naturalOrder(shown))
+            unreadable->append(prefix + garbled.at(index));
+    }
     return entries;
 }
 

@@ -58,6 +58,19 @@ Proposal Proposal::skippingOffline(const std::function<bool(const FileOperation&
     return result;
 }
 
+Proposal Proposal::listingUnreadable(const QList<QByteArray>& systemPaths) const
+{
+    if (systemPaths.isEmpty())
+        return *this;
+    Proposal result = *this;
+    result.skipped.clear();
+    result.skipped.reserve(systemPaths.size() + skipped.size());
+    for (const QByteArray& path : systemPaths)
+        result.skipped.append(SkippedFile::unreadable(path));
+    result.skipped.append(skipped);
+    return result;
+}
+
 bool crossesVolumes(const FileOperation& operation)
 {
     if (operation.kind == FileOperation::Kind::trash)

@@ -24,6 +24,11 @@ struct Proposal
     // Without the operations the predicate holds for, their sources listed as offline.
     Proposal skippingOffline(const std::function<bool(const FileOperation&)>& predicate) const;
 
+    // With the items of the selection that no plan can take because their paths, the system's
+    // bytes, are not UTF-8: each listed as unreadableName, in the order given, before the skipped
+    // files the plan had, as they were found first.
+    Proposal listingUnreadable(const QList<QByteArray>& systemPaths) const;
+
     friend bool operator==(const Proposal&, const Proposal&) = default;
 };
 

@@ -2,6 +2,11 @@
 
 namespace quorvane {
 
+SkippedFile SkippedFile::unreadable(const QByteArray& systemPath)
+{
+    return SkippedFile{displayedPath(systemPath), Reason::Kind::unreadableName};
+}
+
 size_t qHash(const SkippedFile::Reason& reason, size_t seed)
 {
     QtPrivate::QHashCombine combine;

@@ -34,6 +34,7 @@ struct SkippedFile
             formatNotReadable,
             inCloud,
             offline,
+            unreadableName, // the name is not UTF-8: no plan can name the item
             refused,
         };
         Kind kind = Kind::missing;
@@ -56,8 +57,11 @@ struct SkippedFile
         }
     };
 
-    Path file;
+    Path file; // for unreadableName, the path as displayedPath shows it, which names no file
     Reason reason;
+
+    // The entry of an item whose path, as the system's bytes, is not UTF-8.
+    static SkippedFile unreadable(const QByteArray& systemPath);
 
     friend bool operator==(const SkippedFile&, const SkippedFile&) = default;
 };

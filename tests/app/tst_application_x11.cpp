@@ -303,7 +303,8 @@ private slots:
     }
 
     // The picked name is not UTF-8 and its replacement-character twin lies beside it: the hand-over
-    // is refused with its reason instead of opening the twin.
+    // is refused with its reason instead of opening the twin. Picked beside another file in the home
+    // folder, it travels as its bytes and the rosette opens on both.
     void aNameThatIsNotUtf8NeverBecomesItsTwin()
     {
         QVERIFY(m_session->watcher().registerOn(m_session->bus().connection()));
@@ -333,6 +334,26 @@ private slots:
             qPrintable(first->standardError()));
         QVERIFY2(!first->standardError().contains(QStringLiteral("Sélection reçue")),
                  qPrintable(first->standardError()));
+
+        const QString desk = m_session->tree().folder(QStringLiteral("home/Latin"));
+        m_session->tree().file(QStringLiteral("home/Latin/ok.txt"));
+        const QByteArray beside = QFile::encodeName(desk) + "/caf\xe9.txt";
+        const int besideFd = ::creat(beside.constData(), 0600);
+        QVERIFY(besideFd >= 0);
+        ::close(besideFd);
+        const auto removeBeside = qScopeGuard([&beside] { ::unlink(beside.constData()); });
+        Quorvane third(environment(), QStringLiteral("/bin/sh"),
+                       {QStringLiteral("-c"),
+                        QStringLiteral("exec \"$0\" -- \"$1/caf$(printf '\\351').txt\" \"$1/ok.txt\""),
+                        QStringLiteral(QUORVANE_BINARY), desk});
+        QVERIFY2(third.finishes(), qPrintable(third.describe()));
+        QVERIFY2(third.endedCleanly(), qPrintable(third.describe()));
+        QVERIFY2(writes(*first,
+                        QRegularExpression(QStringLiteral(
+                            "Sélection reçue du gestionnaire de fichiers : 2 élément\\(s\\), dont 1 au nom "
+                            "qui n'est pas de l'UTF-8"))),
+                 qPrintable(first->describe()));
+        QVERIFY(QTest::qWaitFor([] { return !visibleWindows(kRosaceTitle).isEmpty(); }, kStartTimeoutMs));
         QCOMPARE(quitBySigterm(*first), QString());
     }
 

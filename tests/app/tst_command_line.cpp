@@ -135,12 +135,31 @@ private slots:
             request.refusal = refusal;
             return CommandLine::Parsed(request);
         };
-        const auto opened = [](QStringList paths) {
-            return CommandLine::Parsed(InstanceRequest{Command::openPaths, paths});
+        const auto opened = [](QStringList paths, QList<QByteArray> unreadable = {}) {
+            InstanceRequest request{Command::openPaths, paths};
+            request.unreadablePaths = unreadable;
+            return CommandLine::Parsed(request);
         };
+        // A path that is not UTF-8 travels as its bytes beside the others; alone it is refused, as a
+        // relative name in a folder that is not UTF-8 is below.
         QTest::newRow("not UTF-8 beside its replacement-character twin")
             << QList<QByteArray>{"--", "/h/Bad/facture\xFF.pdf", "/h/Bad/facture\xEF\xBF\xBD.pdf"}
-            << QByteArray("/h") << refused(InstanceRequest::Refusal::unreadableName);
+            << QByteArray("/h")
+            << opened({QString::fromUtf8("/h/Bad/facture\xEF\xBF\xBD.pdf")}, {"/h/Bad/facture\xFF.pdf"});
+        QTest::newRow("relative names that are not UTF-8, cleaned as bytes")
+            << QList<QByteArray>{"--", "ok.txt", "Bad/./x\xFF/../caf\xE9.txt", "caf\xE9/"}
+            << QByteArray("/h/\xC3\xA9t\xC3\xA9")
+            << opened({QString::fromUtf8("/h/\xC3\xA9t\xC3\xA9/ok.txt")},
+                      {"/h/\xC3\xA9t\xC3\xA9/Bad/caf\xE9.txt", "/h/\xC3\xA9t\xC3\xA9/caf\xE9"});
+        QTest::newRow("a relative name in a folder that is not UTF-8, beside an absolute one")
+            << QList<QByteArray>{"--", "a.txt", "/h/b.txt"} << QByteArray("/h/\xFE")
+            << opened({"/h/b.txt"}, {"/h/\xFE/a.txt"});
+        QTest::newRow("a path not UTF-8 of 1100 bytes")
+            << QList<QByteArray>{"/h/b.txt", "/\xFE" + QByteArray(1098, 'p')} << QByteArray("/h")
+            << refused(InstanceRequest::Refusal::pathTooLong);
+        QTest::newRow("too many paths, counting those not UTF-8")
+            << QList<QByteArray>(InstanceRequest::maxPaths, "f") + QList<QByteArray>{"\xFE"}
+            << QByteArray("/h") << refused(InstanceRequest::Refusal::tooManyPaths);
         QTest::newRow("the twin alone is its own name")
             << QList<QByteArray>{"--", "Bad/facture\xEF\xBF\xBD.pdf"} << QByteArray("/h")
             << opened({QString::fromUtf8("/h/Bad/facture\xEF\xBF\xBD.pdf")});

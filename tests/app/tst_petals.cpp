@@ -10,6 +10,7 @@
 #include "core/ConversionFamily.h"
 #include "platform/ActiveWindowWatcher.h"
 #include "ui/foundation/Translations.h"
+#include "ui/foundation/Wording.h"
 #include "ui/preview/PlanPreviewModel.h"
 #include "ui/rosette/RosaceModel.h"
 #include "ui/rosette/RosaceView.h"
@@ -25,6 +26,7 @@
 #include <QSignalSpy>
 #include <QWidget>
 #include <QtTest>
+#include <sys/stat.h>
 
 using namespace quorvane;
 using namespace quorvane::test;
@@ -326,6 +328,60 @@ private slots:
         shell.rosace().choose(P::duplicates);
         QVERIFY(shell->preview());
         QCOMPARE(shell->preview()->operationCount(), 1);
+    }
+
+    // A file whose name is not UTF-8 lies on the desk, its name one the invoices' action would take:
+    // every plan of the folder, renaming included, lists it first among the files it leaves alone,
+    // the preview shows its name readably with the reason, and a run leaves it where it is.
+    void aNameThatIsNotUtf8IsListedByEveryPlan()
+    {
+        Shell shell;
+        const QByteArray garbled = shell.tree.rawFile("Bureau", "facture caf\xe9.pdf");
+        const SkippedFile listed = SkippedFile::unreadable(garbled);
+        QCOMPARE(listed.file, shell.tree.path("Bureau/facture caf\uFFFD.pdf"));
+        QVERIFY(shell->openRosace(shell.tree.path("Bureau"), QPoint(400, 300), RosaceSource::folder));
+        QVERIFY(shell.analysed());
+        QCOMPARE(shell->selection().size(), shell.desk.size());
+        QCOMPARE(shell->unreadableSelection(), QList<QByteArray>{garbled});
+        QCOMPARE(shell.rosace().scope(), "Dossier Bureau, " + Wording::items(shell.desk.size() + 1));
+
+        QList<RuleAction> expected{
+            RuleAction::byType(),  RuleAction::byDate(),
+            RuleAction::toSort(),  RuleAction::duplicates(),
+            RuleAction::cleanUp(), RuleAction::custom(shell->layout().customActions.first())};
+        for (const ExtensionChoice& choice : shell->extensionChoices())
+            expected.append(choice.action);
+        QCOMPARE(shell->outcomes().size(), expected.size());
+        for (const RuleAction& action : expected) {
+            const std::optional<Proposal>& proposal = shell.outcome(action).proposal;
+            QVERIFY2(proposal && !proposal->skipped.isEmpty() && proposal->skipped.first() == listed,
+                     qPrintable(QString::number(int(action.kind()))));
+            QCOMPARE(proposal->skipped.count(listed), 1);
+        }
+
+        const auto firstIgnored = [&] {
+            const PlanPreviewContent& content = shell->preview()->content();
+            return content.ignored.isEmpty() ? PlanPreviewContent::IgnoredRow{} : content.ignored.first();
+        };
+        const PlanPreviewContent::IgnoredRow row{
+            0, "facture caf\uFFFD.pdf", "Nom illisible (pas de l'UTF-8)", {}};
+        shell->setRenameNames(QHash<QString, QString>{{shell.desk[0], QStringLiteral("Dessin rouge")}});
+        shell->choosePetal(P::rename);
+        QVERIFY(shell->preview());
+        QCOMPARE(firstIgnored(), row);
+        shell->closePreview();
+
+        shell->choosePetal(P::byType);
+        QVERIFY(shell->preview());
+        QCOMPARE(firstIgnored(), row);
+        QCOMPARE(shell->preview()->content().subtitle,
+                 Wording::items(shell.desk.size() + 1) + " dans Bureau");
+        QCOMPARE(shell->preview()->operationCount(), shell.desk.size());
+        shell->startRun();
+        QTRY_VERIFY_WITH_TIMEOUT(!shell->run(), 20000);
+        QVERIFY(!QFile::exists(shell.desk[0]));
+        struct stat status;
+        QCOMPARE(::lstat(garbled.constData(), &status), 0);
     }
 
     void emptyAndRefusedPlansGreyTheirPetals()

@@ -14,11 +14,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <chrono>
+#include <cstdio>
 
 using namespace quorvane;
 using namespace quorvane::test;
@@ -597,6 +600,90 @@ private slots:
         QVERIFY(onScreen->isVisible());
         QCOMPARE(shell.rosace().scope(), scope);
         QCOMPARE(shell->selection(), selection);
+    }
+
+    // A name that is not UTF-8 is no part of the selection, but is counted as the file manager shows
+    // it and listed by every plan: in a folder handed over, or handed over beside other files, which
+    // are decided on as a link's are. Alone it opens nothing, and the person is told why.
+    void namesThatAreNotUtf8_data()
+    {
+        QTest::addColumn<bool>("asFolder");
+        QTest::addColumn<QStringList>("readable"); // files made in the folder Latin
+        QTest::addColumn<QString>("garbledFrom");  // the folder the garbled file is handed over from
+        QTest::addColumn<QString>("scope");        // none: no rosette
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("a folder") << true << QStringList{"ok.txt"} << "Latin"
+                                  << "Dossier Latin, " + Wording::items(2) << "";
+        QTest::newRow("a folder of it alone")
+            << true << QStringList{} << "Latin"
+            << "Dossier Latin, " + Wording::items(1) + " : aucun nom lisible (pas de l'UTF-8)"
+            << "";
+        QTest::newRow("files") << false << QStringList{"ok.txt", "b.txt"} << "Latin"
+                               << Wording::selectedItems(3) << "";
+        QTest::newRow("a file of it alone")
+            << false << QStringList{} << "Latin"
+            << "" << RosaceOpening::refusalText(InstanceRequest::Refusal::unreadableName);
+        // The folder is resolved: a link in the home folder leads outside it.
+        QTest::newRow("files, it outside the home folder")
+            << false << QStringList{"ok.txt"} << "Lien" << Wording::selectedItems(1)
+            << RosaceOpening::tr(
+                   "Laissés de côté, hors de ton dossier personnel et des supports amovibles : %1")
+                   .arg(1);
+    }
+    void namesThatAreNotUtf8()
+    {
+        QFETCH(bool, asFolder);
+        QFETCH(QStringList, readable);
+        QFETCH(QString, garbledFrom);
+        QFETCH(QString, scope);
+        QFETCH(QString, toast);
+        OpeningShell shell;
+        QTemporaryDir outsideDir;
+        const QString outside = QFileInfo(outsideDir.path()).canonicalFilePath();
+        shell.shell.tree.link("Lien", outside);
+        QStringList files;
+        for (const QString& name : readable)
+            files.append(shell.shell.tree.file("Latin/" + name));
+        const QByteArray garbled = shell.shell.tree.rawFile("Latin", "caf\xe9.txt");
+        const QByteArray handed = QFile::encodeName(shell.path(garbledFrom)) + "/caf\xe9.txt";
+        if (garbledFrom != "Latin")
+            QVERIFY(::rename(garbled.constData(),
+                             (QFile::encodeName(outside) + "/caf\xe9.txt").constData()) == 0);
+        const auto removeOutside =
+            qScopeGuard([&] { ::unlink((QFile::encodeName(outside) + "/caf\xe9.txt").constData()); });
+
+        // Handed over as `quorvane PATH…` hands it over to the running instance.
+        qputenv("HOME", QFile::encodeName(shell.path("")));
+        InstanceRequest request{InstanceRequest::Command::openPaths, {shell.path("Latin")}};
+        if (!asFolder) {
+            request.paths = files;
+            request.unreadablePaths = {handed};
+        }
+        Application application(*shell.shell.coordinator, [] {});
+        application.deliver(request);
+        qunsetenv("HOME");
+
+        QCOMPARE(shell->rosacePanel()->isVisible(), !scope.isEmpty());
+        QCOMPARE(shell.rosace().scope(), scope);
+        if (toast.isEmpty())
+            QVERIFY(!shell.toast());
+        else
+            QVERIFY(shell.toast() && shell.toast()->content() == ToastContent::failure(toast));
+        if (scope.isEmpty())
+            return;
+        QCOMPARE(shell->selection(), files);
+        const QList<QByteArray> listed =
+            garbledFrom == "Latin" ? QList<QByteArray>{garbled} : QList<QByteArray>{};
+        QCOMPARE(shell->unreadableSelection(), listed);
+        QCOMPARE(shell.enabledPetals() > 0, !files.isEmpty());
+        if (files.isEmpty())
+            return;
+        // Every plan lists it first among its skipped files.
+        QTRY_VERIFY(shell->outcomes().contains(RuleAction::byType()));
+        const QList<SkippedFile> skipped = shell->outcomes().value(RuleAction::byType()).proposal->skipped;
+        QCOMPARE(skipped.mid(0, listed.size()), listed.isEmpty()
+                                                    ? QList<SkippedFile>{}
+                                                    : QList<SkippedFile>{SkippedFile::unreadable(garbled)});
     }
 
     // A selection the command line refused reaches the person as a toast.

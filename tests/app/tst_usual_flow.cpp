@@ -290,18 +290,27 @@ private slots:
         QVERIFY(folder.checked.isEmpty());
     }
 
-    // A selection already in place opens the preview on "Déjà rangé.".
+    // A selection already in place opens the preview on "Déjà rangé.", with the file chosen beside
+    // it whose name is not UTF-8 first under the ignored files, and counted.
     void alreadyInPlace()
     {
         FlowShell shell(FlowShell::embedding);
         const Desk desk(shell);
+        const QByteArray garbled = shell.tree.rawFile("Bureau", "IMG_\xe9.jpg", "jpeg");
         shell.show({shell.tree.path("Documents/Photos/IMG_1.jpg")});
+        shell->setSelection(shell->selection(), {garbled});
         shell->useUsualDestinations();
         QTRY_VERIFY_WITH_TIMEOUT(shell->preview(), 60000);
         QCOMPARE(shell->preview()->operationCount(), 0);
-        QCOMPARE(shell->preview()->content().empty,
+        const PlanPreviewContent& content = shell->preview()->content();
+        QCOMPARE(content.empty,
                  (EmptyMessage{"Déjà rangé.", "Chaque fichier est déjà dans son dossier de destination.",
                                std::nullopt}));
+        const QString inPlace = shell.tree.path("Documents/Photos/IMG_1.jpg");
+        QCOMPARE(content.ignored, (QList<PlanPreviewContent::IgnoredRow>{
+                                      {0, "IMG_\uFFFD.jpg", "Nom illisible (pas de l'UTF-8)", {}},
+                                      {1, "IMG_1.jpg", "Déjà à sa place", inPlace}}));
+        QCOMPARE(content.subtitle, "2 éléments");
     }
 
     // Why the analysis cannot run, said in the rosette; the missing model is offered for download.

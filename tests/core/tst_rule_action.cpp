@@ -225,11 +225,12 @@ private slots:
             tree.file(QString("Dossier/") + QString::fromUtf8(name));
         tree.file("Dossier/sous-dossier/inner.txt");
         tree.link("Dossier/lien", tree.path("elsewhere"));
-        // A name that is not UTF-8 never enters the program.
-        const QByteArray garbled = QFile::encodeName(folder) + "/bad-\xff.txt";
-        const int fd = ::open(garbled.constData(), O_CREAT | O_WRONLY, 0644);
-        QVERIFY(fd >= 0);
-        ::close(fd);
+        // Names that are not UTF-8 are no paths: they are kept apart as bytes, sorted as the others by
+        // what they show, a hidden one left out.
+        const QByteArray garbled = tree.rawFile("Dossier", "bad-\xff 10.txt");
+        const QByteArray latin = tree.rawFile("Dossier", "Caf\xe9.txt");
+        const QByteArray second = tree.rawFile("Dossier", "bad-\xff 9.txt");
+        tree.rawFile("Dossier", ".cach\xe9");
 
         const auto inFolder = [&](const QStringList& names) {
             QList<Path> paths;
@@ -237,9 +238,13 @@ private slots:
                 paths.append(folder + "/" + name);
             return paths;
         };
-        QCOMPARE(folderContents(folder),
-                 inFolder({"abc.txt", "Abd.txt", "lien", "photo 2.jpg", "photo 10.jpg", "sous-dossier",
-                           QString("Z\u00e8bre.txt")}));
+        const QList<Path> readable = inFolder({"abc.txt", "Abd.txt", "lien", "photo 2.jpg", "photo 10.jpg",
+                                               "sous-dossier", QString("Z\u00e8bre.txt")});
+        QCOMPARE(folderContents(folder), readable);
+        QList<QByteArray> unreadable{"left from an earlier listing"};
+        QCOMPARE(folderContents(folder, &unreadable), readable);
+        QCOMPARE(unreadable, (QList<QByteArray>{second, garbled, latin}));
+        QCOMPARE(displayedPath(latin), folder + "/Caf\uFFFD.txt");
         // Through a link to the folder, the entries keep the path given.
         const QString alias = tree.link("alias", folder);
         QCOMPARE(folderContents(alias).first(), alias + "/abc.txt");
@@ -248,7 +253,8 @@ private slots:
         QCOMPARE(folderContents(tree.path("missing")), QList<Path>{});
         QCOMPARE(folderContents(tree.folder("empty")), QList<Path>{});
         QCOMPARE(folderContents(QString()), QList<Path>{});
-        ::unlink(garbled.constData());
+        QCOMPARE(folderContents(tree.path("missing"), &unreadable), QList<Path>{});
+        QCOMPARE(unreadable, QList<QByteArray>{});
     }
 };
 

@@ -295,6 +295,12 @@ private slots:
                                                   {QStringLiteral("/home/léa/Bureau/Facture n° 12.pdf"),
                                                    QStringLiteral("/home/léa/Bureau/写真 (1).jpg"),
                                                    QStringLiteral("/home/léa/Bureau/ espace en tête")}};
+        InstanceRequest unreadable{Command::openPaths, {QStringLiteral("/home/léa/Bureau/ok.txt")}};
+        unreadable.unreadablePaths = {"/home/l\xc3\xa9"
+                                      "a/Bureau/caf\xe9.txt",
+                                      "/home/l\xc3\xa9"
+                                      "a/Bureau/\xff"};
+        QTest::newRow("paths that are not UTF-8 beside another") << unreadable;
         QStringList many;
         for (int i = 0; i < InstanceRequest::maxPaths; ++i)
             many.append(
@@ -590,8 +596,9 @@ private slots:
             << InstanceFrames::encode({"quorvane 1", "supprimer"}) << false << "commande inconnue";
         QTest::newRow("relative path")
             << encode({Command::openPaths, {QStringLiteral("Documents/a.pdf")}}) << false << "chemin relatif";
-        QTest::newRow("invalid UTF-8")
-            << InstanceFrames::encode({"quorvane 1", "ouvrir", "/tmp/\xff"}) << false << "UTF-8";
+        QTest::newRow("a path not UTF-8 out of its folder")
+            << InstanceFrames::encode({"quorvane 1", "ouvrir", "/tmp/\xff/../etc"}) << false
+            << "chemin illisible avec une partie vide";
         QStringList tooMany;
         for (int i = 0; i <= InstanceRequest::maxPaths; ++i)
             tooMany.append(QStringLiteral("/tmp/%1").arg(i));

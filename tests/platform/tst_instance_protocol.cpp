@@ -205,14 +205,21 @@ private slots:
                                        << InstanceRequestError::pathNotAbsolute;
         QTest::newRow("tilde path") << QList<QByteArray>{line, "ouvrir", "~/b"}
                                     << InstanceRequestError::pathNotAbsolute;
-        QTest::newRow("invalid byte")
-            << QList<QByteArray>{line, "ouvrir", "/tmp/caf\xe9"} << InstanceRequestError::pathNotUtf8;
-        QTest::newRow("overlong slash")
-            << QList<QByteArray>{line, "ouvrir", "/tmp/\xc0\xaf"} << InstanceRequestError::pathNotUtf8;
-        QTest::newRow("encoded surrogate")
-            << QList<QByteArray>{line, "ouvrir", "/tmp/\xed\xa0\x80"} << InstanceRequestError::pathNotUtf8;
-        QTest::newRow("cut sequence")
-            << QList<QByteArray>{line, "ouvrir", "/tmp/\xc3"} << InstanceRequestError::pathNotUtf8;
+        // A path that is not UTF-8 travels beside the selection link, held to its rule here.
+        QTest::newRow("not UTF-8 and relative")
+            << QList<QByteArray>{line, "ouvrir", "caf\xe9"} << InstanceRequestError::pathNotAbsolute;
+        QTest::newRow("not UTF-8 with a parent part")
+            << QList<QByteArray>{line, "ouvrir", "/tmp/caf\xe9/../../etc"}
+            << InstanceRequestError::pathNotClean;
+        QTest::newRow("not UTF-8 with a current part")
+            << QList<QByteArray>{line, "ouvrir", "/tmp/./caf\xe9"} << InstanceRequestError::pathNotClean;
+        QTest::newRow("not UTF-8 with a doubled slash")
+            << QList<QByteArray>{line, "ouvrir", "/tmp//caf\xe9"} << InstanceRequestError::pathNotClean;
+        QTest::newRow("not UTF-8 with a trailing slash")
+            << QList<QByteArray>{line, "ouvrir", "/tmp/caf\xe9/"} << InstanceRequestError::pathNotClean;
+        QTest::newRow("not UTF-8 and too long")
+            << QList<QByteArray>{line, "ouvrir", "/\xe9" + QByteArray(InstanceRequest::maxPathBytes, 'a')}
+            << InstanceRequestError::pathTooLong;
         QTest::newRow("nul byte") << QList<QByteArray>{line, "ouvrir", QByteArray("/tmp/a\0/etc/passwd", 18)}
                                   << InstanceRequestError::pathHasNul;
         QTest::newRow("path too long")
@@ -222,6 +229,38 @@ private slots:
         for (int i = 0; i <= InstanceRequest::maxPaths; ++i)
             tooMany.append("/tmp/f" + QByteArray::number(i));
         QTest::newRow("one path too many") << tooMany << InstanceRequestError::tooManyPaths;
+    }
+
+    // Paths whose bytes are not UTF-8 are carried as bytes, apart from the others, whatever is wrong
+    // with them: a byte that cannot begin a character, the overlong form of a slash, a surrogate, a
+    // character cut short. A request of them alone is carried too: the instance says why it opens
+    // nothing.
+    void unreadablePaths_data()
+    {
+        QTest::addColumn<QByteArray>("unreadable");
+        QTest::newRow("invalid byte") << QByteArray("/tmp/caf\xe9.txt");
+        QTest::newRow("overlong slash") << QByteArray("/tmp/\xc0\xaf");
+        QTest::newRow("encoded surrogate") << QByteArray("/tmp/\xed\xa0\x80");
+        QTest::newRow("cut sequence") << QByteArray("/tmp/\xc3");
+        QTest::newRow("its replacement character's twin") << QByteArray("/tmp/caf\xef\xbf\xbd\xe9");
+        QTest::newRow("the longest") << QByteArray("/\xe9" +
+                                                   QByteArray(InstanceRequest::maxPathBytes - 2, 'a'));
+    }
+    void unreadablePaths()
+    {
+        QFETCH(QByteArray, unreadable);
+        const QByteArray line = "quorvane 1";
+        const auto decoded = InstanceRequest::fromFrames({line, "ouvrir", unreadable, "/tmp/a.txt"});
+        QVERIFY(std::holds_alternative<InstanceRequest>(decoded));
+        InstanceRequest expected{Command::openPaths, {QStringLiteral("/tmp/a.txt")}};
+        expected.unreadablePaths = {unreadable};
+        QCOMPARE(std::get<InstanceRequest>(decoded), expected);
+        QCOMPARE(InstanceRequest::fromFrames(expected.toFrames()), decoded);
+
+        expected.paths.clear();
+        const auto alone = InstanceRequest::fromFrames(expected.toFrames());
+        QVERIFY(std::holds_alternative<InstanceRequest>(alone));
+        QCOMPARE(std::get<InstanceRequest>(alone), expected);
     }
 
     void refusedRequests()

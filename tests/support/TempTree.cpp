@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QtTest>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -15,6 +16,12 @@ namespace quorvane::test {
 TempTree::TempTree()
     : m_root(QFileInfo(m_dir.path()).canonicalFilePath())
 {
+}
+
+TempTree::~TempTree()
+{
+    for (const QByteArray& file : std::as_const(m_rawFiles))
+        ::unlink(file.constData());
 }
 
 QString TempTree::path(const QString& relative) const
@@ -46,6 +53,21 @@ QString TempTree::link(const QString& relative, const QString& target)
     QDir().mkpath(QFileInfo(full).path());
     if (::symlink(QFile::encodeName(target).constData(), QFile::encodeName(full).constData()) != 0)
         qFatal("cannot make fixture link %s", qPrintable(full));
+    return full;
+}
+
+QByteArray TempTree::rawFile(const QString& folder, const QByteArray& name, const QByteArray& content)
+{
+    const QString parent = this->folder(folder);
+    const QByteArray full = QFile::encodeName(parent) + '/' + name;
+    const int fd = ::open(full.constData(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0644);
+    const bool written =
+        fd >= 0 && ::write(fd, content.constData(), size_t(content.size())) == content.size();
+    if (fd >= 0)
+        ::close(fd);
+    if (!written)
+        qFatal("cannot write fixture %s", full.constData());
+    m_rawFiles.append(full);
     return full;
 }
 

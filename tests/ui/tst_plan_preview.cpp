@@ -853,6 +853,36 @@ private slots:
             contentOf(proposalOf({}, {SkippedFile{"/home/ana/x", SkippedFile::Reason::Kind::missing}})));
         QCOMPARE(onlyIgnored.focusedFile(), std::optional<Path>("/home/ana/x"));
     }
+
+    // A name that is not UTF-8 is listed first among the ignored files, shown with U+FFFD for its
+    // stray bytes; Quick Look never opens what that shown path names: its twin, spelled with a real
+    // U+FFFD, may lie beside it.
+    void namesThatAreNotUtf8()
+    {
+        const QString twin = QString::fromUtf8("/home/ana/Bureau/caf\xEF\xBF\xBD.txt");
+        const Proposal proposal =
+            proposalOf({moveTo("/home/ana/Bureau/ok.txt", "/home/ana/Documents")},
+                       {SkippedFile{twin, SkippedFile::Reason::Kind::isFolder}})
+                .listingUnreadable({"/home/ana/Bureau/caf\xE9.txt", "/home/ana/Bureau/\xFF\xFE"});
+        const PlanPreviewContent content = contentOf(proposal);
+        const QString reason = QStringLiteral("Nom illisible (pas de l'UTF-8)");
+        QCOMPARE(content.ignored, (QList<PlanPreviewContent::IgnoredRow>{
+                                      {0, QStringLiteral("caf\uFFFD.txt"), reason, Path()},
+                                      {1, QStringLiteral("\uFFFD\uFFFD"), reason, Path()},
+                                      {2, QStringLiteral("caf\uFFFD.txt"),
+                                       Wording::skipReason(SkippedFile::Reason::Kind::isFolder), twin}}));
+
+        PlanPreviewModel model(content);
+        model.setFocus(Item::ignored(0));
+        QCOMPARE(model.focusAnnouncement(), std::optional<QString>("caf\uFFFD.txt, ignoré : " + reason));
+        QCOMPARE(model.focusedFile(), std::nullopt);
+        model.setFocus(Item::ignoredGroup());
+        QCOMPARE(model.focusedFile(), std::nullopt);
+        model.setFocus(Item::ignored(2));
+        QCOMPARE(model.focusedFile(), std::optional<Path>(twin));
+        PlanPreviewModel onlyIgnored(contentOf(proposalOf({}).listingUnreadable({"/home/ana/caf\xE9"})));
+        QCOMPARE(onlyIgnored.focusedFile(), std::nullopt);
+    }
 };
 
 QTEST_GUILESS_MAIN(PlanPreviewTest)

@@ -586,8 +586,10 @@ private slots:
              "Image format not supported"},
             {"inCloud", Kind::inCloud, "Resté dans le cloud", "Left in the cloud"},
             {"offline", Kind::offline, "Resté dans le cloud, hors ligne", "Left in the cloud, offline"},
+            {"unreadableName", Kind::unreadableName, "Nom illisible (pas de l'UTF-8)",
+             "Unreadable name (not UTF-8)"},
         };
-        QCOMPARE(rows.size(), size_t(34)); // 3 zones, 12 other refusals, 19 other reasons
+        QCOMPARE(rows.size(), size_t(35)); // 3 zones, 12 other refusals, 20 other reasons
         std::vector<Sentence> sentences;
         for (const auto& [name, reason, french, english] : rows)
             sentences.push_back(

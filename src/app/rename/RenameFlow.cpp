@@ -164,7 +164,9 @@ void RenameFlow::showRenamePreview(const QHash<Path, QString>& names)
     const QList<Path> files = c.selection();
     Proposal proposal;
     try {
-        proposal = RenameByContent::propose(files, names).validated(PlanValidator(QDir::homePath()));
+        proposal = RenameByContent::propose(files, names)
+                       .validated(PlanValidator(QDir::homePath()))
+                       .listingUnreadable(c.unreadableSelection());
     } catch (const PlanRefused&) {
         c.rosace()->setScope(cannotRename());
         return;
@@ -186,7 +188,7 @@ void RenameFlow::showRenamePreview(const QHash<Path, QString>& names)
         tr("Aucun nom trouvé."),
         tr("Le contenu de ces fichiers ne dit pas assez ce qu'ils sont pour leur trouver un nom."),
         QStringLiteral("pencil")};
-    const PlanPreviewContent content(title(PetalAction::rename), std::nullopt, proposal, files.size(), empty,
+    const PlanPreviewContent content(title(PetalAction::rename), std::nullopt, proposal, c.itemCount(), empty,
                                      notes, false, PlanPreviewContent::FileReads::later);
     // A rename is never planned again before its run: the preview has no action.
     c.showPreview(content, std::nullopt);

@@ -241,7 +241,8 @@ std::optional<PlanPreviewContent> UsualFlow::usualPreviewContent(const Usual& us
     Proposal proposal;
     try {
         proposal = usual.sorting.plan(files, usual.suggestions, usual.overrides)
-                       .validated(PlanValidator(QDir::homePath()));
+                       .validated(PlanValidator(QDir::homePath()))
+                       .listingUnreadable(c.unreadableSelection());
     } catch (const PlanRefused&) {
         return std::nullopt;
     }
@@ -264,7 +265,7 @@ std::optional<PlanPreviewContent> UsualFlow::usualPreviewContent(const Usual& us
 
     const EmptyMessage empty{tr("Déjà rangé."),
                              tr("Chaque fichier est déjà dans son dossier de destination."), std::nullopt};
-    return PlanPreviewContent(title(PetalAction::usual), std::nullopt, proposal, files.size(), empty, notes,
+    return PlanPreviewContent(title(PetalAction::usual), std::nullopt, proposal, c.itemCount(), empty, notes,
                               true, PlanPreviewContent::FileReads::later);
 }
 

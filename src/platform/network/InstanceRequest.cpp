@@ -1,6 +1,7 @@
 #include "platform/network/InstanceRequest.h"
 
 #include <QStringDecoder>
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -25,6 +26,14 @@ constexpr std::array<std::pair<InstanceRequest::Refusal, const char*>, 4> refusa
     {InstanceRequest::Refusal::unknownFolder, "dossier-inconnu"},
 }};
 
+// An absolute path of named parts, none "." or "..": no empty part, no trailing slash.
+bool isClean(const QByteArray& path)
+{
+    const QList<QByteArray> parts = path.sliced(1).split('/');
+    return std::none_of(parts.cbegin(), parts.cend(),
+                        [](const QByteArray& part) { return part.isEmpty() || part == "." || part == ".."; });
+}
+
 } // namespace
 
 QString describe(InstanceRequestError error)
@@ -42,8 +51,8 @@ QString describe(InstanceRequestError error)
         return QStringLiteral("aucun chemin à ouvrir");
     case InstanceRequestError::tooManyPaths:
         return QStringLiteral("trop de chemins");
-    case InstanceRequestError::pathNotUtf8:
-        return QStringLiteral("chemin qui n’est pas de l’UTF-8 valide");
+    case InstanceRequestError::pathNotClean:
+        return QStringLiteral("chemin illisible avec une partie vide, « . » ou « .. »");
     case InstanceRequestError::pathHasNul:
         return QStringLiteral("chemin contenant un octet nul");
     case InstanceRequestError::pathNotAbsolute:
@@ -69,6 +78,7 @@ QList<QByteArray> InstanceRequest::toFrames() const
     }
     for (const QString& path : paths)
         frames.append(path.toUtf8());
+    frames.append(unreadablePaths);
     return frames;
 }
 
@@ -112,16 +122,22 @@ InstanceRequest::fromFrames(const QList<QByteArray>& payloads)
         const QByteArray& bytes = payloads[i];
         if (bytes.contains('\0'))
             return InstanceRequestError::pathHasNul;
-        QStringDecoder decoder(QStringDecoder::Utf8,
-                               QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
-        const QString path = decoder.decode(bytes);
-        if (decoder.hasError())
-            return InstanceRequestError::pathNotUtf8;
         if (!bytes.startsWith('/'))
             return InstanceRequestError::pathNotAbsolute;
         if (bytes.size() > maxPathBytes)
             return InstanceRequestError::pathTooLong;
-        request.paths.append(path);
+        QStringDecoder decoder(QStringDecoder::Utf8,
+                               QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        const QString path = decoder.decode(bytes);
+        if (!decoder.hasError()) {
+            request.paths.append(path);
+            continue;
+        }
+        // The selection link that carries the other paths holds them to its rule; these bytes travel
+        // beside it and are held to the same rule here.
+        if (!isClean(bytes))
+            return InstanceRequestError::pathNotClean;
+        request.unreadablePaths.append(bytes);
     }
     return request;
 }

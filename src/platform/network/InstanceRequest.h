@@ -12,13 +12,14 @@ namespace quorvane::platform {
 // What a second start of the application asks the instance already running: to come forward
 // (a plain start), to show or hide the rosette (`--rosace`) or search (`--chercher`), or to open a
 // selection of paths (from the file manager's context action), or to tell the person why the
-// selection it was handed cannot be opened (a name that is no UTF-8, too many paths, a path too long,
-// a relative name without a current folder).
+// selection it was handed cannot be opened (only names that are no UTF-8, too many paths, a path
+// too long, a relative name without a current folder).
 //
 // On the wire (see InstanceFrames) a request is the protocol line "quorvane 1", then the command
 // word ("activer", "rosace", "chercher", "ouvrir" or "refuser"), then, for "ouvrir" only, one frame
-// per path in UTF-8, and for "refuser" only, one frame with the word of the refusal. The running
-// instance answers with its receipt, and the sender confirms (see InstanceHandOver).
+// per path, its bytes as the system holds them: UTF-8, but for the paths of names that are not,
+// which follow the others; and for "refuser" only, one frame with the word of the refusal. The
+// running instance answers with its receipt, and the sender confirms (see InstanceHandOver).
 struct InstanceRequest
 {
     enum class Command
@@ -33,7 +34,7 @@ struct InstanceRequest
     // Why the command line refused the selection it was given.
     enum class Refusal
     {
-        unreadableName, // a name that is not UTF-8: it could only reach us changed into another
+        unreadableName, // only names that are not UTF-8: no plan could take any of them
         tooManyPaths,   // more than maxPaths
         pathTooLong,    // a path longer than maxPathBytes
         unknownFolder,  // a relative name, but the current folder is gone or its path too long to read
@@ -44,6 +45,9 @@ struct InstanceRequest
     QStringList paths;
     // Only for refusePaths.
     Refusal refusal = Refusal::unreadableName;
+    // Only for openPaths: the absolute paths, as the system's bytes, whose names are not UTF-8. No
+    // QString holds them: their items are listed beside the others and never acted on.
+    QList<QByteArray> unreadablePaths{};
 
     // The same limits as the selection link that the paths become (SelectionLink), so that what
     // the command line takes is what the rosette can open.

@@ -13,7 +13,7 @@ enum class InstanceRequestError
     unexpectedPaths, // paths after a command that takes none
     noPaths,         // an opening request without any path
     tooManyPaths,    // more paths than a request may carry
-    pathNotUtf8,     // a path is not valid UTF-8
+    pathNotClean,    // a path that is not UTF-8 has an empty, "." or ".." part or ends with "/"
     pathHasNul,      // a path holds a NUL byte
     pathNotAbsolute, // a path does not start at the root
     pathTooLong,     // a path longer than the system lets a program open

@@ -97,6 +97,8 @@ QString Wording::skipReason(const SkippedFile::Reason& reason)
         return tr("Resté dans le cloud");
     case Kind::offline:
         return tr("Resté dans le cloud, hors ligne");
+    case Kind::unreadableName:
+        return tr("Nom illisible (pas de l'UTF-8)");
     }
     return tr("Introuvable");
 }

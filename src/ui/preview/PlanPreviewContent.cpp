@@ -162,8 +162,10 @@ PlanPreviewContent::PlanPreviewContent(const QString& title, const std::optional
     ignored.reserve(proposal.skipped.size());
     for (qsizetype k = 0; k < proposal.skipped.size(); ++k) {
         const SkippedFile& skipped = proposal.skipped.at(k);
-        ignored.append(
-            IgnoredRow{k, lastComponent(skipped.file), Wording::skipReason(skipped.reason), skipped.file});
+        // The path of a name that is not UTF-8 is only its shown form, which may be another file's.
+        const bool named = skipped.reason.kind != SkippedFile::Reason::Kind::unreadableName;
+        ignored.append(IgnoredRow{k, lastComponent(skipped.file), Wording::skipReason(skipped.reason),
+                                  named ? skipped.file : Path()});
     }
 }
 

@@ -60,7 +60,7 @@ struct PlanPreviewContent
         qint64 id = 0; // index in the proposal's skipped files
         QString name;
         QString reason;
-        Path file;
+        Path file; // empty for a name that is not UTF-8: no path names the file
 
         friend bool operator==(const IgnoredRow& a, const IgnoredRow& b);
     };

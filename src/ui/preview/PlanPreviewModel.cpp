@@ -12,6 +12,16 @@ namespace quorvane {
 using Group = PlanPreviewContent::Group;
 using Row = PlanPreviewContent::Row;
 
+namespace {
+
+// The file of an ignored line, unless no path names it.
+std::optional<Path> named(const PlanPreviewContent::IgnoredRow& ignored)
+{
+    return ignored.file.isEmpty() ? std::nullopt : std::optional<Path>(ignored.file);
+}
+
+} // namespace
+
 PlanPreviewModel::PlanPreviewModel(const PlanPreviewContent& content, QObject* parent)
     : QObject(parent)
     , m_content(content)
@@ -431,7 +441,7 @@ std::optional<Path> PlanPreviewModel::focusedFile() const
         if (!m_content.groups.isEmpty() && !m_content.groups.first().rows.isEmpty())
             return m_content.groups.first().rows.first().file;
         if (!m_content.ignored.isEmpty())
-            return m_content.ignored.first().file;
+            return named(m_content.ignored.first());
         return std::nullopt;
     }
     switch (m_focus->kind) {
@@ -445,11 +455,11 @@ std::optional<Path> PlanPreviewModel::focusedFile() const
         return std::nullopt;
     case Item::Kind::ignored:
         if (const auto* ignored = findIgnored(m_focus->id))
-            return ignored->file;
+            return named(*ignored);
         return std::nullopt;
     case Item::Kind::ignoredGroup:
         if (!m_content.ignored.isEmpty())
-            return m_content.ignored.first().file;
+            return named(m_content.ignored.first());
         return std::nullopt;
     }
     return std::nullopt;

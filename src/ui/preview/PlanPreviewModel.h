@@ -104,7 +104,8 @@ public:
     void setCollapsed(const Item& item, bool collapsed);
     void toggleCollapsed(const Item& item);
     void toggleFocused();
-    // The file Quick Look shows for the focused line (the first row's file without focus).
+    // The file Quick Look shows for the focused line (the first row's file without focus); none
+    // for an ignored file whose name is not UTF-8, which no path names.
     std::optional<Path> focusedFile() const;
     // What a screen reader says for the focused line; none without focus.
     std::optional<QString> focusAnnouncement() const;

@@ -1032,6 +1032,10 @@
         <translation>Left in the cloud, offline</translation>
     </message>
     <message>
+        <source>Nom illisible (pas de l'UTF-8)</source>
+        <translation>Unreadable name (not UTF-8)</translation>
+    </message>
+    <message>
         <source>→ %1 · créé au premier rangement</source>
         <translation>→ %1 · created at the first tidy-up</translation>
     </message>
@@ -2046,6 +2050,10 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
     <message>
         <source>Dossier %1, %2</source>
         <translation>Folder %1, %2</translation>
+    </message>
+    <message>
+        <source>%1 : aucun nom lisible (pas de l'UTF-8)</source>
+        <translation>%1: no readable name (not UTF-8)</translation>
     </message>
     <message>
         <source>L'Historique n'a pas pu s'ouvrir : rien ne sera rangé. Quitte Quorvane, puis relance-la.</source>
