@@ -18,7 +18,9 @@
 #include <QApplication>
 #include <QBitmap>
 #include <QDir>
+#include <QFontDatabase>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QtTest>
 #include <cmath>
 #include <numbers>
@@ -821,11 +823,13 @@ private slots:
 
     // ---- Sub-ring labels --------------------------------------------------------------------------
 
-    // Each label the conversion choices can show is drawn inside its sector, wherever the ring opens
-    // (set smaller, or cut, when the sector is narrow there), never past its edge where the backdrop
-    // would swallow it.
-    void conversionLabelsStayInTheirSectors_data()
+    // Each label the conversion choices can show is drawn whole and inside its sector, wherever the
+    // ring opens (moved along the sector, or set smaller, where the sector is narrow), never past its
+    // edge where the backdrop would swallow it. DejaVu Sans, which a desktop that names no family
+    // draws in, is wider than the interface family: « Compresser » was cut there.
+    void conversionLabelsAreWholeInTheirSectors_data()
     {
+        QTest::addColumn<QString>("family");
         QTest::addColumn<QStringList>("labels");
         const QList<std::pair<const char*, QStringList>> families{
             {"images", {"JPG", "PNG", "HEIC", "PDF", "Compresser"}},
@@ -835,16 +839,36 @@ private slots:
             {"spreadsheets", {"CSV"}},
         };
         for (const auto& [family, labels] : families)
-            QTest::newRow(family) << labels;
+            QTest::newRow(family) << quorvane::test::interfaceFamily << labels;
+        const QString plain = QStringLiteral("DejaVu Sans");
+        QTest::newRow("images, DejaVu Sans") << plain << families[0].second;
+        QTest::newRow("videos, DejaVu Sans") << plain << families[3].second;
+        QTest::newRow("images, English, DejaVu Sans")
+            << plain << QStringList{"JPG", "PNG", "HEIC", "PDF", "Compress"};
+        QTest::newRow("videos, English, DejaVu Sans")
+            << plain << QStringList{"MP4", "MOV", "Compress", "Sound"};
     }
-    void conversionLabelsStayInTheirSectors()
+    void conversionLabelsAreWholeInTheirSectors()
     {
+        QFETCH(QString, family);
         QFETCH(QStringList, labels);
+        QVERIFY2(QFontDatabase::hasFamily(family), qPrintable(family + " is not installed"));
+        const QFont before = QApplication::font();
+        QFont font = before;
+        font.setFamilies({family});
+        QApplication::setFont(font);
+        const auto restore = qScopeGuard([&before] { QApplication::setFont(before); });
         for (int count = 2; count <= 8; ++count)
             for (int parent = 0; parent < count; ++parent)
                 for (int item = 0; item < labels.size(); ++item) {
                     SubRing ring(parent, conversionChoices(labels), QStringLiteral("Choisis un format"));
                     SubPetalView view(ring, item, count, {});
+                    QVERIFY2(view.shownLabel() == labels[item],
+                             qPrintable(QString("%1, parent %2 of %3: drawn as %4")
+                                            .arg(labels[item])
+                                            .arg(parent)
+                                            .arg(count)
+                                            .arg(view.shownLabel())));
                     const QPainterPath sector = view.sector();
                     const QRect box = sector.boundingRect().toAlignedRect().adjusted(-4, -4, 4, 4);
                     const auto drawn = [&] {

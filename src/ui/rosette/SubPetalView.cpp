@@ -7,8 +7,10 @@
 #include "ui/rosette/SectorMask.h"
 #include "ui/rosette/SectorShape.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <algorithm>
 
 namespace quorvane {
 
@@ -84,6 +86,7 @@ void SubPetalView::refresh()
     setAccessibleName(PetalView::accessibleLabel(shown.label, m_item + 1));
     setAccessibleDescription(PetalView::accessibleHint(shown));
     setMask(sectorMask(sector()));
+    m_fit.reset();
     update();
 }
 
@@ -120,36 +123,76 @@ void SubPetalView::paintEvent(QPaintEvent*)
     painter.drawText(fit.digitRect, Qt::AlignCenter | Qt::TextSingleLine, QString::number(m_item + 1));
 }
 
-SubPetalView::LabelFit SubPetalView::labelFit() const
+const SubPetalView::LabelFit& SubPetalView::labelFit() const
+{
+    if (!m_fit)
+        m_fit = fitLabel();
+    return *m_fit;
+}
+
+SubPetalView::LabelFit SubPetalView::fitLabel() const
 {
     const QPainterPath outline = sector();
     const auto [start, end] = angles();
     const QPointF centre = RosaceGeometry::pointAt((start + end) / 2, textRadius());
     const QString label = petal().label;
+    const QString digit = QString::number(m_item + 1);
     const QFontMetricsF digitMetrics(digitFont());
-    const double digitWidth = digitMetrics.horizontalAdvance(QString::number(m_item + 1));
+    const double digitWidth = digitMetrics.horizontalAdvance(digit);
 
-    // The label over the digit, the pair centred on the text point, at a label size from `size`.
-    const auto layout = [&](double size) {
+    // The label at `size` over the digit, the pair centred on the text point moved down by `shift`,
+    // the label moved sideways as little as its room there needs. With `cut`, a label longer than
+    // the room is cut to it; else there is no such layout. None when the digit or the line itself
+    // leaves the sector.
+    const auto layout = [&](double size, double shift, bool cut) -> std::optional<LabelFit> {
         LabelFit fit;
         fit.font = Tokens::font(size, QFont::DemiBold);
         const QFontMetricsF metrics(fit.font);
-        const double top = centre.y() - (metrics.height() + digitMetrics.height()) / 2;
-        const double room = roomAt(outline, centre.x(), top, metrics.height());
-        const double width = std::min(metrics.horizontalAdvance(label), room);
-        fit.text = metrics.horizontalAdvance(label) <= room ? label
-                                                            : metrics.elidedText(label, Qt::ElideRight, room);
-        fit.labelRect = QRectF(centre.x() - width / 2 - 1, top, width + 2, metrics.height());
-        fit.digitRect = QRectF(centre.x() - digitWidth / 2 - 1, top + metrics.height(), digitWidth + 2,
+        const double top = centre.y() + shift - (metrics.height() + digitMetrics.height()) / 2;
+        const auto left = reach(outline, centre.x(), top, metrics.height(), -1);
+        const auto right = reach(outline, centre.x(), top, metrics.height(), +1);
+        if (!left || !right)
+            return std::nullopt;
+        const double room = *left + *right;
+        const double natural = metrics.horizontalAdvance(label);
+        if (natural > room && !cut)
+            return std::nullopt;
+        fit.text = natural <= room ? label : metrics.elidedText(label, Qt::ElideRight, room);
+        const double width = std::min(natural, room);
+        const double middle =
+            std::clamp(centre.x(), centre.x() - *left + width / 2, centre.x() + *right - width / 2);
+        fit.labelRect = QRectF(middle - width / 2 - 1, top, width + 2, metrics.height());
+        fit.digitRect = QRectF(middle - digitWidth / 2 - 1, top + metrics.height(), digitWidth + 2,
                                digitMetrics.height());
+        const QRectF digitRoom =
+            QRectF(middle - digitWidth / 2, top + metrics.height(), digitWidth, digitMetrics.height())
+                .adjusted(-edgeMargin, -edgeMargin, edgeMargin, edgeMargin);
+        if (!outline.contains(digitRoom))
+            return std::nullopt;
         return fit;
     };
-    for (double size = labelSize; size > smallestLabelSize; size -= 0.5) {
-        LabelFit fit = layout(size);
-        if (fit.text == label)
-            return fit;
-    }
-    return layout(smallestLabelSize);
+    // The largest size first; at each, the places nearest the sector's middle first.
+    const auto shifts = [] {
+        QList<double> all{0};
+        for (double shift = shiftStep; shift <= largestShift; shift += shiftStep)
+            all << shift << -shift;
+        return all;
+    }();
+    for (double size = labelSize; size >= smallestLabelSize - 1e-9; size -= sizeStep)
+        for (const double shift : shifts)
+            if (auto fit = layout(size, shift, false))
+                return *fit;
+    // Even the smallest size is too wide anywhere: cut where the line is longest.
+    std::optional<LabelFit> widest;
+    for (const double shift : shifts)
+        if (auto fit = layout(smallestLabelSize, shift, true);
+            fit && (!widest || fit->labelRect.width() > widest->labelRect.width()))
+            widest = fit;
+    if (widest)
+        return *widest;
+    LabelFit none;
+    none.font = Tokens::font(smallestLabelSize, QFont::DemiBold);
+    return none;
 }
 
 QFont SubPetalView::digitFont()
@@ -157,22 +200,30 @@ QFont SubPetalView::digitFont()
     return Tokens::font(digitSize, QFont::Medium);
 }
 
-double SubPetalView::roomAt(const QPainterPath& outline, double centreX, double top, double height)
+std::optional<double> SubPetalView::reach(const QPainterPath& outline, double x, double top, double height,
+                                          int direction)
 {
-    // The widest line centred on `centreX` that stays `edgeMargin` inside the outline, found by
-    // halving: the sector is convex enough along a horizontal line for the room to be one run.
-    const auto fits = [&](double halfWidth) {
-        return outline.contains(QRectF(centreX - halfWidth - edgeMargin, top - edgeMargin,
-                                       2 * (halfWidth + edgeMargin), height + 2 * edgeMargin));
+    // Found by halving: along a horizontal band the sector is one run around its middle.
+    const auto fits = [&](double distance) {
+        const double from = direction < 0 ? x - distance : x;
+        return outline.contains(
+            QRectF(from - edgeMargin, top - edgeMargin, distance + 2 * edgeMargin, height + 2 * edgeMargin));
     };
     if (!fits(0))
-        return 0;
+        return std::nullopt;
     double inside = 0, outside = RosaceGeometry::subRingOuterRadius();
     while (outside - inside > 0.25) {
         const double middle = (inside + outside) / 2;
         (fits(middle) ? inside : outside) = middle;
     }
-    return 2 * inside;
+    return inside;
+}
+
+void SubPetalView::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ApplicationFontChange || event->type() == QEvent::FontChange)
+        m_fit.reset();
+    QAbstractButton::changeEvent(event);
 }
 
 } // namespace quorvane

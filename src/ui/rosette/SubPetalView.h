@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QPainterPath>
 #include <functional>
+#include <optional>
 
 namespace quorvane {
 
@@ -14,8 +15,11 @@ namespace quorvane {
 // over its digit and no icon. Highlighted when it is the ring's highlighted choice; no offset and
 // no animation. Like a petal it covers the rosette canvas with the sector as its mask.
 //
-// The label stays inside the sector: a label too wide for the sector where it is drawn is set
-// smaller, down to 8 px, and cut with "…" when even that is too wide. Assistive technologies read
+// The label is drawn whole, on one line, inside the sector: the label and its digit sit on the
+// sector's middle, and where the sector is too narrow there for the label, the pair moves along the
+// sector, as little as it needs, to where it is wider; only when no place holds it is the label
+// set smaller, in small steps and as little as it needs, down to 8 px. A label too long for the
+// sector even then is cut with "…" (the built-in choices never are). Assistive technologies read
 // it whole.
 class SubPetalView : public QAbstractButton
 {
@@ -36,9 +40,16 @@ public:
     // The (start, end) angles and the sector outline, in canvas coordinates.
     std::pair<double, double> angles() const;
     QPainterPath sector() const;
+    // The label as drawn: whole, unless even the smallest size is too wide for the sector.
+    QString shownLabel() const { return labelFit().text; }
 
     static constexpr double labelSize = 11;
     static constexpr double smallestLabelSize = 8;
+    // The label shrinks by this much at a time.
+    static constexpr double sizeStep = 0.25;
+    // How far, and by how much at a time, the label and digit may move from the sector's middle.
+    static constexpr double largestShift = 12;
+    static constexpr double shiftStep = 2;
     // The room kept between the texts and the sector's edge.
     static constexpr double edgeMargin = 3;
     static constexpr double digitSize = 10;
@@ -48,6 +59,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
 
 private:
@@ -60,18 +72,23 @@ private:
         QRectF labelRect;
         QRectF digitRect;
     };
-    LabelFit labelFit() const;
+    // Measured once for what the view shows, and again when it or the application's font changes.
+    const LabelFit& labelFit() const;
+    LabelFit fitLabel() const;
 
     void refresh();
     static QFont digitFont();
-    // The width of the widest line centred on `centreX`, from `top` and `height` high, that stays
-    // inside the outline with the edge margin all round.
-    static double roomAt(const QPainterPath& outline, double centreX, double top, double height);
+    // How far a band from `top`, `height` high, reaches from `x` towards `direction` (-1 left, +1
+    // right) while it stays inside the outline with the edge margin all round; none when even the
+    // line at `x` is outside.
+    static std::optional<double> reach(const QPainterPath& outline, double x, double top, double height,
+                                       int direction);
 
     RosaceModel::SubRing m_ring;
     int m_item;
     int m_count;
     std::function<void()> m_choose;
+    mutable std::optional<LabelFit> m_fit;
 };
 
 } // namespace quorvane
