@@ -7,13 +7,17 @@
 #include "ui/foundation/Translations.h"
 #include "ui/foundation/Wording.h"
 #include "ui/search/QueryBox.h"
+#include "ui/search/SearchActionRow.h"
 #include "ui/search/SearchResultsList.h"
 #include "ui/search/SearchResultsModel.h"
 #include "ui/search/SearchResultsView.h"
 
 #include <QAccessible>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -138,28 +142,46 @@ private slots:
 
 void SearchResultsViewTest::petalLabelsAreWhole_data()
 {
+    QTest::addColumn<QString>("family");
     QTest::addColumn<QStringList>("labels");
-    QTest::newRow("français") << QStringList{u"Par catégorie"_qs,    u"Par date"_qs,  u"À trier"_qs,
-                                             u"Comme d'habitude"_qs, u"Doublons"_qs,  u"Nettoyer"_qs,
-                                             u"Renommer"_qs,         u"Extensions"_qs};
-    QTest::newRow("english") << QStringList{u"By category"_qs, u"By date"_qs,    u"To sort"_qs,
-                                            u"As usual"_qs,    u"Duplicates"_qs, u"Clean up"_qs,
-                                            u"Rename"_qs,      u"Extensions"_qs};
-    // Seven buttons are wide enough for "By category" on one line at a smaller size, just.
-    QTest::newRow("english, seven") << QStringList{u"By category"_qs, u"By date"_qs,    u"To sort"_qs,
-                                                   u"Rename"_qs,      u"Duplicates"_qs, u"Clean up"_qs,
-                                                   u"Extensions"_qs};
-    QTest::newRow("français, seven") << QStringList{u"Par catégorie"_qs, u"Par date"_qs, u"À trier"_qs,
-                                                    u"Renommer"_qs,      u"Doublons"_qs, u"Nettoyer"_qs,
-                                                    u"Extensions"_qs};
+    QTest::addColumn<bool>("whole");
+    // The longest labels of the built-in petals, the longest first: all but the shortest of each
+    // language. DejaVu Sans, which a desktop that names no family draws in, is wider than the
+    // interface family.
+    const QStringList french{u"Comme d'habitude"_qs, u"Par catégorie"_qs, u"Renommer"_qs,  u"Extensions"_qs,
+                             u"Doublons"_qs,         u"Nettoyer"_qs,      u"Par sujet"_qs, u"Par date"_qs};
+    const QStringList english{u"By category"_qs, u"Extensions"_qs, u"Duplicates"_qs, u"By subject"_qs,
+                              u"Clean up"_qs,    u"As usual"_qs,   u"Rename"_qs,     u"By date"_qs};
+    for (const QString& family : {test::interfaceFamily, u"DejaVu Sans"_qs})
+        for (const auto& [language, labels] :
+             {std::pair{"français", french}, std::pair{"english", english}}) {
+            QTest::addRow("%s, eight, %s", language, qPrintable(family)) << family << labels << true;
+            QTest::addRow("%s, seven, %s", language, qPrintable(family))
+                << family << labels.mid(0, 7) << true;
+        }
+    // Names of one's own too long for any share of the bar: cut, the icon still beside them.
+    QStringList own;
+    for (int i = 1; i <= 8; ++i)
+        own.append(u"Factures des Maraîchers de la Brenne, lot %1"_qs.arg(i));
+    QTest::newRow("long names of one's own") << test::interfaceFamily << own << false;
 }
 
-// With seven or eight petals the buttons share the window's width; each label is drawn whole, on
-// two lines when one is too short, never cut: the ink of each line lies in the box the text is
-// drawn in, and clear of the button's edges, as the icon does.
+// With seven or eight petals the buttons share the window's width; each shows its icon and its
+// label on one line, whole for every built-in petal (set smaller when it must), cut with "…" only
+// when a name of one's own is too long for the bar. The ink of the text lies in the box it is drawn
+// in, beside the icon, and clear of the button's edges; the buttons stay apart, inside the bar.
 void SearchResultsViewTest::petalLabelsAreWhole()
 {
+    QFETCH(QString, family);
     QFETCH(QStringList, labels);
+    QFETCH(bool, whole);
+    QVERIFY2(QFontDatabase::hasFamily(family), qPrintable(family + u" is not installed"_qs));
+    const QFont before = QApplication::font();
+    QFont font = before;
+    font.setFamilies({family});
+    QApplication::setFont(font);
+    const auto restore = qScopeGuard([&before] { QApplication::setFont(before); });
+
     QList<SearchResultsModel::Action> actions;
     for (int i = 0; i < labels.size(); ++i) {
         RosacePetal petal;
@@ -175,31 +197,48 @@ void SearchResultsViewTest::petalLabelsAreWhole()
     ExaminedView view(model);
     view.refreshNow();
     show(view);
-    for (PlainButton* button : view.actionButtons()) {
+    const QList<PlainButton*>& buttons = view.actionButtons();
+    QCOMPARE(buttons.size(), labels.size());
+    const QRect bar = buttons.first()->parentWidget()->geometry();
+    QVERIFY(bar.left() >= 16 && bar.right() < view.width() - 16);
+    for (qsizetype i = 0; i < buttons.size(); ++i) {
+        PlainButton* button = buttons[i];
         const QString label = button->accessibleName();
-        const SearchResultsView::ActionLabel shown =
-            SearchResultsView::actionLabel(label, button->width(), button->height());
-        QVERIFY2(shown.lines.size() <= 2, qPrintable(label));
-        QCOMPARE(shown.lines.join(QLatin1Char(' ')), label);
-        // The glyphs' ink, drawn from the box's left edge, stays in the box and clear of the
-        // button's edges.
+        QVERIFY(QRect(QPoint(), bar.size()).contains(button->geometry()));
+        if (i > 0)
+            QVERIFY(button->geometry().left() - buttons[i - 1]->geometry().right() - 1 >=
+                    SearchActionRow::spacing);
+        const SearchActionRow::Label shown =
+            SearchActionRow::labelLayout(label, button->width(), button->height());
+        if (whole)
+            QCOMPARE(shown.text, label);
+        else
+            QVERIFY2(shown.text.endsWith(u"…"_qs) && label.startsWith(shown.text.chopped(1)),
+                     qPrintable(shown.text));
+        // The icon, then the text's ink, left to right, clear of the button's edges by the
+        // smallest inset.
         const QFontMetricsF metrics(shown.font);
         const QRectF clear =
             QRectF(button->rect())
-                .adjusted(SearchResultsView::actionPadding / 2, 0, -SearchResultsView::actionPadding / 2, 0);
-        for (const QString& line : shown.lines) {
-            const QRectF ink = metrics.tightBoundingRect(line).translated(shown.textRect.left(), 0);
-            QVERIFY2(ink.left() >= shown.textRect.left() && ink.right() <= shown.textRect.right(),
-                     qPrintable(QStringLiteral("%1: ink to %2, box to %3")
-                                    .arg(line)
-                                    .arg(ink.right())
-                                    .arg(shown.textRect.right())));
-            QVERIFY2(ink.left() >= clear.left() && ink.right() <= clear.right(), qPrintable(line));
-        }
-        QVERIFY(metrics.lineSpacing() * shown.lines.size() <= button->height());
-        if (shown.showsIcon)
-            QVERIFY(shown.iconCentre.x() - SearchResultsView::actionIconSize / 2 >= clear.left());
+                .adjusted(SearchActionRow::smallestPadding, 0, -SearchActionRow::smallestPadding, 0);
+        const QRectF icon(shown.iconCentre -
+                              QPointF(SearchActionRow::iconSize, SearchActionRow::iconSize) / 2,
+                          QSizeF(SearchActionRow::iconSize, SearchActionRow::iconSize));
+        const QRectF ink = metrics.tightBoundingRect(shown.text).translated(shown.textRect.left(), 0);
+        QVERIFY2(clear.contains(icon) && icon.right() < ink.left(), qPrintable(label));
+        QVERIFY2(ink.left() >= shown.textRect.left() && ink.right() <= shown.textRect.right(),
+                 qPrintable(QStringLiteral("%1: ink to %2, box to %3")
+                                .arg(shown.text)
+                                .arg(ink.right())
+                                .arg(shown.textRect.right())));
+        QVERIFY2(ink.right() <= clear.right(), qPrintable(label));
+        QVERIFY(metrics.height() <= button->height());
     }
+    // The row's name, in letters and dashes.
+    const QString row =
+        QString::fromUtf8(QTest::currentDataTag())
+            .replace(QRegularExpression(u"\\W+"_qs, QRegularExpression::UseUnicodePropertiesOption), u"-"_qs);
+    save(view, u"search_petals_%1.png"_qs.arg(row));
 }
 
 void SearchResultsViewTest::results_data()

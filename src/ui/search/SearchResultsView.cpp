@@ -9,9 +9,9 @@
 #include "ui/foundation/Tokens.h"
 #include "ui/foundation/WindowDragArea.h"
 #include "ui/foundation/Wording.h"
-#include "ui/foundation/WrappedLines.h"
 #include "ui/rosette/PetalIconView.h"
 #include "ui/search/QueryBox.h"
+#include "ui/search/SearchActionRow.h"
 #include "ui/search/SearchResultsList.h"
 #include "ui/search/SearchResultsModel.h"
 
@@ -76,17 +76,6 @@ PlainButton* makeChip(QWidget* parent)
     return chip;
 }
 
-// The label's font: 13 medium, shrunk down to 0.85 of that size before it is cut.
-QFont fittedLabelFont(const QString& label, double width)
-{
-    const double full = 13;
-    QFont font = Tokens::font(full, QFont::Medium);
-    const double natural = QFontMetricsF(font).horizontalAdvance(label);
-    if (natural > width && natural > 0)
-        font = Tokens::font(full * std::max(0.85, width / natural), QFont::Medium);
-    return font;
-}
-
 // A petal's button: its icon and label, centred, on a rounded rectangle of 8, 40 high.
 PlainButton* makeActionButton(const SearchResultsAction& action, QWidget* parent)
 {
@@ -94,8 +83,6 @@ PlainButton* makeActionButton(const SearchResultsAction& action, QWidget* parent
     button->setFocusPolicy(Qt::NoFocus);
     button->setAttribute(Qt::WA_Hover);
     button->setAccessibleName(action.petal.label);
-    button->setFixedHeight(40);
-    button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     const RosacePetal petal = action.petal;
     button->paint = [button, petal](QPainter& painter, const QRect& rect) {
         const bool enabled = button->isEnabled();
@@ -104,55 +91,23 @@ PlainButton* makeActionButton(const SearchResultsAction& action, QWidget* parent
         painter.setBrush(
             (enabled && button->underMouse() ? Tokens::accentTint : Tokens::surfaceRaised).color());
         painter.drawRoundedRect(QRectF(rect), 8, 8);
-        const SearchResultsView::ActionLabel shown =
-            SearchResultsView::actionLabel(petal.label, rect.width(), rect.height());
+        const SearchActionRow::Label shown =
+            SearchActionRow::labelLayout(petal.label, rect.width(), rect.height());
         const QColor symbolColor =
             PetalIconView::symbolColor(petal.color, false, platform::Appearance::current().settings());
-        if (shown.showsIcon)
-            PetalIconView::paint(painter, shown.iconCentre, petal.symbol, petal.emoji, symbolColor,
-                                 SearchResultsView::actionIconSize);
+        PetalIconView::paint(painter, shown.iconCentre, petal.symbol, petal.emoji, symbolColor,
+                             SearchActionRow::iconSize);
         painter.setFont(shown.font);
         painter.setPen(Tokens::textPrimary.color());
-        // The box holds the lines as measured; what the glyphs' hinting adds is drawn, not cut.
-        painter.drawText(shown.textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
-                         shown.lines.join(QLatin1Char('\n')));
+        // The box holds the text as measured; what the glyphs' hinting adds is drawn, not cut.
+        painter.drawText(shown.textRect,
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip | Qt::TextSingleLine,
+                         shown.text);
     };
     return button;
 }
 
 } // namespace
-
-SearchResultsView::ActionLabel SearchResultsView::actionLabel(const QString& label, int buttonWidth,
-                                                              int buttonHeight)
-{
-    ActionLabel shown;
-    shown.showsIcon = actionShowsIcon(label, buttonWidth);
-    const double room = actionLabelRoom(buttonWidth, shown.showsIcon);
-    shown.font = fittedLabelFont(label, room);
-    shown.lines = actionLabelLines(label, room);
-    const QFontMetricsF metrics(shown.font);
-    double labelWidth = 0;
-    // The box holds each line's glyphs, whose ink may reach past the advance of the last one.
-    for (const QString& line : std::as_const(shown.lines))
-        labelWidth = std::max({labelWidth, std::ceil(metrics.horizontalAdvance(line)),
-                               std::ceil(metrics.tightBoundingRect(line).right())});
-    const double iconRoom = shown.showsIcon ? actionIconSize + actionIconSpacing : 0;
-    const double x = (buttonWidth - iconRoom - labelWidth) / 2;
-    shown.iconCentre = QPointF(x + actionIconSize / 2, buttonHeight / 2.0);
-    shown.textRect = QRectF(x + iconRoom, 0, labelWidth, buttonHeight);
-    return shown;
-}
-
-QStringList SearchResultsView::actionLabelLines(const QString& label, double width)
-{
-    // Too long for one line even at the smallest size: two lines (the button's height holds them).
-    return WrappedLines::of(label, fittedLabelFont(label, width), width + 0.5, 2);
-}
-
-bool SearchResultsView::actionShowsIcon(const QString& label, int buttonWidth)
-{
-    return actionLabelLines(label, actionLabelRoom(buttonWidth)).join(QLatin1Char(' ')) == label.simplified();
-}
 
 SearchResultsView::SearchResultsView(SearchResultsModel& model, QWidget* parent)
     : QWidget(parent)
@@ -243,15 +198,13 @@ SearchResultsView::SearchResultsView(SearchResultsModel& model, QWidget* parent)
     titleRow->addWidget(m_counter, 1, Qt::AlignBaseline);
     titleRow->addWidget(m_close);
     barLayout->addLayout(titleRow);
-    auto* buttonRow = new QHBoxLayout;
-    buttonRow->setSpacing(8);
+    m_actionRow = new SearchActionRow(bar);
     for (const SearchResultsAction& action : model.actions()) {
-        PlainButton* button = makeActionButton(action, bar);
+        PlainButton* button = makeActionButton(action, m_actionRow);
         button->action = [this, action] { m_model.choose(action); };
-        buttonRow->addWidget(button, 1);
-        m_actionButtons.append(button);
+        m_actionRow->append(button, action.petal.label);
     }
-    barLayout->addLayout(buttonRow);
+    barLayout->addWidget(m_actionRow);
     m_layout->addWidget(bar);
 
     for (auto signal : {&SearchResultsModel::foundChanged, &SearchResultsModel::filterChanged,
@@ -275,6 +228,11 @@ SearchResultsView::SearchResultsView(SearchResultsModel& model, QWidget* parent)
 }
 
 SearchResultsView::~SearchResultsView() = default;
+
+const QList<PlainButton*>& SearchResultsView::actionButtons() const
+{
+    return m_actionRow->buttons();
+}
 
 // ---- Sentences ----------------------------------------------------------------------------------
 
@@ -429,11 +387,11 @@ void SearchResultsView::refresh()
     m_title->setText(hasFiles ? Wording::whatToDo(checked) : Wording::searchPrompt());
     m_title->setAccessibleName(m_title->text());
     m_counter->setText(hasFiles ? Wording::outOfFound(m_model.found().files().size()) : QString());
-    for (int i = 0; i < m_actionButtons.size(); ++i) {
+    for (int i = 0; i < actionButtons().size(); ++i) {
         const RosacePetal& petal = m_model.actions().at(i).petal;
         const bool enabled = petal.isEnabled && checked > 0;
-        m_actionButtons[i]->setEnabled(enabled);
-        m_actionButtons[i]->setAccessibleDescription(enabled ? QString() : petal.unavailableReason);
+        actionButtons()[i]->setEnabled(enabled);
+        actionButtons()[i]->setAccessibleDescription(enabled ? QString() : petal.unavailableReason);
     }
     updateGeometry();
     if (isWindow())

@@ -3,13 +3,9 @@
 #include "ui/foundation/ActGroup.h"
 #include "ui/search/SearchResultsItem.h"
 
-#include <QFont>
 #include <QList>
-#include <QPointF>
-#include <QRectF>
 #include <QStringList>
 #include <QWidget>
-#include <algorithm>
 #include <optional>
 
 class QLabel;
@@ -21,6 +17,7 @@ namespace quorvane {
 class CapsuleButton;
 class PlainButton;
 class QueryBox;
+class SearchActionRow;
 class SearchResultsList;
 class SearchResultsModel;
 
@@ -45,33 +42,6 @@ public:
 
     static constexpr int cornerRadius = 16;
     static constexpr int maximumListHeight = 420;
-    // A petal button's label as it is drawn in `width`: one line, else two with whole words.
-    static QStringList actionLabelLines(const QString& label, double width);
-    // Whether a petal button of `buttonWidth` shows its icon: only when the label fits whole beside
-    // it; a narrow button gives its label the icon's room.
-    static bool actionShowsIcon(const QString& label, int buttonWidth);
-    // Room for the label in a petal button of `buttonWidth` (its padding, and its icon when shown,
-    // taken off).
-    static double actionLabelRoom(int buttonWidth, bool showsIcon = true)
-    {
-        return std::max(0.0, buttonWidth - 2 * actionPadding -
-                                 (showsIcon ? actionIconSize + actionIconSpacing : 0));
-    }
-    // How a petal button draws its label: the icon when shown, centred with the text, and the text
-    // in its font, on its lines, in a box as wide as its longest line.
-    struct ActionLabel
-    {
-        bool showsIcon = false;
-        QFont font;
-        QStringList lines;
-        QPointF iconCentre;
-        QRectF textRect;
-    };
-    static ActionLabel actionLabel(const QString& label, int buttonWidth, int buttonHeight);
-    static constexpr double actionPadding = 8;
-    static constexpr double actionIconSize = 12.8;
-    static constexpr double actionIconSpacing = 8;
-
     // What the list area shows.
     enum class Content
     {
@@ -110,7 +80,7 @@ protected:
     // The parts, which tests examine through a subclass.
     QueryBox* queryBox() const { return m_queryBox; }
     const QList<PlainButton*>& chips() const { return m_chips; }
-    const QList<PlainButton*>& actionButtons() const { return m_actionButtons; }
+    const QList<PlainButton*>& actionButtons() const;
     CapsuleButton* closeButton() const { return m_close; }
     QScrollArea* scrollArea() const { return m_scroll; }
     SearchResultsList* list() const { return m_list; }
@@ -146,7 +116,7 @@ private:
     QLabel* m_title = nullptr;
     QLabel* m_counter = nullptr;
     CapsuleButton* m_close = nullptr;
-    QList<PlainButton*> m_actionButtons;
+    SearchActionRow* m_actionRow = nullptr;
     bool m_refreshPending = false;
     std::optional<SearchResultsItem> m_shownFocus;
 };
