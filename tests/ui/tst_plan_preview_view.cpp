@@ -1,13 +1,16 @@
 #include "FakeAppearance.h"
 #include "FakeFileStatusReader.h"
+#include "LayoutChecks.h"
 #include "TempTree.h"
 #include "ViewRendering.h"
 #include "core/Paths.h"
 #include "ui/foundation/CapsuleButton.h"
+#include "ui/foundation/Translations.h"
 #include "ui/foundation/Wording.h"
 #include "ui/preview/DestinationButton.h"
 #include "ui/preview/FooterSummary.h"
 #include "ui/preview/GroupHeader.h"
+#include "ui/preview/IgnoredHeader.h"
 #include "ui/preview/IgnoredRow.h"
 #include "ui/preview/OverflowBanner.h"
 #include "ui/preview/PlanPreviewModel.h"
@@ -17,6 +20,7 @@
 #include "ui/preview/PreviewGlyphs.h"
 
 #include <QAccessible>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QtTest>
@@ -416,8 +420,26 @@ private slots:
         QCOMPARE(view.footerText(), Wording::moves(1000));
     }
 
+    // The files left alone go by one word in each language: the section's heading, the footer's
+    // count and what the heading and each row say aloud (in English they were "Ignored" above and
+    // "skipped" below).
+    void skippedFiles_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("footer");
+        QTest::newRow("français") << "fr" << QString("1 déplacement · 4 ignorés");
+        QTest::newRow("english") << "en" << QString("1 move · 4 skipped");
+    }
     void skippedFiles()
     {
+        QFETCH(QString, language);
+        QFETCH(QString, footer);
+        QVERIFY(Translations::install(language));
+        Wording::useLanguage(language);
+        const auto french = qScopeGuard([] {
+            Translations::install("fr");
+            Wording::useLanguage("fr");
+        });
         QList<SkippedFile> skipped;
         const QList<SkippedFile::Reason::Kind> reasons{
             SkippedFile::Reason::Kind::isFolder, SkippedFile::Reason::Kind::alreadyInPlace,
@@ -431,9 +453,19 @@ private slots:
             contentOf({moveTo("/home/ana/Téléchargements/a.pdf", "/home/ana/Documents/PDF")}, skipped));
         model.setFocus(Item::ignored(2));
         ExaminedPreview view(model);
-        save(view, "plan_preview_skipped.png");
+        save(view, language == "fr" ? QString("plan_preview_skipped.png")
+                                    : QString("plan_preview_skipped_%1.png").arg(language));
+        const QStringList faults = test::layoutFaults(&view);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
         QCOMPARE(PlanPreviewView::listHeight(model), 12 + 2 * 28 + 5 * 24);
-        QCOMPARE(view.footerText(), QString("1 déplacement · 4 ignorés"));
+        QCOMPARE(view.footerText(), footer);
+        // The heading's word, singular or plural, in every other place that names these files.
+        const QString heading = IgnoredHeader::title();
+        const QString word = (heading.endsWith('s') ? heading.chopped(1) : heading).toLower();
+        const QStringList others{view.footerText(), view.lineWidget(Item::ignoredGroup())->accessibleName(),
+                                 view.lineWidget(Item::ignored(2))->accessibleName()};
+        for (const QString& other : others)
+            QVERIFY2(other.toLower().contains(word), qPrintable(heading + " / " + other));
     }
 
     void emptyResult_data()

@@ -26,6 +26,11 @@ QString IgnoredHeader::accessibleLabel(qint64 count)
     return PreviewSentences::ignoredSection(count);
 }
 
+QString IgnoredHeader::title()
+{
+    return tr("Ignorés");
+}
+
 void IgnoredHeader::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -35,10 +40,10 @@ void IgnoredHeader::paintEvent(QPaintEvent*)
     double x = area.left();
     PreviewGlyphs::infoIcon(painter, QRectF(x, area.top(), 16, area.height()));
     x += 16 + 8;
-    const QString title = tr("Ignorés");
+    const QString heading = title();
     const QFont titleFont = Tokens::font(13, QFont::Medium);
-    const double titleWidth = PreviewGlyphs::textWidth(title, titleFont);
-    PreviewGlyphs::text(painter, QRectF(x, area.top(), titleWidth, area.height()), title, titleFont,
+    const double titleWidth = PreviewGlyphs::textWidth(heading, titleFont);
+    PreviewGlyphs::text(painter, QRectF(x, area.top(), titleWidth, area.height()), heading, titleFont,
                         Tokens::textPrimary, Qt::ElideNone);
     x += titleWidth + 8;
     const QString count = PreviewGlyphs::count(m_count);

@@ -15,6 +15,8 @@ public:
 
     static constexpr int lineHeight = 28;
     static QString accessibleLabel(qint64 count);
+    // "Ignorés", the word that the footer's count and the rows' spoken names use too.
+    static QString title();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1347,7 +1347,7 @@
     <name>quorvane::IgnoredHeader</name>
     <message>
         <source>Ignorés</source>
-        <translation>Ignored</translation>
+        <translation>Skipped</translation>
     </message>
 </context>
 <context>
@@ -1494,11 +1494,11 @@
     </message>
     <message>
         <source>Ignorés, %1</source>
-        <translation>Ignored, %1</translation>
+        <translation>Skipped, %1</translation>
     </message>
     <message>
         <source>%1, ignoré : %2</source>
-        <translation>%1, ignored: %2</translation>
+        <translation>%1, skipped: %2</translation>
     </message>
 </context>
 <context>
