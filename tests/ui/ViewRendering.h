@@ -61,4 +61,11 @@ inline QImage render(QWidget* widget, qreal ratio = 2)
     return image;
 }
 
+// Whether two views of the same size draw the same pixels: a name holding a line break drawn as the
+// same name with the mark in its place, for instance.
+inline bool drawnAlike(QWidget* a, QWidget* b)
+{
+    return a->size() == b->size() && render(a) == render(b);
+}
+
 } // namespace quorvane::test

@@ -113,6 +113,7 @@ private slots:
     void analysingDimsTheRows();
     void fieldFocus();
     void pictures();
+    void namesKeepToOneLine();
 };
 
 void CommandBarViewTest::sections_data()
@@ -188,6 +189,19 @@ void CommandBarViewTest::sections()
     QCOMPARE(bar.view.footerHints(), hints);
     QCOMPARE(bar.view.showsSaveButton(), canSave);
     QCOMPARE(bar.view.sizeHint().width(), 560);
+}
+
+// A found file's name keeps to its row's line, its line break shown as a mark.
+void CommandBarViewTest::namesKeepToOneLine()
+{
+    const FoundFiles found(u"ligne"_qs, {}, u"Fichiers"_qs, true, {u"ligne"_qs});
+    CommandFileRow broken;
+    CommandFileRow marked;
+    broken.setFile(u"/home/ana/ligne\nnouvelle.pdf"_qs, found);
+    marked.setFile(u"/home/ana/ligne⏎nouvelle.pdf"_qs, found);
+    for (CommandFileRow* row : {&broken, &marked})
+        row->resize(480, CommandFileRow::lineHeight);
+    QVERIFY(test::drawnAlike(&broken, &marked));
 }
 
 void CommandBarViewTest::keys()

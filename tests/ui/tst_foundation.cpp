@@ -9,6 +9,8 @@
 #include "ui/foundation/KeyCap.h"
 #include "ui/foundation/KeyHint.h"
 #include "ui/foundation/KeyPosition.h"
+#include "ui/foundation/ListMarks.h"
+#include "ui/foundation/OneLine.h"
 #include "ui/foundation/PopupPlacement.h"
 #include "ui/foundation/ProgressBar.h"
 #include "ui/foundation/Shadow.h"
@@ -236,6 +238,43 @@ private slots:
         QVERIFY(sheet.save(outputPath(QStringLiteral("ui_foundation_text_weights.png"))));
         for (int i = 1; i < inks.size(); ++i)
             QVERIFY2(inks[i] > inks[i - 1] * 1.05, qPrintable(weights[i].second));
+    }
+
+    // ---- Names on one line -----------------------------------------------------------------------
+
+    // A name shown on one line keeps its line breaks and other control characters on that line, as
+    // marks, and the lists' one-line text draws them so (a name holding a line feed was drawn with a
+    // space there, or, where the text was not drawn as a single line, on two lines cut at the top
+    // and the bottom).
+    void namesOnOneLine_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("line feed") << QStringLiteral("ligne\nnouvelle") << QStringLiteral("ligne⏎nouvelle");
+        QTest::newRow("CR LF, CR, vertical tab")
+            << QStringLiteral("a\r\nb\rc\vd") << QStringLiteral("a⏎b⏎c⏎d");
+        QTest::newRow("line and paragraph separators")
+            << QStringLiteral("a\u2028b\u2029c\u0085d") << QStringLiteral("a⏎b⏎c⏎d");
+        QTest::newRow("tab and other controls")
+            << QStringLiteral("a\tb\u0001c\u007fd") << QStringLiteral("a⇥b�c�d");
+        QTest::newRow("two breaks in a row") << QStringLiteral("fin\n\n") << QStringLiteral("fin⏎⏎");
+        QTest::newRow("plain name") << QStringLiteral("Été 2024 🌊 (copie).jpg")
+                                    << QStringLiteral("Été 2024 🌊 (copie).jpg");
+    }
+    void namesOnOneLine()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(OneLine::of(text), shown);
+        const auto drawn = [](const QString& line) {
+            QImage image(240, 24, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            ListMarks::text(painter, QRectF(4, 0, 232, 24), line, Tokens::font(13), Qt::black,
+                            Qt::ElideMiddle);
+            return image;
+        };
+        QVERIFY(drawn(text) == drawn(shown));
     }
 
     // ---- Key positions --------------------------------------------------------------------------

@@ -210,6 +210,22 @@ private slots:
         QCOMPARE(m_calls, (QList<std::pair<QString, std::int64_t>>{{"toggle", 1}}));
     }
 
+    // A file's name in a run's detail keeps to its line, its line break shown as a mark.
+    void namesKeepToOneLine()
+    {
+        const auto detail = [this](const QString& name) {
+            auto view = makeView();
+            view->show();
+            view->setContent({row(1, HistoryPeriod::today, Status::undoable(),
+                                  QList{HistoryRow::Item{name, "~/Downloads", QString("~/Documents")}})},
+                             false, {1});
+            return view;
+        };
+        const auto broken = detail("ligne\nnouvelle.pdf");
+        const auto marked = detail("ligne⏎nouvelle.pdf");
+        QVERIFY(test::drawnAlike(broken->rowView(1), marked->rowView(1)));
+    }
+
     void sidebar()
     {
         QList<MainTab> selected;

@@ -468,6 +468,17 @@ private slots:
             QVERIFY2(other.toLower().contains(word), qPrintable(heading + " / " + other));
     }
 
+    // A name left alone keeps to its row's line, its line break shown as a mark.
+    void namesKeepToOneLine()
+    {
+        const QString reason = Wording::skipReason(SkippedFile::Reason::Kind::missing);
+        IgnoredRow broken({0, "ligne\nnouvelle.pdf", reason, "/home/ana/ligne\nnouvelle.pdf"});
+        IgnoredRow marked({0, "ligne⏎nouvelle.pdf", reason, "/home/ana/ligne⏎nouvelle.pdf"});
+        for (IgnoredRow* row : {&broken, &marked})
+            row->resize(480, 24);
+        QVERIFY(test::drawnAlike(&broken, &marked));
+    }
+
     void emptyResult_data()
     {
         QTest::addColumn<qint64>("overflow");

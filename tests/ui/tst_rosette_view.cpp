@@ -769,6 +769,34 @@ private slots:
         QVERIFY(render(f.view).save(outputPath(QStringLiteral("rosette-long-scope.png"))));
     }
 
+    // A folder whose name holds a line break, handed over alone: the capsule keeps to its one line
+    // and shows the break there, where it drew the name's two lines in a line's height, cut at the
+    // top and the bottom.
+    void scopeShowsLineBreaksOnItsLine_data()
+    {
+        QTest::addColumn<QString>("scope");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("français") << QStringLiteral("Dossier ligne\nnouvelle, 1 élément")
+                                  << QStringLiteral("Dossier ligne⏎nouvelle, 1 élément");
+        QTest::newRow("english") << QStringLiteral("Folder ligne\r\nnouvelle, 1 item")
+                                 << QStringLiteral("Folder ligne⏎nouvelle, 1 item");
+    }
+    void scopeShowsLineBreaksOnItsLine()
+    {
+        QFETCH(QString, scope);
+        QFETCH(QString, shown);
+        Fixture f;
+        f.model.setScope(scope);
+        QTRY_VERIFY(settled(f.view));
+        const ScopeCapsule* capsule = f.view->scopeCapsule();
+        QCOMPARE(capsule->lines(), QStringList{shown});
+        // One line's height, the line inside the capsule.
+        QCOMPARE(capsule->capsuleRect().height(), ScopeCapsule::smallMinimumHeight);
+        QVERIFY(capsule->capsuleRect().adjusted(1, 1, -1, -1).contains(capsule->textRect()));
+        QVERIFY(render(f.view).save(outputPath(QStringLiteral("rosette-scope-line-break-%1.png")
+                                                   .arg(QString::fromUtf8(QTest::currentDataTag())))));
+    }
+
     // The rosette's own status sentences, in French and in English, are shown whole (on two lines
     // when one is too short), beside their button when they have one.
     void scopeSentencesAreWhole_data()

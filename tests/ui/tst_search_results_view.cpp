@@ -138,6 +138,7 @@ private slots:
     void fieldFollowsEditing();
     void petalLabelsAreWhole_data();
     void petalLabelsAreWhole();
+    void namesKeepToOneLine();
 };
 
 void SearchResultsViewTest::petalLabelsAreWhole_data()
@@ -239,6 +240,21 @@ void SearchResultsViewTest::petalLabelsAreWhole()
         QString::fromUtf8(QTest::currentDataTag())
             .replace(QRegularExpression(u"\\W+"_qs, QRegularExpression::UseUnicodePropertiesOption), u"-"_qs);
     save(view, u"search_petals_%1.png"_qs.arg(row));
+}
+
+// A found file's name keeps to its line, its line break shown as a mark.
+void SearchResultsViewTest::namesKeepToOneLine()
+{
+    Files files;
+    const Path broken = files.add(u"a/ligne\nnouvelle.pdf"_qs, 2);
+    const Path marked = files.add(u"a/ligne⏎nouvelle.pdf"_qs, 2);
+    SearchResultsModel model(
+        FoundFiles(u"ligne"_qs, files.paths, u"Fichiers trouvés"_qs, true, {u"ligne"_qs}), Filter::all,
+        petals(), files.home.path());
+    ExaminedView view(model);
+    view.refreshNow();
+    show(view);
+    QVERIFY(test::drawnAlike(view.list()->line(Item::file(broken)), view.list()->line(Item::file(marked))));
 }
 
 void SearchResultsViewTest::results_data()

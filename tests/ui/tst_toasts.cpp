@@ -10,6 +10,7 @@
 #include "ui/preview/ProgressToastView.h"
 #include "ui/preview/RunProgress.h"
 #include "ui/preview/ToastContent.h"
+#include "ui/preview/ToastText.h"
 #include "ui/preview/ToastView.h"
 #include "ui/preview/WaitingToastView.h"
 #include "ui/rosette/RosaceModel.h"
@@ -640,6 +641,16 @@ private slots:
         rosace.setScope(QString());
         QCOMPARE(reported.count(), 2);
         QCOMPARE(panel.size(), alone);
+    }
+
+    // A name in a toast's sentence keeps to the toast's one line, its line break shown as a mark.
+    void namesKeepToOneLine()
+    {
+        ToastText broken(QStringLiteral("« ligne\nnouvelle » est dans Documents"));
+        ToastText marked(QStringLiteral("« ligne⏎nouvelle » est dans Documents"));
+        for (ToastText* text : {&broken, &marked})
+            text->resize(text->sizeHint());
+        QVERIFY(test::drawnAlike(&broken, &marked));
     }
 
     void toastButtonsAndPadding()

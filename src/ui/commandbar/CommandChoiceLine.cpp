@@ -1,6 +1,7 @@
 #include "ui/commandbar/CommandChoiceLine.h"
 
 #include "ui/foundation/KeyCap.h"
+#include "ui/foundation/OneLine.h"
 #include "ui/foundation/Symbols.h"
 #include "ui/foundation/Tokens.h"
 
@@ -47,8 +48,8 @@ QFont CommandChoiceLine::detailFont()
 
 QSize CommandChoiceLine::sizeHint() const
 {
-    const double texts = QFontMetricsF(titleFont()).horizontalAdvance(m_title) + spacing +
-                         QFontMetricsF(detailFont()).horizontalAdvance(m_detail);
+    const double texts = QFontMetricsF(titleFont()).horizontalAdvance(OneLine::of(m_title)) + spacing +
+                         QFontMetricsF(detailFont()).horizontalAdvance(OneLine::of(m_detail));
     const double width =
         2 * horizontalPadding + symbolSide + spacing + texts + spacing + KeyCap::sizeFor(m_keys).width();
     return QSize(int(std::ceil(width)), minimumLineHeight);
@@ -82,18 +83,19 @@ void CommandChoiceLine::paintEvent(QPaintEvent*)
     }
     // The title keeps its width; the detail gives way first.
     const QFontMetricsF titleMetrics(titleFont());
-    const double titleWidth = std::min(titleMetrics.horizontalAdvance(m_title), std::max(0.0, right - left));
+    const QString title = OneLine::of(m_title);
+    const double titleWidth = std::min(titleMetrics.horizontalAdvance(title), std::max(0.0, right - left));
     painter.setFont(titleFont());
     painter.setPen(Tokens::textPrimary.color());
     painter.drawText(QRectF(left, 0, titleWidth + 1, height), Qt::AlignLeft | Qt::AlignVCenter,
-                     titleMetrics.elidedText(m_title, Qt::ElideRight, titleWidth + 1));
+                     titleMetrics.elidedText(title, Qt::ElideRight, titleWidth + 1));
     left += titleWidth + spacing;
     if (right > left) {
         const QFontMetricsF detailMetrics(detailFont());
         painter.setFont(detailFont());
         painter.setPen(Tokens::textSecondary.color());
         painter.drawText(QRectF(left, 0, right - left, height), Qt::AlignLeft | Qt::AlignVCenter,
-                         detailMetrics.elidedText(m_detail, Qt::ElideRight, right - left));
+                         detailMetrics.elidedText(OneLine::of(m_detail), Qt::ElideRight, right - left));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "ui/foundation/FoundFiles.h"
 #include "ui/foundation/KeyCap.h"
+#include "ui/foundation/OneLine.h"
 #include "ui/foundation/Symbols.h"
 #include "ui/foundation/Tokens.h"
 #include "ui/foundation/Wording.h"
@@ -65,12 +66,13 @@ void CommandFileRow::paintEvent(QPaintEvent*)
     const QFontMetricsF metrics(font);
     const double available = std::max(0.0, right - left);
     const double detailWidth = metrics.horizontalAdvance(detail);
-    const double nameWidth = std::min(metrics.horizontalAdvance(m_name),
-                                      std::max(available - spacing - detailWidth, available / 2));
+    const QString name = OneLine::of(m_name);
+    const double nameWidth =
+        std::min(metrics.horizontalAdvance(name), std::max(available - spacing - detailWidth, available / 2));
     painter.setFont(font);
     painter.setPen(Tokens::textPrimary.color());
     painter.drawText(QRectF(left, 0, nameWidth + 1, height), Qt::AlignLeft | Qt::AlignVCenter,
-                     metrics.elidedText(m_name, Qt::ElideMiddle, nameWidth + 1));
+                     metrics.elidedText(name, Qt::ElideMiddle, nameWidth + 1));
     left += nameWidth + spacing;
     if (right > left) {
         painter.setPen(Tokens::textSecondary.color());

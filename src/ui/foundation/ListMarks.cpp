@@ -1,5 +1,6 @@
 #include "ui/foundation/ListMarks.h"
 
+#include "ui/foundation/OneLine.h"
 #include "ui/foundation/Symbols.h"
 #include "ui/foundation/Tokens.h"
 
@@ -43,9 +44,10 @@ void text(QPainter& painter, const QRectF& rect, const QString& text, const QFon
     if (rect.width() <= 0)
         return;
     const QFontMetricsF metrics(font);
-    const QString shown = metrics.horizontalAdvance(text) <= rect.width() + 0.5
-                              ? text
-                              : metrics.elidedText(text, elide, rect.width());
+    const QString line = OneLine::of(text);
+    const QString shown = metrics.horizontalAdvance(line) <= rect.width() + 0.5
+                              ? line
+                              : metrics.elidedText(line, elide, rect.width());
     painter.save();
     painter.setFont(font);
     painter.setPen(color);

@@ -1,5 +1,6 @@
 #include "ui/mainwindow/Drawing.h"
 
+#include "ui/foundation/OneLine.h"
 #include "ui/foundation/Symbols.h"
 
 #include <QFontMetricsF>
@@ -13,14 +14,14 @@ void text(QPainter& painter, const QRectF& rect, const QString& text, const QFon
     painter.save();
     painter.setFont(font);
     painter.setPen(token.color());
-    const QString shown = QFontMetricsF(font).elidedText(text, elide, rect.width());
+    const QString shown = QFontMetricsF(font).elidedText(OneLine::of(text), elide, rect.width());
     painter.drawText(rect, int(alignment | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
     painter.restore();
 }
 
 double textWidth(const QString& text, const QFont& font)
 {
-    return QFontMetricsF(font).horizontalAdvance(text);
+    return QFontMetricsF(font).horizontalAdvance(OneLine::of(text));
 }
 
 void symbol(QPainter& painter, const QRectF& frame, const QString& name, double size, const ColorToken& token)

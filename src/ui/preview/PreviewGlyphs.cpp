@@ -1,6 +1,7 @@
 #include "ui/preview/PreviewGlyphs.h"
 
 #include "ui/foundation/ListMarks.h"
+#include "ui/foundation/OneLine.h"
 #include "ui/foundation/Tokens.h"
 #include "ui/foundation/Wording.h"
 
@@ -31,7 +32,7 @@ void PreviewGlyphs::text(QPainter& painter, const QRectF& rect, const QString& t
 
 double PreviewGlyphs::textWidth(const QString& text, const QFont& font)
 {
-    return std::ceil(QFontMetricsF(font).horizontalAdvance(text));
+    return std::ceil(QFontMetricsF(font).horizontalAdvance(OneLine::of(text)));
 }
 
 void PreviewGlyphs::focusHighlight(QPainter& painter, const QRectF& rect)

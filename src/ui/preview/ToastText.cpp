@@ -1,6 +1,7 @@
 #include "ui/preview/ToastText.h"
 
 #include "platform/desktop/Appearance.h"
+#include "ui/foundation/OneLine.h"
 #include "ui/foundation/Tokens.h"
 
 #include <QFontMetricsF>
@@ -33,7 +34,7 @@ void ToastText::setText(const QString& text)
 QSize ToastText::sizeHint() const
 {
     const QFontMetricsF metrics(font());
-    return {int(std::ceil(metrics.horizontalAdvance(m_text))), int(std::ceil(metrics.height()))};
+    return {int(std::ceil(metrics.horizontalAdvance(OneLine::of(m_text)))), int(std::ceil(metrics.height()))};
 }
 
 void ToastText::paintEvent(QPaintEvent*)
@@ -42,7 +43,7 @@ void ToastText::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(font());
     painter.setPen(Tokens::textPrimary.color());
-    painter.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeading | Qt::TextSingleLine, m_text);
+    painter.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeading | Qt::TextSingleLine, OneLine::of(m_text));
 }
 
 } // namespace quorvane

@@ -2,6 +2,7 @@
 
 #include "ui/foundation/CapsuleButton.h"
 #include "ui/foundation/Motion.h"
+#include "ui/foundation/OneLine.h"
 #include "ui/foundation/ProgressBar.h"
 #include "ui/foundation/Shadow.h"
 #include "ui/foundation/Tokens.h"
@@ -191,13 +192,15 @@ void ScopeCapsule::relayout()
     // The capsule stays within the widest the rosette allows: a longer text goes on two lines, then
     // is cut with an ellipsis, and the button keeps its room.
     const double widest = double(maximumWidth()) - 2 * margin;
-    double textWidth = std::ceil(metrics.horizontalAdvance(m_text));
-    m_lines = QStringList{m_text};
+    // A name in the text keeps its line breaks out of the lines: they show as marks.
+    const QString shown = OneLine::of(m_text);
+    double textWidth = std::ceil(metrics.horizontalAdvance(shown));
+    m_lines = QStringList{shown};
     const auto fit = [&, widest](double around) {
         const double room = std::max(0.0, widest - around);
         if (textWidth <= room)
             return;
-        m_lines = WrappedLines::of(m_text, font, room, shape == Form::work ? 1 : 2);
+        m_lines = WrappedLines::of(shown, font, room, shape == Form::work ? 1 : 2);
         textWidth = 0;
         for (const QString& line : std::as_const(m_lines))
             textWidth = std::max(textWidth, std::min(room, std::ceil(metrics.horizontalAdvance(line))));

@@ -38,7 +38,8 @@ public:
 
     QString text() const { return m_text; }
     // The text as drawn: one line, or two when one is too short for it; the last one may end with
-    // an ellipsis.
+    // an ellipsis. Line breaks in the text (a folder's name may hold some) show as marks within
+    // the lines.
     const QStringList& lines() const { return m_lines; }
     const std::optional<RosaceModel::ScopeAction>& action() const { return m_action; }
     const std::optional<RosaceModel::Work>& work() const { return m_work; }

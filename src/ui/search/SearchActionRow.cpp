@@ -1,5 +1,6 @@
 #include "ui/search/SearchActionRow.h"
 
+#include "ui/foundation/OneLine.h"
 #include "ui/foundation/PlainButton.h"
 #include "ui/foundation/Tokens.h"
 
@@ -51,7 +52,7 @@ double inkWidth(const QString& text, const QFont& font)
 int neededWidth(const QString& label, const LabelStage& stage)
 {
     return int(std::ceil(2 * stage.padding + SearchActionRow::iconSize + SearchActionRow::iconSpacing +
-                         inkWidth(label, actionLabelFont(stage.scale))));
+                         inkWidth(OneLine::of(label), actionLabelFont(stage.scale))));
 }
 
 // `room` shared as evenly as the needs allow: a need larger than the even share is met, the others
@@ -137,7 +138,7 @@ QList<int> SearchActionRow::widths(const QStringList& labels, int width)
 SearchActionRow::Label SearchActionRow::labelLayout(const QString& text, int width, int height)
 {
     Label shown;
-    shown.text = text;
+    shown.text = OneLine::of(text);
     // The largest stage at which the label fits; past the last, the label is cut to the room left.
     const LabelStage* fitting = nullptr;
     for (const LabelStage& stage : labelStages())
@@ -150,10 +151,10 @@ SearchActionRow::Label SearchActionRow::labelLayout(const QString& text, int wid
     if (!fitting) {
         const double room = std::max(0.0, width - 2 * smallestPadding - iconSize - iconSpacing);
         const QFontMetricsF metrics(shown.font);
-        shown.text = metrics.elidedText(text, Qt::ElideRight, room);
+        shown.text = metrics.elidedText(OneLine::of(text), Qt::ElideRight, room);
         // The ink of the cut text may reach a pixel past its advance: cut once more if it does.
         if (inkWidth(shown.text, shown.font) > room)
-            shown.text = metrics.elidedText(text, Qt::ElideRight, room - 1);
+            shown.text = metrics.elidedText(OneLine::of(text), Qt::ElideRight, room - 1);
     }
     const double labelWidth = inkWidth(shown.text, shown.font);
     const double x = (width - iconSize - iconSpacing - labelWidth) / 2;

@@ -3,6 +3,7 @@
 #include "core/Paths.h"
 #include "ui/foundation/CheckboxMark.h"
 #include "ui/foundation/ListMarks.h"
+#include "ui/foundation/OneLine.h"
 #include "ui/foundation/PlainButton.h"
 #include "ui/foundation/Symbols.h"
 #include "ui/foundation/Tokens.h"
@@ -30,7 +31,7 @@ constexpr double checkX = 8;
 
 double textWidth(const QString& text, const QFont& font)
 {
-    return std::ceil(QFontMetricsF(font).horizontalAdvance(text));
+    return std::ceil(QFontMetricsF(font).horizontalAdvance(OneLine::of(text)));
 }
 
 // The line behind its buttons: the folder header's quiet fill, then the focus mark.
