@@ -6,6 +6,7 @@
 #include "app/Updates.h"
 #include "app/UsageStatistics.h"
 #include "app/onboarding/OnboardingModel.h"
+#include "platform/desktop/Appearance.h"
 
 #include <QWidget>
 
@@ -20,6 +21,7 @@ Application::Application(Coordinator& coordinator, std::function<void()> quit, U
     , m_quit(std::move(quit))
     , m_statistics(statistics)
     , m_updates(updates)
+    , m_repaint(platform::Appearance::current())
 {
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/network/InstanceRequest.h"
+#include "ui/foundation/AppearanceRepaint.h"
 
 #include <QObject>
 #include <functional>
@@ -13,8 +14,9 @@ class OnboardingModel;
 class Updates;
 class UsageStatistics;
 
-// The application around the coordinator: the start-up sequence, the decision to quit, and the
-// requests a second `quorvane` hands over. Main thread.
+// The application around the coordinator: the start-up sequence, the decision to quit, the
+// requests a second `quorvane` hands over, and its windows repainted whole when the appearance in
+// use changes. Main thread.
 class Application final : public QObject
 {
     Q_OBJECT
@@ -59,6 +61,7 @@ private:
     bool m_isDefaultLaunch = true;
     bool m_hasReceivedLink = false;
     OnboardingModel* m_onboarding = nullptr;
+    AppearanceRepaint m_repaint;
 };
 
 } // namespace quorvane

@@ -9,6 +9,7 @@
 #include "ui/foundation/PlainButton.h"
 #include "ui/foundation/PopupPlacement.h"
 #include "ui/foundation/Symbols.h"
+#include "ui/foundation/TokenPalette.h"
 #include "ui/foundation/Tokens.h"
 
 #include <QComboBox>
@@ -422,9 +423,7 @@ void ActionForm::showIconPicker()
         m_iconPopup->deleteLater();
     }
     m_iconPopup = new QWidget(this, Qt::Popup);
-    QPalette palette = m_iconPopup->palette();
-    palette.setColor(QPalette::Window, Tokens::surface.color());
-    m_iconPopup->setPalette(palette);
+    TokenPalette::set(m_iconPopup, QPalette::Window, Tokens::surface);
     m_iconPopup->setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(m_iconPopup);
     layout->setContentsMargins(0, 0, 0, 0);

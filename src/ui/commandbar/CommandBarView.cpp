@@ -10,6 +10,7 @@
 #include "ui/foundation/Hairline.h"
 #include "ui/foundation/KeyCap.h"
 #include "ui/foundation/Symbols.h"
+#include "ui/foundation/TokenPalette.h"
 #include "ui/foundation/Tokens.h"
 #include "ui/foundation/WindowDragArea.h"
 #include "ui/foundation/Wording.h"
@@ -99,9 +100,7 @@ QLabel* textLabel(const QString& text, const QFont& font, const ColorToken& toke
 {
     auto* label = new QLabel(text, parent);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, token.color());
-    label->setPalette(palette);
+    TokenPalette::set(label, QPalette::WindowText, token);
     label->setContentsMargins(padding);
     label->setTextFormat(Qt::PlainText);
     return label;

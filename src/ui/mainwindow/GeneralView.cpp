@@ -6,6 +6,7 @@
 #include "ui/foundation/PlainButton.h"
 #include "ui/foundation/ShortcutRecorder.h"
 #include "ui/foundation/ToggleSwitch.h"
+#include "ui/foundation/TokenPalette.h"
 #include "ui/foundation/Tokens.h"
 #include "ui/foundation/Wording.h"
 #include "ui/mainwindow/Drawing.h"
@@ -48,9 +49,7 @@ public:
         auto* line = new QWidget(this);
         line->setFixedHeight(1);
         line->setAutoFillBackground(true);
-        QPalette palette = line->palette();
-        palette.setColor(QPalette::Window, Tokens::border.color());
-        line->setPalette(palette);
+        TokenPalette::set(line, QPalette::Window, Tokens::border);
         layout()->addWidget(line);
         return line;
     }
@@ -101,9 +100,7 @@ GeneralView::GeneralView(const Inputs& inputs, Actions actions, bool showsAdvanc
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Tokens::surface.color());
-    setPalette(palette);
+    TokenPalette::set(this, QPalette::Window, Tokens::surface);
     setAutoFillBackground(true);
     viewport()->setAutoFillBackground(true);
     build();
@@ -126,9 +123,7 @@ void GeneralView::build()
 
     auto* title = new QLabel(tr("Général"), page);
     title->setFont(Tokens::font(22, QFont::DemiBold));
-    QPalette titlePalette = title->palette();
-    titlePalette.setColor(QPalette::WindowText, Tokens::textPrimary.color());
-    title->setPalette(titlePalette);
+    TokenPalette::set(title, QPalette::WindowText, Tokens::textPrimary);
     column->addWidget(title);
 
     auto* card = new SettingsCard(page);

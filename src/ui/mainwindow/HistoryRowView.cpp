@@ -4,6 +4,7 @@
 #include "ui/foundation/AccessibleElement.h"
 #include "ui/foundation/CapsuleButton.h"
 #include "ui/foundation/PlainButton.h"
+#include "ui/foundation/TokenPalette.h"
 #include "ui/foundation/Tokens.h"
 #include "ui/foundation/Wording.h"
 #include "ui/mainwindow/Drawing.h"
@@ -31,9 +32,7 @@ QLabel* secondaryLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setFont(Tokens::font(11));
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Tokens::textSecondary.color());
-    label->setPalette(palette);
+    TokenPalette::set(label, QPalette::WindowText, Tokens::textSecondary);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     hideFromAccessibility(label);
     return label;

@@ -1,6 +1,7 @@
 #include "ui/mainwindow/HistoryView.h"
 
 #include "ui/foundation/PlainButton.h"
+#include "ui/foundation/TokenPalette.h"
 #include "ui/foundation/Tokens.h"
 #include "ui/foundation/Wording.h"
 #include "ui/mainwindow/Drawing.h"
@@ -22,9 +23,7 @@ QLabel* textLabel(const QString& text, const QFont& font, const ColorToken& toke
 {
     auto* label = new QLabel(text, parent);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, token.color());
-    label->setPalette(palette);
+    TokenPalette::set(label, QPalette::WindowText, token);
     label->setWordWrap(true);
     return label;
 }
@@ -48,9 +47,7 @@ public:
             auto* separator = new QWidget(this);
             separator->setFixedHeight(1);
             separator->setAutoFillBackground(true);
-            QPalette palette = separator->palette();
-            palette.setColor(QPalette::Window, Tokens::border.color());
-            separator->setPalette(palette);
+            TokenPalette::set(separator, QPalette::Window, Tokens::border);
             column->addWidget(separator);
         }
         column->addWidget(row);
@@ -81,9 +78,7 @@ HistoryView::HistoryView(RunCallback onToggle, RunCallback onUndo, RunCallback o
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Tokens::surface.color());
-    setPalette(palette);
+    TokenPalette::set(this, QPalette::Window, Tokens::surface);
     setAutoFillBackground(true);
     viewport()->setAutoFillBackground(true);
     rebuild();

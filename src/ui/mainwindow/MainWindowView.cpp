@@ -2,6 +2,7 @@
 
 #include "ui/foundation/AccessibleElement.h"
 #include "ui/foundation/PlainButton.h"
+#include "ui/foundation/TokenPalette.h"
 #include "ui/foundation/Tokens.h"
 #include "ui/mainwindow/Drawing.h"
 
@@ -17,9 +18,7 @@ namespace {
 void fill(QWidget* widget, const ColorToken& token)
 {
     widget->setAutoFillBackground(true);
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, token.color());
-    widget->setPalette(palette);
+    TokenPalette::set(widget, QPalette::Window, token);
 }
 
 } // namespace

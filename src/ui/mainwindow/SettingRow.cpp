@@ -1,5 +1,6 @@
 #include "ui/mainwindow/SettingRow.h"
 
+#include "ui/foundation/TokenPalette.h"
 #include "ui/foundation/Tokens.h"
 
 #include <QHBoxLayout>
@@ -7,17 +8,6 @@
 #include <QVBoxLayout>
 
 namespace quorvane {
-
-namespace {
-
-void colour(QLabel* label, const ColorToken& token)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, token.color());
-    label->setPalette(palette);
-}
-
-} // namespace
 
 SettingRow::SettingRow(const QString& title, const QString& description, bool isError, QWidget* control,
                        QWidget* parent)
@@ -27,7 +17,7 @@ SettingRow::SettingRow(const QString& title, const QString& description, bool is
     , m_control(control)
 {
     m_title->setFont(Tokens::font(13));
-    colour(m_title, Tokens::textPrimary);
+    TokenPalette::set(m_title, QPalette::WindowText, Tokens::textPrimary);
     m_description->setFont(Tokens::font(11));
     m_description->setWordWrap(true);
     m_description->setTextFormat(Qt::PlainText);
@@ -61,7 +51,8 @@ void SettingRow::setDescription(const QString& description, bool isError)
 {
     m_isError = isError;
     m_description->setText(description);
-    colour(m_description, isError ? Tokens::textDanger : Tokens::textSecondary);
+    TokenPalette::set(m_description, QPalette::WindowText,
+                      isError ? Tokens::textDanger : Tokens::textSecondary);
 }
 
 } // namespace quorvane
