@@ -106,20 +106,18 @@ struct LayoutExceptions
 // Faults of every visible child of `window` (a shown top-level window, or a view drawn offscreen):
 // - a label whose text does not fit (cut on one line, or lines past its bottom when it wraps), or a
 //   button narrower than its text needs;
-// - a child that reaches outside the window, unless a scroll area clips it; the window outside the
-//   screen's available area when it is shown on one;
+// - a child that reaches outside the window, unless a scroll area clips it; the window not wholly
+//   inside the screen's available area (the screen less the desktop's panels) when it is shown;
 // - two controls that take clicks or the keyboard overlapping (neither inside the other).
 inline QStringList layoutFaults(QWidget* window, const LayoutExceptions& exceptions = {})
 {
     using namespace layout;
     QStringList faults;
     if (window->isWindow() && window->isVisible()) {
-        // A window larger than the test's screen says nothing of its placement.
+        // A window larger than the area is a fault of its own: its content scrolls instead.
         if (const QScreen* screen = window->screen();
-            screen && window->frameGeometry().width() <= screen->availableGeometry().width() &&
-            window->frameGeometry().height() <= screen->availableGeometry().height() &&
-            !screen->availableGeometry().contains(window->frameGeometry()))
-            faults << QStringLiteral("the window %1 is not inside the screen %2")
+            screen && !screen->availableGeometry().contains(window->frameGeometry()))
+            faults << QStringLiteral("the window %1 is not inside the screen's available area %2")
                           .arg(describe(window->frameGeometry()), describe(screen->availableGeometry()));
     }
     QList<QWidget*> controls;
@@ -203,17 +201,20 @@ inline QStringList focusRingFaults(
             !(control->focusPolicy() & Qt::TabFocus) || control->size().isEmpty() ||
             qobject_cast<QLabel*>(control) || marked(control))
             continue;
-        const QRect area = visibleRectIn(control, window).adjusted(-3, -3, 3, 3) & window->rect();
-        if (area.isEmpty())
-            continue;
-        if (QWidget* focused = QApplication::focusWidget())
-            focused->clearFocus();
-        QApplication::processEvents();
-        const QImage without = picture(area);
+        // Given the focus once first, so that a scroll area that follows it brings it into view.
         control->setFocus(Qt::TabFocusReason);
         QApplication::processEvents();
         if (!control->hasFocus())
             continue; // a focus proxy took it: that one is checked on its own
+        control->clearFocus();
+        QApplication::processEvents();
+        const QRect shown = visibleRectIn(control, window);
+        if (shown.isEmpty())
+            continue; // scrolled out of sight
+        const QRect area = shown.adjusted(-3, -3, 3, 3) & window->rect();
+        const QImage without = picture(area);
+        control->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
         if (picture(area) == without)
             faults << QStringLiteral("%1 shows nothing when it has the keyboard focus").arg(nameOf(control));
     }

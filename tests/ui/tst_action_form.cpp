@@ -1,4 +1,5 @@
 #include "FakeAppearance.h"
+#include "LaptopScreen.h"
 #include "LayoutChecks.h"
 #include "TempTree.h"
 #include "ViewRendering.h"
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QtTest>
 #include <limits>
 
@@ -69,6 +71,7 @@ private slots:
     {
         platform::Appearance::install(&m_appearance);
         QVERIFY(test::useInterfaceFont());
+        QVERIFY(test::useLaptopScreen());
     }
     void cleanupTestCase() { platform::Appearance::install(nullptr); }
     void init()
@@ -460,7 +463,8 @@ private slots:
             m_appearance.setScheme(platform::ColorScheme::light);
         });
         const QString name = test::schemeName(scheme) + QLatin1Char('-') + language;
-        // The type list and the name's words stand in line, and nothing is cut or out of place.
+        // The type list and the name's words stand in line, and nothing is cut or out of place; the
+        // window is inside the laptop's available area with its buttons whole.
         const auto check = [](ActionForm* form) {
             form->show();
             QVERIFY(QTest::qWaitForWindowExposed(form));
@@ -468,8 +472,17 @@ private slots:
             const QRect words(form->nameWordsField()->mapTo(form, QPoint()), form->nameWordsField()->size());
             QCOMPARE(type.top(), words.top());
             QCOMPARE(type.bottom(), words.bottom());
-            // As tall as its content asks at its width: no part squeezed below what it needs.
-            QCOMPARE_GE(form->height(), form->layout()->totalHeightForWidth(form->width()));
+            // The fields as tall as they ask at their width: no part squeezed below what it needs;
+            // they are all in view unless the window already takes the whole height of the area.
+            const QWidget* page = form->scrollArea()->widget();
+            QCOMPARE_GE(page->height(), page->layout()->totalHeightForWidth(page->width()));
+            if (form->frameGeometry().height() < test::laptopArea.height())
+                QCOMPARE_GE(form->scrollArea()->viewport()->height(), page->height());
+            for (const QWidget* button :
+                 {static_cast<QWidget*>(form->closeButton()), static_cast<QWidget*>(form->saveButton())})
+                QVERIFY2(
+                    test::laptopArea.contains(QRect(button->mapToGlobal(QPoint()), button->size())),
+                    qPrintable(test::layout::describe(QRect(button->mapToGlobal(QPoint()), button->size()))));
             const QStringList faults = test::layoutFaults(form) + test::focusRingFaults(form);
             QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
         };
@@ -504,6 +517,31 @@ private slots:
         QVERIFY(test::render(form.get())
                     .save(test::outputPath(QStringLiteral("action-form-folder-%1.png").arg(name))));
         check(form.get());
+
+        // « Plus de critères » opened on the shown form, and a folder with a long path: the window
+        // grows taller than the laptop's area leaves, and stays inside it, its fields scrolling and
+        // its buttons in view; the folder's box keeps the end of the path, elided at its start.
+        form = makeForm();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->moreCriteriaButton()->click();
+        m_folderAnswer = tree.folder(
+            QStringLiteral("Projects and clients 2026/Invoices, receipts and other paperwork to keep/"
+                           "A very long folder name that keeps going for quite a while"));
+        form->chooseButton()->click();
+        settle();
+        QVERIFY(test::render(form.get())
+                    .save(test::outputPath(QStringLiteral("action-form-long-%1.png").arg(name))));
+        check(form.get());
+        QVERIFY2(form->scrollArea()->viewport()->height() < form->scrollArea()->widget()->height(),
+                 "the fields no longer need to scroll on the laptop: the row proves nothing");
+        const QString shown = form->destinationLabel()->text();
+        QVERIFY2(shown.startsWith(QStringLiteral("…")) &&
+                     shown.endsWith(QStringLiteral("keeps going for quite a while")),
+                 qPrintable(shown));
+        QCOMPARE(form->destinationLabel()->accessibleName(),
+                 QStringLiteral("Invoices, receipts and other paperwork to keep › "
+                                "A very long folder name that keeps going for quite a while"));
     }
 
 private:

@@ -1,5 +1,6 @@
 #include "FakeAppearance.h"
 #include "FakeWindowTranslucency.h"
+#include "LaptopScreen.h"
 #include "LayoutChecks.h"
 #include "TempTree.h"
 #include "ViewRendering.h"
@@ -17,6 +18,7 @@
 #include "ui/foundation/PlainButton.h"
 #include "ui/foundation/Symbols.h"
 #include "ui/foundation/Tokens.h"
+#include "ui/foundation/WindowFit.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -138,6 +140,7 @@ class ActionTilesTest : public QObject
 private slots:
     void initTestCase()
     {
+        QVERIFY(test::useLaptopScreen());
         platform::Appearance::install(&m_appearance);
         QVERIFY(test::useInterfaceFont());
     }
@@ -570,7 +573,8 @@ private slots:
         const QImage image = test::render(&editor.page);
         QVERIFY(image.save(
             test::outputPath(QStringLiteral("action_tiles_%1.png").arg(test::schemeName(scheme)))));
-        // Every tile, card and place number shows where the keyboard is.
+        // Every tile, card and place number shows where the keyboard is; placed as our windows are.
+        WindowFit::keep(&editor.page);
         editor.page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&editor.page));
         const QStringList faults = test::layoutFaults(&editor.page) + test::focusRingFaults(&editor.page);

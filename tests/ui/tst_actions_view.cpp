@@ -1,4 +1,5 @@
 #include "FakeAppearance.h"
+#include "LaptopScreen.h"
 #include "LayoutChecks.h"
 #include "TempTree.h"
 #include "ViewRendering.h"
@@ -9,6 +10,7 @@
 #include "ui/actions/AddableItemCard.h"
 #include "ui/actions/PetalDragState.h"
 #include "ui/actions/RosacePreview.h"
+#include "ui/foundation/WindowFit.h"
 
 #include <QAccessible>
 #include <QDrag>
@@ -131,6 +133,7 @@ class ActionsViewTest : public QObject
 private slots:
     void initTestCase()
     {
+        QVERIFY(test::useLaptopScreen());
         platform::Appearance::install(&m_appearance);
         QVERIFY(test::useInterfaceFont());
     }
@@ -351,7 +354,9 @@ private slots:
         layout.saveCustomAction(made, PetalIcon::emoji(QStringLiteral("🧾")));
         layout.setColor(PetalColor::orange, byDate);
         Host host(layout);
-        host.view->resize(760, 780);
+        // As the main window shows the tab on the laptop, placed as our windows are.
+        host.view->resize(760, 600);
+        WindowFit::keep(host.view.get());
         host.view->show();
         host.startDrag(host.row(1));
         QVERIFY(Host::dragOver(host.row(4), QPointF(5, 5), *payloadOf(byDate.id())));

@@ -1,10 +1,12 @@
 #include "FakeAppearance.h"
+#include "LaptopScreen.h"
 #include "LayoutChecks.h"
 #include "ManualClock.h"
 #include "ViewRendering.h"
 #include "ui/foundation/AccessibilityHidden.h"
 #include "ui/foundation/Tokens.h"
 #include "ui/foundation/Translations.h"
+#include "ui/foundation/WindowFit.h"
 #include "ui/onboarding/OnboardingView.h"
 #include "ui/onboarding/art/Bubble.h"
 #include "ui/onboarding/art/ContextMenuCard.h"
@@ -85,6 +87,7 @@ class OnboardingArtTest : public QObject
 private slots:
     void initTestCase()
     {
+        QVERIFY(test::useLaptopScreen());
         test::useInterfaceFont();
         platform::Appearance::install(&m_appearance);
     }
@@ -573,6 +576,7 @@ private slots:
                     OnboardingView view(OnboardingFlow{step, Step::ready},
                                         statusWith(AutomationAccess::granted, false), OnboardingActions());
                     view.setPageFactories({}, &OnboardingArt::mount);
+                    WindowFit::keep(&view); // placed as our windows are
                     view.show();
                     // Past the fade and the demonstrations.
                     QTest::qWait(300);

@@ -1,4 +1,5 @@
 #include "FakeAppearance.h"
+#include "LaptopScreen.h"
 #include "LayoutChecks.h"
 #include "ViewRendering.h"
 #include "X11KeyPress.h"
@@ -11,6 +12,7 @@
 #include "ui/foundation/ToggleSwitch.h"
 #include "ui/foundation/Tokens.h"
 #include "ui/foundation/Translations.h"
+#include "ui/foundation/WindowFit.h"
 #include "ui/foundation/Wording.h"
 #include "ui/onboarding/AppSymbol.h"
 #include "ui/onboarding/FinderPage.h"
@@ -90,6 +92,7 @@ struct Harness
 
     bool show()
     {
+        WindowFit::keep(view.get()); // placed as our windows are
         view->show();
         view->activateWindow();
         return QTest::qWaitForWindowActive(view.get());
@@ -151,6 +154,7 @@ class OnboardingViewTest : public QObject
 private slots:
     void initTestCase()
     {
+        QVERIFY(test::useLaptopScreen());
         test::useInterfaceFont();
         platform::Appearance::install(&m_appearance);
     }

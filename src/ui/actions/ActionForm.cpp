@@ -6,12 +6,15 @@
 #include "ui/actions/TextLabels.h"
 #include "ui/foundation/AccessibilityHidden.h"
 #include "ui/foundation/CapsuleButton.h"
+#include "ui/foundation/ElidedLabel.h"
 #include "ui/foundation/PlainButton.h"
 #include "ui/foundation/PopupPlacement.h"
 #include "ui/foundation/Symbols.h"
 #include "ui/foundation/TokenPalette.h"
 #include "ui/foundation/Tokens.h"
+#include "ui/foundation/WindowFit.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -19,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -141,8 +145,22 @@ ActionForm::ActionForm(const std::optional<CustomAction>& original, const std::o
         setPalette(p);
     });
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(int(padding), int(padding), int(padding), int(padding));
+    // The fields scroll when the screen is too short for them; the buttons stay below, in view.
+    auto* form = new QVBoxLayout(this);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->setSpacing(0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidgetResizable(true);
+    // The keyboard goes to the fields, and the area scrolls to show the one that has it.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_scroll->setAutoFillBackground(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_page = new QWidget(m_scroll);
+    m_page->installEventFilter(this);
+    auto* column = new QVBoxLayout(m_page);
+    column->setContentsMargins(int(padding), int(padding), int(padding), 4);
     column->setSpacing(16);
 
     // Heading.
@@ -193,7 +211,21 @@ ActionForm::ActionForm(const std::optional<CustomAction>& original, const std::o
     }
     buttons->addWidget(m_close);
     buttons->addWidget(m_save);
-    column->addLayout(buttons);
+    m_scroll->setWidget(m_page);
+    // The form paints its surface behind the fields (the scroll area would fill it).
+    m_page->setAutoFillBackground(false);
+    // The control that gets the keyboard is scrolled into view, whichever way it got it.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (now && m_page->isAncestorOf(now))
+            m_scroll->ensureWidgetVisible(now, 0, 8);
+    });
+    form->addWidget(m_scroll, 1);
+    m_buttons = new QWidget(this);
+    buttons->setContentsMargins(int(padding), 12, int(padding), int(padding));
+    m_buttons->setLayout(buttons);
+    form->addWidget(m_buttons);
+    // Kept inside the screen's available area; the height follows the room it leaves.
+    connect(WindowFit::keep(this), &WindowFit::roomChanged, this, &ActionForm::fitHeight);
     refresh();
 }
 
@@ -369,7 +401,9 @@ QWidget* ActionForm::buildDestination()
     row->addWidget(new FolderGlyph(panel));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
-    m_destination = TextLabels::make(QString(), bodySize, QFont::Normal, Tokens::textPrimary, panel);
+    // A long path is elided at its start: its end tells the folders apart.
+    m_destination = new ElidedLabel(Qt::ElideLeft, panel);
+    TextLabels::style(m_destination, bodySize, QFont::Normal, Tokens::textPrimary);
     m_missing = note(tr("Créé au premier rangement"), panel);
     texts->addWidget(m_destination);
     texts->addWidget(m_missing);
@@ -483,6 +517,14 @@ bool ActionForm::event(QEvent* event)
     return handled;
 }
 
+bool ActionForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // The same for the fields inside the scroll area, whose changes stop there.
+    if (watched == m_page && event->type() == QEvent::LayoutRequest)
+        fitHeight();
+    return QDialog::eventFilter(watched, event);
+}
+
 void ActionForm::keyPressEvent(QKeyEvent* event)
 {
     // Return saves while the save button is enabled; the text fields let it through.
@@ -521,7 +563,7 @@ void ActionForm::refresh()
     m_more->updateGeometry();
     m_more->update();
 
-    m_destination->setText(m_state.destination ? m_state.destinationText() : tr("Aucun dossier choisi"));
+    m_destination->setFullText(m_state.destination ? m_state.destinationText() : tr("Aucun dossier choisi"));
     TextLabels::setColor(m_destination, m_state.destination ? Tokens::textPrimary : Tokens::textSecondary);
     m_missing->setVisible(m_state.destinationIsMissing());
 
@@ -543,12 +585,16 @@ void ActionForm::fitHeight()
 {
     // The height follows the content (the criteria fold, the folder note comes and goes, the
     // sentence takes more lines or fewer), measured at the form's width so that wrapped lines
-    // count. What a box inside the form reports reaches this layout only once that box has been
-    // laid out again, later, from the event loop: `event` measures again then.
-    layout()->activate();
-    const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(int(formWidth))
-                                                     : layout()->totalSizeHint().height();
-    setFixedHeight(height);
+    // count, up to the room the screen leaves; past it the fields scroll. What a box inside the
+    // form reports reaches this layout only once that box has been laid out again, later, from the
+    // event loop: `event` measures again then.
+    QLayout* fields = m_page->layout();
+    fields->activate();
+    const int fieldsHeight = fields->hasHeightForWidth() ? fields->totalHeightForWidth(int(formWidth))
+                                                         : fields->totalSizeHint().height();
+    const int height = fieldsHeight + m_buttons->layout()->totalSizeHint().height();
+    const QSize room = WindowFit::room(this);
+    setFixedHeight(room.isValid() ? std::min(height, room.height()) : height);
 }
 
 } // namespace quorvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/actions/ActionFormState.h"
+#include "ui/foundation/ElidedLabel.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -10,6 +11,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QScrollArea;
 
 namespace quorvane {
 
@@ -68,6 +70,8 @@ public:
     IconPicker* iconPicker() const;
     CapsuleButton* closeButton() const { return m_close; }
     CapsuleButton* saveButton() const { return m_save; }
+    // What scrolls when the screen is too short for the form: everything above the buttons.
+    QScrollArea* scrollArea() const { return m_scroll; }
 
     static constexpr double formWidth = 520;
     static constexpr double padding = 24;
@@ -79,6 +83,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -99,6 +104,9 @@ private:
     FolderChooser m_chooseFolder;
     std::function<void()> m_openEmojiChooser;
 
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_page = nullptr;
+    QWidget* m_buttons = nullptr;
     QLabel* m_heading = nullptr;
     QLabel* m_summary = nullptr;
     QComboBox* m_type = nullptr;
@@ -108,7 +116,7 @@ private:
     QLineEdit* m_origin = nullptr;
     QLineEdit* m_days = nullptr;
     QLineEdit* m_megabytes = nullptr;
-    QLabel* m_destination = nullptr;
+    ElidedLabel* m_destination = nullptr;
     QLabel* m_missing = nullptr;
     CapsuleButton* m_choose = nullptr;
     QLineEdit* m_name = nullptr;

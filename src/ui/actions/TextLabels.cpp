@@ -45,15 +45,20 @@ QLabel* make(const QString& text, double size, QFont::Weight weight, const Color
              bool wraps)
 {
     auto* label = new QLabel(text, parent);
-    label->setFont(Tokens::font(size, weight));
     label->setWordWrap(wraps);
     label->setTextFormat(Qt::PlainText);
+    style(label, size, weight, token);
+    return label;
+}
+
+void style(QLabel* label, double size, QFont::Weight weight, const ColorToken& token)
+{
+    label->setFont(Tokens::font(size, weight));
     setColor(label, token);
     QObject::connect(&platform::Appearance::current(), &platform::Appearance::changed, label, [label] {
         applyColor(label,
                    *reinterpret_cast<const ColorToken*>(label->property(kTokenProperty).value<quintptr>()));
     });
-    return label;
 }
 
 void markAsHeading(QLabel* label)

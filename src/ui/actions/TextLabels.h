@@ -21,6 +21,8 @@ namespace TextLabels {
 // token's address: pass the palette's own tokens, which live as long as the program.
 QLabel* make(const QString& text, double size, QFont::Weight weight, const ColorToken& token, QWidget* parent,
              bool wraps = false);
+// Gives a label made otherwise (a label of its own kind) the same font and colour as `make`.
+void style(QLabel* label, double size, QFont::Weight weight, const ColorToken& token);
 // Announces the label to assistive technologies as a heading, named by its text as it is now (call
 // it again after a change of text).
 void markAsHeading(QLabel* label);

@@ -1,0 +1,75 @@
+#include "ui/foundation/ElidedLabel.h"
+
+#include <QEvent>
+#include <QFontMetricsF>
+#include <cmath>
+
+namespace quorvane {
+
+ElidedLabel::ElidedLabel(Qt::TextElideMode mode, QWidget* parent)
+    : QLabel(parent)
+    , m_mode(mode)
+{
+    setTextFormat(Qt::PlainText);
+    setWordWrap(false);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+void ElidedLabel::setFullText(const QString& text)
+{
+    if (text == m_fullText && !text.isEmpty())
+        return;
+    m_fullText = text;
+    setAccessibleName(text);
+    updateGeometry();
+    elide();
+}
+
+QSize ElidedLabel::sizeHint() const
+{
+    const QFontMetricsF metrics(font());
+    const QMargins margins = contentsMargins();
+    return {int(std::ceil(metrics.horizontalAdvance(m_fullText))) + margins.left() + margins.right(),
+            int(std::ceil(metrics.height())) + margins.top() + margins.bottom()};
+}
+
+QSize ElidedLabel::minimumSizeHint() const
+{
+    const QFontMetricsF metrics(font());
+    const QMargins margins = contentsMargins();
+    return {int(std::ceil(metrics.horizontalAdvance(QStringLiteral("…")))) + margins.left() + margins.right(),
+            sizeHint().height()};
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent* event)
+{
+    QLabel::resizeEvent(event);
+    elide();
+}
+
+void ElidedLabel::changeEvent(QEvent* event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        elide();
+}
+
+void ElidedLabel::showEvent(QShowEvent* event)
+{
+    QLabel::showEvent(event);
+    elide();
+}
+
+void ElidedLabel::elide()
+{
+    // Hidden, the label may not have its width yet (a layout gives it when the window shows): it
+    // holds the whole text until it is on screen.
+    const QString shown = isVisible() ? QFontMetricsF(font()).elidedText(m_fullText, m_mode,
+                                                                         std::max(0, contentsRect().width()))
+                                      : m_fullText;
+    setToolTip(shown == m_fullText ? QString() : m_fullText);
+    if (shown != text())
+        setText(shown);
+}
+
+} // namespace quorvane

@@ -1,0 +1,144 @@
+#include "ui/foundation/WindowFit.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+#include <algorithm>
+
+namespace quorvane {
+
+namespace {
+
+// The start of a span of `length` kept within [low, high); a span longer than the range starts at
+// `low`.
+int startWithin(int start, int length, int low, int high)
+{
+    return std::max(low, std::min(start, high - length));
+}
+
+QScreen* screenOf(const QWidget* window)
+{
+    if (QScreen* screen = window->screen())
+        return screen;
+    return QGuiApplication::primaryScreen();
+}
+
+} // namespace
+
+WindowFit::WindowFit(QWidget* window)
+    : QObject(window)
+    , m_window(window)
+{
+    window->installEventFilter(this);
+    followScreen();
+}
+
+WindowFit* WindowFit::keep(QWidget* window)
+{
+    if (auto* existing = window->findChild<WindowFit*>(QString(), Qt::FindDirectChildrenOnly))
+        return existing;
+    return new WindowFit(window);
+}
+
+QSize WindowFit::room(const QWidget* window)
+{
+    const QScreen* screen = screenOf(window);
+    if (!screen)
+        return {};
+    const QRect frame = window->frameGeometry();
+    const QRect own = window->geometry();
+    const QSize frameExtent(frame.width() - own.width(), frame.height() - own.height());
+    return (screen->availableGeometry().size() - frameExtent).expandedTo(QSize(0, 0));
+}
+
+QRect WindowFit::inside(const QRect& frame, const QRect& area)
+{
+    if (area.isEmpty())
+        return frame;
+    return {QPoint(startWithin(frame.x(), frame.width(), area.left(), area.right() + 1),
+                   startWithin(frame.y(), frame.height(), area.top(), area.bottom() + 1)),
+            frame.size()};
+}
+
+void WindowFit::fit()
+{
+    if (!m_window->isVisible())
+        return;
+    const QScreen* screen = screenOf(m_window);
+    if (!screen)
+        return;
+    const QSize room = WindowFit::room(m_window);
+    if (const QSize capped = m_window->size().boundedTo(room); capped != m_window->size())
+        m_window->resize(capped);
+    const QRect frame = m_window->frameGeometry();
+    const QRect moved = inside(frame, screen->availableGeometry());
+    if (moved.topLeft() != frame.topLeft())
+        m_window->move(moved.topLeft());
+}
+
+QMargins WindowFit::frameMargins() const
+{
+    const QRect frame = m_window->frameGeometry();
+    const QRect own = m_window->geometry();
+    return {own.left() - frame.left(), own.top() - frame.top(), frame.right() - own.right(),
+            frame.bottom() - own.bottom()};
+}
+
+void WindowFit::followScreen()
+{
+    QScreen* screen = screenOf(m_window);
+    if (screen == m_screen)
+        return;
+    if (m_screen)
+        disconnect(m_screen, nullptr, this, nullptr);
+    m_screen = screen;
+    if (screen) {
+        connect(screen, &QScreen::availableGeometryChanged, this, [this] {
+            emit roomChanged();
+            fit();
+        });
+    }
+}
+
+bool WindowFit::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_window)
+        return false;
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Resize:
+        refit();
+        break;
+    case QEvent::Move:
+        // Only a move that came with a new frame (the desktop framed the window, or framed it
+        // anew): a move of the user's keeps the frame, and the window stays where it is put.
+        if (frameMargins() != m_frame)
+            refit();
+        break;
+    case QEvent::ScreenChangeInternal:
+        followScreen();
+        emit roomChanged();
+        fit();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+void WindowFit::refit()
+{
+    // A new frame leaves the window less room (a title bar it did not have when it sized itself),
+    // and may reach past the area where the window alone did not.
+    if (m_window->isVisible()) {
+        if (const QMargins frame = frameMargins(); frame != m_frame) {
+            m_frame = frame;
+            emit roomChanged();
+        }
+    }
+    fit();
+}
+
+} // namespace quorvane

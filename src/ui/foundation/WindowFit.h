@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QMargins>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+
+class QScreen;
+class QWidget;
+
+namespace quorvane {
+
+// Keeps a window of ours inside the area of its screen that windows may use (the screen without the
+// desktop's panels): each time the window is shown, changes size, gets its frame from the desktop
+// or changes screen, and each time that area changes, a window larger than the area is made as
+// small as its minimum size allows and its frame is moved up and left (down and right when it
+// begins before the area) as little as puts it inside. A move made by the user is left alone.
+//
+// A window that sets its own height (a dialog fitted to its content) asks `room` for the most it
+// may take and sizes itself again on `roomChanged`; its content scrolls past that room, its buttons
+// kept outside the scroll.
+class WindowFit final : public QObject
+{
+    Q_OBJECT
+public:
+    // The keeper of `window`, a top-level window, made on the first call and owned by the window.
+    static WindowFit* keep(QWidget* window);
+
+    // The largest size `window` may take, without the frame the desktop draws around it, on the
+    // available area of its screen; an invalid size where it has no screen.
+    static QSize room(const QWidget* window);
+
+    // `frame` moved as little as puts it inside `area`; a frame larger than the area starts at the
+    // area's top or left edge.
+    static QRect inside(const QRect& frame, const QRect& area);
+
+    // Moves (and shrinks) the window into its screen's available area now, when it is shown.
+    void fit();
+
+signals:
+    // The room of the window changed: its screen, that screen's available area or its frame.
+    void roomChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit WindowFit(QWidget* window);
+    void followScreen();
+    void refit();
+    QMargins frameMargins() const;
+
+    QWidget* m_window;
+    QPointer<QScreen> m_screen;
+    QMargins m_frame;
+};
+
+} // namespace quorvane
