@@ -1,5 +1,6 @@
 #include "app/PanelGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorvane::PanelGeometry {
@@ -7,14 +8,16 @@ namespace quorvane::PanelGeometry {
 QRect fittedToContent(const QRect& frame, const QSize& size, const std::optional<QRect>& available)
 {
     int top = frame.top();
+    int height = size.height();
     if (available) {
+        height = std::min(height, available->height());
         const int areaBottom = available->y() + available->height(); // one past the last row
-        if (top + size.height() > areaBottom)
-            top = areaBottom - size.height();
+        if (top + height > areaBottom)
+            top = areaBottom - height;
         if (top < available->top())
             top = available->top();
     }
-    return QRect(frame.x(), top, size.width(), size.height());
+    return QRect(frame.x(), top, size.width(), height);
 }
 
 QRect refittedWidth(const QRect& frame, int width)

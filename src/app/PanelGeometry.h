@@ -12,8 +12,9 @@ namespace PanelGeometry {
 
 // The frame of a panel fitted to content of `size`: its top edge and x stay; on a screen whose
 // available area is `available`, a bottom that would fall below the area moves up to it, and then a
-// top above the area moves down to it (so content taller than the area keeps its top at the top of
-// the area and runs out at the bottom). Without a screen nothing is clamped; x never is.
+// top above the area moves down to it; content taller than the area gets the area's height, never
+// more, so that the panel never reaches past the area. Without a screen nothing is clamped; x never
+// is.
 QRect fittedToContent(const QRect& frame, const QSize& size, const std::optional<QRect>& available);
 
 // The frame of a panel given a new width: centred on the same point, with the same bottom edge and

@@ -15,7 +15,10 @@ int centredX(const QSize& size, const QRect& available)
 
 QPoint quarterBelowTop(const QSize& size, const QRect& available)
 {
-    return {centredX(size, available), qRound(available.y() + available.height() * 0.25)};
+    // Up as far as the height needs to end inside the area, never above its top.
+    const double quarter = available.y() + available.height() * 0.25;
+    const double lowest = available.y() + available.height() - size.height();
+    return {centredX(size, available), qRound(qMax(double(available.y()), qMin(quarter, lowest)))};
 }
 
 QPoint centredBelowTop(const QSize& size, const QRect& available)

@@ -12,7 +12,8 @@ namespace quorvane {
 namespace SearchPlacement {
 
 // The command bar and the search window opened for typing: centred across the available area, the
-// top edge a quarter of its height below its top.
+// top edge a quarter of its height below its top, or higher where the window would reach past the
+// area's bottom (never above the area's top).
 QPoint quarterBelowTop(const QSize& size, const QRect& available);
 // The search window opened on results: centred in the available area, its top never above it.
 QPoint centredBelowTop(const QSize& size, const QRect& available);

@@ -27,9 +27,17 @@ private slots:
         QTest::newRow("bottom below the area moves up to its bottom")
             << QRect(600, 900, 640, 100) << QSize(640, 400) << std::optional(laptop)
             << QRect(600, 680, 640, 400);
-        QTest::newRow("taller than the area: top at the top of the area")
+        QTest::newRow("taller than the area: the area's height, top at the top of the area")
             << QRect(600, 500, 640, 100) << QSize(640, 1200) << std::optional(laptop)
-            << QRect(600, 32, 640, 1200);
+            << QRect(600, 32, 640, 1048);
+        // A 1366×768 laptop with a top bar and a bottom panel.
+        const QRect small(0, 32, 1366, 696);
+        QTest::newRow("small laptop: grown past the bottom, moved up")
+            << QRect(363, 206, 640, 300) << QSize(640, 600) << std::optional(small)
+            << QRect(363, 128, 640, 600);
+        QTest::newRow("small laptop: taller than the area")
+            << QRect(363, 206, 640, 300) << QSize(640, 800) << std::optional(small)
+            << QRect(363, 32, 640, 696);
         QTest::newRow("dragged off screen: x stays") << QRect(-900, 1000, 640, 100) << QSize(640, 200)
                                                      << std::optional(laptop) << QRect(-900, 880, 640, 200);
         QTest::newRow("no screen: nothing clamped") << QRect(10, 5000, 300, 10) << QSize(300, 400)

@@ -263,6 +263,15 @@ private slots:
         QTest::newRow("results centred") << "centred" << QSize(832, 400) << screen << QPoint(544, 355);
         QTest::newRow("results taller than the screen keep their top")
             << "centred" << QSize(832, 1200) << screen << QPoint(544, 30);
+        // A 1366×768 laptop with a top bar and a bottom panel: a window that would reach past the
+        // bottom a quarter down goes up as far as it needs.
+        const QRect laptop(0, 32, 1366, 696);
+        QTest::newRow("laptop: bar a quarter below the top")
+            << "quarter" << QSize(640, 120) << laptop << QPoint(363, 206);
+        QTest::newRow("laptop: tall window moved up to end inside")
+            << "quarter" << QSize(832, 600) << laptop << QPoint(267, 128);
+        QTest::newRow("laptop: results centred")
+            << "centred" << QSize(832, 560) << laptop << QPoint(267, 100);
     }
     void placement()
     {

@@ -1,4 +1,6 @@
 #include "FakeAppearance.h"
+#include "LaptopScreen.h"
+#include "LayoutChecks.h"
 #include "ManualClock.h"
 #include "RecordingAnnouncer.h"
 #include "TempTree.h"
@@ -100,6 +102,7 @@ class CommandBarViewTest : public QObject
 private slots:
     void initTestCase()
     {
+        QVERIFY(test::useLaptopScreen());
         platform::Appearance::install(&m_appearance);
         QVERIFY2(test::useInterfaceFont(), "the interface family is not installed (fonts-inter)");
     }
@@ -380,10 +383,22 @@ void CommandBarViewTest::pictures()
     for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
         m_appearance.setScheme(scheme);
         const QString suffix = scheme == ColorScheme::light ? u"light"_qs : u"dark"_qs;
+        // Shown as its panel shows it on the laptop's screen: a quarter of the area below its top,
+        // moved up as far as its height needs; whole inside the area, nothing cut or overlapping.
         const auto save = [&](Bar& bar, const QString& name) {
+            bar.fit();
+            const QRect area = test::laptopArea;
+            const QSize size = bar.view.frameGeometry().size();
+            bar.view.move(area.x() + (area.width() - size.width()) / 2,
+                          std::max(area.y(), std::min(area.y() + area.height() / 4,
+                                                      area.y() + area.height() - size.height())));
+            bar.view.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&bar.view));
             bar.fit();
             QVERIFY(test::render(&bar.view).save(
                 test::outputPath(u"ui_command_bar_%1_%2.png"_qs.arg(name, suffix))));
+            const QStringList faults = test::layoutFaults(&bar.view);
+            QVERIFY2(faults.isEmpty(), qPrintable(name + QLatin1Char('\n') + faults.join(QLatin1Char('\n'))));
         };
         {
             Bar bar;

@@ -1,4 +1,6 @@
 #include "FakeAppearance.h"
+#include "LaptopScreen.h"
+#include "LayoutChecks.h"
 #include "ViewRendering.h"
 #include "platform/KeyCode.h"
 #include "platform/KeyCodes.h"
@@ -8,6 +10,8 @@
 #include "ui/foundation/ToggleSwitch.h"
 #include "ui/foundation/Translations.h"
 #include "ui/mainwindow/GeneralView.h"
+#include "ui/mainwindow/MainWindow.h"
+#include "ui/mainwindow/MainWindowView.h"
 #include "ui/mainwindow/SettingRow.h"
 
 #include <QMenu>
@@ -76,6 +80,7 @@ class TestGeneralView : public QObject
 private slots:
     void initTestCase()
     {
+        QVERIFY(test::useLaptopScreen());
         platform::Appearance::install(&m_appearance);
         QVERIFY(test::useInterfaceFont());
     }
@@ -361,32 +366,54 @@ private slots:
         QVERIFY(reopened.advancedArea()->isVisibleTo(&reopened));
     }
 
+    // In the main window on the laptop's screen, in French and in English: the window inside the
+    // screen's available area, the page scrolling in it; then the removal dialog over it.
     void render()
     {
-        for (const bool dark : {false, true}) {
-            m_appearance.setScheme(dark ? platform::ColorScheme::dark : platform::ColorScheme::light);
-            Calls calls;
-            GeneralView::Inputs in = inputs();
-            in.shortcutError =
-                "Ctrl+Alt+Espace est déjà pris par une autre app : Quorvane utilise Ctrl+Alt+R. Tu "
-                "peux en choisir un autre.";
-            in.launchAtLogin = LaunchAtLogin::on;
-            in.pack = dark ? ModelProgress::downloading(0.42) : ModelProgress::installed();
-            in.language = LanguageSetting{{"fr", "en"}, "fr", "fr", "en"};
-            in.offersUpdateCheck = dark;
-            in.canCheckForUpdates = true;
-            GeneralView view(in, calls.actions(), true);
-            view.resize(720, 900);
-            view.show();
-            QCoreApplication::processEvents();
-            if (dark) // once the window has the keyboard: its activation would end the recording
-                view.searchRecorder()->start();
-            QCoreApplication::processEvents();
-            QVERIFY(
-                test::render(&view).save(test::outputPath(dark ? "general_dark.png" : "general_light.png")));
-            view.searchRecorder()->stop();
-        }
-        m_appearance.setScheme(platform::ColorScheme::light);
+        const auto restore = qScopeGuard([this] {
+            Translations::install(QStringLiteral("fr"));
+            m_appearance.setScheme(platform::ColorScheme::light);
+        });
+        for (const QString language : {QStringLiteral("fr"), QStringLiteral("en")})
+            for (const bool dark : {false, true}) {
+                QVERIFY(Translations::install(language));
+                m_appearance.setScheme(dark ? platform::ColorScheme::dark : platform::ColorScheme::light);
+                Calls calls;
+                GeneralView::Inputs in = inputs();
+                in.shortcutError =
+                    "Ctrl+Alt+Espace est déjà pris par une autre app : Quorvane utilise Ctrl+Alt+R. Tu "
+                    "peux en choisir un autre.";
+                in.launchAtLogin = LaunchAtLogin::on;
+                in.pack = dark ? ModelProgress::downloading(0.42) : ModelProgress::installed();
+                in.language = LanguageSetting{{"fr", "en"}, "fr", "fr", "en"};
+                in.offersUpdateCheck = dark;
+                in.canCheckForUpdates = true;
+                MainWindow window(MainTab::general, {}, {});
+                GeneralView view(in, calls.actions(), true, window.view()->content());
+                view.setGeometry(window.view()->content()->rect());
+                window.show();
+                view.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&window));
+                view.setGeometry(window.view()->content()->rect());
+                QCoreApplication::processEvents();
+                if (dark) // once the window has the keyboard: its activation would end the recording
+                    view.searchRecorder()->start();
+                QCoreApplication::processEvents();
+                const QString name =
+                    QStringLiteral("general_%1_%2.png").arg(dark ? "dark" : "light", language);
+                QVERIFY(test::render(&window).save(test::outputPath(name)));
+                view.searchRecorder()->stop();
+                QStringList faults = test::layoutFaults(&window);
+                if (!dark) {
+                    view.packButton()->click();
+                    QVERIFY(view.removalDialog());
+                    QVERIFY(QTest::qWaitForWindowExposed(view.removalDialog()));
+                    faults += test::layoutFaults(view.removalDialog());
+                    view.removalDialog()->close();
+                }
+                QVERIFY2(faults.isEmpty(),
+                         qPrintable(name + QLatin1Char('\n') + faults.join(QLatin1Char('\n'))));
+            }
     }
 };
 

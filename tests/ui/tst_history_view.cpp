@@ -1,7 +1,10 @@
 #include "FakeAppearance.h"
+#include "LaptopScreen.h"
+#include "LayoutChecks.h"
 #include "ViewRendering.h"
 #include "ui/foundation/CapsuleButton.h"
 #include "ui/foundation/PlainButton.h"
+#include "ui/foundation/Translations.h"
 #include "ui/mainwindow/EmptyHistory.h"
 #include "ui/mainwindow/HistoryRowView.h"
 #include "ui/mainwindow/HistoryView.h"
@@ -72,6 +75,7 @@ class TestHistoryView : public QObject
 private slots:
     void initTestCase()
     {
+        QVERIFY(test::useLaptopScreen());
         platform::Appearance::install(&m_appearance);
         QVERIFY(test::useInterfaceFont());
     }
@@ -257,34 +261,44 @@ private slots:
     // The window as a person sees it, light and dark, for a look at the PNGs.
     void pictures()
     {
-        for (const bool dark : {false, true}) {
-            m_appearance.setScheme(dark ? platform::ColorScheme::dark : platform::ColorScheme::light);
-            MainWindow::Hooks hooks;
-            MainWindow window(MainTab::history, {}, hooks);
-            window.resize(MainWindow::defaultSize);
-            auto view = makeView();
-            view->setParent(window.view()->content());
-            view->setContent({{1, "Par type", "square.grid.2x2", "Aujourd'hui, 09:05",
-                               "12 éléments · 2 à la corbeille", HistoryPeriod::today, Status::undoable(),
-                               QList<HistoryRow::Item>{
-                                   {"facture-mars.pdf", "~/Téléchargements", QString("~/Documents/Factures")},
-                                   {"setup.deb", "~/Téléchargements", std::nullopt}}},
-                              {2, "Par date", "calendar", "Aujourd'hui, 08:40", "3 éléments",
-                               HistoryPeriod::today, Status::modified({"devis.odt"}), std::nullopt},
-                              {3, "Rangement", "tray", "Hier, 18:42", "1 élément", HistoryPeriod::yesterday,
-                               Status::blocked(3), std::nullopt},
-                              {4, "Nettoyer", "trash", "3 déc., 10:00", "4 à la corbeille",
-                               HistoryPeriod::lastWeek, Status::undone(), std::nullopt}},
-                             false, {1});
-            view->setGeometry(window.view()->content()->rect());
-            window.show();
-            view->show();
-            QCoreApplication::processEvents();
-            view->setGeometry(window.view()->content()->rect());
-            QCoreApplication::processEvents();
-            QVERIFY(test::render(&window).save(
-                test::outputPath(dark ? "history_dark.png" : "history_light.png")));
-        }
+        const auto restore = qScopeGuard([] { Translations::install(QStringLiteral("fr")); });
+        for (const QString language : {QStringLiteral("fr"), QStringLiteral("en")})
+            for (const bool dark : {false, true}) {
+                QVERIFY(Translations::install(language));
+                m_appearance.setScheme(dark ? platform::ColorScheme::dark : platform::ColorScheme::light);
+                MainWindow::Hooks hooks;
+                MainWindow window(MainTab::history, {}, hooks);
+                window.resize(MainWindow::defaultSize);
+                auto view = makeView();
+                view->setParent(window.view()->content());
+                view->setContent({{1, "Par type", "square.grid.2x2", "Aujourd'hui, 09:05",
+                                   "12 éléments · 2 à la corbeille", HistoryPeriod::today, Status::undoable(),
+                                   QList<HistoryRow::Item>{{"facture-mars.pdf", "~/Téléchargements",
+                                                            QString("~/Documents/Factures")},
+                                                           {"setup.deb", "~/Téléchargements", std::nullopt}}},
+                                  {2, "Par date", "calendar", "Aujourd'hui, 08:40", "3 éléments",
+                                   HistoryPeriod::today, Status::modified({"devis.odt"}), std::nullopt},
+                                  {3, "Rangement", "tray", "Hier, 18:42", "1 élément",
+                                   HistoryPeriod::yesterday, Status::blocked(3), std::nullopt},
+                                  {4, "Nettoyer", "trash", "3 déc., 10:00", "4 à la corbeille",
+                                   HistoryPeriod::lastWeek, Status::undone(), std::nullopt}},
+                                 false, {1});
+                view->setGeometry(window.view()->content()->rect());
+                // In place of the window's own tab, which has no history to show.
+                for (HistoryView* own : window.findChildren<HistoryView*>())
+                    if (own != view.get())
+                        own->hide();
+                window.show();
+                view->show();
+                QVERIFY(QTest::qWaitForWindowExposed(&window));
+                view->setGeometry(window.view()->content()->rect());
+                QCoreApplication::processEvents();
+                QVERIFY(test::render(&window).save(test::outputPath(
+                    QStringLiteral("history_%1_%2.png").arg(dark ? "dark" : "light", language))));
+                // On the laptop's screen: inside its available area, nothing cut or overlapping.
+                const QStringList faults = test::layoutFaults(&window);
+                QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+            }
         m_appearance.setScheme(platform::ColorScheme::light);
         auto empty = makeView();
         empty->resize(624, 400);

@@ -1,5 +1,6 @@
 #include "FakeAppearance.h"
 #include "FakeFileStatusReader.h"
+#include "LaptopScreen.h"
 #include "LayoutChecks.h"
 #include "TempTree.h"
 #include "ViewRendering.h"
@@ -77,14 +78,18 @@ public:
 
 void save(QWidget& view, const QString& name)
 {
-    // Shown as its panel shows it, so that every child has its final geometry.
+    // Shown as its panel shows it, centred on the laptop's screen, so that every child has its
+    // final geometry; whole inside the screen's available area, nothing cut or overlapping.
     view.adjustSize();
+    view.move(PlanPreviewView::centredFrame(view.frameGeometry().size(), test::laptopArea).topLeft());
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     view.adjustSize();
     const QImage image = test::render(&view);
     QVERIFY(!image.isNull());
     QVERIFY(image.save(test::outputPath(name)));
+    const QStringList faults = test::layoutFaults(&view);
+    QVERIFY2(faults.isEmpty(), qPrintable(name + QLatin1Char('\n') + faults.join(QLatin1Char('\n'))));
 }
 
 QAccessibleInterface* accessible(QWidget* widget)
@@ -102,6 +107,7 @@ class PlanPreviewViewTest : public QObject
 private slots:
     void initTestCase()
     {
+        QVERIFY(test::useLaptopScreen());
         platform::Appearance::install(&m_appearance);
         PreviewButton::installAccessibility();
         QVERIFY(test::useInterfaceFont());
@@ -184,12 +190,17 @@ private slots:
     void footerKeepsTrashAndChecks_data()
     {
         QTest::addColumn<int>("each");
-        QTest::newRow("one of each") << 1;
-        QTest::newRow("two hundred of each") << 200;
+        QTest::addColumn<QString>("language");
+        QTest::newRow("one of each") << 1 << QStringLiteral("fr");
+        QTest::newRow("two hundred of each") << 200 << QStringLiteral("fr");
+        QTest::newRow("two hundred of each, in English") << 200 << QStringLiteral("en");
     }
     void footerKeepsTrashAndChecks()
     {
         QFETCH(int, each);
+        QFETCH(QString, language);
+        QVERIFY(Translations::install(language));
+        const auto restore = qScopeGuard([] { Translations::install(QStringLiteral("fr")); });
         TempTree home;
         TempTree other;
         FakeFileStatusReader reader;
@@ -215,7 +226,7 @@ private slots:
         }
         PlanPreviewModel model(contentOf(operations, skipped, 0, notes, true));
         ExaminedPreview view(model);
-        save(view, QString("plan_preview_footer_%1.png").arg(each));
+        save(view, QString("plan_preview_footer_%1_%2.png").arg(each).arg(language));
 
         const FooterSummary* footer = view.footerSummary();
         QCOMPARE(footer->text(), model.summary());

@@ -204,6 +204,13 @@ private slots:
             << QPoint(-1600, 1000 - 528);
         QTest::newRow("screen above the first")
             << QPoint(300, -1000) << std::optional<QRect>(QRect(0, -1200, 1280, 1200)) << QPoint(36, -1200);
+        // Near each corner of a 1366×768 laptop with a top bar and a bottom panel: whole inside the
+        // area the panels leave.
+        const std::optional<QRect> laptop = QRect(0, 32, 1366, 696);
+        QTest::newRow("laptop, top left") << QPoint(3, 3) << laptop << QPoint(0, 32);
+        QTest::newRow("laptop, top right") << QPoint(1363, 3) << laptop << QPoint(1366 - 528, 32);
+        QTest::newRow("laptop, bottom left") << QPoint(3, 765) << laptop << QPoint(0, 728 - 528);
+        QTest::newRow("laptop, bottom right") << QPoint(1363, 765) << laptop << QPoint(1366 - 528, 728 - 528);
         QTest::newRow("narrow frame: the left edge wins")
             << QPoint(700, 500) << std::optional<QRect>(QRect(100, 0, 400, 1080)) << QPoint(100, 236);
         QTest::newRow("short frame: the top edge wins")

@@ -1,4 +1,6 @@
 #include "FakeAppearance.h"
+#include "LaptopScreen.h"
+#include "LayoutChecks.h"
 #include "TempTree.h"
 #include "ViewRendering.h"
 #include "core/Paths.h"
@@ -85,21 +87,29 @@ struct Files
     }
 };
 
+// Shown as its panel shows it on the laptop's screen: centred, its top never above the area.
 void show(QWidget& view)
 {
     view.adjustSize();
+    const QRect area = test::laptopArea;
+    const QSize size = view.frameGeometry().size();
+    view.move(area.x() + (area.width() - size.width()) / 2,
+              std::max(area.y(), area.y() + (area.height() - size.height()) / 2));
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     QCoreApplication::processEvents();
     view.adjustSize();
 }
 
+// The picture, and the window whole inside the screen's available area, nothing cut or overlapping.
 void save(QWidget& view, const QString& name)
 {
     show(view);
     const QImage image = test::render(&view);
     QVERIFY(!image.isNull());
     QVERIFY(image.save(test::outputPath(name)));
+    const QStringList faults = test::layoutFaults(&view);
+    QVERIFY2(faults.isEmpty(), qPrintable(name + QLatin1Char('\n') + faults.join(QLatin1Char('\n'))));
 }
 
 QAccessibleInterface* accessible(QWidget* widget)
@@ -123,6 +133,7 @@ class SearchResultsViewTest : public QObject
 private slots:
     void initTestCase()
     {
+        QVERIFY(test::useLaptopScreen());
         platform::Appearance::install(&m_appearance);
         QVERIFY(test::useInterfaceFont());
     }

@@ -709,6 +709,8 @@ private slots:
         QTest::newRow("bottom dock") << QSize(300, 80) << QRect(0, 0, 1920, 1000) << QRect(810, 880, 300, 80);
         QTest::newRow("second screen")
             << QSize(301, 81) << QRect(1920, -200, 1280, 1024) << QRect(2409, 703, 301, 81);
+        QTest::newRow("laptop with a top bar and a bottom panel")
+            << QSize(300, 80) << QRect(0, 32, 1366, 696) << QRect(533, 608, 300, 80);
         QTest::newRow("wider than the screen")
             << QSize(900, 80) << QRect(0, 0, 800, 600) << QRect(-50, 480, 900, 80);
     }

@@ -2,6 +2,7 @@
 
 #include "platform/widgets/FolderDialog.h"
 #include "ui/foundation/WhenFinished.h"
+#include "ui/foundation/WindowFit.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -129,6 +130,8 @@ void OnboardingModel::showWindow()
         frame.moveCenter(screen->availableGeometry().center());
         window->move(frame.topLeft());
     }
+    // Kept inside that area should it change (a panel added, another screen).
+    WindowFit::keep(window);
     window->installEventFilter(this);
     m_window = window;
     if (m_services.windowOpened)

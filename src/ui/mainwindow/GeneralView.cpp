@@ -8,6 +8,7 @@
 #include "ui/foundation/ToggleSwitch.h"
 #include "ui/foundation/TokenPalette.h"
 #include "ui/foundation/Tokens.h"
+#include "ui/foundation/WindowFit.h"
 #include "ui/foundation/Wording.h"
 #include "ui/mainwindow/Drawing.h"
 #include "ui/mainwindow/SettingRow.h"
@@ -417,6 +418,7 @@ void GeneralView::confirmRemoval()
             m_actions.onRemovePack();
     });
     m_removalDialog = dialog;
+    WindowFit::keep(dialog);
     dialog->open();
 }
 

@@ -1,5 +1,6 @@
 #include "ui/mainwindow/MainWindow.h"
 
+#include "ui/foundation/WindowFit.h"
 #include "ui/mainwindow/HistoryTab.h"
 #include "ui/mainwindow/MainWindowView.h"
 
@@ -17,6 +18,8 @@ MainWindow::MainWindow(MainTab tab, HistoryServices history, Hooks hooks, QWidge
     setWindowTitle(QStringLiteral("Quorvane"));
     setMinimumSize(minimumContentSize);
     resize(defaultSize);
+    // On a small screen, no larger than the area the desktop's panels leave, and inside it.
+    WindowFit::keep(this);
     m_view = new MainWindowView(
         tab,
         [this](MainTab chosen) {
