@@ -4,6 +4,10 @@
 # window manager on it, on a plain slate-blue desktop. Exits with the command's exit code; the
 # server and openbox end with it.
 # QUORVANE_X11_NO_WM=1 leaves the window manager out; otherwise QUORVANE_X11_WM_PID names it.
+# QUORVANE_X11_SCREEN=WIDTHxHEIGHT gives the screen another size (a laptop's 1366x768).
+# QUORVANE_X11_PANELS="TOP BOTTOM" has the window manager keep that many pixels along the top and the
+# bottom of the screen, as a desktop's panels do: the work area it announces (_NET_WORKAREA), which
+# Qt takes for the screen's available area, is the rest.
 set -euo pipefail
 [[ $# -gt 0 ]] || { echo "usage: $0 COMMAND [ARGUMENT…]" >&2; exit 2; }
 # Without a UTF-8 locale (LANG unset, as in a bare chroot) the programs started here run in the C
@@ -34,7 +38,9 @@ trap cleanup EXIT
 # Xvfb writes the display number it took to the descriptor given, once it accepts clients;
 # -noreset keeps the desktop as set up here while no client is connected.
 mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+size="${QUORVANE_X11_SCREEN:-1280x1024}"
+[[ "$size" =~ ^[0-9]+x[0-9]+$ ]] || { echo "with-x11-desktop.sh: QUORVANE_X11_SCREEN=$size" >&2; exit 2; }
+Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
 if ! read -r -t 30 number <"$work/display"; then
     echo "with-x11-desktop.sh: Xvfb did not start:" >&2
@@ -46,7 +52,17 @@ export DISPLAY=":$number"
 xsetroot -solid '#5a7a9a'
 
 if [[ "${QUORVANE_X11_NO_WM:-0}" != 1 ]]; then
-    openbox --sm-disable >/dev/null 2>&1 &
+    config=()
+    if [[ -n "${QUORVANE_X11_PANELS:-}" ]]; then
+        read -r top bottom <<<"$QUORVANE_X11_PANELS"
+        [[ "$top" =~ ^[0-9]+$ && "$bottom" =~ ^[0-9]+$ ]] ||
+            { echo "with-x11-desktop.sh: QUORVANE_X11_PANELS=$QUORVANE_X11_PANELS" >&2; exit 2; }
+        # The system's configuration, its margins those of the panels.
+        sed -e "/<margins>/,/<\/margins>/{s|<top>[0-9]*</top>|<top>$top</top>|;s|<bottom>[0-9]*</bottom>|<bottom>$bottom</bottom>|}" \
+            /etc/xdg/openbox/rc.xml >"$work/rc.xml"
+        config=(--config-file "$work/rc.xml")
+    fi
+    openbox --sm-disable "${config[@]}" >/dev/null 2>&1 &
     pids+=($!)
     # For a test that holds the window manager back a moment, as a busy machine does.
     export QUORVANE_X11_WM_PID=$!
@@ -58,6 +74,15 @@ if [[ "${QUORVANE_X11_NO_WM:-0}" != 1 ]]; then
     done
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
         { echo "with-x11-desktop.sh: openbox did not take the display" >&2; exit 1; }
+    # The work area without the panels, announced before any window opens.
+    if [[ -n "${QUORVANE_X11_PANELS:-}" ]]; then
+        for _ in $(seq 200); do
+            xprop -root _NET_WORKAREA 2>/dev/null | grep -q "= 0, $top, " && break
+            sleep 0.05
+        done
+        xprop -root _NET_WORKAREA 2>/dev/null | grep -q "= 0, $top, " ||
+            { echo "with-x11-desktop.sh: openbox left no room for the panels" >&2; exit 1; }
+    fi
 fi
 
 status=0

@@ -456,7 +456,7 @@ void ActionForm::showIconPicker()
         m_iconPopup->hide();
         m_iconPopup->deleteLater();
     }
-    m_iconPopup = new QWidget(this, Qt::Popup);
+    m_iconPopup = new QWidget(this, Qt::Popup | Qt::FramelessWindowHint);
     TokenPalette::set(m_iconPopup, QPalette::Window, Tokens::surface);
     m_iconPopup->setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(m_iconPopup);
@@ -479,6 +479,8 @@ void ActionForm::showIconPicker()
         PopupPlacement::Side::trailing, 8, PopupPlacement::availableArea(m_iconButton));
     m_iconPopup->resize(place.size());
     m_iconPopup->move(place.topLeft());
+    // Inside the screen still when its content asks more once shown.
+    WindowFit::keep(m_iconPopup);
     m_iconPopup->show();
 }
 

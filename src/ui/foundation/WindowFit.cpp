@@ -64,7 +64,7 @@ QRect WindowFit::inside(const QRect& frame, const QRect& area)
 
 void WindowFit::fit()
 {
-    if (!m_window->isVisible())
+    if (!m_window->isVisible() || !m_window->isWindow())
         return;
     const QScreen* screen = screenOf(m_window);
     if (!screen)
@@ -72,6 +72,8 @@ void WindowFit::fit()
     const QSize room = WindowFit::room(m_window);
     if (const QSize capped = m_window->size().boundedTo(room); capped != m_window->size())
         m_window->resize(capped);
+    if (!m_placed)
+        return;
     const QRect frame = m_window->frameGeometry();
     const QRect moved = inside(frame, screen->availableGeometry());
     if (moved.topLeft() != frame.topLeft())
@@ -104,16 +106,38 @@ void WindowFit::followScreen()
 
 bool WindowFit::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_window->windowHandle()) {
+        // On screen: where the window system put it is known (it tells the place before it shows
+        // the window), and so is the frame it drew around it.
+        if (event->type() == QEvent::Expose && !m_placed && m_window->windowHandle()->isExposed()) {
+            m_placed = true;
+            QMetaObject::invokeMethod(this, &WindowFit::refit, Qt::QueuedConnection);
+        }
+        return false;
+    }
     if (watched != m_window)
         return false;
     switch (event->type()) {
     case QEvent::Show:
+        // Placed by whoever moved it; otherwise the window system places it as it maps it (inside
+        // the area), and where is known once it shows it.
+        m_placed = m_window->testAttribute(Qt::WA_Moved);
+        if (QWindow* handle = m_window->windowHandle(); handle && handle != m_handle) {
+            m_handle = handle;
+            handle->installEventFilter(this);
+        }
+        refit();
+        break;
+    case QEvent::Hide:
+        m_placed = false;
+        break;
     case QEvent::Resize:
         refit();
         break;
     case QEvent::Move:
-        // Only a move that came with a new frame (the desktop framed the window, or framed it
-        // anew): a move of the user's keeps the frame, and the window stays where it is put.
+    case QEvent::WindowActivate:
+        // Only with a new frame (the desktop framed the window, or framed it anew): a move of the
+        // user's keeps the frame, and the window stays where it is put.
         if (frameMargins() != m_frame)
             refit();
         break;

@@ -7,14 +7,16 @@
 
 class QScreen;
 class QWidget;
+class QWindow;
 
 namespace quorvane {
 
 // Keeps a window of ours inside the area of its screen that windows may use (the screen without the
-// desktop's panels): each time the window is shown, changes size, gets its frame from the desktop
-// or changes screen, and each time that area changes, a window larger than the area is made as
-// small as its minimum size allows and its frame is moved up and left (down and right when it
-// begins before the area) as little as puts it inside. A move made by the user is left alone.
+// desktop's panels). A window larger than the area is made as small as its minimum size allows;
+// once the window is on screen where it was put (by us, or by the window system for a window
+// nobody placed), each time it changes size, gets a new frame from the desktop or changes screen,
+// and each time that area changes, its frame is moved up and left (down and right when it begins
+// before the area) as little as puts it inside. A move made by the user is left alone.
 //
 // A window that sets its own height (a dialog fitted to its content) asks `room` for the most it
 // may take and sizes itself again on `roomChanged`; its content scrolls past that room, its buttons
@@ -34,9 +36,6 @@ public:
     // area's top or left edge.
     static QRect inside(const QRect& frame, const QRect& area);
 
-    // Moves (and shrinks) the window into its screen's available area now, when it is shown.
-    void fit();
-
 signals:
     // The room of the window changed: its screen, that screen's available area or its frame.
     void roomChanged();
@@ -48,11 +47,16 @@ private:
     explicit WindowFit(QWidget* window);
     void followScreen();
     void refit();
+    void fit();
     QMargins frameMargins() const;
 
     QWidget* m_window;
     QPointer<QScreen> m_screen;
+    QPointer<QWindow> m_handle;
     QMargins m_frame;
+    // Whether the window stands where it was put: a window nobody placed is placed by the window
+    // system as it maps it, and where it stands is known only once it is exposed.
+    bool m_placed = false;
 };
 
 } // namespace quorvane
