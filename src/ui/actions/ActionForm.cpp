@@ -158,7 +158,6 @@ ActionForm::ActionForm(const std::optional<CustomAction>& original, const std::o
     m_scroll->setAutoFillBackground(false);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_page = new QWidget(m_scroll);
-    m_page->installEventFilter(this);
     auto* column = new QVBoxLayout(m_page);
     column->setContentsMargins(int(padding), int(padding), int(padding), 4);
     column->setSpacing(16);
@@ -224,8 +223,10 @@ ActionForm::ActionForm(const std::optional<CustomAction>& original, const std::o
     buttons->setContentsMargins(int(padding), 12, int(padding), int(padding));
     m_buttons->setLayout(buttons);
     form->addWidget(m_buttons);
-    // Kept inside the screen's available area; the height follows the room it leaves.
+    // Kept inside the screen's available area; the height follows the room it leaves and the
+    // fields as they change.
     connect(WindowFit::keep(this), &WindowFit::roomChanged, this, &ActionForm::fitHeight);
+    m_page->installEventFilter(this);
     refresh();
 }
 
