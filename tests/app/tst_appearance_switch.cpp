@@ -3,6 +3,7 @@
 #include "CoordinatorShell.h"
 #include "FakeAppearance.h"
 #include "FakeLoginItem.h"
+#include "LaptopScreen.h"
 #include "app/Application.h"
 #include "app/FloatingPanel.h"
 #include "app/MainWindowModel.h"
@@ -348,6 +349,8 @@ private slots:
     void initTestCase()
     {
         platform::Appearance::install(&m_appearance);
+        // A small laptop's screen, with the desktop's panels: every window must fit its free area.
+        QVERIFY(test::useLaptopScreen());
         qputenv("HOME", m_home.path().toUtf8());
         qputenv("XDG_CONFIG_HOME", m_home.path(".config").toUtf8());
         qputenv("XDG_DATA_HOME", m_home.path(".local/share").toUtf8());
