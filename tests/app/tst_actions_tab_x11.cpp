@@ -4,6 +4,7 @@
 // moves the matching files. Screenshots are saved to look at.
 
 #include "FocusMoves.h"
+#include "PointerActions.h"
 #include "RunShell.h"
 #include "app/ActionsTab.h"
 #include "app/FloatingPanel.h"
@@ -26,31 +27,6 @@
 
 using namespace quorvane;
 using namespace quorvane::test;
-
-namespace {
-
-bool xdotool(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
-}
-
-// A click of the pointer in the middle of a widget on screen.
-bool click(QWidget* widget)
-{
-    const QPoint at = widget->mapToGlobal(widget->rect().center());
-    return xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
-}
-
-void screenshot(const QString& name)
-{
-    QProcess::execute(QStringLiteral("import"),
-                      {"-window", "root", QDir(testOutputFolder()).filePath(name + QStringLiteral(".png"))});
-}
-
-} // namespace
 
 class TestActionsTabX11 : public QObject
 {

@@ -4,6 +4,8 @@
 // grown by « Plus de critères » past that area's height, stays inside it with its buttons in view,
 // its fields scrolling, and a long destination elided at its start. Screenshots are saved to look at.
 
+#include "LaptopScreen.h"
+#include "PointerActions.h"
 #include "RunShell.h"
 #include "app/ActionsTab.h"
 #include "app/MainWindowModel.h"
@@ -27,29 +29,8 @@ using namespace quorvane::test;
 
 namespace {
 
-// What the desktop leaves to windows: the screen less its panels.
-const QRect area(0, 32, 1366, 768 - 32 - 40);
-
-bool xdotool(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
-}
-
-// A click of the pointer in the middle of a widget on screen.
-bool click(QWidget* widget)
-{
-    const QPoint at = widget->mapToGlobal(widget->rect().center());
-    return xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
-}
-
-void screenshot(const QString& name)
-{
-    QProcess::execute(QStringLiteral("import"),
-                      {"-window", "root", QDir(testOutputFolder()).filePath(name + QStringLiteral(".png"))});
-}
+// What the desktop leaves to windows: the screen less its panels (QUORVANE_X11_PANELS).
+const QRect area = laptopArea;
 
 QRect onScreen(const QWidget* widget)
 {
