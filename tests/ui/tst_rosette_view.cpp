@@ -918,13 +918,30 @@ private slots:
                     ring.petals[item].label.clear();
                     view.set(ring, item, count);
                     const QImage bare = drawn();
+                    // Where the sector is deep enough that any 3×3 box around a pixel lies inside it:
+                    // its outline drawn 2.5 px wide on each side, over 1.5·√2 and the half pixel
+                    // the drawing may be off by. Only ink nearer the outline is measured exactly.
+                    QImage deep(labelled.size(), QImage::Format_Grayscale8);
+                    deep.fill(0);
+                    {
+                        QPainter painter(&deep);
+                        painter.scale(2, 2);
+                        painter.translate(-box.topLeft());
+                        painter.fillPath(sector, Qt::white);
+                        painter.strokePath(sector, QPen(Qt::black, 5));
+                    }
                     // The label's ink: what differs from the same sector without a label.
                     int inked = 0;
-                    for (int y = 0; y < labelled.height(); ++y)
+                    for (int y = 0; y < labelled.height(); ++y) {
+                        const auto* withLabel = reinterpret_cast<const QRgb*>(labelled.constScanLine(y));
+                        const auto* without = reinterpret_cast<const QRgb*>(bare.constScanLine(y));
+                        const uchar* inside = deep.constScanLine(y);
                         for (int x = 0; x < labelled.width(); ++x) {
-                            if (labelled.pixel(x, y) == bare.pixel(x, y))
+                            if (withLabel[x] == without[x])
                                 continue;
                             ++inked;
+                            if (inside[x] == 255)
+                                continue;
                             const QPointF at = QPointF(box.topLeft()) + QPointF(x + 0.5, y + 0.5) / 2;
                             QVERIFY2(sector.contains(QRectF(at - QPointF(1.5, 1.5), QSizeF(3, 3))),
                                      qPrintable(QString("%1, parent %2 of %3: ink at (%4, %5) on the edge")
@@ -934,6 +951,7 @@ private slots:
                                                     .arg(at.x())
                                                     .arg(at.y())));
                         }
+                    }
                     QVERIFY2(inked > 20, qPrintable(labels[item] + " is not drawn"));
                 }
     }
