@@ -500,6 +500,16 @@ private slots:
         QVERIFY(test::render(form.get())
                     .save(test::outputPath(QStringLiteral("action-form-edit-%1.png").arg(name))));
         check(form.get());
+        // Its icon pop-up, beside « Changer l'icône »: inside the area too, nothing cut or overlapping.
+        form->iconButton()->click();
+        QVERIFY(form->iconPicker());
+        QWidget* popup = form->iconPicker()->window();
+        QVERIFY(QTest::qWaitForWindowExposed(popup));
+        QVERIFY(
+            test::render(popup).save(test::outputPath(QStringLiteral("action-form-icon-%1.png").arg(name))));
+        const QStringList popupFaults = test::layoutFaults(popup);
+        QVERIFY2(popupFaults.isEmpty(), qPrintable(popupFaults.join(QLatin1Char('\n'))));
+        popup->hide();
 
         // On screen, a word typed and then a folder whose path makes the sentence longer by a line:
         // the window grows with it, once the layouts inside it have passed the change up.

@@ -18,12 +18,14 @@
 #include "ui/foundation/PlainButton.h"
 #include "ui/foundation/Symbols.h"
 #include "ui/foundation/Tokens.h"
+#include "ui/foundation/Translations.h"
 #include "ui/foundation/WindowFit.h"
 
 #include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -317,11 +319,30 @@ private slots:
         QVERIFY(!second->settings());
     }
 
-    // The settings of a tile low on the screen, and the list of a card at its bottom, stay whole
-    // inside the screen's available area.
+    void popoversStayOnTheScreen_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("français") << QStringLiteral("fr");
+        QTest::newRow("english") << QStringLiteral("en");
+    }
+
+    // The settings of a tile high and low on the laptop's screen, and the list of a card at its
+    // bottom, stay whole inside the screen's available area, nothing cut or overlapping, in each
+    // language.
     void popoversStayOnTheScreen()
     {
+        QFETCH(QString, language);
+        QVERIFY(Translations::install(language));
+        const auto french = qScopeGuard([] { Translations::install(QStringLiteral("fr")); });
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QCOMPARE(screen, test::laptopArea);
+        const auto check = [&language](QWidget* popover, const QString& name) {
+            QVERIFY(QTest::qWaitForWindowExposed(popover));
+            QVERIFY(test::render(popover).save(test::outputPath(name.arg(language))));
+            const QStringList faults = test::layoutFaults(popover);
+            QVERIFY2(faults.isEmpty(),
+                     qPrintable(name.arg(language) + QLatin1Char('\n') + faults.join(QLatin1Char('\n'))));
+        };
         PetalLayout layout = withInvoices();
         layout.saveCustomAction(action(QStringLiteral("Archives"), m_tree.folder(QStringLiteral("Archives"))),
                                 std::nullopt);
@@ -345,6 +366,8 @@ private slots:
                      qPrintable(QStringLiteral("%1 outside %2")
                                     .arg(test::layout::describe(popover->frameGeometry()),
                                          test::layout::describe(screen))));
+            check(popover, tile == editor.tiles.first() ? QStringLiteral("petal_settings_top_%1.png")
+                                                        : QStringLiteral("petal_settings_bottom_%1.png"));
             // What does not fit scrolls: the last button can still be reached.
             QWidget* remove = tile->settings()->removeButton();
             QVERIFY(remove);
@@ -355,6 +378,7 @@ private slots:
         QWidget* list = card->replaceList()->window();
         QVERIFY2(screen.contains(list->frameGeometry()),
                  qPrintable(test::layout::describe(list->frameGeometry())));
+        check(list, QStringLiteral("replace_petal_%1.png"));
     }
 
     // Where windows are not blended, a popover is cut to its rounded outline: its corners would

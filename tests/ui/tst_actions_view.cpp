@@ -10,6 +10,7 @@
 #include "ui/actions/AddableItemCard.h"
 #include "ui/actions/PetalDragState.h"
 #include "ui/actions/RosacePreview.h"
+#include "ui/foundation/Translations.h"
 #include "ui/foundation/WindowFit.h"
 
 #include <QAccessible>
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QtTest>
 #include <cmath>
 
@@ -342,12 +344,27 @@ private slots:
 
     // ---- Pictures ----------------------------------------------------------------------------------
 
-    void rendering_data() { test::addSchemeRows(); }
+    // Every appearance in each language: the English sentences are not the French ones' length.
+    void rendering_data()
+    {
+        QTest::addColumn<ColorScheme>("scheme");
+        QTest::addColumn<QString>("language");
+        for (const QString& language : {QStringLiteral("fr"), QStringLiteral("en")})
+            for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark})
+                QTest::addRow("%s, %s", qPrintable(test::schemeName(scheme)), qPrintable(language))
+                    << scheme << language;
+    }
 
     void rendering()
     {
         QFETCH(ColorScheme, scheme);
+        QFETCH(QString, language);
         m_appearance.setScheme(scheme);
+        QVERIFY(Translations::install(language));
+        const auto restore = qScopeGuard([this] {
+            Translations::install(QStringLiteral("fr"));
+            m_appearance.setScheme(ColorScheme::light);
+        });
         PetalLayout layout = PetalLayout::defaultLayout();
         const CustomAction made{
             QUuid::createUuid(), QStringLiteral("Factures"), {}, m_tree.folder("Factures"), false};
@@ -361,8 +378,10 @@ private slots:
         host.startDrag(host.row(1));
         QVERIFY(Host::dragOver(host.row(4), QPointF(5, 5), *payloadOf(byDate.id())));
         const QImage image = test::render(host.view.get());
-        QVERIFY(image.save(
-            test::outputPath(QStringLiteral("actions_view_%1.png").arg(test::schemeName(scheme)))));
+        // The French pictures keep their names.
+        const QString name = test::schemeName(scheme) +
+                             (language == QStringLiteral("fr") ? QString() : QLatin1Char('_') + language);
+        QVERIFY(image.save(test::outputPath(QStringLiteral("actions_view_%1.png").arg(name))));
         const QStringList faults =
             test::layoutFaults(host.view.get()) + test::focusRingFaults(host.view.get());
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));

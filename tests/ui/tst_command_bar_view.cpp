@@ -13,10 +13,13 @@
 #include "ui/commandbar/CommandFileRow.h"
 #include "ui/commandbar/CommandMatcher.h"
 #include "ui/commandbar/CommandRowView.h"
+#include "ui/foundation/Translations.h"
+#include "ui/foundation/Wording.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
@@ -38,16 +41,16 @@ FoundFiles invoices(test::TempTree& tree, int count, bool canSave = false)
             i == count - 1 && count > 1 ? u"relevé de compte %1.pdf"_qs.arg(i) : u"facture-%1.pdf"_qs.arg(i);
         files.append(tree.file(folder + u'/' + name));
     }
-    return FoundFiles(u"facture"_qs, files, u"Fichiers trouvés · %1"_qs.arg(count), canSave, {u"facture"_qs});
+    return FoundFiles(u"facture"_qs, files, Wording::searchTitle({}, count), canSave, {u"facture"_qs});
 }
 
 // The bar as the shell holds it: model, view, and the keys handed to the model before the field
-// sees them.
+// sees them; its words are those of the interface's language.
 class Bar : public QObject
 {
 public:
     explicit Bar(std::optional<PhraseVectors> vectors = std::nullopt)
-        : model(std::make_shared<CommandMatcher>(std::move(vectors), u"fr"_qs,
+        : model(std::make_shared<CommandMatcher>(std::move(vectors), Translations::running(),
                                                  CommandMatcher::defaultThreshold,
                                                  CommandMatcher::defaultPause(), clock),
                 allPetalActions(), QString())
@@ -115,6 +118,7 @@ private slots:
     void pointer();
     void analysingDimsTheRows();
     void fieldFocus();
+    void pictures_data();
     void pictures();
     void namesKeepToOneLine();
 };
@@ -377,12 +381,28 @@ void CommandBarViewTest::fieldFocus()
     QTRY_COMPARE(focused.count(), 2);
 }
 
+void CommandBarViewTest::pictures_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("matched"); // a request the keywords of that language recognise
+    QTest::newRow("français") << u"fr"_qs << u"vire les doublons"_qs;
+    QTest::newRow("english") << u"en"_qs << u"remove the duplicates"_qs;
+}
+
+// In each language, whose sentences are not the same length: the bar empty, with a recognised
+// request, with one it does not understand, and with files found.
 void CommandBarViewTest::pictures()
 {
+    QFETCH(QString, language);
+    QFETCH(QString, matched);
+    QVERIFY(Translations::install(language));
+    const auto french = qScopeGuard([] { Translations::install(u"fr"_qs); });
+    // The French pictures keep their names.
+    const QString tongue = language == u"fr"_qs ? QString() : u"_"_qs + language;
     test::TempTree tree;
     for (ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
         m_appearance.setScheme(scheme);
-        const QString suffix = scheme == ColorScheme::light ? u"light"_qs : u"dark"_qs;
+        const QString suffix = (scheme == ColorScheme::light ? u"light"_qs : u"dark"_qs) + tongue;
         // Shown as its panel shows it on the laptop's screen: a quarter of the area below its top,
         // moved up as far as its height needs; whole inside the area, nothing cut or overlapping.
         const auto save = [&](Bar& bar, const QString& name) {
@@ -406,7 +426,8 @@ void CommandBarViewTest::pictures()
         }
         {
             Bar bar;
-            bar.model.setText(u"vire les doublons"_qs);
+            bar.model.setText(matched);
+            QCOMPARE(bar.view.actionRows().size(), 1);
             save(bar, u"matched"_qs);
         }
         {

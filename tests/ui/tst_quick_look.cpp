@@ -1,11 +1,14 @@
 #include "FakeAppearance.h"
 #include "HeldDecoder.h"
 #include "ImageFiles.h"
+#include "LaptopScreen.h"
+#include "LayoutChecks.h"
 #include "MediaFixtures.h"
 #include "PDFFixtures.h"
 #include "TempTree.h"
 #include "ViewRendering.h"
 #include "WithoutAdminRights.h"
+#include "ui/foundation/Translations.h"
 #include "ui/quicklook/QuickLookLoader.h"
 #include "ui/quicklook/QuickLookPlacement.h"
 #include "ui/quicklook/QuickLookView.h"
@@ -14,6 +17,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QtTest>
@@ -62,6 +66,8 @@ private slots:
     void viewFollowsTheFileAndForgetsIt();
     void rendersEachKind_data();
     void rendersEachKind();
+    void besideTheSearchWindowOnALaptop_data();
+    void besideTheSearchWindowOnALaptop();
 
 private:
     FakeAppearance m_appearance;
@@ -70,6 +76,7 @@ private:
 
 void QuickLookTest::initTestCase()
 {
+    QVERIFY(test::useLaptopScreen());
     platform::Appearance::install(&m_appearance);
     test::useInterfaceFont();
     QVERIFY(m_files.isValid());
@@ -385,6 +392,36 @@ void QuickLookTest::rendersEachKind()
     const QColor middle = image.pixelColor(image.width() / 2, int(image.height() * 0.42));
     if (view.shown()->kind == Kind::image || view.shown()->kind == Kind::video)
         QVERIFY2(middle != Tokens::surface.color(), qPrintable(middle.name()));
+}
+
+void QuickLookTest::besideTheSearchWindowOnALaptop_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("français") << u"fr"_qs;
+    QTest::newRow("english") << u"en"_qs;
+}
+
+// Beside the search window as its panel stands on the laptop's screen (832 × 560, centred in the area
+// the desktop's panels leave), in each language: the window whole inside that area.
+void QuickLookTest::besideTheSearchWindowOnALaptop()
+{
+    QFETCH(QString, language);
+    QVERIFY(Translations::install(language));
+    const auto french = qScopeGuard([] { Translations::install(u"fr"_qs); });
+    m_appearance.setScheme(platform::ColorScheme::light);
+    QuickLookView view;
+    view.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    QSignalSpy shown(&view, &QuickLookView::contentShown);
+    view.showFile(m_files.path(u"three pages.pdf"_qs));
+    QVERIFY(shown.wait());
+    const QRect area = test::laptopArea;
+    const QRect search(area.x() + (area.width() - 832) / 2, area.y() + (area.height() - 560) / 2, 832, 560);
+    view.move(QuickLookPlacement::origin(search, QuickLookPlacement::bounds(search)));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(test::render(&view).save(test::outputPath(u"quick-look-laptop-%1.png"_qs.arg(language))));
+    const QStringList faults = test::layoutFaults(&view);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(QuickLookTest)

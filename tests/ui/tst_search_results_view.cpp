@@ -144,7 +144,8 @@ private slots:
     void results();
     void withoutResults_data();
     void withoutResults();
-    void thousandResults();
+    void manyResults_data();
+    void manyResults();
     void clicks();
     void fieldFollowsEditing();
     void petalLabelsAreWhole_data();
@@ -402,30 +403,56 @@ void SearchResultsViewTest::withoutResults()
                                                  dark ? u"_dark"_qs : QString()));
 }
 
-void SearchResultsViewTest::thousandResults()
+void SearchResultsViewTest::manyResults_data()
 {
-    // 1,000 files in 40 folders, found by a search made only of conditions (no words): every
-    // folder starts folded, and no line shows where a word was found.
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("language");
+    for (const int count : {100, 1000})
+        for (const auto& [name, language] : {std::pair{"français", "fr"}, std::pair{"english", "en"}})
+            QTest::addRow("%d, %s", count, name) << count << QString::fromLatin1(language);
+}
+
+// Many files, 25 to a folder: every folder starts folded. A hundred are found by a word, most in
+// their names; a thousand by a search made only of conditions (no words), where no line shows
+// where a word was found. Pictured in each language, whose sentences are not the same length.
+void SearchResultsViewTest::manyResults()
+{
+    QFETCH(int, count);
+    QFETCH(QString, language);
+    QVERIFY(Translations::install(language));
+    const auto french = qScopeGuard([] { Translations::install(u"fr"_qs); });
+    const bool byWord = count < 1000;
+    const int folders = count / 25;
     QStringList paths;
-    for (int i = 0; i < 1000; ++i)
-        paths.append(u"/home/ana/Archives/Ferrand %1/scan %2.pdf"_qs.arg(i % 40).arg(i));
-    SearchResultsModel model(FoundFiles(u"pdf de plus d'un mois"_qs, paths, u"PDF"_qs, true, {}), Filter::all,
-                             petals(), u"/home/ana"_qs);
+    for (int i = 0; i < count; ++i)
+        paths.append(u"/home/ana/Archives/Ferrand %1/%2 %3.pdf"_qs.arg(i % folders)
+                         .arg(!byWord       ? u"scan"_qs
+                              : i % 10 == 9 ? u"relevé"_qs
+                                            : u"facture"_qs)
+                         .arg(i));
+    const FoundFiles found =
+        byWord ? FoundFiles(u"facture"_qs, paths, Wording::searchTitle({}, count), true, {u"facture"_qs})
+               : FoundFiles(u"pdf de plus d'un mois"_qs, paths, u"PDF"_qs, true, {});
+    SearchResultsModel model(found, Filter::all, petals(), u"/home/ana"_qs);
     ExaminedView view(model);
     show(view);
-    QCOMPARE(model.visibleItems().size(), 40);
-    QCOMPARE(view.scrollArea()->height(), SearchResultsView::maximumListHeight);
+    QCOMPARE(model.visibleItems().size(), folders);
+    QCOMPARE(view.scrollArea()->height(), std::min(SearchResultsList::contentHeight(model.visibleItems()),
+                                                   SearchResultsView::maximumListHeight));
     QVERIFY(view.list()->builtLineCount() < 40);
 
     for (const SearchResultsFolder& folder : model.folders())
         model.setCollapsed(folder.url, false);
     view.refreshNow();
+    QCOMPARE(view.scrollArea()->height(), SearchResultsView::maximumListHeight);
     QCOMPARE(view.list()->contentHeight(), SearchResultsList::contentHeight(model.visibleItems()));
     // Only the lines in and near the 420 visible pixels are built.
     QVERIFY2(view.list()->builtLineCount() < 40, qPrintable(QString::number(view.list()->builtLineCount())));
     const QString name =
         accessible(buttonsOf(view.list()->line(Item::file(paths[0])))[1])->text(QAccessible::Name);
-    QVERIFY2(!name.contains(u"dans le"_qs), qPrintable(name));
+    const bool saysWhere =
+        name.contains(Wording::matchPlace(false)) || name.contains(Wording::matchPlace(true));
+    QVERIFY2(saysWhere == byWord, qPrintable(name));
 
     // The focus walks below the visible part: the list scrolls just enough to show it.
     QScrollBar* bar = view.scrollArea()->verticalScrollBar();
@@ -448,7 +475,8 @@ void SearchResultsViewTest::thousandResults()
     QCOMPARE(bar->value(), view.list()->lineRect(*model.focus())->bottom() + 1 - view.scrollArea()->height());
     QVERIFY(view.list()->line(*model.focus()));
     QVERIFY(view.list()->builtLineCount() < 40);
-    save(view, u"search_results_1000.png"_qs);
+    save(view, language == u"fr"_qs ? u"search_results_%1.png"_qs.arg(count)
+                                    : u"search_results_%1_%2.png"_qs.arg(count).arg(language));
 }
 
 void SearchResultsViewTest::clicks()

@@ -1,5 +1,7 @@
 #include "ExecutionFixtures.h"
 #include "FakeAppearance.h"
+#include "LaptopScreen.h"
+#include "LayoutChecks.h"
 #include "TempTree.h"
 #include "ViewRendering.h"
 #include "ui/foundation/CapsuleButton.h"
@@ -19,6 +21,7 @@
 #include <QDir>
 #include <QLayout>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -93,6 +96,7 @@ class ToastsTest : public QObject
 private slots:
     void initTestCase()
     {
+        QVERIFY(useLaptopScreen());
         platform::Appearance::install(&m_appearance);
         QVERIFY(useInterfaceFont());
         QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
@@ -725,8 +729,21 @@ private slots:
 
     // ---- Looks --------------------------------------------------------------------------------
 
+    void renderEveryToast_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("français") << QStringLiteral("fr");
+        QTest::newRow("english") << QStringLiteral("en");
+    }
+
+    // Every toast in each language, drawn on one sheet the way the panel sizes each; then each alone
+    // where its panel stands on a laptop's screen with the desktop's panels: inside the area they
+    // leave, nothing cut or overlapping.
     void renderEveryToast()
     {
+        QFETCH(QString, language);
+        QVERIFY(Translations::install(language));
+        const auto french = qScopeGuard([] { Translations::install(QStringLiteral("fr")); });
         const QList<std::pair<QString, ToastContent>> contents{
             {"tidied", ToastContent::tidied(12)},
             {"tidied-failures", ToastContent::tidied(10, 2)},
@@ -746,7 +763,9 @@ private slots:
         };
         for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
             m_appearance.setScheme(scheme);
-            const QString suffix = scheme == ColorScheme::dark ? "dark" : "light";
+            // The French pictures keep their names.
+            const QString suffix = QString(scheme == ColorScheme::dark ? "dark" : "light") +
+                                   (language == "fr" ? QString() : "-" + language);
             // Every toast on one sheet, the way the panel sizes each.
             QWidget sheet;
             int y = 0, width = 0;
@@ -780,6 +799,27 @@ private slots:
             sheet.resize(width, y + 16);
             QTRY_COMPARE(progressView->bar()->fraction(), progress.fraction());
             QVERIFY(render(&sheet).save(outputPath(QStringLiteral("toasts-%1.png").arg(suffix))));
+            // Laid out alike in either appearance: each alone once, as its panel shows it.
+            if (scheme == ColorScheme::dark)
+                continue;
+            QStringList names;
+            for (const auto& [name, content] : contents)
+                names << name;
+            names << "progress"
+                  << "progress-notice"
+                  << "waiting";
+            for (qsizetype i = 0; i < toasts.size(); ++i) {
+                QWidget* toast = toasts.at(i);
+                toast->setParent(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+                const auto back = qScopeGuard([toast, &sheet] { toast->setParent(&sheet); });
+                toast->setGeometry(ToastCapsule::placement(static_cast<ToastCapsule*>(toast)->fittingSize(),
+                                                           toast->screen()->availableGeometry()));
+                toast->show();
+                QVERIFY(QTest::qWaitForWindowExposed(toast));
+                const QStringList faults = layoutFaults(toast);
+                QVERIFY2(faults.isEmpty(),
+                         qPrintable(names.at(i) + QLatin1Char('\n') + faults.join(QLatin1Char('\n'))));
+            }
         }
     }
 };
