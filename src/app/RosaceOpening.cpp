@@ -467,9 +467,11 @@ void RosaceOpening::openLink(const QString& link, int leftOut, const QList<QByte
                 unreadablePlaces.append(place);
         }
         if (reading.files.isEmpty()) {
-            refuseHandOver(
-                tr("Quorvane ne range que ton dossier personnel et les supports amovibles : rien de "
-                   "ce qui a été choisi n'y est."));
+            // What lies inside, if anything, are names that are not UTF-8, which no plan takes.
+            refuseHandOver(unreadablePlaces.isEmpty()
+                               ? tr("Quorvane ne range que ton dossier personnel et les supports amovibles : "
+                                    "rien de ce qui a été choisi n'y est.")
+                               : refusalText(platform::InstanceRequest::Refusal::unreadableName));
             return;
         }
     }

@@ -35,8 +35,7 @@ class TestActionsTabX11 : public QObject
 private slots:
     void initTestCase()
     {
-        for (const char* tool : {"xdotool", "import"})
-            QVERIFY2(!QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty(), tool);
+        QVERIFY2(missingPointerTool().isEmpty(), qPrintable(missingPointerTool()));
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             QSKIP("needs an X server");
     }

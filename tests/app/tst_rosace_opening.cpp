@@ -608,7 +608,7 @@ private slots:
     void namesThatAreNotUtf8_data()
     {
         QTest::addColumn<bool>("asFolder");
-        QTest::addColumn<QStringList>("readable"); // files made in the folder Latin
+        QTest::addColumn<QStringList>("readable"); // files made in the folder Latin, or as given in Lien
         QTest::addColumn<QString>("garbledFrom");  // the folder the garbled file is handed over from
         QTest::addColumn<QString>("scope");        // none: no rosette
         QTest::addColumn<QString>("toast");
@@ -629,6 +629,10 @@ private slots:
             << RosaceOpening::tr(
                    "Laissés de côté, hors de ton dossier personnel et des supports amovibles : %1")
                    .arg(1);
+        // Inside, nothing but it: it is why nothing opens, not the files outside.
+        QTest::newRow("files outside the home folder, it inside")
+            << false << QStringList{"Lien/ok.txt"} << "Latin"
+            << "" << RosaceOpening::refusalText(InstanceRequest::Refusal::unreadableName);
     }
     void namesThatAreNotUtf8()
     {
@@ -643,7 +647,7 @@ private slots:
         shell.shell.tree.link("Lien", outside);
         QStringList files;
         for (const QString& name : readable)
-            files.append(shell.shell.tree.file("Latin/" + name));
+            files.append(shell.shell.tree.file(name.startsWith("Lien/") ? name : "Latin/" + name));
         const QByteArray garbled = shell.shell.tree.rawFile("Latin", "caf\xe9.txt");
         const QByteArray handed = QFile::encodeName(shell.path(garbledFrom)) + "/caf\xe9.txt";
         if (garbledFrom != "Latin")

@@ -51,8 +51,7 @@ class TestSmallScreenX11 : public QObject
 private slots:
     void initTestCase()
     {
-        for (const char* tool : {"xdotool", "import"})
-            QVERIFY2(!QStandardPaths::findExecutable(QLatin1String(tool)).isEmpty(), tool);
+        QVERIFY2(missingPointerTool().isEmpty(), qPrintable(missingPointerTool()));
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             QSKIP("needs an X server");
         // The desktop this test is about, as Qt hears it from the window manager.
@@ -86,13 +85,20 @@ private slots:
         QVERIFY(tab);
         AddCard* create = tab->view()->createCard();
         tab->findChild<QScrollArea*>()->ensureWidgetVisible(create);
-        QTest::qWait(300);
         QVERIFY(click(create));
         QTRY_VERIFY(tab->view()->form() && tab->view()->form()->isVisible());
         ActionForm* form = tab->view()->form();
         QVERIFY(QTest::qWaitForWindowExposed(form));
-        QTRY_VERIFY_WITH_TIMEOUT(form->frameGeometry() != form->geometry(), 10000);
-        QTest::qWait(300);
+        // Framed, and where it stays: inside the area, where the X server has it too, as the window
+        // with the keyboard.
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            form->frameGeometry() != form->geometry() && area.contains(form->frameGeometry()) &&
+                serverGeometry(form) == form->geometry() && hasKeyboard(form),
+            qPrintable(QStringLiteral("frame %1, window %2, on the X server %3, keyboard %4")
+                           .arg(describeRect(form->frameGeometry()), describeRect(form->geometry()),
+                                describeRect(serverGeometry(form).value_or(QRect())),
+                                hasKeyboard(form) ? QStringLiteral("there") : QStringLiteral("elsewhere"))),
+            10000);
         QVERIFY(click(form->moreCriteriaButton()));
         QTRY_VERIFY(form->criteriaBox()->isVisible());
         QVERIFY(click(form->chooseButton()));

@@ -11,6 +11,7 @@
 #include "ui/foundation/PlainButton.h"
 #include "ui/foundation/Tokens.h"
 #include "ui/foundation/Translations.h"
+#include "ui/foundation/WindowFit.h"
 #include "ui/foundation/Wording.h"
 
 #include <QAbstractItemView>
@@ -443,6 +444,32 @@ private slots:
     }
 
     // Every appearance in each language: the English sentences are not the French ones' length.
+    // The desktop may carry out late a move asked before it framed a window of ours (the form, the
+    // main window), which leaves it past the area its panels leave; the window goes back inside, and
+    // a move that keeps it inside stays.
+    void aMovePastTheAreaIsUndone()
+    {
+        QWidget window;
+        window.resize(300, 200);
+        window.move(200, 200);
+        WindowFit::keep(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect area = test::laptopArea;
+        QTRY_VERIFY(area.contains(window.frameGeometry()));
+        // Framed and moved inside once, as the desktop does when it maps the window: it stays.
+        window.move(200, 220);
+        QCoreApplication::processEvents();
+        QCOMPARE(window.frameGeometry().topLeft(), QPoint(200, 220));
+        // Then under the top bar, on the screen still.
+        window.move(200, area.top() - 20);
+        QTRY_VERIFY(area.contains(window.frameGeometry()));
+        QCOMPARE(window.frameGeometry().topLeft(), QPoint(200, area.top()));
+        window.move(210, area.top() + 10);
+        QCoreApplication::processEvents();
+        QCOMPARE(window.frameGeometry().topLeft(), QPoint(210, area.top() + 10));
+    }
+
     void pictures_data()
     {
         QTest::addColumn<platform::ColorScheme>("scheme");

@@ -13,8 +13,6 @@ ActionDetail::ActionDetail(const PetalItem& item, const PetalLayout& layout, QWi
     setWordWrap(true);
     setTextFormat(Qt::PlainText);
     setValue(item, layout);
-    connect(&platform::Appearance::current(), &platform::Appearance::changed, this,
-            [this] { TextLabels::setColor(this, m_isDanger ? Tokens::textDanger : Tokens::textSecondary); });
 }
 
 ActionDetail::Content ActionDetail::content(const PetalItem& item, const PetalLayout& layout)

@@ -3,6 +3,7 @@
 #include "ui/foundation/AccessibleElement.h"
 #include "ui/foundation/CapsuleButtonStyle.h"
 #include "ui/foundation/PlainButton.h"
+#include "ui/foundation/TokenPalette.h"
 #include "ui/foundation/Tokens.h"
 
 #include <QFontMetricsF>
@@ -14,8 +15,6 @@
 namespace quorvane::TextLabels {
 
 namespace {
-
-constexpr char kTokenProperty[] = "quorvaneTextToken";
 
 void applyControlColors(QWidget* control)
 {
@@ -30,13 +29,6 @@ void applyControlColors(QWidget* control)
     palette.setColor(QPalette::Highlight, Tokens::accent.color());
     palette.setColor(QPalette::HighlightedText, Tokens::textOnAccent.color());
     control->setPalette(palette);
-}
-
-void applyColor(QLabel* label, const ColorToken& token)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, token.color());
-    label->setPalette(palette);
 }
 
 } // namespace
@@ -55,10 +47,6 @@ void style(QLabel* label, double size, QFont::Weight weight, const ColorToken& t
 {
     label->setFont(Tokens::font(size, weight));
     setColor(label, token);
-    QObject::connect(&platform::Appearance::current(), &platform::Appearance::changed, label, [label] {
-        applyColor(label,
-                   *reinterpret_cast<const ColorToken*>(label->property(kTokenProperty).value<quintptr>()));
-    });
 }
 
 void markAsHeading(QLabel* label)
@@ -73,8 +61,7 @@ void markAsHeading(QLabel* label)
 
 void setColor(QLabel* label, const ColorToken& token)
 {
-    label->setProperty(kTokenProperty, QVariant::fromValue(reinterpret_cast<quintptr>(&token)));
-    applyColor(label, token);
+    TokenPalette::set(label, QPalette::WindowText, token);
 }
 
 QLineEdit* field(const QString& placeholder, QWidget* parent)

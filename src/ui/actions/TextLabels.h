@@ -17,8 +17,7 @@ class PlainButton;
 // follows the appearance in use.
 namespace TextLabels {
 
-// A label of `size` px at `weight` in the token's colour; wrapping when asked. The label keeps the
-// token's address: pass the palette's own tokens, which live as long as the program.
+// A label of `size` px at `weight` in the token's colour (see TokenPalette); wrapping when asked.
 QLabel* make(const QString& text, double size, QFont::Weight weight, const ColorToken& token, QWidget* parent,
              bool wraps = false);
 // Gives a label made otherwise (a label of its own kind) the same font and colour as `make`.
@@ -26,7 +25,7 @@ void style(QLabel* label, double size, QFont::Weight weight, const ColorToken& t
 // Announces the label to assistive technologies as a heading, named by its text as it is now (call
 // it again after a change of text).
 void markAsHeading(QLabel* label);
-// Gives the label another colour token (and repaints it when the appearance changes).
+// Gives the label another colour token, which it follows when the appearance changes.
 void setColor(QLabel* label, const ColorToken& token);
 
 // A one-line text field with the placeholder, in the page's colours: the surface behind the text,

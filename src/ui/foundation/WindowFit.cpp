@@ -18,6 +18,15 @@ int startWithin(int start, int length, int low, int high)
     return std::max(low, std::min(start, high - length));
 }
 
+// What the desktop's frame adds around the window on each side.
+QMargins frameOf(const QWidget* window)
+{
+    const QRect frame = window->frameGeometry();
+    const QRect own = window->geometry();
+    return {own.left() - frame.left(), own.top() - frame.top(), frame.right() - own.right(),
+            frame.bottom() - own.bottom()};
+}
+
 QScreen* screenOf(const QWidget* window)
 {
     if (QScreen* screen = window->screen())
@@ -47,10 +56,8 @@ QSize WindowFit::room(const QWidget* window)
     const QScreen* screen = screenOf(window);
     if (!screen)
         return {};
-    const QRect frame = window->frameGeometry();
-    const QRect own = window->geometry();
-    const QSize frameExtent(frame.width() - own.width(), frame.height() - own.height());
-    return (screen->availableGeometry().size() - frameExtent).expandedTo(QSize(0, 0));
+    const QMargins frame = frameOf(window);
+    return screen->availableGeometry().marginsRemoved(frame).size().expandedTo(QSize(0, 0));
 }
 
 QRect WindowFit::inside(const QRect& frame, const QRect& area)
@@ -80,14 +87,6 @@ void WindowFit::fit()
         m_window->move(moved.topLeft());
 }
 
-QMargins WindowFit::frameMargins() const
-{
-    const QRect frame = m_window->frameGeometry();
-    const QRect own = m_window->geometry();
-    return {own.left() - frame.left(), own.top() - frame.top(), frame.right() - own.right(),
-            frame.bottom() - own.bottom()};
-}
-
 void WindowFit::followScreen()
 {
     QScreen* screen = screenOf(m_window);
@@ -108,8 +107,10 @@ bool WindowFit::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_window->windowHandle()) {
         // On screen: where the window system put it is known (it tells the place before it shows
-        // the window), and so is the frame it drew around it.
-        if (event->type() == QEvent::Expose && !m_placed && m_window->windowHandle()->isExposed()) {
+        // the window), and so is the frame it drew around it, of which Qt tells nothing else: a
+        // window placed by us before it had its frame may reach past the area by that frame.
+        if (event->type() == QEvent::Expose && !m_exposed && m_window->windowHandle()->isExposed()) {
+            m_exposed = true;
             m_placed = true;
             QMetaObject::invokeMethod(this, &WindowFit::refit, Qt::QueuedConnection);
         }
@@ -130,16 +131,17 @@ bool WindowFit::eventFilter(QObject* watched, QEvent* event)
         break;
     case QEvent::Hide:
         m_placed = false;
+        m_exposed = false;
         break;
     case QEvent::Resize:
         refit();
         break;
     case QEvent::Move:
     case QEvent::WindowActivate:
-        // Only with a new frame (the desktop framed the window, or framed it anew): a move of the
-        // user's keeps the frame, and the window stays where it is put.
-        if (frameMargins() != m_frame)
-            refit();
+        // Wherever the move came from: the desktop may carry out late a move asked before it framed
+        // the window (a resize asks its place too), which leaves the frame past the area's edge.
+        // A move that keeps the window inside stays as it is.
+        refit();
         break;
     case QEvent::ScreenChangeInternal:
         followScreen();
@@ -157,7 +159,7 @@ void WindowFit::refit()
     // A new frame leaves the window less room (a title bar it did not have when it sized itself),
     // and may reach past the area where the window alone did not.
     if (m_window->isVisible()) {
-        if (const QMargins frame = frameMargins(); frame != m_frame) {
+        if (const QMargins frame = frameOf(m_window); frame != m_frame) {
             m_frame = frame;
             emit roomChanged();
         }

@@ -14,9 +14,9 @@ namespace quorvane {
 // Keeps a window of ours inside the area of its screen that windows may use (the screen without the
 // desktop's panels). A window larger than the area is made as small as its minimum size allows;
 // once the window is on screen where it was put (by us, or by the window system for a window
-// nobody placed), each time it changes size, gets a new frame from the desktop or changes screen,
-// and each time that area changes, its frame is moved up and left (down and right when it begins
-// before the area) as little as puts it inside. A move made by the user is left alone.
+// nobody placed), each time it moves, changes size, gets a new frame from the desktop or changes
+// screen, and each time that area changes, its frame is moved up and left (down and right when it
+// begins before the area) as little as puts it inside. A move that keeps it inside is left alone.
 //
 // A window that sets its own height (a dialog fitted to its content) asks `room` for the most it
 // may take and sizes itself again on `roomChanged`; its content scrolls past that room, its buttons
@@ -48,7 +48,6 @@ private:
     void followScreen();
     void refit();
     void fit();
-    QMargins frameMargins() const;
 
     QWidget* m_window;
     QPointer<QScreen> m_screen;
@@ -57,6 +56,8 @@ private:
     // Whether the window stands where it was put: a window nobody placed is placed by the window
     // system as it maps it, and where it stands is known only once it is exposed.
     bool m_placed = false;
+    // Whether the window was on screen since it was last shown.
+    bool m_exposed = false;
 };
 
 } // namespace quorvane

@@ -55,44 +55,26 @@ int neededWidth(const QString& label, const LabelStage& stage)
                          inkWidth(OneLine::of(label), actionLabelFont(stage.scale))));
 }
 
-// `room` shared as evenly as the needs allow: a need larger than the even share is met, the others
-// share what is left (the needs fit in the room).
-QList<int> levelledWidths(const QList<int>& needs, int room)
+// How `room` is shared out. When the needs fit (`needsFit`), a need larger than the even share of
+// what is left is met and the others share the rest; when they do not, a need smaller than that
+// share is met and the larger ones get an even cap, so the longest labels are cut first.
+QList<int> sharedWidths(const QList<int>& needs, int room, bool needsFit)
 {
     QList<int> order(needs.size());
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&needs](int a, int b) { return needs[a] > needs[b]; });
-    QList<int> widths(needs.size(), 0);
-    qsizetype left = needs.size();
-    int rest = room;
-    qsizetype next = 0;
-    for (; next < order.size() && needs[order[next]] * left > rest; ++next, --left) {
-        widths[order[next]] = needs[order[next]];
-        rest -= needs[order[next]];
-    }
-    // The others get the even share of what is left, the first ones a pixel more to use it all.
-    for (qsizetype i = next; i < order.size(); ++i) {
-        const qsizetype rank = i - next;
-        widths[order[i]] = int(rest / left + (rank < rest % left ? 1 : 0));
-    }
-    return widths;
-}
-
-// `room` shared when the needs do not fit: the smaller needs are met, the larger ones get an even
-// cap, so the longest labels are cut first.
-QList<int> cappedWidths(const QList<int>& needs, int room)
-{
-    QList<int> order(needs.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&needs](int a, int b) { return needs[a] < needs[b]; });
+    std::stable_sort(order.begin(), order.end(), [&needs, needsFit](int a, int b) {
+        return needsFit ? needs[a] > needs[b] : needs[a] < needs[b];
+    });
     QList<int> widths(needs.size(), 0);
     qsizetype left = needs.size();
     int rest = std::max(0, room);
     qsizetype next = 0;
-    for (; next < order.size() && needs[order[next]] * left < rest; ++next, --left) {
+    const auto met = [&](int need) { return needsFit ? need * left > rest : need * left < rest; };
+    for (; next < order.size() && met(needs[order[next]]); ++next, --left) {
         widths[order[next]] = needs[order[next]];
         rest -= needs[order[next]];
     }
+    // The others get the even share of what is left, the first ones a pixel more to use it all.
     for (qsizetype i = next; i < order.size(); ++i) {
         const qsizetype rank = i - next;
         widths[order[i]] = int(rest / left + (rank < rest % left ? 1 : 0));
@@ -130,9 +112,9 @@ QList<int> SearchActionRow::widths(const QStringList& labels, int width)
         for (const QString& label : labels)
             needs.append(neededWidth(label, stage));
         if (std::accumulate(needs.cbegin(), needs.cend(), 0) <= room)
-            return levelledWidths(needs, room);
+            return sharedWidths(needs, room, true);
     }
-    return cappedWidths(needs, room);
+    return sharedWidths(needs, room, false);
 }
 
 SearchActionRow::Label SearchActionRow::labelLayout(const QString& text, int width, int height)
