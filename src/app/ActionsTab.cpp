@@ -23,6 +23,9 @@ ActionsTab::ActionsTab(Coordinator& coordinator, MainWindowModel& model, ActionF
     connect(&m_coordinator, &Coordinator::layoutChanged, m_view,
             [this] { m_view->setLayout(m_coordinator.layout()); });
     connect(&m_coordinator, &Coordinator::layoutNotSaved, m_view, [this] { m_view->setSaveFailed(true); });
+    m_view->setStorageNotice(m_coordinator.layoutStorageNotice());
+    connect(&m_coordinator, &Coordinator::layoutStorageNoticeChanged, m_view,
+            [this] { m_view->setStorageNotice(m_coordinator.layoutStorageNotice()); });
     connect(&m_model, &MainWindowModel::actionDraftChanged, m_view,
             [this] { m_view->setDraft(m_model.actionDraft()); });
 }

@@ -28,6 +28,7 @@
 #include "intelligence/controller/Intelligence.h"
 #include "platform/ActiveWindowWatcher.h"
 #include "platform/FileManagerIntegration.h"
+#include "platform/SideCopy.h"
 #include "platform/StartupWork.h"
 #include "platform/SystemClock.h"
 #include "platform/UnavailableGlobalKeys.h"
@@ -42,6 +43,8 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLoggingCategory>
@@ -79,7 +82,7 @@ const char* journalReasonName(JournalError::Reason reason)
 Coordinator::Coordinator(const ShellBackends& backends, QObject* parent)
     : QObject(parent)
     , m_backends(backends)
-    , m_layout(m_backends.settings ? loadPetalLayout(*m_backends.settings) : PetalLayout::defaultLayout())
+    , m_layout(readStoredLayout())
     , m_rosace(new RosaceModel(rosacePetals(m_layout), this))
     , m_rosacePanel(new FloatingPanel(true, false, QStringLiteral("Quorvane — rosace")))
     , m_previewPanel(new FloatingPanel(true, true, QStringLiteral("Quorvane — aperçu")))
@@ -628,6 +631,42 @@ PetalLayout Coordinator::loadPetalLayout(const QSettings& settings)
     return PetalLayoutStore::load(settings);
 }
 
+PetalLayout Coordinator::readStoredLayout()
+{
+    if (!m_backends.settings)
+        return PetalLayout::defaultLayout();
+    QSettings& settings = *m_backends.settings;
+    // Nothing has written the settings yet (what is set reaches the file at a sync or a turn of the
+    // event loop, both to come): a file that did not read whole is still as it was found. Its first
+    // write keeps only what could be read of it, so it goes beside itself first.
+    if (settings.status() == QSettings::FormatError) {
+        m_layoutStorageNotice.settingsDamaged = true;
+        const QFileInfo file(settings.fileName());
+        QFile damaged(file.filePath());
+        if (damaged.open(QIODevice::ReadOnly)) {
+            const QString suffix = file.suffix().isEmpty() ? QString() : QLatin1Char('.') + file.suffix();
+            if (const auto copy =
+                    platform::SideCopy::keep(damaged.readAll(), file.absolutePath(),
+                                             file.completeBaseName() + QStringLiteral("-illisible"), suffix))
+                m_layoutStorageNotice.settingsCopy = *copy;
+        }
+        qCWarning(coordinatorLog).noquote()
+            << "Le fichier de réglages" << file.filePath() << "n'a pas pu être lu en entier ; copie gardée :"
+            << (m_layoutStorageNotice.settingsCopy.isEmpty() ? QStringLiteral("aucune")
+                                                             : m_layoutStorageNotice.settingsCopy);
+    }
+    const PetalLayoutStore::Loaded loaded = PetalLayoutStore::read(settings);
+    m_layoutStorageNotice.leftOutActions = int(loaded.leftOutActions.size());
+    m_layoutStorageNotice.layoutUnreadable = !loaded.unreadable.isEmpty();
+    for (const QString& why : loaded.leftOutActions)
+        qCWarning(coordinatorLog).noquote() << "Action de la rosace enregistrée laissée de côté :" << why;
+    if (!loaded.unreadable.isEmpty())
+        qCWarning(coordinatorLog).noquote()
+            << "La rosace enregistrée n'a pas pu être lue, celle de départ la remplace :"
+            << loaded.unreadable;
+    return loaded.layout;
+}
+
 QList<RosacePetal> Coordinator::rosacePetals(const PetalLayout& layout)
 {
     QList<RosacePetal> petals;
@@ -639,12 +678,22 @@ QList<RosacePetal> Coordinator::rosacePetals(const PetalLayout& layout)
 
 void Coordinator::setLayout(const PetalLayout& layout)
 {
-    // A layout that cannot be stored is not taken: the rosette and the editor stay on the stored one.
-    if (m_backends.settings &&
-        PetalLayoutStore::save(*m_backends.settings, layout) != PetalLayoutStore::Outcome::saved) {
-        qCWarning(coordinatorLog) << "La composition de la rosace n'a pas pu être enregistrée.";
-        emit layoutNotSaved();
-        return;
+    if (m_backends.settings) {
+        const PetalLayoutStore::Saved saved = PetalLayoutStore::save(*m_backends.settings, layout);
+        if (!saved.keptAside.isEmpty()) {
+            qCWarning(coordinatorLog).noquote()
+                << "La rosace enregistrée, qui ne se lisait pas en entier, est gardée dans"
+                << saved.keptAside;
+            LayoutStorageNotice notice = m_layoutStorageNotice;
+            notice.layoutCopy = saved.keptAside;
+            store(m_layoutStorageNotice, notice, &Coordinator::layoutStorageNoticeChanged);
+        }
+        // A layout that cannot be stored is not taken: the rosette and the editor stay on the stored one.
+        if (saved.outcome != PetalLayoutStore::Outcome::saved) {
+            qCWarning(coordinatorLog) << "La composition de la rosace n'a pas pu être enregistrée.";
+            emit layoutNotSaved();
+            return;
+        }
     }
     m_rosace->setSubRing(std::nullopt);
     setPendingConversion(std::nullopt);

@@ -16,6 +16,7 @@
 #include "ui/foundation/ModelProgress.h"
 #include "ui/foundation/PetalAction.h"
 #include "ui/preview/PlanPreviewModel.h"
+#include "ui/rosette/LayoutStorageNotice.h"
 #include "ui/rosette/PetalLayout.h"
 #include "ui/rosette/RosaceModel.h"
 #include "ui/rosette/RosacePetal.h"
@@ -124,6 +125,9 @@ public:
     // whether it is there (a failure is logged, and the offer stays).
     void installContextAction();
     const PetalLayout& layout() const { return m_layout; }
+    // What the person is told about the stored layout and the settings file: what of them could not
+    // be read at the start, and where it was kept.
+    const LayoutStorageNotice& layoutStorageNotice() const { return m_layoutStorageNotice; }
     RosaceModel* rosace() const { return m_rosace; }
 
     // The rosette's panel; once started, with its view, which is made on first need or right after
@@ -447,6 +451,7 @@ signals:
     void layoutChanged();
     // The layout handed to setLayout could not be stored: it was not taken.
     void layoutNotSaved();
+    void layoutStorageNoticeChanged();
     void executorChanged();
     void historyChangesChanged();
     void selectionChanged();
@@ -485,11 +490,16 @@ private:
 
     void openJournal();
     void restoreUndoableRun();
+    // The layout to start with, from the settings (the built-in one without them); fills the notice
+    // with what of the stored layout and of the settings file could not be read, keeping a settings
+    // file that did not read whole beside it before anything writes it.
+    PetalLayout readStoredLayout();
 
     ShellBackends m_backends;
     std::optional<UndoableRun> m_undoableRun;
     bool m_isFinderExtensionEnabled = true;
     bool m_couldNotInstallContextAction = false;
+    LayoutStorageNotice m_layoutStorageNotice; // filled with m_layout, which follows it
     PetalLayout m_layout;
     RosaceModel* m_rosace;
     FloatingPanel* m_rosacePanel;

@@ -23,8 +23,12 @@ struct CoordinatorShell
     QSettings settings{tree.path("quorvane.conf"), QSettings::IniFormat};
     std::unique_ptr<Coordinator> coordinator;
 
+    // `settingsFile`: what the settings file holds before the coordinator opens it (none: no file).
     explicit CoordinatorShell(std::optional<QString> journalPath = std::nullopt,
-                              const std::function<void(ShellBackends&)>& adjust = {})
+                              const std::function<void(ShellBackends&)>& adjust = {},
+                              const std::optional<QByteArray>& settingsFile = std::nullopt)
+        : settings(settingsFile ? tree.file("quorvane.conf", *settingsFile) : tree.path("quorvane.conf"),
+                   QSettings::IniFormat)
     {
         ShellBackends backends;
         backends.announcer = &announcer;

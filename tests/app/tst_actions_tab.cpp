@@ -14,12 +14,18 @@
 #include "ui/actions/ReplacePetalRow.h"
 #include "ui/actions/RosacePreview.h"
 #include "ui/foundation/PlainButton.h"
+#include "ui/foundation/Translations.h"
+#include "ui/rosette/PetalLayoutStore.h"
 #include "ui/rosette/RosaceModel.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace quorvane;
@@ -70,6 +76,45 @@ bool dragOnto(ActionsView& view, QWidget* source, QWidget* target, const QPointF
     QApplication::sendEvent(target, &drop);
     QTest::qWait(10); // the commit's turn
     return drop.isAccepted();
+}
+
+// The bytes of a settings file that holds `rosace` as the layout's stored bytes.
+QByteArray settingsFileWith(const QByteArray& rosace)
+{
+    TempTree scratch;
+    const QString file = scratch.path("scratch.conf");
+    {
+        QSettings writer(file, QSettings::IniFormat);
+        writer.setValue(PetalLayoutStore::layoutKey, rosace);
+    }
+    QFile written(file);
+    return written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The layout the next start reads from the settings file on disk (a copy of it, which no settings
+// object of this process holds yet).
+PetalLayoutStore::Loaded readBack(const QString& file)
+{
+    const QString copy = file + QStringLiteral(".reread");
+    QFile::remove(copy);
+    if (!QFile::copy(file, copy))
+        return {};
+    const QSettings settings(copy, QSettings::IniFormat);
+    return PetalLayoutStore::read(settings);
+}
+
+QStringList actionNames(const PetalLayout& layout)
+{
+    QStringList names;
+    for (const CustomAction& action : layout.customActions)
+        names.append(action.name);
+    return names;
 }
 
 } // namespace
@@ -264,6 +309,122 @@ private slots:
         QCOMPARE(view.tiles().size(), 3);
         QVERIFY(!view.saveFailureLabel()->isHidden());
         QCOMPARE(view.saveFailureLabel()->text(), ActionsView::saveFailureText());
+    }
+
+    // A settings file damaged by hand or by a fault: the tab shows what could be read, says what
+    // could not and where it is kept (French and English), « Ajouter » then says what happened, and
+    // the next start reads the change with every readable action.
+    void unreadableStorageIsKeptAndSaid_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("copyName"); // what is kept beside the settings, by the start or the change
+        QTest::addColumn<QByteArray>("kept");
+        QTest::addColumn<QStringList>("actions");
+        QTest::addColumn<QString>("logged");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QString>("saidInEnglish");
+        QTest::addColumn<QString>("saidAfterwards");
+
+        const QJsonObject stored = QJsonDocument::fromJson(layoutOf(3, QDir::tempPath()).encoded()).object();
+        const auto damaged = [&](qsizetype index, const QString& key, const QJsonValue& value) {
+            QJsonObject root = stored;
+            QJsonArray actions = root.value("customActions").toArray();
+            QJsonObject action = actions.at(index).toObject();
+            if (value.isUndefined())
+                action.remove(key);
+            else
+                action.insert(key, value);
+            actions.replace(index, action);
+            root.insert("customActions", actions);
+            return QJsonDocument(root).toJson(QJsonDocument::Compact);
+        };
+        const QString leftOut =
+            QStringLiteral("Une action enregistrée n'a pas pu être lue : elle est laissée de côté.");
+        const QString leftOutInEnglish = QStringLiteral("A saved action could not be read: it is left out.");
+        const QString unreadable =
+            QStringLiteral("Ta rosace enregistrée n'a pas pu être lue : voici celle de départ.");
+        const QString untilChanged =
+            QStringLiteral(" Ce qui est enregistré reste tel quel ; à ton prochain "
+                           "changement, une copie en sera gardée à côté de tes réglages.");
+        const QString untilChangedInEnglish =
+            QStringLiteral(" What is saved stays as it is; at your next change, a copy of it will be kept "
+                           "beside your settings.");
+        const QString keptIn = QStringLiteral(" Une copie de ce qui était enregistré est gardée dans %copy.");
+
+        const QByteArray withoutName = damaged(1, "name", QJsonValue::Undefined);
+        QTest::newRow("Archives without its name")
+            << settingsFileWith(withoutName) << "quorvane-rosace-illisible.json" << withoutName
+            << QStringList{"Factures"} << "customActions.1: No value associated with key \"name\"."
+            << leftOut + untilChanged << leftOutInEnglish + untilChangedInEnglish << leftOut + keptIn;
+        const QByteArray badDestination = damaged(0, "destination", "http://[::bad");
+        QTest::newRow("Factures with a malformed destination")
+            << settingsFileWith(badDestination) << "quorvane-rosace-illisible.json" << badDestination
+            << QStringList{"Archives"} << "customActions.0.destination: Invalid URL string."
+            << leftOut + untilChanged << leftOutInEnglish + untilChangedInEnglish << leftOut + keptIn;
+        const QByteArray garbage("{\"items\":[{\"action\"\x01\xfe");
+        QTest::newRow("a layout of garbage")
+            << settingsFileWith(garbage) << "quorvane-rosace-illisible.json" << garbage << QStringList{}
+            << "celle de départ la remplace : Not JSON" << unreadable + untilChanged
+            << "Your saved rosette could not be read: here is the starting one." + untilChangedInEnglish
+            << unreadable + keptIn;
+        QByteArray noise(5 * 1024 * 1024, '\0');
+        QRandomGenerator(10).fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+        const QString damagedFile =
+            QStringLiteral("Ton fichier de réglages était abîmé : seul ce qui a pu en être lu est gardé. Une "
+                           "copie du fichier tel qu'il était est dans %copy.");
+        QTest::newRow("5 MB of random bytes")
+            << noise << "quorvane-illisible.conf" << noise << QStringList{} << "n'a pas pu être lu en entier"
+            << damagedFile
+            << "Your settings file was damaged: only what could be read from it is kept. A copy of the file "
+               "as it was is in %copy."
+            << damagedFile;
+    }
+
+    void unreadableStorageIsKeptAndSaid()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, copyName);
+        QFETCH(QByteArray, kept);
+        QFETCH(QStringList, actions);
+        QFETCH(QString, logged);
+        QFETCH(QString, said);
+        QFETCH(QString, saidInEnglish);
+        QFETCH(QString, saidAfterwards);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(logged)));
+        CoordinatorShell shell(std::nullopt, {}, file);
+        const QString copy = shell.tree.path(copyName);
+        MainWindowModel model;
+        ActionsTab tab(*shell, model);
+        ActionsView& view = *tab.view();
+        QCOMPARE(actionNames(shell->layout()), actions);
+        QCOMPARE(view.layout(), shell->layout());
+        QCOMPARE(view.tiles().size(), shell->layout().items.size());
+        if (actions == QStringList{"Archives"}) // the petal of « Factures » stays, as a deleted action
+            QCOMPARE(view.tiles().first()->title()->text(), QStringLiteral("Action supprimée"));
+        QVERIFY(!view.storageNoticeLabel()->isHidden());
+        QCOMPARE(view.storageNoticeLabel()->text(), QString(said).replace("%copy", copy));
+        {
+            QVERIFY(Translations::install(QStringLiteral("en")));
+            const auto french = qScopeGuard([] { Translations::install(QStringLiteral("fr")); });
+            QCOMPARE(ActionsView::storageNoticeText(shell->layoutStorageNotice()),
+                     QString(saidInEnglish).replace("%copy", copy));
+        }
+
+        // « Ajouter » on the first card.
+        const qsizetype petals = shell->layout().items.size();
+        auto* card = qobject_cast<AddableItemCard*>(view.cards().first());
+        QVERIFY(card);
+        card->card()->click();
+        QCOMPARE(shell->layout().items.size(), petals + 1);
+        QCOMPARE(view.layout(), shell->layout());
+        QVERIFY(view.saveFailureLabel()->isHidden());
+        QCOMPARE(view.storageNoticeLabel()->text(), QString(saidAfterwards).replace("%copy", copy));
+        QCOMPARE(contents(copy), kept);
+        const PetalLayoutStore::Loaded next = readBack(shell.tree.path("quorvane.conf"));
+        QCOMPARE(next.layout, shell->layout());
+        QCOMPARE(actionNames(next.layout), actions);
+        QVERIFY(next.leftOutActions.isEmpty());
+        QVERIFY(next.unreadable.isEmpty());
     }
 };
 

@@ -344,21 +344,27 @@ private slots:
 
     // ---- Pictures ----------------------------------------------------------------------------------
 
-    // Every appearance in each language: the English sentences are not the French ones' length.
+    // Every appearance in each language: the English sentences are not the French ones' length. The
+    // notice of a stored layout that did not read whole, at its longest, in each language.
     void rendering_data()
     {
         QTest::addColumn<ColorScheme>("scheme");
         QTest::addColumn<QString>("language");
-        for (const QString& language : {QStringLiteral("fr"), QStringLiteral("en")})
+        QTest::addColumn<bool>("notice");
+        for (const QString& language : {QStringLiteral("fr"), QStringLiteral("en")}) {
             for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark})
                 QTest::addRow("%s, %s", qPrintable(test::schemeName(scheme)), qPrintable(language))
-                    << scheme << language;
+                    << scheme << language << false;
+            QTest::addRow("light, %s, with the storage notice", qPrintable(language))
+                << ColorScheme::light << language << true;
+        }
     }
 
     void rendering()
     {
         QFETCH(ColorScheme, scheme);
         QFETCH(QString, language);
+        QFETCH(bool, notice);
         m_appearance.setScheme(scheme);
         QVERIFY(Translations::install(language));
         const auto restore = qScopeGuard([this] {
@@ -371,6 +377,13 @@ private slots:
         layout.saveCustomAction(made, PetalIcon::emoji(QStringLiteral("🧾")));
         layout.setColor(PetalColor::orange, byDate);
         Host host(layout);
+        if (notice) {
+            const QString settings = QDir::homePath() + QStringLiteral("/.config/Quorvane/");
+            host.view->setStorageNotice({2, false,
+                                         settings + QStringLiteral("Quorvane-rosace-illisible (2).json"),
+                                         true, settings + QStringLiteral("Quorvane-illisible.ini")});
+            QVERIFY(!host.view->storageNoticeLabel()->isHidden());
+        }
         // As the main window shows the tab on the laptop, placed as our windows are.
         host.view->resize(760, 600);
         WindowFit::keep(host.view.get());
@@ -380,7 +393,8 @@ private slots:
         const QImage image = test::render(host.view.get());
         // The French pictures keep their names.
         const QString name = test::schemeName(scheme) +
-                             (language == QStringLiteral("fr") ? QString() : QLatin1Char('_') + language);
+                             (language == QStringLiteral("fr") ? QString() : QLatin1Char('_') + language) +
+                             (notice ? QStringLiteral("_notice") : QString());
         QVERIFY(image.save(test::outputPath(QStringLiteral("actions_view_%1.png").arg(name))));
         const QStringList faults =
             test::layoutFaults(host.view.get()) + test::focusRingFaults(host.view.get());

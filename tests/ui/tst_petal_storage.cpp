@@ -1,11 +1,14 @@
 #include "TempTree.h"
+#include "platform/SideCopy.h"
 #include "ui/rosette/PetalLayout.h"
 #include "ui/rosette/PetalLayoutStore.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRandomGenerator>
 #include <QtTest>
+#include <functional>
 #include <limits>
 
 using namespace quorvane;
@@ -100,6 +103,24 @@ QList<PetalItem> actionItems(std::initializer_list<PetalAction> actions)
     for (PetalAction a : actions)
         list.append(act(a));
     return list;
+}
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What the next start reads from the settings file on disk: a copy of it, read by settings of their
+// own (settings on the same path would share what this process already holds of the file).
+PetalLayoutStore::Loaded readBack(const QString& file)
+{
+    static int count = 0;
+    const QString copy = QFileInfo(file).dir().filePath(QStringLiteral("reread-%1.conf").arg(++count));
+    if (!QFile::copy(file, copy))
+        return {};
+    const QSettings settings(copy, QSettings::IniFormat);
+    return PetalLayoutStore::read(settings);
 }
 
 } // namespace
@@ -226,15 +247,25 @@ private slots:
         QTest::newRow("item with both keys") << stored(two, {{"items", items}}) << none;
         QTest::newRow("item not an object")
             << stored(two, {{"items", QJsonArray({actionItem("byType"), "byDate"})}}) << none;
+        // A petal whose action is not there stays, shown as a deleted action.
+        PetalLayout orphan = twoPetals;
+        orphan.items.replace(1, PetalItem::custom(uuid(idA)));
         QTest::newRow("custom item without its action")
-            << stored(two, {{"items", QJsonArray({actionItem("byType"), customItem(idA)})}}) << none;
+            << stored(two, {{"items", QJsonArray({actionItem("byType"), customItem(idA)})}})
+            << std::optional(orphan);
+        // A custom action that does not read, or repeats an earlier one's id, is left out alone.
+        PetalLayout oneAction = twoPetals;
+        oneAction.customActions = {action(idA, QStringLiteral("Action"), QStringLiteral("/tmp/x"))};
+        QJsonObject renamed = customActionJson(idA);
+        renamed.insert("name", "Autre");
         QTest::newRow("two custom actions with one id")
-            << stored(two, {{"customActions", QJsonArray({customActionJson(idA), customActionJson(idA)})}})
-            << none;
-        QJsonObject unreadableAction = customActionJson(idA);
+            << stored(two, {{"customActions", QJsonArray({customActionJson(idA), renamed})}})
+            << std::optional(oneAction);
+        QJsonObject unreadableAction = customActionJson(idB);
         unreadableAction.remove("destination");
         QTest::newRow("custom action without destination")
-            << stored(two, {{"customActions", QJsonArray({unreadableAction})}}) << none;
+            << stored(two, {{"customActions", QJsonArray({unreadableAction, customActionJson(idA)})}})
+            << std::optional(oneAction);
 
         PetalLayout withAction = twoPetals;
         withAction.items.append(PetalItem::custom(uuid(idA)));
@@ -423,7 +454,7 @@ private slots:
             auto settings = fresh();
             PetalLayout l = PetalLayout::defaultLayout();
             l.saveCustomAction(action(idA, "Créé", tree.folder("Créé"), true), std::nullopt);
-            QCOMPARE(PetalLayoutStore::save(*settings, l), PetalLayoutStore::Outcome::saved);
+            QCOMPARE(PetalLayoutStore::save(*settings, l).outcome, PetalLayoutStore::Outcome::saved);
             const PetalLayout loaded = PetalLayoutStore::load(*settings);
             QCOMPARE(loaded.customActions.size(), 1);
             QVERIFY(!loaded.customActions.at(0).createsDestination);
@@ -440,7 +471,7 @@ private slots:
             QSettings settings(file, QSettings::IniFormat);
             settings.setValue("ordreDesPetales", "byType,byDate");
             settings.setValue("iconesDesPetales", "byType=s:star");
-            QCOMPARE(PetalLayoutStore::save(settings, l), PetalLayoutStore::Outcome::saved);
+            QCOMPARE(PetalLayoutStore::save(settings, l), PetalLayoutStore::Saved{});
         }
         {
             // Bytes, read back in a new session; the older keys stay as they were.
@@ -457,25 +488,29 @@ private slots:
             QSettings settings(file, QSettings::IniFormat);
             PetalLayout onePetal = l;
             onePetal.items = {act(PetalAction::byType)};
-            QCOMPARE(PetalLayoutStore::save(settings, onePetal), PetalLayoutStore::Outcome::unreadable);
+            QCOMPARE(PetalLayoutStore::save(settings, onePetal).outcome,
+                     PetalLayoutStore::Outcome::unreadable);
             PetalLayout twice = l;
             twice.customActions.append(twice.customActions.at(0));
-            QCOMPARE(PetalLayoutStore::save(settings, twice), PetalLayoutStore::Outcome::unreadable);
-            PetalLayout orphan = l;
-            orphan.customActions.removeFirst();
-            QCOMPARE(PetalLayoutStore::save(settings, orphan), PetalLayoutStore::Outcome::unreadable);
+            QCOMPARE(PetalLayoutStore::save(settings, twice).outcome, PetalLayoutStore::Outcome::unreadable);
         }
         {
             QSettings settings(file, QSettings::IniFormat);
             QCOMPARE(PetalLayoutStore::load(settings), l);
             QCOMPARE(PetalLayoutStore::load(settings).customActions.size(), 2);
+            // A petal whose action is gone reads back as it was saved.
+            PetalLayout orphan = l;
+            orphan.customActions.removeFirst();
+            QCOMPARE(PetalLayoutStore::save(settings, orphan), PetalLayoutStore::Saved{});
+            QCOMPARE(PetalLayoutStore::load(settings), orphan);
+            QCOMPARE(PetalLayoutStore::save(settings, l), PetalLayoutStore::Saved{});
         }
         {
             // A size limit too large to be finite is saved and read back with its action.
             QSettings settings(file, QSettings::IniFormat);
             PetalLayout unlimited = l;
             unlimited.customActions[1].filter.largerThanMegabytes = std::numeric_limits<double>::infinity();
-            QCOMPARE(PetalLayoutStore::save(settings, unlimited), PetalLayoutStore::Outcome::saved);
+            QCOMPARE(PetalLayoutStore::save(settings, unlimited).outcome, PetalLayoutStore::Outcome::saved);
             const PetalLayout loaded = PetalLayoutStore::load(settings);
             QCOMPARE(loaded.customActions.size(), 2);
             QCOMPARE(loaded.customActions.at(1).name, l.customActions.at(1).name);
@@ -485,8 +520,126 @@ private slots:
             // Settings that cannot be written say so.
             tree.file("plain");
             QSettings settings(tree.path("plain/quorvane.conf"), QSettings::IniFormat);
-            QCOMPARE(PetalLayoutStore::save(settings, l), PetalLayoutStore::Outcome::notWritten);
+            QCOMPARE(PetalLayoutStore::save(settings, l).outcome, PetalLayoutStore::Outcome::notWritten);
         }
+    }
+
+    // A stored layout damaged by hand or by a fault, in a real settings file: what reads is kept and
+    // what does not is left out and reported; the stored bytes go beside the settings before the
+    // first change is written over them, and the next start reads that change whole.
+    void damagedStoredLayout_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<PetalLayout>("expected");
+        QTest::addColumn<int>("leftOut"); // -1: nothing of the layout reads
+
+        const PetalLayout l = fullLayout();
+        const QJsonObject root = QJsonDocument::fromJson(l.encoded()).object();
+        const auto damaged = [&](const std::function<void(QJsonArray&)>& damage) {
+            QJsonObject copy = root;
+            QJsonArray actions = copy.value("customActions").toArray();
+            damage(actions);
+            copy.insert("customActions", actions);
+            return QJsonDocument(copy).toJson(QJsonDocument::Compact);
+        };
+        const auto withoutName = [](QJsonArray& actions) {
+            QJsonObject action = actions.at(0).toObject();
+            action.remove("name");
+            actions.replace(0, action);
+        };
+        const auto badDestination = [](QJsonArray& actions) {
+            QJsonObject action = actions.at(1).toObject();
+            action.insert("destination", "http://[::bad");
+            actions.replace(1, action);
+        };
+        // The petal of the action left out stays, shown as a deleted action, with its colour.
+        PetalLayout withoutFirst = l;
+        withoutFirst.customActions.removeFirst();
+        PetalLayout withoutSecond = l;
+        withoutSecond.customActions.removeLast();
+        PetalLayout withoutBoth = l;
+        withoutBoth.customActions.clear();
+        QTest::newRow("an action without its name") << damaged(withoutName) << withoutFirst << 1;
+        QTest::newRow("a malformed destination") << damaged(badDestination) << withoutSecond << 1;
+        QTest::newRow("every action damaged") << damaged([&](QJsonArray& actions) {
+            withoutName(actions);
+            actions.replace(1, QStringLiteral("Captures d'écran"));
+        }) << withoutBoth << 2;
+        QTest::newRow("a layout of garbage")
+            << QByteArray("\x93\x07{\"items\":[\xff garbage") << PetalLayout::defaultLayout() << -1;
+        QTest::newRow("JSON of the wrong shape")
+            << QByteArray(R"({"items":{"byType":1},"icons":[],"customActions":[]})")
+            << PetalLayout::defaultLayout() << -1;
+    }
+
+    void damagedStoredLayout()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(PetalLayout, expected);
+        QFETCH(int, leftOut);
+        test::TempTree tree;
+        const QString file = tree.path("quorvane.conf");
+        {
+            QSettings writer(file, QSettings::IniFormat);
+            writer.setValue(PetalLayoutStore::layoutKey, stored);
+        }
+        QSettings settings(file, QSettings::IniFormat);
+        const PetalLayoutStore::Loaded loaded = PetalLayoutStore::read(settings);
+        QCOMPARE(loaded.layout, expected);
+        QCOMPARE(loaded.leftOutActions.size(), std::max(leftOut, 0));
+        for (const QString& why : loaded.leftOutActions)
+            QVERIFY2(why.startsWith(QLatin1String("customActions.")), qPrintable(why));
+        QCOMPARE(loaded.unreadable.isEmpty(), leftOut >= 0);
+
+        PetalLayout changed = loaded.layout;
+        changed.remove(act(PetalAction::byType));
+        const PetalLayoutStore::Saved saved = PetalLayoutStore::save(settings, changed);
+        QCOMPARE(saved.outcome, PetalLayoutStore::Outcome::saved);
+        QCOMPARE(saved.keptAside, tree.path("quorvane-rosace-illisible.json"));
+        QCOMPARE(contents(saved.keptAside), stored);
+        const PetalLayoutStore::Loaded next = readBack(file);
+        QCOMPARE(next.layout, changed);
+        QVERIFY(next.leftOutActions.isEmpty());
+        QVERIFY(next.unreadable.isEmpty());
+
+        // Whole from then on: the next change keeps nothing more aside.
+        changed.add(act(PetalAction::byType));
+        QCOMPARE(PetalLayoutStore::save(settings, changed), PetalLayoutStore::Saved{});
+        QCOMPARE(QDir(tree.path()).entryList({"*illisible*"}), QStringList{"quorvane-rosace-illisible.json"});
+    }
+
+    // A copy never takes the place of a file; the same bytes kept again are the same copy.
+    void keptCopiesReplaceNothing()
+    {
+        test::TempTree tree;
+        tree.file("q-rosace-illisible.json", "earlier");
+        const auto copy = platform::SideCopy::keep("later", tree.path(), "q-rosace-illisible", ".json");
+        QCOMPARE(copy, std::optional(tree.path("q-rosace-illisible (2).json")));
+        QCOMPARE(contents(*copy), QByteArray("later"));
+        QCOMPARE(platform::SideCopy::keep("later", tree.path(), "q-rosace-illisible", ".json"), copy);
+        QCOMPARE(contents(tree.path("q-rosace-illisible.json")), QByteArray("earlier"));
+        QCOMPARE(platform::SideCopy::keep("later", tree.path("missing"), "q", ".json"), std::nullopt);
+    }
+
+    // A settings file that does not read whole keeps saying so through QSettings' status, also once
+    // written: the outcome is what reached the disk.
+    void damagedSettingsFile()
+    {
+        test::TempTree tree;
+        QByteArray noise(5 * 1024 * 1024, '\0');
+        QRandomGenerator(102).fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+        const QString file = tree.file("quorvane.conf", noise);
+        QSettings settings(file, QSettings::IniFormat);
+        QCOMPARE(settings.status(), QSettings::FormatError);
+        const PetalLayout l = fullLayout();
+        QCOMPARE(PetalLayoutStore::save(settings, l), PetalLayoutStore::Saved{});
+        QCOMPARE(readBack(file).layout, l);
+        // The same settings, once their file cannot be written: not written.
+        QVERIFY(QFile::remove(file));
+        QVERIFY(QDir().mkpath(file));
+        PetalLayout changed = l;
+        changed.remove(act(PetalAction::byType));
+        QCOMPARE(PetalLayoutStore::save(settings, changed).outcome, PetalLayoutStore::Outcome::notWritten);
     }
 };
 

@@ -14,6 +14,7 @@
 #include "ui/rosette/PetalIconView.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -83,6 +84,12 @@ ActionsView::ActionsView(const PetalLayout& layout, OnChange onChange,
                             "ou ajoute-la. Crée tes propres actions."),
                          actionsViewBodySize, QFont::Normal, Tokens::textSecondary, page, true));
     column->addLayout(header);
+    m_storageNotice =
+        TextLabels::make(QString(), actionsViewSmallSize, QFont::Normal, Tokens::textWarning, page, true);
+    // The copies' paths can be taken from here.
+    m_storageNotice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_storageNotice->hide();
+    column->addWidget(m_storageNotice);
     m_saveFailure = TextLabels::make(saveFailureText(), actionsViewSmallSize, QFont::Normal,
                                      Tokens::textDanger, page, true);
     m_saveFailure->hide();
@@ -203,6 +210,47 @@ QString ActionsView::saveFailureText()
 void ActionsView::setSaveFailed(bool failed)
 {
     m_saveFailure->setVisible(failed);
+}
+
+QString ActionsView::storageNoticeText(const LayoutStorageNotice& notice)
+{
+    const QString home = QDir::homePath() + QLatin1Char('/');
+    const auto shown = [&](const QString& path) {
+        return path.startsWith(home) ? QStringLiteral("~/") + path.mid(home.size()) : path;
+    };
+    QStringList sentences;
+    if (notice.layoutUnreadable)
+        sentences << tr("Ta rosace enregistrée n'a pas pu être lue : voici celle de départ.");
+    if (notice.leftOutActions == 1)
+        sentences << tr("Une action enregistrée n'a pas pu être lue : elle est laissée de côté.");
+    else if (notice.leftOutActions > 1)
+        sentences << tr("%1 actions enregistrées n'ont pas pu être lues : elles sont laissées de côté.")
+                         .arg(Wording::locale().toString(notice.leftOutActions));
+    if (!notice.layoutCopy.isEmpty())
+        sentences
+            << tr("Une copie de ce qui était enregistré est gardée dans %1.").arg(shown(notice.layoutCopy));
+    else if (!sentences.isEmpty())
+        sentences << tr("Ce qui est enregistré reste tel quel ; à ton prochain changement, une copie en sera "
+                        "gardée à côté de tes réglages.");
+    QStringList paragraphs;
+    if (!sentences.isEmpty())
+        paragraphs << sentences.join(QLatin1Char(' '));
+    if (notice.settingsDamaged) {
+        paragraphs
+            << (notice.settingsCopy.isEmpty()
+                    ? tr("Ton fichier de réglages est abîmé : seul ce qui a pu en être lu est gardé, et "
+                         "aucune copie n'a pu en être faite.")
+                    : tr("Ton fichier de réglages était abîmé : seul ce qui a pu en être lu est gardé. "
+                         "Une copie du fichier tel qu'il était est dans %1.")
+                          .arg(shown(notice.settingsCopy)));
+    }
+    return paragraphs.join(QLatin1Char('\n'));
+}
+
+void ActionsView::setStorageNotice(const LayoutStorageNotice& notice)
+{
+    m_storageNotice->setText(storageNoticeText(notice));
+    m_storageNotice->setVisible(!notice.isEmpty());
 }
 
 void ActionsView::setLayout(const PetalLayout& layout)

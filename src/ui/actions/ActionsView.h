@@ -2,6 +2,7 @@
 
 #include "ui/actions/ActionFormServices.h"
 #include "ui/rosette/ActionDraft.h"
+#include "ui/rosette/LayoutStorageNotice.h"
 #include "ui/rosette/PetalItem.h"
 #include "ui/rosette/PetalLayout.h"
 
@@ -51,6 +52,13 @@ public:
     void setSaveFailed(bool failed);
     QLabel* saveFailureLabel() const { return m_saveFailure; }
     static QString saveFailureText();
+    // What the host says of the stored layout and its settings file (what could not be read, where it
+    // was kept); shown while it says something.
+    void setStorageNotice(const LayoutStorageNotice& notice);
+    QLabel* storageNoticeLabel() const { return m_storageNotice; }
+    // The notice's sentences, the paths in the home folder starting with "~": what concerns the
+    // layout, then on a line of its own what concerns the settings file; empty for an empty notice.
+    static QString storageNoticeText(const LayoutStorageNotice& notice);
     const std::optional<ActionDraft>& draft() const { return m_draft; }
     // The host's pending draft; a new one opens the form while the view shows.
     void setDraft(const std::optional<ActionDraft>& draft);
@@ -110,6 +118,7 @@ private:
 
     QLabel* m_count = nullptr;
     QLabel* m_saveFailure = nullptr;
+    QLabel* m_storageNotice = nullptr;
     RosacePreview* m_preview = nullptr;
     PetalDrop* m_previewDrop = nullptr;
     QVBoxLayout* m_list = nullptr;

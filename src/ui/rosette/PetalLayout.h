@@ -15,6 +15,8 @@
 
 namespace quorvane {
 
+struct PetalLayoutReading;
+
 // The user's rosette: which petals it shows in which order, the icons and colours chosen for them,
 // and every custom action the user has made, on the rosette or not.
 //
@@ -24,6 +26,8 @@ namespace quorvane {
 // - no item occurs twice in items;
 // - no two custom actions share an id;
 // - every custom item in items names an action of customActions.
+// A stored layout may break the last one: a custom action that could not be read is left out of it,
+// and the petal that named it stays, shown as a deleted action, until the person takes it off.
 // icons and colors may hold entries for items that are not on the rosette: a petal taken off and put
 // back gets its icon and colour again. Only deleting a custom action removes its entries.
 struct PetalLayout
@@ -95,7 +99,10 @@ struct PetalLayout
     // equal layouts give equal bytes. Writing JSON cannot fail here: a custom action's filter writes
     // finite numbers only. Whoever stores the bytes still checks that they read back.
     QByteArray encoded() const;
-    // A layout that reads and keeps the invariants, with a former built-in order replaced; else none.
+    // The stored bytes read: a layout that keeps the invariants, with a former built-in order
+    // replaced and the custom actions that do not read left out; else why the bytes do not read.
+    static PetalLayoutReading read(const QByteArray& bytes);
+    // The layout of read(), or none.
     static std::optional<PetalLayout> decoded(const QByteArray& bytes);
     // The import of the older settings: the petal order ("byType,byDate,…") and the icons
     // ("byType=s:calendar;byDate=e:…"; the empty text when absent). None when the order does not

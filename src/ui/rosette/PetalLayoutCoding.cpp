@@ -4,6 +4,7 @@
 #include "core/JsonDecoding.h"
 #include "ui/rosette/Characters.h"
 #include "ui/rosette/PetalLayout.h"
+#include "ui/rosette/PetalLayoutReading.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -43,8 +44,9 @@ void expectPairs(const QJsonArray& array, const QString& key)
         throw DecodingError::oddLengthPairs(key);
 }
 
-// Step 1 of reading: the structure alone. Throws DecodingError.
-PetalLayout decodedStructure(const QJsonObject& root)
+// The structure alone. A custom action that does not read, or repeats the id of an earlier one, is
+// left out and said in `leftOut`; anything else that does not read throws DecodingError.
+PetalLayout decodedStructure(const QJsonObject& root, QStringList& leftOut)
 {
     PetalLayout layout;
     const QJsonArray items = requiredArray(root, itemsKey);
@@ -77,35 +79,38 @@ PetalLayout decodedStructure(const QJsonObject& root)
     }
 
     const QJsonArray actions = requiredArray(root, customActionsKey);
-    for (qsizetype i = 0; i < actions.size(); ++i)
-        layout.customActions.append(
-            CustomAction::fromJson(json::objectAt(actions, i, customActionsKey),
-                                   joinedCodingPath(customActionsKey, QString::number(i))));
+    QSet<QUuid> actionIds;
+    for (qsizetype i = 0; i < actions.size(); ++i) {
+        const QString path = joinedCodingPath(customActionsKey, QString::number(i));
+        try {
+            const CustomAction action = CustomAction::fromJson(actions.at(i), path);
+            if (actionIds.contains(action.id)) {
+                leftOut.append(QStringLiteral("%1: the id %2 is an earlier action's.")
+                                   .arg(path, action.id.toString(QUuid::WithoutBraces)));
+                continue;
+            }
+            actionIds.insert(action.id);
+            layout.customActions.append(action);
+        } catch (const DecodingError& error) {
+            leftOut.append(QStringLiteral("%1: %2").arg(error.codingPath, error.description()));
+        }
+    }
     return layout;
 }
 
-// Steps 2 to 5 of reading: the invariants.
-bool keepsInvariants(const PetalLayout& layout)
+// The checks of the petals; none when they hold. A custom item whose action is not in the layout is
+// kept: it shows as a deleted action until the person takes it off.
+std::optional<QString> brokenInvariant(const PetalLayout& layout)
 {
     if (!PetalLayout::petalCountRange.contains(layout.items.size()))
-        return false;
+        return QStringLiteral("%1 petals.").arg(layout.items.size());
     QSet<PetalItem> seenItems;
     for (const PetalItem& item : layout.items) {
         if (seenItems.contains(item))
-            return false;
+            return QStringLiteral("The petal %1 is there twice.").arg(item.id());
         seenItems.insert(item);
     }
-    QSet<QUuid> actionIds;
-    for (const CustomAction& action : layout.customActions) {
-        if (actionIds.contains(action.id))
-            return false;
-        actionIds.insert(action.id);
-    }
-    for (const PetalItem& item : layout.items) {
-        if (item.kind == PetalItem::Kind::custom && !actionIds.contains(item.customId))
-            return false;
-    }
-    return true;
+    return std::nullopt;
 }
 
 void replaceFormerDefaultOrder(QList<PetalItem>& items)
@@ -171,22 +176,40 @@ QByteArray PetalLayout::encoded() const
     return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }
 
-std::optional<PetalLayout> PetalLayout::decoded(const QByteArray& bytes)
+PetalLayoutReading PetalLayout::read(const QByteArray& bytes)
 {
+    PetalLayoutReading reading;
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return std::nullopt;
+    if (error.error != QJsonParseError::NoError) {
+        reading.unreadable = QStringLiteral("Not JSON: %1 at %2.").arg(error.errorString()).arg(error.offset);
+        return reading;
+    }
+    if (!document.isObject()) {
+        reading.unreadable = QStringLiteral("Not a JSON object.");
+        return reading;
+    }
     PetalLayout layout;
     try {
-        layout = decodedStructure(document.object());
-    } catch (const DecodingError&) {
-        return std::nullopt;
+        layout = decodedStructure(document.object(), reading.leftOutActions);
+    } catch (const DecodingError& decoding) {
+        reading.unreadable = QStringLiteral("%1: %2").arg(decoding.codingPath, decoding.description());
+        reading.leftOutActions.clear();
+        return reading;
     }
-    if (!keepsInvariants(layout))
-        return std::nullopt;
+    if (const auto broken = brokenInvariant(layout)) {
+        reading.unreadable = *broken;
+        reading.leftOutActions.clear();
+        return reading;
+    }
     replaceFormerDefaultOrder(layout.items);
-    return layout;
+    reading.layout = layout;
+    return reading;
+}
+
+std::optional<PetalLayout> PetalLayout::decoded(const QByteArray& bytes)
+{
+    return read(bytes).layout;
 }
 
 std::optional<PetalLayout> PetalLayout::fromLegacy(const QString& order, const QString& iconText)

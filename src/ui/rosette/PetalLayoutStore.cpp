@@ -1,5 +1,11 @@
 #include "ui/rosette/PetalLayoutStore.h"
 
+#include "platform/FileStatus.h"
+#include "platform/SideCopy.h"
+#include "ui/rosette/PetalLayoutReading.h"
+
+#include <QFileInfo>
+
 namespace quorvane {
 
 const QString PetalLayoutStore::layoutKey = QStringLiteral("rosace");
@@ -23,35 +29,69 @@ std::optional<QString> legacyText(const QSettings& settings, const QString& key)
     }
 }
 
+// The settings file as it is on disk (through a link to it), none when there is none: a write
+// replaces it, which changes its inode or its modification time.
+std::optional<platform::FileStatus> fileOnDisk(const QSettings& settings)
+{
+    const QFileInfo file(settings.fileName());
+    const QString path = file.canonicalFilePath();
+    return path.isEmpty() ? std::nullopt : platform::FileStatusReader::current().status(path);
+}
+
 } // namespace
 
-PetalLayout PetalLayoutStore::load(const QSettings& settings)
+PetalLayoutStore::Loaded PetalLayoutStore::read(const QSettings& settings)
 {
+    Loaded loaded;
     const QVariant stored = settings.value(layoutKey);
     if (stored.typeId() == QMetaType::QByteArray) {
-        PetalLayout layout =
-            PetalLayout::decoded(stored.toByteArray()).value_or(PetalLayout::defaultLayout());
-        layout.settleCreatedDestinations();
-        return layout;
+        PetalLayoutReading reading = PetalLayout::read(stored.toByteArray());
+        loaded.layout = reading.layout.value_or(PetalLayout::defaultLayout());
+        loaded.layout.settleCreatedDestinations();
+        loaded.leftOutActions = reading.leftOutActions;
+        loaded.unreadable = reading.unreadable;
+        return loaded;
     }
     if (const auto order = legacyText(settings, legacyOrderKey)) {
         if (auto layout =
-                PetalLayout::fromLegacy(*order, legacyText(settings, legacyIconsKey).value_or(QString())))
-            return *layout;
+                PetalLayout::fromLegacy(*order, legacyText(settings, legacyIconsKey).value_or(QString()))) {
+            loaded.layout = *layout;
+            return loaded;
+        }
     }
-    return PetalLayout::defaultLayout();
+    loaded.layout = PetalLayout::defaultLayout();
+    return loaded;
 }
 
-PetalLayoutStore::Outcome PetalLayoutStore::save(QSettings& settings, const PetalLayout& layout)
+PetalLayoutStore::Saved PetalLayoutStore::save(QSettings& settings, const PetalLayout& layout)
 {
     const QByteArray bytes = layout.encoded();
-    if (bytes.isEmpty() || !PetalLayout::decoded(bytes))
-        return Outcome::unreadable;
+    if (bytes.isEmpty() || !PetalLayout::read(bytes).isWhole())
+        return {Outcome::unreadable, {}};
+
+    Saved saved;
+    // What the stored bytes hold beyond what was read of them (a custom action left out, a whole
+    // layout) is the person's: it goes beside the settings before it is written over.
+    const QVariant stored = settings.value(layoutKey);
+    if (stored.typeId() == QMetaType::QByteArray && !stored.toByteArray().isEmpty() &&
+        !PetalLayout::read(stored.toByteArray()).isWhole()) {
+        const QFileInfo file(settings.fileName());
+        const auto copy = platform::SideCopy::keep(
+            stored.toByteArray(), file.absolutePath(),
+            file.completeBaseName() + QStringLiteral("-rosace-illisible"), QStringLiteral(".json"));
+        if (!copy)
+            return {Outcome::notWritten, {}};
+        saved.keptAside = *copy;
+    }
+
+    const auto before = fileOnDisk(settings);
     settings.setValue(layoutKey, bytes);
     settings.sync();
-    if (settings.status() != QSettings::NoError)
-        return Outcome::notWritten;
-    return Outcome::saved;
+    // The status keeps the first error met: a file that did not read whole says FormatError from
+    // then on, also after a write that went through. Whether the file on disk was replaced tells.
+    if (settings.status() != QSettings::NoError && fileOnDisk(settings) == before)
+        saved.outcome = Outcome::notWritten;
+    return saved;
 }
 
 } // namespace quorvane

@@ -2928,6 +2928,34 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
         <translation>This change could not be saved: your rosette stays as it was.</translation>
     </message>
     <message>
+        <source>Ta rosace enregistrée n&apos;a pas pu être lue : voici celle de départ.</source>
+        <translation>Your saved rosette could not be read: here is the starting one.</translation>
+    </message>
+    <message>
+        <source>Une action enregistrée n&apos;a pas pu être lue : elle est laissée de côté.</source>
+        <translation>A saved action could not be read: it is left out.</translation>
+    </message>
+    <message>
+        <source>%1 actions enregistrées n&apos;ont pas pu être lues : elles sont laissées de côté.</source>
+        <translation>%1 saved actions could not be read: they are left out.</translation>
+    </message>
+    <message>
+        <source>Une copie de ce qui était enregistré est gardée dans %1.</source>
+        <translation>A copy of what was saved is kept in %1.</translation>
+    </message>
+    <message>
+        <source>Ce qui est enregistré reste tel quel ; à ton prochain changement, une copie en sera gardée à côté de tes réglages.</source>
+        <translation>What is saved stays as it is; at your next change, a copy of it will be kept beside your settings.</translation>
+    </message>
+    <message>
+        <source>Ton fichier de réglages est abîmé : seul ce qui a pu en être lu est gardé, et aucune copie n&apos;a pu en être faite.</source>
+        <translation>Your settings file is damaged: only what could be read from it is kept, and no copy of it could be made.</translation>
+    </message>
+    <message>
+        <source>Ton fichier de réglages était abîmé : seul ce qui a pu en être lu est gardé. Une copie du fichier tel qu&apos;il était est dans %1.</source>
+        <translation>Your settings file was damaged: only what could be read from it is kept. A copy of the file as it was is in %1.</translation>
+    </message>
+    <message>
         <source>Actions</source>
         <translation>Actions</translation>
     </message>
