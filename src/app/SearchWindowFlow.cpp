@@ -204,6 +204,7 @@ void SearchWindowFlow::hideSearch()
     disconnect(closing, nullptr, this, nullptr);
     if (m_keys)
         disconnect(m_keys, nullptr, this, nullptr);
+    m_keys = nullptr;
     m_results = nullptr;
     c.resultsPanel()->hide();
     if (QWidget* view = c.resultsPanel()->content())
@@ -255,12 +256,17 @@ void SearchWindowFlow::showQuickLook(const Path& file, QWidget* anchor)
     const QRect frame = (anchor ? anchor : c.previewPanel())->frameGeometry();
     panel->move(QuickLookPlacement::origin(frame, QuickLookPlacement::bounds(frame)));
     panel->present();
+    // The window's keys make it follow the focus from now on, whatever moves it.
+    if (m_keys)
+        m_keys->setQuickLookOpen(true);
 }
 
 void SearchWindowFlow::hideQuickLook()
 {
     FloatingPanel* panel = m_coordinator.quickLookPanel();
     panel->hide();
+    if (m_keys)
+        m_keys->setQuickLookOpen(false);
     if (m_quickLook)
         m_quickLook->clear(panel->content());
 }

@@ -12,9 +12,13 @@
 #include "execution/Executor.h"
 #include "execution/Journal.h"
 #include "ui/actions/ActionForm.h"
+#include "ui/actions/ActionTile.h"
 #include "ui/actions/ActionsView.h"
 #include "ui/actions/IconPicker.h"
+#include "ui/actions/PetalSettings.h"
 #include "ui/foundation/PlainButton.h"
+#include "ui/foundation/ShortcutRecorder.h"
+#include "ui/foundation/Tokens.h"
 #include "ui/foundation/Translations.h"
 #include "ui/mainwindow/HistoryController.h"
 #include "ui/mainwindow/HistoryRowView.h"
@@ -27,9 +31,11 @@
 
 #include <QAbstractAnimation>
 #include <QFile>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QScrollArea>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -131,6 +137,30 @@ QWidget* iconPicker(Desk& desk)
         return nullptr;
     form->iconButton()->click();
     return form->iconPicker() ? form->iconPicker()->window() : nullptr;
+}
+
+// The new-action form of the Actions tab, « Plus de critères » open: every field of it shown.
+QWidget* actionForm(Desk& desk)
+{
+    desk.mainWindowModel.setActionDraft(
+        ActionDraft::make(QStringLiteral("Factures"), {}, std::nullopt, std::nullopt));
+    if (!mainWindowOn(desk, MainTab::actions))
+        return nullptr;
+    ActionForm* form = desk.mainWindow->actionsTab()->view()->form();
+    if (!form)
+        return nullptr;
+    form->moreCriteriaButton()->click();
+    return form;
+}
+
+// The settings of the Actions tab's first petal, with the icon picker's search field.
+QWidget* petalSettings(Desk& desk)
+{
+    if (!mainWindowOn(desk, MainTab::actions))
+        return nullptr;
+    ActionTile* tile = desk.mainWindow->actionsTab()->view()->tiles().constFirst();
+    tile->select();
+    return tile->settings() ? tile->settings()->window() : nullptr;
 }
 
 QWidget* rosette(Desk& desk)
@@ -291,6 +321,27 @@ Settings settingsOf(ColorScheme scheme, bool increasedContrast = false)
     return settings;
 }
 
+// `top` laid over `under`, as a painter blends it.
+QColor over(const QColor& top, const QColor& under)
+{
+    const double a = top.alphaF();
+    return QColor::fromRgbF(float(top.redF() * a + under.redF() * (1 - a)),
+                            float(top.greenF() * a + under.greenF() * (1 - a)),
+                            float(top.blueF() * a + under.blueF() * (1 - a)));
+}
+
+// Whether two colours differ by no more than a painter's rounding.
+bool near(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) <= kRounding && std::abs(a.green() - b.green()) <= kRounding &&
+           std::abs(a.blue() - b.blue()) <= kRounding;
+}
+
+QString hex(const QColor& color)
+{
+    return color.name(QColor::HexRgb);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Opener)
@@ -370,6 +421,82 @@ private slots:
         QCOMPARE(report.succeededCount(), 1);
     }
     void cleanupTestCase() { platform::Appearance::install(nullptr); }
+
+    // Every field of our windows has its edge in the border token in light, in dark and in dark with
+    // increased contrast (the selected border while it has the keyboard): the edge's pixels, in the
+    // middle of its left and top sides, are the token laid over what is behind the field or over
+    // the field's own fill. The query fields of the search window and of the command bar have no
+    // edge of their own, the window being their frame: their edge's pixels are what is behind them.
+    // The General tab's fields are its shortcut recorders.
+    void fieldsHaveTheirEdge_data()
+    {
+        QTest::addColumn<Opener>("opener");
+        QTest::addColumn<Settings>("settings");
+        const QList<std::pair<const char*, Opener>> windows{
+            {"main window, General", [](Desk& desk) { return mainWindowOn(desk, MainTab::general); }},
+            {"search window", searchWindow},
+            {"command bar", commandBar},
+            {"new-action form", actionForm},
+            {"icon picker", iconPicker},
+            {"petal settings", petalSettings},
+        };
+        for (const auto& [name, opener] : windows)
+            for (const Settings& settings : {settingsOf(ColorScheme::light), settingsOf(ColorScheme::dark),
+                                             settingsOf(ColorScheme::dark, true)})
+                QTest::addRow("%s, %s", name, qPrintable(describe(settings))) << opener << settings;
+    }
+
+    void fieldsHaveTheirEdge()
+    {
+        QFETCH(Opener, opener);
+        QFETCH(Settings, settings);
+        const auto restore = qScopeGuard([this] { m_appearance.set(Settings()); });
+        m_appearance.set(settings);
+        Desk desk(m_journal);
+        QWidget* window = open(desk, opener);
+        QVERIFY(window);
+        // Each field and whether it has an edge of its own.
+        QList<std::pair<QWidget*, bool>> fields;
+        for (QLineEdit* field : window->findChildren<QLineEdit*>())
+            if (field->isVisibleTo(window))
+                fields.append({field, field->hasFrame()});
+        for (ShortcutRecorder* recorder : window->findChildren<ShortcutRecorder*>())
+            if (recorder->isVisibleTo(window))
+                fields.append({recorder, true});
+        QVERIFY(!fields.isEmpty());
+        QStringList faults;
+        for (const auto& [field, framed] : std::as_const(fields)) {
+            for (QWidget* w = field->parentWidget(); w && w != window; w = w->parentWidget())
+                if (auto* scroll = qobject_cast<QScrollArea*>(w))
+                    scroll->ensureWidgetVisible(field, 0, 8);
+            QCoreApplication::processEvents();
+            const QImage drawn = window->grab().toImage();
+            const QPoint origin = field->mapTo(window, QPoint());
+            const QColor token =
+                (field->hasFocus() ? Tokens::borderSelected : Tokens::border).resolved(settings);
+            const QPoint middle(field->width() / 2, field->height() / 2);
+            // The edge, a pixel outside it and a pixel inside it, on the left side and on the top.
+            for (const auto& [edge, outward] : {std::pair(QPoint(0, middle.y()), QPoint(-1, 0)),
+                                                std::pair(QPoint(middle.x(), 0), QPoint(0, -1))}) {
+                const QPoint at = origin + edge;
+                const QColor shown = drawn.pixelColor(at);
+                const QColor behind = drawn.pixelColor(at + outward);
+                const QColor fill = drawn.pixelColor(at - outward);
+                const bool right = framed ? near(shown, over(token, behind)) || near(shown, over(token, fill))
+                                          : near(shown, behind);
+                if (!right)
+                    faults << QStringLiteral("%1: edge %2 at (%3,%4) over %5 (fill %6), expected %7")
+                                  .arg(test::layout::nameOf(field), hex(shown))
+                                  .arg(at.x())
+                                  .arg(at.y())
+                                  .arg(hex(behind), hex(fill),
+                                       framed ? hex(over(token, behind)) + QStringLiteral(" or ") +
+                                                    hex(over(token, fill))
+                                              : hex(behind));
+            }
+        }
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
 
     void followsAChange_data()
     {

@@ -224,11 +224,14 @@ struct SearchShell
         QVERIFY(shell->rosacePanel()->isVisible());
     }
     // A key pressed where the keyboard is: the panel's focused widget, else the panel; whether
-    // something took it.
+    // something took it. The offscreen platform may make another window active (Quick Look when it
+    // shows): the panel's own focused widget then stands for where the keyboard is.
     bool press(FloatingPanel* panel, QKeyEvent event)
     {
         QWidget* focus = QApplication::focusWidget();
-        QCoreApplication::sendEvent(focus && focus->window() == panel ? focus : panel, &event);
+        if (!focus || focus->window() != panel)
+            focus = panel->focusWidget();
+        QCoreApplication::sendEvent(focus ? focus : panel, &event);
         return event.isAccepted();
     }
     QRect available() const { return QGuiApplication::primaryScreen()->availableGeometry(); }
@@ -905,6 +908,73 @@ private slots:
         QVERIFY(!look->isVisible());
         QVERIFY(s.press(results, key(Qt::Key_Escape)));
         QVERIFY(!s->results());
+    }
+
+    // Quick Look follows the list wherever its focus goes, not only on Down and Up: a corrected
+    // search, a chip or a fold that no longer shows the focused file take Quick Look away (it stood
+    // over « Aucun fichier trouvé », or over another file, still showing the first); a search that
+    // still finds it keeps it; a click on another file shows that one.
+    void quickLookFollowsTheList_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<QString>("shown"); // relative path, empty: Quick Look gone
+        QTest::newRow("a search that finds nothing") << "search zzqq"
+                                                     << "";
+        QTest::newRow("a search that finds another file") << "search mars"
+                                                          << "";
+        QTest::newRow("a search that still finds it") << "search avril"
+                                                      << "Téléchargements/facture-avril.pdf";
+        QTest::newRow("a chip that hides it") << "chip"
+                                              << "";
+        QTest::newRow("its folder folded") << "fold"
+                                           << "";
+        QTest::newRow("a click on another file") << "click"
+                                                 << "Documents/facture-mars.pdf";
+    }
+    void quickLookFollowsTheList()
+    {
+        QFETCH(QString, road);
+        QFETCH(QString, shown);
+        SearchShell s;
+        s->toggleSearch();
+        SearchResultsModel* results = s->results();
+        results->setQuery("facture");
+        s.shell.clock.advance(250ms);
+        QTRY_COMPARE(results->found().files().size(), 3);
+        FloatingPanel* panel = s->resultsPanel();
+        FloatingPanel* look = s->quickLookPanel();
+        QVERIFY(s.press(panel, key(Qt::Key_Down)));
+        QVERIFY(s.press(panel, key(Qt::Key_Down)));
+        const Path first = s.path("Téléchargements/facture-avril.pdf");
+        QCOMPARE(results->focusedFile(), std::optional<Path>(first));
+        QVERIFY(s.press(panel, key(Qt::Key_Y, Qt::ControlModifier)));
+        QVERIFY(look->isVisible());
+
+        if (road.startsWith(QLatin1String("search "))) {
+            const QString text = road.mid(7);
+            QVERIFY(s.press(panel, key(Qt::Key_F, Qt::ControlModifier)));
+            QVERIFY(results->isEditing());
+            results->setQuery(text);
+            s.shell.clock.advance(250ms);
+            QTRY_COMPARE(results->found().text(), text);
+        } else if (road == QLatin1String("chip")) {
+            results->setFilter(SearchResultsModel::Filter::inText);
+        } else if (road == QLatin1String("fold")) {
+            results->toggleCollapsed(s.path("Téléchargements"));
+        } else {
+            results->select(SearchResultsItem::file(s.path("Documents/facture-mars.pdf")));
+        }
+        QCOMPARE(look->isVisible(), !shown.isEmpty());
+        QCOMPARE(look->content()->property("file").toString(), shown.isEmpty() ? QString() : s.path(shown));
+        QCOMPARE(s.quickLook.shown.last(), shown.isEmpty() ? first : s.path(shown));
+        // Gone, it stays gone when the focus moves on to a file; shown, Ctrl+Y closes it.
+        if (shown.isEmpty()) {
+            if (const QList<Path> left = results->filteredFiles(); !left.isEmpty())
+                results->select(SearchResultsItem::file(left.last()));
+        } else {
+            QVERIFY(s.press(panel, key(Qt::Key_Y, Qt::ControlModifier)));
+        }
+        QVERIFY(!look->isVisible());
     }
 
     // Quick Look on the preview forgets its file whenever the preview goes: run, closed, or made

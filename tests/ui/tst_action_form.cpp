@@ -579,6 +579,8 @@ private slots:
         QCOMPARE(form->destinationLabel()->accessibleName(),
                  QStringLiteral("Invoices, receipts and other paperwork to keep › "
                                 "A very long folder name that keeps going for quite a while"));
+        // Its tooltip tells the whole path, not the two names the box shortens.
+        QCOMPARE(form->destinationLabel()->toolTip(), *m_folderAnswer);
     }
 
 private:

@@ -3,12 +3,14 @@
 #include "LayoutChecks.h"
 #include "TempTree.h"
 #include "ViewRendering.h"
+#include "ui/actions/ActionDetail.h"
 #include "ui/actions/ActionForm.h"
 #include "ui/actions/ActionTile.h"
 #include "ui/actions/ActionsView.h"
 #include "ui/actions/AddCard.h"
 #include "ui/actions/AddableItemCard.h"
 #include "ui/actions/PetalDragState.h"
+#include "ui/actions/PetalSettings.h"
 #include "ui/actions/RosacePreview.h"
 #include "ui/foundation/Translations.h"
 #include "ui/foundation/WindowFit.h"
@@ -345,19 +347,25 @@ private slots:
     // ---- Pictures ----------------------------------------------------------------------------------
 
     // Every appearance in each language: the English sentences are not the French ones' length. The
-    // notice of a stored layout that did not read whole, at its longest, in each language.
+    // notice of a stored layout that did not read whole, at its longest, in each language. A custom
+    // action with a long name and a folder six levels deep, in each language: every row's title and
+    // detail whole or ended with « … », none cut or run into another, and its settings' header the
+    // same.
     void rendering_data()
     {
         QTest::addColumn<ColorScheme>("scheme");
         QTest::addColumn<QString>("language");
         QTest::addColumn<bool>("notice");
+        QTest::addColumn<bool>("longName");
         for (const QString& language : {QStringLiteral("fr"), QStringLiteral("en")}) {
             for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark})
                 QTest::addRow("%s, %s", qPrintable(test::schemeName(scheme)), qPrintable(language))
-                    << scheme << language << false;
+                    << scheme << language << false << false;
             QTest::addRow("light, %s, with the storage notice", qPrintable(language))
-                << ColorScheme::light << language << true;
+                << ColorScheme::light << language << true << false;
         }
+        QTest::newRow("long name, light, fr") << ColorScheme::light << QStringLiteral("fr") << false << true;
+        QTest::newRow("long name, dark, en") << ColorScheme::dark << QStringLiteral("en") << false << true;
     }
 
     void rendering()
@@ -365,6 +373,7 @@ private slots:
         QFETCH(ColorScheme, scheme);
         QFETCH(QString, language);
         QFETCH(bool, notice);
+        QFETCH(bool, longName);
         m_appearance.setScheme(scheme);
         QVERIFY(Translations::install(language));
         const auto restore = qScopeGuard([this] {
@@ -372,8 +381,18 @@ private slots:
             m_appearance.setScheme(ColorScheme::light);
         });
         PetalLayout layout = PetalLayout::defaultLayout();
-        const CustomAction made{
-            QUuid::createUuid(), QStringLiteral("Factures"), {}, m_tree.folder("Factures"), false};
+        const CustomAction made =
+            longName
+                ? CustomAction{QUuid::createUuid(),
+                               QStringLiteral("Ranger les factures du trimestre dernier"),
+                               {},
+                               m_tree.folder(QStringLiteral(
+                                   "Comptabilité/Exercice 2025/Fournisseurs/Quatrième trimestre/"
+                                   "Pièces justificatives des achats de bureau/"
+                                   "Dernier niveau de classement des factures reçues")),
+                               false}
+                : CustomAction{
+                      QUuid::createUuid(), QStringLiteral("Factures"), {}, m_tree.folder("Factures"), false};
         layout.saveCustomAction(made, PetalIcon::emoji(QStringLiteral("🧾")));
         layout.setColor(PetalColor::orange, byDate);
         Host host(layout);
@@ -392,12 +411,48 @@ private slots:
         QVERIFY(Host::dragOver(host.row(4), QPointF(5, 5), *payloadOf(byDate.id())));
         const QImage image = test::render(host.view.get());
         // The French pictures keep their names.
-        const QString name = test::schemeName(scheme) +
+        const QString name = (longName ? QStringLiteral("long_") : QString()) + test::schemeName(scheme) +
                              (language == QStringLiteral("fr") ? QString() : QLatin1Char('_') + language) +
                              (notice ? QStringLiteral("_notice") : QString());
         QVERIFY(image.save(test::outputPath(QStringLiteral("actions_view_%1.png").arg(name))));
-        const QStringList faults =
-            test::layoutFaults(host.view.get()) + test::focusRingFaults(host.view.get());
+        QStringList faults = test::layoutFaults(host.view.get()) + test::focusRingFaults(host.view.get());
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        if (!longName)
+            return;
+        // The column of rows whole, for a person to look at, as the page scrolls past the screen.
+        QVERIFY(test::render(host.row(0)->parentWidget())
+                    .save(test::outputPath(QStringLiteral("actions_view_rows_%1.png").arg(name))));
+
+        // Shown whole, or its beginning ended with « … » (wherever its lines break).
+        const auto wholeOrCut = [](const QString& shown, const QString& whole) {
+            static const QRegularExpression space(QStringLiteral("\\s"));
+            const QString bare = QString(whole).remove(space);
+            return QString(shown).remove(space) == bare ||
+                   (shown.endsWith(QStringLiteral("…")) &&
+                    bare.startsWith(QString(shown).chopped(1).remove(space)));
+        };
+        for (const ActionTile* tile : host.view->tiles()) {
+            const QString title = tile->title()->text();
+            const QString detail = tile->detail()->text();
+            faults << (wholeOrCut(title, layout.title(tile->item())) ? QString() : title)
+                   << (wholeOrCut(detail, ActionDetail::content(tile->item(), layout).text) ? QString()
+                                                                                            : detail);
+        }
+        ActionTile* row = host.view->tiles().last();
+        QVERIFY2(row->title()->text().endsWith(QStringLiteral("…")), qPrintable(row->title()->text()));
+        QVERIFY2(row->detail()->text().endsWith(QStringLiteral("…")), qPrintable(row->detail()->text()));
+        QCOMPARE(row->detail()->text().count(QLatin1Char('\n')), 1);
+        // The settings of the row: their header too.
+        host.view->drag().clear();
+        row->select();
+        QWidget* popover = row->settings()->window();
+        QVERIFY(QTest::qWaitForWindowExposed(popover));
+        QVERIFY(
+            test::render(popover).save(test::outputPath(QStringLiteral("petal_settings_%1.png").arg(name))));
+        const QLabel* header = row->settings()->title();
+        faults << test::layoutFaults(popover)
+               << (wholeOrCut(header->text(), made.name) ? QString() : header->text());
+        faults.removeAll(QString());
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 };

@@ -566,7 +566,11 @@ void ActionForm::refresh()
     m_more->updateGeometry();
     m_more->update();
 
-    m_destination->setFullText(m_state.destination ? m_state.destinationText() : tr("Aucun dossier choisi"));
+    // The box shows the folder's last two names; its tooltip tells the whole path.
+    if (m_state.destination)
+        m_destination->setFullText(m_state.destinationText(), *m_state.destination);
+    else
+        m_destination->setFullText(tr("Aucun dossier choisi"));
     TextLabels::setColor(m_destination, m_state.destination ? Tokens::textPrimary : Tokens::textSecondary);
     m_missing->setVisible(m_state.destinationIsMissing());
 

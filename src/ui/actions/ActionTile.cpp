@@ -8,6 +8,7 @@
 #include "ui/actions/TextLabels.h"
 #include "ui/foundation/AccessibilityHidden.h"
 #include "ui/foundation/AccessibleElement.h"
+#include "ui/foundation/ElidedLabel.h"
 #include "ui/foundation/FocusRing.h"
 #include "ui/foundation/Symbols.h"
 #include "ui/foundation/Tokens.h"
@@ -78,7 +79,9 @@ ActionTile::ActionTile(const PetalItem& item, const PetalLayout& layout, OnChang
     row->addWidget(m_badge);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
-    m_title = TextLabels::make(QString(), 13, QFont::Medium, Tokens::textPrimary, this);
+    // A long name ends with « … »: the row keeps its width and its detail its lines.
+    m_title = new ElidedLabel(Qt::ElideRight, this);
+    TextLabels::style(m_title, 13, QFont::Medium, Tokens::textPrimary);
     m_detail = new ActionDetail(m_item, m_layout, this);
     texts->addWidget(m_title);
     texts->addWidget(m_detail);
@@ -144,13 +147,13 @@ void ActionTile::refresh()
     const bool available = m_layout.isAvailable(m_item);
     const RosacePetal petal = RosacePetal::fromItem(m_item, m_layout, available);
     m_badge->setLook({petal.symbol, petal.emoji, petal.color, available ? 1.0 : 0.4});
-    m_title->setText(m_layout.title(m_item));
+    m_title->setFullText(m_layout.title(m_item));
     m_detail->setValue(m_item, m_layout);
     const std::optional<int> i = index();
     m_key->setVisible(i.has_value());
     if (i)
         m_key->setNumber(*i + 1);
-    setAccessibleName(m_title->text());
+    setAccessibleName(m_title->fullText());
     setAccessibleValue(this, i ? accessibleValue(*i + 1) : QString());
     update();
 }

@@ -2,6 +2,7 @@
 
 #include "ui/actions/ActionFormServices.h"
 #include "ui/actions/PetalSettings.h"
+#include "ui/foundation/ElidedLabel.h"
 #include "ui/rosette/PetalItem.h"
 #include "ui/rosette/PetalLayout.h"
 
@@ -10,7 +11,6 @@
 #include <functional>
 #include <optional>
 
-class QLabel;
 class QMenu;
 
 namespace quorvane {
@@ -74,7 +74,7 @@ public slots:
 public:
     // The parts, for tests.
     PetalBadge* badge() const { return m_badge; }
-    QLabel* title() const { return m_title; }
+    ElidedLabel* title() const { return m_title; }
     ActionDetail* detail() const { return m_detail; }
     PetalKey* key() const { return m_key; }
     QWidget* handle() const { return m_handle; }
@@ -115,7 +115,7 @@ private:
     std::optional<QPoint> m_pressedAt;
 
     PetalBadge* m_badge = nullptr;
-    QLabel* m_title = nullptr;
+    ElidedLabel* m_title = nullptr;
     ActionDetail* m_detail = nullptr;
     PetalKey* m_key = nullptr;
     QWidget* m_handle = nullptr;

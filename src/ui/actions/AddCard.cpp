@@ -4,6 +4,7 @@
 #include "ui/foundation/AccessibleElement.h"
 #include "ui/foundation/FocusRing.h"
 #include "ui/foundation/Tokens.h"
+#include "ui/foundation/WrappedLines.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -116,14 +117,15 @@ void AddCard::paintEvent(QPaintEvent*)
     painter.drawText(QRectF(padding, y, textWidth, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
                      titleMetrics.elidedText(m_content.title, Qt::ElideRight, textWidth));
     y += titleMetrics.height();
+    // A detail longer than two lines ends the second with « … ».
     const QFontMetricsF detailMetrics(detailFont());
     painter.setFont(detailFont());
     painter.setPen((m_content.isDanger ? Tokens::textDanger : Tokens::textSecondary).resolved(settings));
-    const QRectF detail(padding, y, textWidth, 2 * detailMetrics.height());
-    painter.save();
-    painter.setClipRect(detail);
-    painter.drawText(detail, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_content.detail);
-    painter.restore();
+    for (const QString& line : WrappedLines::of(m_content.detail, detailFont(), textWidth, 2)) {
+        painter.drawText(QRectF(padding, y, textWidth, detailMetrics.height()), Qt::AlignLeft | Qt::AlignTop,
+                         line);
+        y += detailMetrics.height();
+    }
     FocusRing::paint(painter, this, bounds, cornerRadius);
 }
 

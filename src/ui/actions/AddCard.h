@@ -8,8 +8,9 @@ namespace quorvane {
 
 // A card of the editor's "À ajouter" grid: a round badge with its icon and, when it adds, "Ajouter"
 // at the end of the top row; under it the title on one line and the detail on two (in the danger
-// colour when it warns). The whole rounded rectangle is the button; a dashed outline marks the
-// card that creates. Titles and details are shown as given.
+// colour when it warns), each ending with « … » when longer. The whole rounded rectangle is the
+// button; a dashed outline marks the card that creates. Titles and details are otherwise shown as
+// given.
 class AddCard final : public QAbstractButton
 {
     Q_OBJECT

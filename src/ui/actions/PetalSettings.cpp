@@ -5,6 +5,7 @@
 #include "ui/actions/PetalBadge.h"
 #include "ui/actions/TextLabels.h"
 #include "ui/foundation/CapsuleButton.h"
+#include "ui/foundation/ElidedLabel.h"
 #include "ui/foundation/PlainButton.h"
 #include "ui/foundation/Tokens.h"
 #include "ui/foundation/Wording.h"
@@ -67,7 +68,9 @@ PetalSettings::PetalSettings(const PetalItem& item, const PetalLayout& layout, C
     header->addWidget(m_badge);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
-    m_title = TextLabels::make(QString(), 13, QFont::Medium, Tokens::textPrimary, this);
+    // A long name ends with « … »: the row keeps its width and its detail its lines.
+    m_title = new ElidedLabel(Qt::ElideRight, this);
+    TextLabels::style(m_title, 13, QFont::Medium, Tokens::textPrimary);
     m_detail = new ActionDetail(m_item, m_layout, this);
     texts->addWidget(m_title);
     texts->addWidget(m_detail);
@@ -179,7 +182,7 @@ void PetalSettings::refresh()
 {
     const RosacePetal petal = RosacePetal::fromItem(m_item, m_layout, m_layout.isAvailable(m_item));
     m_badge->setLook({petal.symbol, petal.emoji, petal.color});
-    m_title->setText(petal.label);
+    m_title->setFullText(petal.label);
     m_detail->setValue(m_item, m_layout);
 
     m_placeSection->setVisible(index().has_value());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/foundation/ElidedLabel.h"
 #include "ui/rosette/PetalItem.h"
 #include "ui/rosette/PetalLayout.h"
 
@@ -7,7 +8,6 @@
 #include <QWidget>
 #include <functional>
 
-class QLabel;
 class QHBoxLayout;
 
 namespace quorvane {
@@ -47,7 +47,7 @@ public:
     void setLayout(const PetalLayout& layout);
 
     // The parts, for tests.
-    QLabel* title() const { return m_title; }
+    ElidedLabel* title() const { return m_title; }
     ActionDetail* detail() const { return m_detail; }
     const QList<PlainButton*>& placeButtons() const { return m_placeButtons; }
     QWidget* placeSection() const { return m_placeSection; }
@@ -80,7 +80,7 @@ private:
     std::function<void()> m_onClose;
 
     PetalBadge* m_badge = nullptr;
-    QLabel* m_title = nullptr;
+    ElidedLabel* m_title = nullptr;
     ActionDetail* m_detail = nullptr;
     QWidget* m_placeSection = nullptr;
     QHBoxLayout* m_placeRow = nullptr;

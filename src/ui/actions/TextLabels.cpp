@@ -2,6 +2,7 @@
 
 #include "ui/foundation/AccessibleElement.h"
 #include "ui/foundation/CapsuleButtonStyle.h"
+#include "ui/foundation/FieldStyle.h"
 #include "ui/foundation/PlainButton.h"
 #include "ui/foundation/TokenPalette.h"
 #include "ui/foundation/Tokens.h"
@@ -70,6 +71,8 @@ QLineEdit* field(const QString& placeholder, QWidget* parent)
     field->setPlaceholderText(placeholder);
     field->setFont(Tokens::font(13));
     followControlColors(field);
+    // Its edge in the border token, which the desktop's style would take from the window colour.
+    FieldStyle::apply(field);
     return field;
 }
 

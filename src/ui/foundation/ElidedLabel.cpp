@@ -15,11 +15,12 @@ ElidedLabel::ElidedLabel(Qt::TextElideMode mode, QWidget* parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
-void ElidedLabel::setFullText(const QString& text)
+void ElidedLabel::setFullText(const QString& text, const QString& longForm)
 {
-    if (text == m_fullText && !text.isEmpty())
+    if (text == m_fullText && longForm == m_longForm && !text.isEmpty())
         return;
     m_fullText = text;
+    m_longForm = longForm;
     setAccessibleName(text);
     updateGeometry();
     elide();
@@ -67,7 +68,8 @@ void ElidedLabel::elide()
     const QString shown = isVisible() ? QFontMetricsF(font()).elidedText(m_fullText, m_mode,
                                                                          std::max(0, contentsRect().width()))
                                       : m_fullText;
-    setToolTip(shown == m_fullText ? QString() : m_fullText);
+    const QString& told = m_longForm.isEmpty() ? m_fullText : m_longForm;
+    setToolTip(shown == told ? QString() : told);
     if (shown != text())
         setText(shown);
 }

@@ -21,6 +21,9 @@ SearchResultsKeys::SearchResultsKeys(SearchResultsModel& model, QObject* parent)
     : QObject(parent)
     , m_model(model)
 {
+    // Whatever moves the focus (a key, a click, a search or a filter that drops it, a fold), the
+    // preview follows it.
+    connect(&m_model, &SearchResultsModel::focusChanged, this, &SearchResultsKeys::followFocus);
 }
 
 bool SearchResultsKeys::handleKey(const QKeyEvent& event)
@@ -78,7 +81,6 @@ bool SearchResultsKeys::handleListKey(int key, bool autoRepeat)
     case Qt::Key_Down:
     case Qt::Key_Up:
         m_model.moveFocus(key == Qt::Key_Down ? 1 : -1);
-        followFocus();
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:

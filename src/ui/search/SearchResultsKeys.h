@@ -19,10 +19,11 @@ class SearchResultsModel;
 // Anywhere: Ctrl+F gives the keyboard to the query field, Ctrl+Y opens or closes the preview of the
 // focused file. In the query field: Return, Enter, Tab and Down leave it for the list when the list
 // has lines (and are swallowed when it has none); Escape closes the window; every other key goes to
-// the field. In the list: Down and Up move the focus (the preview follows it, and closes on a
-// folder header), Left and Right fold and unfold, Space checks, Return and Enter open the rosette
-// on the checked files, Escape closes the preview or else the window. A held key acts once, except
-// Down and Up, which repeat. Main thread.
+// the field. In the list: Down and Up move the focus, Left and Right fold and unfold, Space checks,
+// Return and Enter open the rosette on the checked files, Escape closes the preview or else the
+// window. A held key acts once, except Down and Up, which repeat. While the preview is open it
+// follows the model's focus wherever it moves (a key, a click, a corrected search or a filter that
+// drops it, a fold), and closes when the focus is on a folder header or nowhere. Main thread.
 //
 // The letter of a Ctrl shortcut is the one the layout types or, when the layout types no Latin
 // letter on that key (Cyrillic, Greek…), the letter in the same place on a US keyboard.
