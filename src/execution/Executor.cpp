@@ -253,7 +253,10 @@ void Executor::recoverInterruptedSteps()
     for (Step step : m_journal->startedSteps()) {
         if (step.destination)
             removeTemporary(temporaryPath(*step.destination, step, false));
-        if (Undo::finishCutMove(step))
+        // A move's row is started without its file id; one started with it is a row an undo was
+        // putting back when it was cut, which the next undo finishes from what it finds at both
+        // places, rather than taken forwards again here.
+        if (!step.fileID && Undo::finishCutMove(step))
             m_journal->updateStep(step);
     }
     for (const std::int64_t runID : m_journal->runsWithOnlyCreatedFolders())

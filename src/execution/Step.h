@@ -9,7 +9,9 @@ namespace quorvane {
 
 // One file-system step of a run, as a row of the journal's table "step" (the fields are its
 // columns). The executor fills a step, inserts it in state started before it touches the disk, then
-// changes its state (and for some kinds its destination and file id) and updates it once.
+// changes its state (and for some kinds its destination and file id) and updates it once. An undo
+// likewise writes a live row back to started before it touches the step's item, then undone or
+// conflict.
 struct Step
 {
     // Declared in this order; stored as the case names. A rename is journalled as a move.

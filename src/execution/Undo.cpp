@@ -100,15 +100,24 @@ UndoReport Undo::undoSteps(std::int64_t runID, bool restoringModified)
                 removeTemporary(temporaryPath(*step.destination, step, false));
             action = checkConvert(step, restoringModified);
             break;
-        case Step::Kind::createDirectory:
+        case Step::Kind::createDirectory: {
             // A folder that still holds something stays, and so does its row: a later undo may
             // find it empty.
+            const bool emptied = isEmptied(step.source);
+            if (emptied)
+                markStarted(step);
             if (removeEmptiedFolder(step.source)) {
                 step.state = Step::State::undone;
+                m_journal.updateStep(step);
+            } else if (emptied) {
+                step.state = it->state;
                 m_journal.updateStep(step);
             }
             continue;
         }
+        }
+        if (action.kind != UndoAction::Kind::conflict && action.kind != UndoAction::Kind::nothing)
+            markStarted(step);
         if (const std::optional<Reason> result = applyUndoAction(action, step)) {
             step.state = Step::State::conflict;
             report.conflicts.append({step.source, *result});
@@ -122,6 +131,12 @@ UndoReport Undo::undoSteps(std::int64_t runID, bool restoringModified)
     if (report.conflicts.isEmpty())
         m_journal.markUndone(runID);
     return report;
+}
+
+void Undo::markStarted(Step& step)
+{
+    step.state = Step::State::started;
+    m_journal.updateStep(step);
 }
 
 UndoAction Undo::prepareMove(const Step& step, bool restoringModified) const
@@ -314,6 +329,12 @@ std::optional<Reason> Undo::moveBack(const Path& from, const Path& source, const
         }
     }
     return std::nullopt;
+}
+
+bool Undo::isEmptied(const Path& folder)
+{
+    const std::optional<QList<QByteArray>> entries = folderEntries(folder);
+    return entries && (entries->isEmpty() || *entries == QList<QByteArray>{QByteArrayLiteral(".DS_Store")});
 }
 
 bool Undo::removeEmptiedFolder(const Path& folder)

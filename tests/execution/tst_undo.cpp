@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QtTest>
+#include <SQLiteCpp/Database.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -398,6 +399,65 @@ private slots:
         QVERIFY(!exists(space.path("work/out")));
     }
 
+    // An undo writes a step's row before it touches the disk: a journal that cannot be written, held
+    // by another program or on a full disk, fails the undo with every file and row as they were, and
+    // the failure leaves no lock behind.
+    void unwritableJournalMovesNothing_data()
+    {
+        QTest::addColumn<bool>("held");
+        QTest::newRow("held by another program") << true;
+        QTest::newRow("disk full") << false;
+    }
+    void unwritableJournalMovesNothing()
+    {
+        QFETCH(bool, held);
+        std::optional<TmpfsMount> volume;
+        if (!held) {
+            volume.emplace(QStringLiteral("256k"));
+            if (!volume->isMounted())
+                QSKIP(qPrintable(volume->failure()));
+        }
+        Workspace space({}, held ? QString() : volume->path("journal.sqlite"));
+        const std::string journalPath = space.journalPath.toStdString();
+        const QString first = space.file("work/a.txt", "a");
+        const QString second = space.file("work/b.txt", "b");
+        const QString third = space.file("work/c.txt", "c");
+        const ExecutionReport report = space.executor->run(space.plan(
+            {FileOperation::move(first, space.path("work/A/a.txt")),
+             FileOperation::rename(second, space.path("work/b2.txt")), FileOperation::trash(third)}));
+        QCOMPARE(report.succeededCount(), 3);
+        const QMap<QString, QByteArray> work = snapshot(space.path("work"));
+        const QMap<QString, QByteArray> trash = snapshot(space.path("share/Trash"));
+        const QList<Step::State> states = space.states(report.runID);
+
+        auto other = std::make_unique<SQLite::Database>(journalPath, SQLite::OPEN_READWRITE);
+        const QString filler = held ? QString() : volume->path("filler");
+        if (held) {
+            other->exec("BEGIN EXCLUSIVE");
+        } else {
+            // The log emptied, so that the next commit needs room the disk no longer has.
+            QCOMPARE(other->execAndGet("PRAGMA wal_checkpoint(TRUNCATE)").getInt(), 0);
+            QFile file(filler);
+            QVERIFY(file.open(QIODevice::NewOnly));
+            const QByteArray block(4096, 'f');
+            while (file.write(block) == block.size() && file.flush()) {
+            }
+        }
+        QVERIFY_THROWS_EXCEPTION(JournalError, space.executor->undo(report.runID));
+        other.reset();
+        if (!held)
+            QVERIFY(QFile::remove(filler));
+        QCOMPARE(snapshot(space.path("work")), work);
+        QCOMPARE(snapshot(space.path("share/Trash")), trash);
+        // Another program writes at once, without waiting for a lock.
+        QVERIFY_THROWS_NO_EXCEPTION(
+            SQLite::Database(journalPath, SQLite::OPEN_READWRITE).exec("UPDATE run SET title = 'x'"));
+        QCOMPARE(space.states(report.runID), states);
+
+        QCOMPARE(space.executor->undo(report.runID), (UndoReport{{}, 3}));
+        QCOMPARE(allEntries(space.path("work")), (QStringList{"a.txt", "b.txt", "c.txt"}));
+    }
+
     void trashedFileIsFoundInTheTrash()
     {
         Workspace space;
@@ -524,9 +584,10 @@ private slots:
 
     // A move across volumes cut while it removed its source leaves the folder whole at its
     // destination and in part at its old place; an undo cut while it removed the folder from the
-    // destination leaves the reverse. The recovery finishes the first, the undo either, unless the
-    // partial place holds something the whole one lacks (changed or added since): nothing is removed
-    // then.
+    // destination leaves the reverse, or the folder whole at both places when it was cut before it
+    // removed anything. The recovery finishes the cut move, never the cut undo back into a move, and
+    // the undo either, unless the partial place holds something the whole one lacks (changed or
+    // added since): nothing is removed then.
     void cutRemovalsAreFinished_data()
     {
         QTest::addColumn<QString>("cut");
@@ -539,6 +600,7 @@ private slots:
         QTest::newRow("move cut, a file added at the source since") << "move"
                                                                     << "added" << true;
         QTest::newRow("undo cut") << "undo" << QString() << true;
+        QTest::newRow("undo cut before it removed anything") << "undo copied" << QString() << true;
         QTest::newRow("undo cut, a file left at the destination changed since") << "undo"
                                                                                 << "changed" << true;
     }
@@ -561,15 +623,17 @@ private slots:
         QCOMPARE(report.succeededCount(), 1);
         Step step = space.journal->steps(report.runID).constLast();
         const QString destination = *step.destination;
-        if (cut == "move") { // the row as the crash left it
-            step.state = Step::State::started;
+        // The row as the crash left it: a move's without its file id, an undo's with it.
+        step.state = Step::State::started;
+        if (cut == "move")
             step.fileID.reset();
-            space.journal->updateStep(step);
-        }
+        space.journal->updateStep(step);
         QVERIFY(!platform::copyTree(destination, source)); // times kept, as the copies of a move
         const QString partial = cut == "move" ? source : destination;
-        remove(partial + "/cover.jpg");
-        remove(partial + "/inside/one.txt");
+        if (cut != "undo copied") {
+            remove(partial + "/cover.jpg");
+            remove(partial + "/inside/one.txt");
+        }
         if (change == "changed") {
             QFile file(partial + "/notes.txt");
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
