@@ -27,8 +27,9 @@ Step::State stateAfter(const FailureReason& reason)
     return reason.kind == FailureReason::Kind::sourceLeftBehind ? Step::State::done : Step::State::failed;
 }
 
-// What the journal keeps of the item a move takes, so that the undo can recognise it at its
-// destination when the row never got its file id. Returns the source's status.
+// What the journal keeps of the item a move or a trashing takes, so that the undo can recognise it
+// where the step put it: a move's when its row never got its file id, a trashed item's whatever has
+// its inode in the Trash since. Returns the source's status.
 std::optional<FileStatus> recordSource(Step& step, RunFolders& folders)
 {
     const auto st = folders.status(step.source);
@@ -134,7 +135,7 @@ void Executor::perform(const FileOperation& operation, Loop& loop)
         performMove(source, loop.folders.canonical(operation.destination), loop);
         return;
     case FileOperation::Kind::trash:
-        performTrash(source, loop.runID);
+        performTrash(source, loop);
         return;
     case FileOperation::Kind::convert:
         performConvert(source, loop.folders.canonical(operation.destination), operation, loop.runID,
@@ -184,13 +185,14 @@ void Executor::performMove(const Path& source, const Path& destination, Loop& lo
     m_journal->updateStep(step, Journal::Commit::withNextWrite);
 }
 
-void Executor::performTrash(const Path& source, std::int64_t runID)
+void Executor::performTrash(const Path& source, Loop& loop)
 {
     Step step;
-    step.runId = runID;
+    step.runId = loop.runID;
     step.kind = Step::Kind::trash;
     step.source = source;
-    step.fileID = inodeAt(source);
+    if (const auto trashed = recordSource(step, loop.folders))
+        step.fileID = static_cast<std::int64_t>(trashed->inode);
     step.state = Step::State::started;
     m_journal->insertStep(step);
     hook(FaultPoint::beforeOperation);

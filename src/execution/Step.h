@@ -39,9 +39,10 @@ struct Step
     std::optional<QString> destination;
     std::optional<std::int64_t> fileID; // inode number of the file the step concerns
     State state = State::started;
-    // For a move: the size and the modification time (nanoseconds since the epoch) of the item at
-    // its source, read just before the step. A move keeps both, so they let the undo recognise the
-    // moved item at its destination when the step has no file id (a step a crash left started).
+    // For a move and a trashing: the size and the modification time (nanoseconds since the epoch)
+    // of the item at its source, read just before the step. A move keeps both, so they let the undo
+    // recognise the moved item at its destination when the step has no file id (a step a crash left
+    // started), and tell the trashed item from another that got its inode once it was gone.
     std::optional<std::int64_t> sourceSize;
     std::optional<std::int64_t> sourceModified;
 

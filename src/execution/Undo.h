@@ -56,7 +56,10 @@ private:
     // Whether the item now at a move step's destination is a new file saved in place of the tidied
     // one (the tidied file exists nowhere else near). `current` is the status of that item.
     bool wasReplacedInPlace(const Step& step, const platform::FileStatus& current) const;
-    // Where a trashed item is now: the top-level entry of the right Trash with the step's inode.
+    // Where a trashed item is now: the top-level entry of the right Trash that is the item the step
+    // put there, by its inode, the step's source as the Trash's record of where it came from, and
+    // the size and time the step recorded of it. checkTrash asks the same of the path the step
+    // recorded in the Trash.
     std::optional<Path> findInTrash(const Step& step) const;
     // Removes a folder the run created when it is empty (a lone ".DS_Store" does not count).
     // True when the folder is gone.

@@ -467,13 +467,16 @@ private slots:
         const ExecutionReport report = space.executor->run(space.plan(
             {FileOperation::trash(first), FileOperation::trash(second), FileOperation::trash(third)}));
         QCOMPARE(report.succeededCount(), 3);
-        // One got another name inside the Trash; another came back by hand.
-        rename(space.trashFiles() + "/one.txt", space.trashFiles() + "/renamed.txt");
+        // One was put back by hand and thrown away again, under another name in the Trash (the info
+        // file of its first name stays); another came back by hand.
+        rename(space.trashFiles() + "/one.txt", first);
+        std::error_code error;
+        QCOMPARE(platform::Trash::current().moveToTrash(first, error), space.trashFiles() + "/one.2.txt");
         rename(space.trashFiles() + "/three.txt", third);
         const QList<Step> steps = space.journal->steps(report.runID);
-        QCOMPARE(UndoTestAccess::findInTrash(*space.executor, steps[0]), space.trashFiles() + "/renamed.txt");
+        QCOMPARE(UndoTestAccess::findInTrash(*space.executor, steps[0]), space.trashFiles() + "/one.2.txt");
         QCOMPARE(UndoTestAccess::checkTrash(*space.executor, steps[0]),
-                 UndoAction::moveBack(space.trashFiles() + "/renamed.txt"));
+                 UndoAction::moveBack(space.trashFiles() + "/one.2.txt"));
         QCOMPARE(UndoTestAccess::checkTrash(*space.executor, steps[1]),
                  UndoAction::moveBack(space.trashFiles() + "/two.txt"));
         QCOMPARE(UndoTestAccess::checkTrash(*space.executor, steps[2]), UndoAction::nothing());
@@ -483,8 +486,44 @@ private slots:
         QCOMPARE(contents(second), QByteArray("two"));
         QCOMPARE(contents(third), QByteArray("three"));
         QVERIFY(allEntries(space.trashFiles()).isEmpty());
-        // The info of the file renamed in the Trash named its old entry; only its own is gone.
+        // The info files of the entries emptied by hand stay; that of the entry the undo took is gone.
         QCOMPARE(allEntries(space.trashInfo()), (QStringList{"one.txt.trashinfo", "three.txt.trashinfo"}));
+    }
+
+    // The Trash emptied, the person throws other files away, and one of them gets the inode the
+    // trashed file had, as file systems give freed inodes again: it is not the step's, whatever its
+    // name or where it came from, and stays in the Trash. The history says so before the undo.
+    void anotherItemWithTheInodeStaysInTheTrash_data()
+    {
+        QTest::addColumn<QString>("theirs");
+        QTest::newRow("from elsewhere") << "elsewhere/liste.txt";
+        QTest::newRow("from elsewhere, of the same name") << "elsewhere/photo (copie).jpg";
+        QTest::newRow("made since at the old place") << "work/photo (copie).jpg";
+    }
+    void anotherItemWithTheInodeStaysInTheTrash()
+    {
+        QFETCH(QString, theirs);
+        Workspace space;
+        space.file("work/photo.jpg", "same picture");
+        const QString copy = space.file("work/photo (copie).jpg", "same picture");
+        const ExecutionReport report = space.executor->run(space.plan({FileOperation::trash(copy)}));
+        QCOMPARE(report.succeededCount(), 1);
+        remove(space.trashFiles());
+        remove(space.trashInfo());
+        std::error_code error;
+        const std::optional<QString> trashed =
+            platform::Trash::current().moveToTrash(space.file(theirs, "liste de courses 1"), error);
+        QVERIFY(trashed && !error);
+        // The row names the inode the person's file got.
+        Step step = space.journal->steps(report.runID).constFirst();
+        step.fileID = inode(*trashed);
+        space.journal->updateStep(step);
+        const QMap<QString, QByteArray> trash = snapshot(space.path("share/Trash"));
+
+        QCOMPARE(space.executor->undoAvailability(report.runID), UndoAvailability::blocked(1));
+        QCOMPARE(space.executor->undo(report.runID), (UndoReport{{conflict(copy, Kind::itemMissing)}, 0}));
+        QCOMPARE(snapshot(space.path("share/Trash")), trash);
+        QVERIFY(!exists(copy));
     }
 
     void trashOfAnotherVolume()
@@ -505,7 +544,11 @@ private slots:
         const QString trash = volume.path(".Trash-" + QString::number(::getuid()));
         QCOMPARE(allEntries(trash + "/files"), QStringList{"old.txt"});
         QCOMPARE(platform::Trash::current().itemFolders(source).last(), trash + "/files");
-        rename(trash + "/files/old.txt", trash + "/files/old.2.txt");
+        // Put back by hand and thrown away again, under another name: the Trash of the volume
+        // records where it came from relative to the volume's top.
+        rename(trash + "/files/old.txt", source);
+        std::error_code error;
+        QCOMPARE(platform::Trash::current().moveToTrash(source, error), trash + "/files/old.2.txt");
 
         QCOMPARE(space.executor->undo(report.runID), (UndoReport{{}, 1}));
         QCOMPARE(contents(source), QByteArray("old"));
