@@ -129,6 +129,14 @@ void Executor::performOperations(const Plan& plan, Loop& loop)
 void Executor::perform(const FileOperation& operation, Loop& loop)
 {
     const Path source = loop.folders.canonical(operation.source);
+    // The plan was made and shown for the kind of item its source was then: another kind of item
+    // there now (a file replaced by a folder, a link, or the reverse) is not what the person chose,
+    // and stays where it is. A source gone is left to the operation, which fails on it.
+    if (operation.sourceType) {
+        if (const auto status = loop.folders.status(source);
+            status && itemTypeOf(*status) != *operation.sourceType)
+            throw FileFailure(FailureReason::Kind::sourceChanged);
+    }
     switch (operation.kind) {
     case FileOperation::Kind::move:
     case FileOperation::Kind::rename:
