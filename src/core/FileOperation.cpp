@@ -28,22 +28,22 @@ const char* caseName(FileOperation::Kind kind)
 
 FileOperation FileOperation::move(Path source, Path destination)
 {
-    return {Kind::move, std::move(source), std::move(destination), std::nullopt};
+    return {Kind::move, std::move(source), std::move(destination), std::nullopt, std::nullopt};
 }
 
 FileOperation FileOperation::rename(Path source, Path destination)
 {
-    return {Kind::rename, std::move(source), std::move(destination), std::nullopt};
+    return {Kind::rename, std::move(source), std::move(destination), std::nullopt, std::nullopt};
 }
 
 FileOperation FileOperation::trash(Path source)
 {
-    return {Kind::trash, std::move(source), Path(), std::nullopt};
+    return {Kind::trash, std::move(source), Path(), std::nullopt, std::nullopt};
 }
 
 FileOperation FileOperation::convert(Path source, Path destination, std::optional<int> maxPixelSide)
 {
-    return {Kind::convert, std::move(source), std::move(destination), maxPixelSide};
+    return {Kind::convert, std::move(source), std::move(destination), maxPixelSide, std::nullopt};
 }
 
 std::optional<Path> FileOperation::destinationPath() const

@@ -148,7 +148,8 @@ QList<Violation> PlanValidator::validate(const Plan& plan) const
     return validate(plan, canonicalPaths);
 }
 
-QList<Violation> PlanValidator::validate(const Plan& plan, CanonicalPaths& canonicalPaths) const
+QList<Violation> PlanValidator::validate(const Plan& plan, CanonicalPaths& canonicalPaths,
+                                         std::vector<std::optional<FileStatus>>* statuses) const
 {
     if (plan.operations.size() > maximumOperations)
         return {Violation{std::nullopt, Violation::Reason::Kind::tooManyOperations}};
@@ -207,6 +208,8 @@ QList<Violation> PlanValidator::validate(const Plan& plan, CanonicalPaths& canon
                       sourceStatuses[static_cast<size_t>(i)], destinationStatus))
             violations.append(Violation{i, *reason});
     }
+    if (statuses)
+        *statuses = sourceStatuses;
     return violations;
 }
 

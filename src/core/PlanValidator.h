@@ -6,6 +6,8 @@
 #include "platform/FileStatus.h"
 
 #include <QList>
+#include <optional>
+#include <vector>
 
 namespace quorvane {
 
@@ -24,8 +26,12 @@ public:
     // Either one violation of the whole plan, or at most one per operation in operation order.
     QList<Violation> validate(const Plan& plan) const;
     // The same, resolving the plan's folders into `canonicalPaths`, which a run then goes on using so
-    // that it acts on the paths as they were validated.
-    QList<Violation> validate(const Plan& plan, CanonicalPaths& canonicalPaths) const;
+    // that it acts on the paths as they were validated. With `sourceStatuses`, also the status of
+    // each operation's source as it was checked (none for a source missing), in operation order;
+    // left as it was for a violation of the whole plan.
+    QList<Violation>
+    validate(const Plan& plan, CanonicalPaths& canonicalPaths,
+             std::vector<std::optional<platform::FileStatus>>* sourceStatuses = nullptr) const;
 
 private:
     struct State;

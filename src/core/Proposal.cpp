@@ -20,11 +20,19 @@ Proposal Proposal::validated(const PlanValidator& validator) const
         return result;
 
     QMap<int, Violation::Reason> refused;
-    for (const Violation& violation : validator.validate(result.plan)) {
+    CanonicalPaths canonicalPaths;
+    std::vector<std::optional<FileStatus>> sources;
+    for (const Violation& violation : validator.validate(result.plan, canonicalPaths, &sources)) {
         if (!violation.operationIndex)
             throw PlanRefused(violation.reason);
         refused.insert(*violation.operationIndex, violation.reason);
     }
+    // Each operation keeps the kind of item its source was when checked, so that the run leaves
+    // undone one whose source became another kind of item since the person saw it (a file become a
+    // folder or a link, or the reverse).
+    for (qsizetype i = 0; i < result.plan.operations.size() && static_cast<size_t>(i) < sources.size(); ++i)
+        if (const std::optional<FileStatus>& status = sources[static_cast<size_t>(i)])
+            result.plan.operations[i].sourceType = itemTypeOf(*status);
     if (refused.isEmpty())
         return result;
 

@@ -18,7 +18,8 @@ struct Proposal
     int overflowCount = 0;
 
     // Caps the plan at PlanValidator::maximumOperations, validates it and turns every refused
-    // operation into a skipped file. Throws PlanRefused for a violation of the whole plan.
+    // operation into a skipped file. Each operation kept carries the kind of item its source was.
+    // Throws PlanRefused for a violation of the whole plan.
     Proposal validated(const PlanValidator& validator) const;
 
     // Without the operations the predicate holds for, their sources listed as offline.

@@ -27,8 +27,9 @@ Step::State stateAfter(const FailureReason& reason)
     return reason.kind == FailureReason::Kind::sourceLeftBehind ? Step::State::done : Step::State::failed;
 }
 
-// What the journal keeps of the item a move takes, so that the undo can recognise it at its
-// destination when the row never got its file id. Returns the source's status.
+// What the journal keeps of the item a move or a trashing takes, so that the undo can recognise it
+// where the step put it: a move's when its row never got its file id, a trashed item's whatever has
+// its inode in the Trash since. Returns the source's status.
 std::optional<FileStatus> recordSource(Step& step, RunFolders& folders)
 {
     const auto st = folders.status(step.source);
@@ -128,13 +129,21 @@ void Executor::performOperations(const Plan& plan, Loop& loop)
 void Executor::perform(const FileOperation& operation, Loop& loop)
 {
     const Path source = loop.folders.canonical(operation.source);
+    // The plan was made and shown for the kind of item its source was then: another kind of item
+    // there now (a file replaced by a folder, a link, or the reverse) is not what the person chose,
+    // and stays where it is. A source gone is left to the operation, which fails on it.
+    if (operation.sourceType) {
+        if (const auto status = loop.folders.status(source);
+            status && itemTypeOf(*status) != *operation.sourceType)
+            throw FileFailure(FailureReason::Kind::sourceChanged);
+    }
     switch (operation.kind) {
     case FileOperation::Kind::move:
     case FileOperation::Kind::rename:
         performMove(source, loop.folders.canonical(operation.destination), loop);
         return;
     case FileOperation::Kind::trash:
-        performTrash(source, loop.runID);
+        performTrash(source, loop);
         return;
     case FileOperation::Kind::convert:
         performConvert(source, loop.folders.canonical(operation.destination), operation, loop.runID,
@@ -184,13 +193,14 @@ void Executor::performMove(const Path& source, const Path& destination, Loop& lo
     m_journal->updateStep(step, Journal::Commit::withNextWrite);
 }
 
-void Executor::performTrash(const Path& source, std::int64_t runID)
+void Executor::performTrash(const Path& source, Loop& loop)
 {
     Step step;
-    step.runId = runID;
+    step.runId = loop.runID;
     step.kind = Step::Kind::trash;
     step.source = source;
-    step.fileID = inodeAt(source);
+    if (const auto trashed = recordSource(step, loop.folders))
+        step.fileID = static_cast<std::int64_t>(trashed->inode);
     step.state = Step::State::started;
     m_journal->insertStep(step);
     hook(FaultPoint::beforeOperation);
@@ -253,7 +263,10 @@ void Executor::recoverInterruptedSteps()
     for (Step step : m_journal->startedSteps()) {
         if (step.destination)
             removeTemporary(temporaryPath(*step.destination, step, false));
-        if (Undo::finishCutMove(step))
+        // A move's row is started without its file id; one started with it is a row an undo was
+        // putting back when it was cut, which the next undo finishes from what it finds at both
+        // places, rather than taken forwards again here.
+        if (!step.fileID && Undo::finishCutMove(step))
             m_journal->updateStep(step);
     }
     for (const std::int64_t runID : m_journal->runsWithOnlyCreatedFolders())

@@ -75,7 +75,7 @@ private:
     void performOperations(const Plan& plan, Loop& loop);
     void perform(const FileOperation& operation, Loop& loop);
     void performMove(const Path& source, const Path& destination, Loop& loop);
-    void performTrash(const Path& source, std::int64_t runID);
+    void performTrash(const Path& source, Loop& loop);
     void performConvert(const Path& source, const Path& destination, const FileOperation& operation,
                         std::int64_t runID, const StopCheck& shouldStop);
     void hook(FaultPoint point) const;

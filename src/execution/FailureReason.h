@@ -17,7 +17,10 @@ struct FailureReason
         notPermitted,
         sourceLeftBehind,
         notLighter,
-        stopped
+        stopped,
+        // The item at the source is another kind of item than the one the plan was made for (a
+        // file become a folder or a link, or the reverse): it was left where it is.
+        sourceChanged,
     };
 
     // Conversion steps' own codes, carried by `other`.

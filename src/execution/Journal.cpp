@@ -391,6 +391,20 @@ void commitWaitingUpdate(Connection& connection) noexcept
     }
 }
 
+// A write of the exclusive use first claims the whole file for the connection. When another
+// connection keeps it from that (another program holds the journal, or only has it open), the write
+// fails and SQLite keeps the claim made on the way: from then on no other program can begin to read
+// or write the journal, until this connection completes a write of its own. Once the exclusive use
+// has ended, with SQLite's own locks back to those of a reader, the file is brought back to a
+// reader's lock: nothing changes when the claim had succeeded, as its lock is already given back.
+void giveBackWriteClaim(SQLite::Database& database)
+{
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(database.getHandle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK &&
+        file && file->pMethods)
+        file->pMethods->xUnlock(file, SQLITE_LOCK_SHARED);
+}
+
 } // namespace
 
 Journal::Journal(const QString& path)
@@ -479,6 +493,7 @@ Journal::Exclusive::~Exclusive()
         // The locks are given back at the next access to the file, made now rather than left to
         // whichever statement comes next.
         connection.database->exec("PRAGMA schema_version");
+        giveBackWriteClaim(*connection.database);
     } catch (const SQLite::Exception&) {
         // The next statement gives them back.
     }

@@ -48,7 +48,8 @@ public:
     // next statement and kept, instead of being taken and given back around every commit. Other
     // processes can neither read nor write the journal meanwhile (they wait, then fail as busy);
     // callers of this Journal, on any thread, are not concerned. Runs, undos and the recovery keep
-    // one for their whole length. They nest; the locks go when the last one ends.
+    // one for their whole length. They nest; the locks go when the last one ends, also after a write
+    // that failed to take them because another program was using the journal.
     class Exclusive
     {
     public:

@@ -9,7 +9,9 @@ namespace quorvane {
 
 // One file-system step of a run, as a row of the journal's table "step" (the fields are its
 // columns). The executor fills a step, inserts it in state started before it touches the disk, then
-// changes its state (and for some kinds its destination and file id) and updates it once.
+// changes its state (and for some kinds its destination and file id) and updates it once. An undo
+// likewise writes a live row back to started before it touches the step's item, then undone or
+// conflict.
 struct Step
 {
     // Declared in this order; stored as the case names. A rename is journalled as a move.
@@ -37,9 +39,10 @@ struct Step
     std::optional<QString> destination;
     std::optional<std::int64_t> fileID; // inode number of the file the step concerns
     State state = State::started;
-    // For a move: the size and the modification time (nanoseconds since the epoch) of the item at
-    // its source, read just before the step. A move keeps both, so they let the undo recognise the
-    // moved item at its destination when the step has no file id (a step a crash left started).
+    // For a move and a trashing: the size and the modification time (nanoseconds since the epoch)
+    // of the item at its source, read just before the step. A move keeps both, so they let the undo
+    // recognise the moved item at its destination when the step has no file id (a step a crash left
+    // started), and tell the trashed item from another that got its inode once it was gone.
     std::optional<std::int64_t> sourceSize;
     std::optional<std::int64_t> sourceModified;
 

@@ -44,6 +44,18 @@ bool matchesRecordedSource(const Step& step, const FileStatus& current)
     return current.isDirectory() || (step.sourceSize && *step.sourceSize == current.size);
 }
 
+// Whether the item in the Trash at `entry`, of status `current`, is the one the trash step put there.
+// Its inode alone does not tell: once the Trash is emptied, the inode goes to whatever file comes
+// next, which the person may throw away too. The Trash must also have recorded the step's source as
+// where the item came from, and the item must have the size and time the step recorded of it (a move
+// to the Trash keeps both; rows written before they were recorded go without).
+bool isTrashedByStep(const Step& step, const Path& entry, const FileStatus& current)
+{
+    if (!hasInode(step, current) || platform::Trash::current().originalPath(entry) != step.source)
+        return false;
+    return !step.sourceModified || matchesRecordedSource(step, current);
+}
+
 } // namespace
 
 // A move across file systems removes its source only once its copy is whole, flushed and under the
@@ -100,15 +112,24 @@ UndoReport Undo::undoSteps(std::int64_t runID, bool restoringModified)
                 removeTemporary(temporaryPath(*step.destination, step, false));
             action = checkConvert(step, restoringModified);
             break;
-        case Step::Kind::createDirectory:
+        case Step::Kind::createDirectory: {
             // A folder that still holds something stays, and so does its row: a later undo may
             // find it empty.
+            const bool emptied = isEmptied(step.source);
+            if (emptied)
+                markStarted(step);
             if (removeEmptiedFolder(step.source)) {
                 step.state = Step::State::undone;
+                m_journal.updateStep(step);
+            } else if (emptied) {
+                step.state = it->state;
                 m_journal.updateStep(step);
             }
             continue;
         }
+        }
+        if (action.kind != UndoAction::Kind::conflict && action.kind != UndoAction::Kind::nothing)
+            markStarted(step);
         if (const std::optional<Reason> result = applyUndoAction(action, step)) {
             step.state = Step::State::conflict;
             report.conflicts.append({step.source, *result});
@@ -122,6 +143,12 @@ UndoReport Undo::undoSteps(std::int64_t runID, bool restoringModified)
     if (report.conflicts.isEmpty())
         m_journal.markUndone(runID);
     return report;
+}
+
+void Undo::markStarted(Step& step)
+{
+    step.state = Step::State::started;
+    m_journal.updateStep(step);
 }
 
 UndoAction Undo::prepareMove(const Step& step, bool restoringModified) const
@@ -214,7 +241,7 @@ UndoAction Undo::checkTrash(const Step& step) const
     std::optional<Path> candidate;
     if (step.destination) {
         const auto inTrash = fileStat(*step.destination);
-        if ((inTrash && hasInode(step, *inTrash)) || (!inTrash && !step.fileID))
+        if ((inTrash && isTrashedByStep(step, *step.destination, *inTrash)) || (!inTrash && !step.fileID))
             candidate = step.destination;
     }
     if (!candidate)
@@ -236,8 +263,11 @@ std::optional<Path> Undo::findInTrash(const Step& step) const
         const QByteArray encodedFolder = QFile::encodeName(folder);
         for (const QByteArray& name : folderEntries(folder).value_or(QList<QByteArray>())) {
             const auto entry = itemIdentity(joined(encodedFolder, name));
-            if (entry && static_cast<std::int64_t>(entry->inode) == *step.fileID && isValidUtf8Name(name))
-                return appendingComponent(folder, QString::fromUtf8(name));
+            if (!entry || static_cast<std::int64_t>(entry->inode) != *step.fileID || !isValidUtf8Name(name))
+                continue;
+            const Path path = appendingComponent(folder, QString::fromUtf8(name));
+            if (const auto current = fileStat(path); current && isTrashedByStep(step, path, *current))
+                return path;
         }
     }
     return std::nullopt;
@@ -314,6 +344,12 @@ std::optional<Reason> Undo::moveBack(const Path& from, const Path& source, const
         }
     }
     return std::nullopt;
+}
+
+bool Undo::isEmptied(const Path& folder)
+{
+    const std::optional<QList<QByteArray>> entries = folderEntries(folder);
+    return entries && (entries->isEmpty() || *entries == QList<QByteArray>{QByteArrayLiteral(".DS_Store")});
 }
 
 bool Undo::removeEmptiedFolder(const Path& folder)

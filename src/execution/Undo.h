@@ -28,6 +28,9 @@ public:
     // Puts the run back: what cannot be put back is reported as a conflict and its row is marked
     // conflict; without conflict the run is marked undone. With `restoringModified`, files modified
     // since the tidy go back too. Throws JournalError; a file operation that fails is a conflict.
+    // As in a run, a step's row is written before its item is touched (state started: the item may
+    // be at either place, which the decisions read from the disk), then once more with its outcome:
+    // a journal that cannot be written ends the undo before anything of that step moves.
     UndoReport undoSteps(std::int64_t runID, bool restoringModified);
 
     // Whether the run can be undone; changes nothing. Throws JournalError.
@@ -53,11 +56,18 @@ private:
     // Whether the item now at a move step's destination is a new file saved in place of the tidied
     // one (the tidied file exists nowhere else near). `current` is the status of that item.
     bool wasReplacedInPlace(const Step& step, const platform::FileStatus& current) const;
-    // Where a trashed item is now: the top-level entry of the right Trash with the step's inode.
+    // Where a trashed item is now: the top-level entry of the right Trash that is the item the step
+    // put there, by its inode, the step's source as the Trash's record of where it came from, and
+    // the size and time the step recorded of it. checkTrash asks the same of the path the step
+    // recorded in the Trash.
     std::optional<Path> findInTrash(const Step& step) const;
     // Removes a folder the run created when it is empty (a lone ".DS_Store" does not count).
     // True when the folder is gone.
     static bool removeEmptiedFolder(const Path& folder);
+    // Whether the folder exists and is empty in that sense.
+    static bool isEmptied(const Path& folder);
+    // Writes the step's row as started, before the undo touches its item. Throws JournalError.
+    void markStarted(Step& step);
 
     // The decision for a move step, once what an interrupted move or undo of it left is gone.
     UndoAction prepareMove(const Step& step, bool restoringModified) const;

@@ -42,6 +42,11 @@ QString parentOf(const QString& path)
     return slash <= 0 ? QStringLiteral("/") : path.left(slash);
 }
 
+QString nameOf(const QString& path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
 QString joined(const QString& folder, const QString& name)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
@@ -59,6 +64,15 @@ std::optional<struct stat> statusOf(const QString& path, bool followLink, std::e
         return std::nullopt;
     }
     return st;
+}
+
+// The path cleaned when it is an absolute one of a direct entry of a Trash's "files" folder.
+std::optional<QString> trashEntry(const QString& path)
+{
+    const QString item = QDir::cleanPath(path);
+    if (!path.startsWith(QLatin1Char('/')) || nameOf(parentOf(item)) != QLatin1String("files"))
+        return std::nullopt;
+    return item;
 }
 
 // mkdir(2) with mode 0700: none when made or already there, else the error.
@@ -237,12 +251,43 @@ QStringList FreedesktopTrash::itemFolders(const QString& path) const
 
 void FreedesktopTrash::forgetItem(const QString& pathInTrash) const
 {
-    const QString item = QDir::cleanPath(pathInTrash);
-    const QString folder = parentOf(item);
-    if (!pathInTrash.startsWith(QLatin1Char('/')) ||
-        folder.mid(folder.lastIndexOf(QLatin1Char('/')) + 1) != QLatin1String("files"))
-        return;
-    ::unlink(encoded(infoPath(item)).constData());
+    if (const auto item = trashEntry(pathInTrash))
+        ::unlink(encoded(infoPath(*item)).constData());
+}
+
+std::optional<QString> FreedesktopTrash::originalPath(const QString& pathInTrash) const
+{
+    const auto item = trashEntry(pathInTrash);
+    if (!item)
+        return std::nullopt;
+    const QString trash = parentOf(parentOf(*item));
+    // An info file is a few short lines in a regular file; anything else is not one (and a named
+    // pipe would hold the reading forever).
+    const QString infoFile = infoPath(*item);
+    constexpr off_t longest = 64 << 10;
+    const auto status = statusOf(infoFile, false);
+    QFile info(infoFile);
+    if (!status || !S_ISREG(status->st_mode) || status->st_size > longest || !info.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    bool inGroup = false;
+    for (const QByteArray& line : info.readAll().split('\n')) {
+        const QByteArray text = line.trimmed();
+        if (text.startsWith('['))
+            inGroup = text == "[Trash Info]";
+        else if (inGroup && text.startsWith("Path=")) {
+            const QString path = QFile::decodeName(QByteArray::fromPercentEncoding(text.mid(5)));
+            if (path.startsWith(QLatin1Char('/')))
+                return QDir::cleanPath(path);
+            // Relative to the top of the file system: $topdir/.Trash-$uid or $topdir/.Trash/$uid.
+            QString top = parentOf(trash);
+            if (nameOf(top) == QLatin1String(".Trash"))
+                top = parentOf(top);
+            else if (!nameOf(trash).startsWith(QLatin1String(".Trash-")))
+                return std::nullopt;
+            return QDir::cleanPath(joined(top, path));
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<QString> FreedesktopTrash::moveToTrash(const QString& path, std::error_code& error) const

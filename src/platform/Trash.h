@@ -32,6 +32,14 @@ public:
     // what the Trash kept about it. Errors are ignored.
     virtual void forgetItem(const QString& pathInTrash) const { (void)pathInTrash; }
 
+    // Where the item at `pathInTrash` was thrown away from, as the Trash recorded it; none when it
+    // keeps no readable record of that item (or does not tell).
+    virtual std::optional<QString> originalPath(const QString& pathInTrash) const
+    {
+        (void)pathInTrash;
+        return std::nullopt;
+    }
+
     // The Trash in use: the freedesktop one unless a test installed another.
     static const Trash& current();
     // Installs a Trash for the whole process (nullptr restores the freedesktop one). Not thread-safe:
@@ -64,6 +72,10 @@ public:
     // Removes the item's info file ("info/<name>.trashinfo") when the path is a direct entry of a
     // "files" folder.
     void forgetItem(const QString& pathInTrash) const override;
+    // The "Path" key of the item's info file, percent-decoded; a relative one is taken from the top
+    // of the file system whose Trash holds the item. None without an info file, or one without
+    // that key in its "[Trash Info]" group.
+    std::optional<QString> originalPath(const QString& pathInTrash) const override;
 
     // $XDG_DATA_HOME/Trash (an absolute XDG_DATA_HOME only), else $HOME/.local/share/Trash.
     static QString homeTrashFolder();

@@ -12,6 +12,7 @@
 #include "ui/foundation/Translations.h"
 #include "ui/foundation/Wording.h"
 #include "ui/preview/PlanPreviewModel.h"
+#include "ui/preview/ToastView.h"
 #include "ui/rosette/RosaceModel.h"
 #include "ui/rosette/RosaceView.h"
 
@@ -382,6 +383,29 @@ private slots:
         QVERIFY(!QFile::exists(shell.desk[0]));
         struct stat status;
         QCOMPARE(::lstat(garbled.constData(), &status), 0);
+    }
+
+    // The run does what the preview showed: a file it lists that became a folder before Valider
+    // stays where it is (the rosette tidies no folder), counted among the items that did not move.
+    void aFileBecomeAFolderSinceThePreviewStays()
+    {
+        Shell shell;
+        QVERIFY(shell->openRosace(shell.tree.path("Bureau"), QPoint(400, 300), RosaceSource::folder));
+        QVERIFY(shell.analysed());
+        shell->choosePetal(P::byType);
+        QVERIFY(shell->preview());
+        QCOMPARE(shell->preview()->operationCount(), shell.desk.size());
+        const QString drawing = shell.tree.path("Bureau/dessin.png");
+        QVERIFY(QFile::remove(drawing));
+        shell.tree.file("Bureau/dessin.png/dedans.txt", "x");
+        shell->startRun();
+        QTRY_VERIFY_WITH_TIMEOUT(!shell->run(), 20000);
+        QCOMPARE(QFileInfo(drawing).isDir(), true);
+        QCOMPARE(QDir(drawing).entryList(QDir::Files), QStringList{"dedans.txt"});
+        QVERIFY(!QFileInfo::exists(shell.tree.path("Bureau/Images/dessin.png")));
+        const auto* toast = qobject_cast<ToastView*>(shell->toastPanel()->content());
+        QVERIFY(toast);
+        QCOMPARE(toast->content(), ToastContent::tidied(shell.desk.size() - 1, 1));
     }
 
     void emptyAndRefusedPlansGreyTheirPetals()

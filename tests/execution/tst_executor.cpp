@@ -7,11 +7,14 @@
 #include "TmpfsMount.h"
 #include "Watchdog.h"
 #include "WithoutAdminRights.h"
+#include "core/PlanValidator.h"
+#include "core/Proposal.h"
 #include "execution/FileSteps.h"
 #include "execution/documents/DocumentConverters.h"
 #include "execution/images/ImageConverters.h"
 #include "execution/spreadsheets/SpreadsheetConverters.h"
 #include "execution/video/VideoConverters.h"
+#include "platform/FileTree.h"
 
 #include <QDir>
 #include <QFile>
@@ -167,6 +170,78 @@ private slots:
         QCOMPARE(space.journal->summaries(10).first().title, QStringLiteral("Ranger"));
     }
 
+    // The plan as the person saw it runs: a source that became another kind of item since is left
+    // where it is and counted with its reason, as a source gone is, and the rest of the plan runs.
+    void sourceOfAnotherKindStays_data()
+    {
+        QTest::addColumn<QString>("planned");
+        QTest::addColumn<QString>("found");
+        QTest::addColumn<bool>("trashing");
+        QTest::newRow("a file become a folder") << "file"
+                                                << "folder" << false;
+        QTest::newRow("a file become a link") << "file"
+                                              << "link" << false;
+        QTest::newRow("a folder become a file") << "folder"
+                                                << "file" << false;
+        QTest::newRow("a link become a file") << "link"
+                                              << "file" << false;
+        QTest::newRow("a file to throw away become a folder") << "file"
+                                                              << "folder" << true;
+        QTest::newRow("a file saved anew") << "file"
+                                           << "file" << false;
+    }
+    void sourceOfAnotherKindStays()
+    {
+        QFETCH(QString, planned);
+        QFETCH(QString, found);
+        QFETCH(bool, trashing);
+        Workspace space;
+        const QString item = space.path("work/g.png");
+        auto make = [&](const QString& kind) {
+            if (kind == "file")
+                space.file("work/g.png", kind.toUtf8());
+            else if (kind == "folder")
+                space.file("work/g.png/dedans.txt", kind.toUtf8());
+            else
+                space.tree.link("work/g.png", space.file("work/cible.png"));
+        };
+        auto kindOf = [](const QString& kind) {
+            return kind == "file"     ? ItemType::file
+                   : kind == "folder" ? ItemType::folder
+                                      : ItemType::symbolicLink;
+        };
+        make(planned);
+        const QString other = space.file("work/h.png", "h");
+        const FileOperation operation = trashing ? FileOperation::trash(item)
+                                                 : FileOperation::move(item, space.path("work/Images/g.png"));
+        const Plan plan =
+            Proposal{space.plan({operation, FileOperation::move(other, space.path("work/Images/h.png"))})}
+                .validated(PlanValidator(QDir::homePath()))
+                .plan;
+        QCOMPARE(plan.operations.size(), 2);
+        QVERIFY(!platform::removeTree(item));
+        make(found);
+        QMap<QString, QByteArray> expected = snapshot(space.path("work"));
+        expected.remove("h.png");
+        expected.insert("Images", "<folder>");
+        expected.insert("Images/h.png", "h");
+
+        const ExecutionReport report = space.executor->run(plan);
+        QCOMPARE(report.attemptedCount, 2);
+        QVERIFY(exists(space.path("work/Images/h.png")));
+        if (planned == found) {
+            QCOMPARE(report.failures, QList<ExecutionReport::Failure>{});
+            return;
+        }
+        QCOMPARE(report.failures,
+                 (QList<ExecutionReport::Failure>{{0, FailureReason(FailureReason::Kind::sourceChanged)}}));
+        QCOMPARE(itemTypeOf(*fileStat(item)), kindOf(found));
+        QCOMPARE(snapshot(space.path("work")), expected);
+        QVERIFY(allEntries(space.trashFiles()).isEmpty());
+        QCOMPARE(space.journal->items(report.runID),
+                 (QList<RunItem>{{other, space.path("work/Images/h.png")}}));
+    }
+
     void moveStepRecordsWhatTheUndoNeeds()
     {
         Workspace space;
@@ -239,6 +314,7 @@ private slots:
         QCOMPARE(steps[1].kind, Step::Kind::trash);
         QCOMPARE(steps[1].destination, space.trashFiles() + "/setup.deb");
         QCOMPARE(steps[1].fileID, trashedInode);
+        QCOMPARE(steps[1].sourceSize, std::int64_t(7));
         QCOMPARE(contents(space.trashFiles() + "/setup.deb"), QByteArray("package"));
         QVERIFY(exists(space.trashInfo() + "/setup.deb.trashinfo"));
     }

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QtTest>
+#include <SQLiteCpp/Database.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -398,6 +399,65 @@ private slots:
         QVERIFY(!exists(space.path("work/out")));
     }
 
+    // An undo writes a step's row before it touches the disk: a journal that cannot be written, held
+    // by another program or on a full disk, fails the undo with every file and row as they were, and
+    // the failure leaves no lock behind.
+    void unwritableJournalMovesNothing_data()
+    {
+        QTest::addColumn<bool>("held");
+        QTest::newRow("held by another program") << true;
+        QTest::newRow("disk full") << false;
+    }
+    void unwritableJournalMovesNothing()
+    {
+        QFETCH(bool, held);
+        std::optional<TmpfsMount> volume;
+        if (!held) {
+            volume.emplace(QStringLiteral("256k"));
+            if (!volume->isMounted())
+                QSKIP(qPrintable(volume->failure()));
+        }
+        Workspace space({}, held ? QString() : volume->path("journal.sqlite"));
+        const std::string journalPath = space.journalPath.toStdString();
+        const QString first = space.file("work/a.txt", "a");
+        const QString second = space.file("work/b.txt", "b");
+        const QString third = space.file("work/c.txt", "c");
+        const ExecutionReport report = space.executor->run(space.plan(
+            {FileOperation::move(first, space.path("work/A/a.txt")),
+             FileOperation::rename(second, space.path("work/b2.txt")), FileOperation::trash(third)}));
+        QCOMPARE(report.succeededCount(), 3);
+        const QMap<QString, QByteArray> work = snapshot(space.path("work"));
+        const QMap<QString, QByteArray> trash = snapshot(space.path("share/Trash"));
+        const QList<Step::State> states = space.states(report.runID);
+
+        auto other = std::make_unique<SQLite::Database>(journalPath, SQLite::OPEN_READWRITE);
+        const QString filler = held ? QString() : volume->path("filler");
+        if (held) {
+            other->exec("BEGIN EXCLUSIVE");
+        } else {
+            // The log emptied, so that the next commit needs room the disk no longer has.
+            QCOMPARE(other->execAndGet("PRAGMA wal_checkpoint(TRUNCATE)").getInt(), 0);
+            QFile file(filler);
+            QVERIFY(file.open(QIODevice::NewOnly));
+            const QByteArray block(4096, 'f');
+            while (file.write(block) == block.size() && file.flush()) {
+            }
+        }
+        QVERIFY_THROWS_EXCEPTION(JournalError, space.executor->undo(report.runID));
+        other.reset();
+        if (!held)
+            QVERIFY(QFile::remove(filler));
+        QCOMPARE(snapshot(space.path("work")), work);
+        QCOMPARE(snapshot(space.path("share/Trash")), trash);
+        // Another program writes at once, without waiting for a lock.
+        QVERIFY_THROWS_NO_EXCEPTION(
+            SQLite::Database(journalPath, SQLite::OPEN_READWRITE).exec("UPDATE run SET title = 'x'"));
+        QCOMPARE(space.states(report.runID), states);
+
+        QCOMPARE(space.executor->undo(report.runID), (UndoReport{{}, 3}));
+        QCOMPARE(allEntries(space.path("work")), (QStringList{"a.txt", "b.txt", "c.txt"}));
+    }
+
     void trashedFileIsFoundInTheTrash()
     {
         Workspace space;
@@ -407,13 +467,16 @@ private slots:
         const ExecutionReport report = space.executor->run(space.plan(
             {FileOperation::trash(first), FileOperation::trash(second), FileOperation::trash(third)}));
         QCOMPARE(report.succeededCount(), 3);
-        // One got another name inside the Trash; another came back by hand.
-        rename(space.trashFiles() + "/one.txt", space.trashFiles() + "/renamed.txt");
+        // One was put back by hand and thrown away again, under another name in the Trash (the info
+        // file of its first name stays); another came back by hand.
+        rename(space.trashFiles() + "/one.txt", first);
+        std::error_code error;
+        QCOMPARE(platform::Trash::current().moveToTrash(first, error), space.trashFiles() + "/one.2.txt");
         rename(space.trashFiles() + "/three.txt", third);
         const QList<Step> steps = space.journal->steps(report.runID);
-        QCOMPARE(UndoTestAccess::findInTrash(*space.executor, steps[0]), space.trashFiles() + "/renamed.txt");
+        QCOMPARE(UndoTestAccess::findInTrash(*space.executor, steps[0]), space.trashFiles() + "/one.2.txt");
         QCOMPARE(UndoTestAccess::checkTrash(*space.executor, steps[0]),
-                 UndoAction::moveBack(space.trashFiles() + "/renamed.txt"));
+                 UndoAction::moveBack(space.trashFiles() + "/one.2.txt"));
         QCOMPARE(UndoTestAccess::checkTrash(*space.executor, steps[1]),
                  UndoAction::moveBack(space.trashFiles() + "/two.txt"));
         QCOMPARE(UndoTestAccess::checkTrash(*space.executor, steps[2]), UndoAction::nothing());
@@ -423,8 +486,44 @@ private slots:
         QCOMPARE(contents(second), QByteArray("two"));
         QCOMPARE(contents(third), QByteArray("three"));
         QVERIFY(allEntries(space.trashFiles()).isEmpty());
-        // The info of the file renamed in the Trash named its old entry; only its own is gone.
+        // The info files of the entries emptied by hand stay; that of the entry the undo took is gone.
         QCOMPARE(allEntries(space.trashInfo()), (QStringList{"one.txt.trashinfo", "three.txt.trashinfo"}));
+    }
+
+    // The Trash emptied, the person throws other files away, and one of them gets the inode the
+    // trashed file had, as file systems give freed inodes again: it is not the step's, whatever its
+    // name or where it came from, and stays in the Trash. The history says so before the undo.
+    void anotherItemWithTheInodeStaysInTheTrash_data()
+    {
+        QTest::addColumn<QString>("theirs");
+        QTest::newRow("from elsewhere") << "elsewhere/liste.txt";
+        QTest::newRow("from elsewhere, of the same name") << "elsewhere/photo (copie).jpg";
+        QTest::newRow("made since at the old place") << "work/photo (copie).jpg";
+    }
+    void anotherItemWithTheInodeStaysInTheTrash()
+    {
+        QFETCH(QString, theirs);
+        Workspace space;
+        space.file("work/photo.jpg", "same picture");
+        const QString copy = space.file("work/photo (copie).jpg", "same picture");
+        const ExecutionReport report = space.executor->run(space.plan({FileOperation::trash(copy)}));
+        QCOMPARE(report.succeededCount(), 1);
+        remove(space.trashFiles());
+        remove(space.trashInfo());
+        std::error_code error;
+        const std::optional<QString> trashed =
+            platform::Trash::current().moveToTrash(space.file(theirs, "liste de courses 1"), error);
+        QVERIFY(trashed && !error);
+        // The row names the inode the person's file got.
+        Step step = space.journal->steps(report.runID).constFirst();
+        step.fileID = inode(*trashed);
+        space.journal->updateStep(step);
+        const QMap<QString, QByteArray> trash = snapshot(space.path("share/Trash"));
+
+        QCOMPARE(space.executor->undoAvailability(report.runID), UndoAvailability::blocked(1));
+        QCOMPARE(space.executor->undo(report.runID), (UndoReport{{conflict(copy, Kind::itemMissing)}, 0}));
+        QCOMPARE(snapshot(space.path("share/Trash")), trash);
+        QVERIFY(!exists(copy));
     }
 
     void trashOfAnotherVolume()
@@ -445,7 +544,11 @@ private slots:
         const QString trash = volume.path(".Trash-" + QString::number(::getuid()));
         QCOMPARE(allEntries(trash + "/files"), QStringList{"old.txt"});
         QCOMPARE(platform::Trash::current().itemFolders(source).last(), trash + "/files");
-        rename(trash + "/files/old.txt", trash + "/files/old.2.txt");
+        // Put back by hand and thrown away again, under another name: the Trash of the volume
+        // records where it came from relative to the volume's top.
+        rename(trash + "/files/old.txt", source);
+        std::error_code error;
+        QCOMPARE(platform::Trash::current().moveToTrash(source, error), trash + "/files/old.2.txt");
 
         QCOMPARE(space.executor->undo(report.runID), (UndoReport{{}, 1}));
         QCOMPARE(contents(source), QByteArray("old"));
@@ -524,9 +627,10 @@ private slots:
 
     // A move across volumes cut while it removed its source leaves the folder whole at its
     // destination and in part at its old place; an undo cut while it removed the folder from the
-    // destination leaves the reverse. The recovery finishes the first, the undo either, unless the
-    // partial place holds something the whole one lacks (changed or added since): nothing is removed
-    // then.
+    // destination leaves the reverse, or the folder whole at both places when it was cut before it
+    // removed anything. The recovery finishes the cut move, never the cut undo back into a move, and
+    // the undo either, unless the partial place holds something the whole one lacks (changed or
+    // added since): nothing is removed then.
     void cutRemovalsAreFinished_data()
     {
         QTest::addColumn<QString>("cut");
@@ -539,6 +643,7 @@ private slots:
         QTest::newRow("move cut, a file added at the source since") << "move"
                                                                     << "added" << true;
         QTest::newRow("undo cut") << "undo" << QString() << true;
+        QTest::newRow("undo cut before it removed anything") << "undo copied" << QString() << true;
         QTest::newRow("undo cut, a file left at the destination changed since") << "undo"
                                                                                 << "changed" << true;
     }
@@ -561,15 +666,17 @@ private slots:
         QCOMPARE(report.succeededCount(), 1);
         Step step = space.journal->steps(report.runID).constLast();
         const QString destination = *step.destination;
-        if (cut == "move") { // the row as the crash left it
-            step.state = Step::State::started;
+        // The row as the crash left it: a move's without its file id, an undo's with it.
+        step.state = Step::State::started;
+        if (cut == "move")
             step.fileID.reset();
-            space.journal->updateStep(step);
-        }
+        space.journal->updateStep(step);
         QVERIFY(!platform::copyTree(destination, source)); // times kept, as the copies of a move
         const QString partial = cut == "move" ? source : destination;
-        remove(partial + "/cover.jpg");
-        remove(partial + "/inside/one.txt");
+        if (cut != "undo copied") {
+            remove(partial + "/cover.jpg");
+            remove(partial + "/inside/one.txt");
+        }
         if (change == "changed") {
             QFile file(partial + "/notes.txt");
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
