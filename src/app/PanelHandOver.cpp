@@ -19,7 +19,15 @@ PanelHandOver::PanelHandOver(platform::PanelWindows* desktop, QObject* parent)
 {
     m_limit.setSingleShot(true);
     m_limit.setInterval(platform::PanelWindows::handOverLimit);
-    connect(&m_limit, &QTimer::timeout, this, [this] { end(m_awaited); });
+    connect(&m_limit, &QTimer::timeout, this, [this] {
+        ask(true);
+        end(m_awaited);
+    });
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* focus) {
+        m_hadKeyboard.removeAll(nullptr);
+        if (focus && !m_hadKeyboard.contains(focus))
+            m_hadKeyboard.append(focus);
+    });
     if (m_desktop)
         m_desktop->setKeyboardNews([this](quint64 window) { keyboardArrived(window); });
 }
@@ -71,9 +79,43 @@ void PanelHandOver::await(QWidget* panel)
         QCoreApplication::instance()->installEventFilter(this);
     }
     m_awaited = panel;
+    m_asked = false;
     m_limit.start();
-    if (!m_desktop || !m_desktop->handTo(panel->winId()))
-        panel->activateWindow();
+    ask(false);
+}
+
+void PanelHandOver::ask(bool evenBeforeOurWindows)
+{
+    if (m_asked || !m_awaited)
+        return;
+    if (!evenBeforeOurWindows) {
+        if (const QWindow* window = windowNotMappedYet()) {
+            qCDebug(panelsLog) << m_awaited->windowTitle() << "asks for the keyboard once" << window
+                               << "is mapped";
+            return;
+        }
+    }
+    m_asked = true;
+    if (!m_desktop || !m_desktop->handTo(m_awaited->winId()))
+        m_awaited->activateWindow();
+}
+
+QWindow* PanelHandOver::windowNotMappedYet() const
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (const QWidget* window : windows) {
+        // Windows the desktop activates as they are shown: not the panels (tool windows), menus or
+        // tooltips, nor those shown without activation or past the window manager. One that had the
+        // keyboard and is not mapped any more (minimized, on another desktop) is not on its way.
+        const Qt::WindowType type = window->windowType();
+        QWindow* handle = window->windowHandle();
+        if ((type == Qt::Window || type == Qt::Dialog) && handle && window->isVisible() &&
+            !window->isMinimized() && !window->testAttribute(Qt::WA_ShowWithoutActivating) &&
+            !(window->windowFlags() & (Qt::BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus)) &&
+            !handle->isExposed() && !m_hadKeyboard.contains(handle))
+            return handle;
+    }
+    return nullptr;
 }
 
 void PanelHandOver::end(QWidget* panel)
@@ -115,6 +157,9 @@ void PanelHandOver::keyboardArrived(quint64 window)
 
 bool PanelHandOver::eventFilter(QObject* watched, QEvent* event)
 {
+    // A window of ours is mapped: the one Qt now asked the desktop to activate, if any, comes first.
+    if (event->type() == QEvent::Expose && !m_asked)
+        ask(false);
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
         return false;
     if (!m_awaited || !m_awaited->isVisible())

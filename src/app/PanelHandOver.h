@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QList>
 #include <QLoggingCategory>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
 
 class QWidget;
+class QWindow;
 
 namespace quorvane {
 
@@ -31,6 +33,11 @@ class PanelWindows;
 // whether another window of ours gets the keyboard) though no window is active any more, and shown
 // again meanwhile, it gets the keyboard with no activation told, nor, later, its loss. One for the
 // coordinator's panels; main thread only.
+// The keyboard is asked for only once every window of ours that was shown and has not had the
+// keyboard yet is mapped: Qt asks the desktop to activate such a window only then, and the desktop
+// carries out the requests in the order they come, so that the panel's must come last (the main
+// window that a start without a tray opens, as the same start shows the rosette, would otherwise
+// take the keyboard from the rosette a moment after it had it).
 class PanelHandOver final : public QObject
 {
 public:
@@ -67,13 +74,19 @@ protected:
 
 private:
     void await(QWidget* panel);
+    // Asks for the keyboard for the awaited panel, unless it was asked already, or a window of ours
+    // is still to be mapped and `evenBeforeOurWindows` is false.
+    void ask(bool evenBeforeOurWindows);
+    QWindow* windowNotMappedYet() const;
     void hideReplaced();
     void keyboardArrived(quint64 window);
 
     platform::PanelWindows* m_desktop;
     platform::ActiveWindowWatcher* m_activeWindows = nullptr; // outlives the hand-over
     QPointer<QWidget> m_awaited;
-    QPointer<QWidget> m_replaced; // goes when the hand-over to m_awaited is over
+    QPointer<QWidget> m_replaced;           // goes when the hand-over to m_awaited is over
+    bool m_asked = false;                   // whether the keyboard was asked for m_awaited
+    QList<QPointer<QWindow>> m_hadKeyboard; // the windows of ours that had it since they were made
     QTimer m_limit;
 };
 

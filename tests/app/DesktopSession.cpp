@@ -210,6 +210,19 @@ std::optional<QRect> windowGeometry(const QString& window)
                  values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT")));
 }
 
+QString activeWindow()
+{
+    return runTool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")})
+        .value_or(QString())
+        .trimmed();
+}
+
+bool hasKeyboard(const QString& title)
+{
+    const QString active = activeWindow();
+    return !active.isEmpty() && visibleWindows(title).contains(active);
+}
+
 bool screenshot(const QString& name)
 {
     return runTool(QStringLiteral("import"),

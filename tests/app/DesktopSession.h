@@ -55,6 +55,10 @@ QStringList visibleWindows(const QString& title);
 // The visible windows whose title begins with `start`.
 QStringList visibleWindowsStartingWith(const QString& start);
 std::optional<QRect> windowGeometry(const QString& window);
+// The window the window manager gives the keyboard to, by its id; empty when none or unknown.
+QString activeWindow();
+// Whether the window titled `title` is the one the window manager gives the keyboard to.
+bool hasKeyboard(const QString& title);
 // Saves the whole screen as testOutputFolder()/<name>.png; whether it could.
 bool screenshot(const QString& name);
 // What the test's desktop lacks: no X display, or one of the programs the desktop tests drive

@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -143,6 +144,32 @@ private:
     int m_fd = -1;
 };
 
+// The window manager held back (stopped) until the object goes or it is let go.
+class HeldWindowManager
+{
+public:
+    HeldWindowManager()
+        : m_pid(pid_t(qEnvironmentVariableIntValue("QUORVANE_X11_WM_PID")))
+    {
+        if (m_pid > 0 && ::kill(m_pid, SIGSTOP) != 0)
+            m_pid = 0;
+    }
+    ~HeldWindowManager() { release(); }
+    HeldWindowManager(const HeldWindowManager&) = delete;
+    HeldWindowManager& operator=(const HeldWindowManager&) = delete;
+
+    bool isHeld() const { return m_pid > 0; }
+    void release()
+    {
+        if (m_pid > 0)
+            ::kill(m_pid, SIGCONT);
+        m_pid = 0;
+    }
+
+private:
+    pid_t m_pid = 0;
+};
+
 } // namespace
 
 class ApplicationX11Test : public QObject
@@ -209,6 +236,56 @@ class ApplicationX11Test : public QObject
         for (int i = 0; i < count; ++i)
             paths << m_session->tree().file(QStringLiteral("home/Bureau/%1-%2.txt").arg(prefix).arg(i));
         return paths;
+    }
+
+    // The trail of the panels and of the keyboard's moves, on the instance's standard error.
+    void followPanels()
+    {
+        m_session->setVariable(QStringLiteral("QT_LOGGING_RULES"),
+                               QStringLiteral("quorvane.panneaux.debug=true;quorvane.touches.debug=true"));
+    }
+
+    // Once the instance, with the rosette shown, has asked the window manager held back for the
+    // rosette's keyboard or waits to ask it, lets the window manager go: only then does the window
+    // manager map the main window the instance opened, and Qt asks it to activate that window only
+    // once it is mapped. What went wrong, or nothing.
+    static QString releaseOnceTheRosetteIsShown(Quorvane& instance, HeldWindowManager& windowManager)
+    {
+        const QRegularExpression asked(
+            QStringLiteral("hand to|\"%1\" asks for the keyboard once").arg(kRosaceTitle));
+        if (!writes(instance, asked))
+            return QStringLiteral("no rosette: ") + instance.describe();
+        windowManager.release();
+        return {};
+    }
+
+    // Once the main window has had the keyboard (as the instance read it from the X server), the
+    // rosette has it and keeps it; Escape, typed on the keyboard, then closes the rosette. What went
+    // wrong, or nothing.
+    static QString rosetteKeepsKeyboard(Quorvane& instance)
+    {
+        const auto afterMain = [&] {
+            const QStringList mains = visibleWindows(QStringLiteral("Quorvane"));
+            return mains.size() == 1 &&
+                   instance.standardError().contains(QStringLiteral("focus in %1 ").arg(mains.first())) &&
+                   hasKeyboard(kRosaceTitle);
+        };
+        // What the rosette went through, which a whole trail would leave out of a failure's message.
+        const auto rosetteTrail = [&] {
+            return instance.standardError().split(u'\n').filter(kRosaceTitle).join(u'\n');
+        };
+        if (!QTest::qWaitFor(afterMain, kStartTimeoutMs))
+            return QStringLiteral("the rosette did not have the keyboard after the main window:\n") +
+                   rosetteTrail();
+        for (int i = 0; i < 10; ++i) {
+            QTest::qWait(70);
+            if (!hasKeyboard(kRosaceTitle))
+                return QStringLiteral("the rosette lost the keyboard:\n") + rosetteTrail();
+        }
+        if (!runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")}) ||
+            !QTest::qWaitFor([] { return visibleWindows(kRosaceTitle).isEmpty(); }, kStartTimeoutMs))
+            return QStringLiteral("Escape left the rosette: ") + instance.describe();
+        return {};
     }
 
     // Waits for the instance to write the line, or to end.
@@ -983,18 +1060,74 @@ private slots:
         QCOMPARE(quitBySigterm(start), QString());
     }
 
-    // A desktop without a tray: the application runs all the same, serves later starts, and says
-    // once how to reach it.
+    void withoutTrayItSaysSoOnce_data()
+    {
+        QTest::addColumn<bool>("beforeMainActive");
+        QTest::newRow("the rosette asked once the main window is active") << false;
+        QTest::newRow("the rosette asked before the main window is active") << true;
+    }
+
+    // A desktop without a tray: the application runs all the same with its main window open, says
+    // once how to reach it, and serves later starts: the rosette a later start asks for keeps the
+    // keyboard over the main window, asked once the main window is active, or before the window
+    // manager (held back) even mapped the main window, whose activation then comes after the rosette
+    // was shown.
     void withoutTrayItSaysSoOnce()
     {
+        QFETCH(bool, beforeMainActive);
+        followPanels();
+        std::optional<HeldWindowManager> windowManager;
+        if (beforeMainActive) {
+            windowManager.emplace();
+            QVERIFY2(windowManager->isHeld(), "no window manager to hold (QUORVANE_X11_WM_PID)");
+        }
         Quorvane first(environment(), {});
         QVERIFY2(
             QTest::qWaitFor([&] { return first.standardError().contains(kNoTrayNotice); }, kStartTimeoutMs),
             qPrintable(first.describe()));
+        if (!beforeMainActive) {
+            QVERIFY2(QTest::qWaitFor([] { return hasKeyboard(QStringLiteral("Quorvane")); }, kStartTimeoutMs),
+                     qPrintable(first.describe()));
+        }
         QCOMPARE(runSecond({QStringLiteral("--rosace")}), QString());
-        QVERIFY(QTest::qWaitFor([] { return !visibleWindows(kRosaceTitle).isEmpty(); }, kStartTimeoutMs));
+        if (windowManager) {
+            const QString released = releaseOnceTheRosetteIsShown(first, *windowManager);
+            QVERIFY2(released.isEmpty(), qPrintable(released));
+        }
+        const QString kept = rosetteKeepsKeyboard(first);
+        QVERIFY2(kept.isEmpty(), qPrintable(kept));
         QCOMPARE(quitBySigterm(first), QString());
         QCOMPARE(first.standardError().count(kNoTrayNotice), 1);
+    }
+
+    void aFirstStartWithoutTrayKeepsItsRosette_data()
+    {
+        QTest::addColumn<QString>("asked");
+        QTest::newRow("quorvane --rosace") << QStringLiteral("--rosace");
+        QTest::newRow("quorvane -- folder") << QStringLiteral("--");
+    }
+
+    // Without a tray, a first start that asks for the rosette opens the main window as well, which
+    // the window manager (held back) maps, and so Qt asks to activate, only after the rosette was
+    // shown: the rosette keeps the keyboard all the same, on the folder it was handed.
+    void aFirstStartWithoutTrayKeepsItsRosette()
+    {
+        QFETCH(QString, asked);
+        followPanels();
+        m_session->tree().file(QStringLiteral("home/Pommes/golden.txt"));
+        const QString folder = m_session->tree().path(QStringLiteral("home/Pommes"));
+        HeldWindowManager windowManager;
+        QVERIFY2(windowManager.isHeld(), "no window manager to hold (QUORVANE_X11_WM_PID)");
+        Quorvane first(environment(),
+                       asked == QLatin1String("--") ? QStringList{asked, folder} : QStringList{asked});
+        const QString released = releaseOnceTheRosetteIsShown(first, windowManager);
+        QVERIFY2(released.isEmpty(), qPrintable(released));
+        if (asked == QLatin1String("--"))
+            QVERIFY2(writes(first, selectionReceived(1)), qPrintable(first.describe()));
+        const QString kept = rosetteKeepsKeyboard(first);
+        QVERIFY2(kept.isEmpty(), qPrintable(kept));
+        QVERIFY2(first.standardError().contains(kNoTrayNotice), qPrintable(first.describe()));
+        QCOMPARE(quitBySigterm(first), QString());
     }
 };
 

@@ -39,14 +39,6 @@ bool press(const QString& keys)
         .has_value();
 }
 
-// Whether the window that has the keyboard is the visible one titled `title`.
-bool hasKeyboard(const QString& title)
-{
-    const std::optional<QString> active =
-        runTool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")});
-    return active && visibleWindows(title).contains(active->trimmed());
-}
-
 // Whether the window titled `title` gets the keyboard and keeps it a while.
 bool takesAndKeepsKeyboard(const QString& title)
 {

@@ -84,21 +84,6 @@ bool waitFor(const QString& title, bool visible, int timeoutMs = kStartTimeoutMs
     return QTest::qWaitFor([&] { return isVisible(title) == visible; }, timeoutMs);
 }
 
-// The window the window manager gives the keyboard to, by its id; empty when none or unknown.
-QString activeWindow()
-{
-    return runTool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")})
-        .value_or(QString())
-        .trimmed();
-}
-
-// Whether the window titled `title` is the one the window manager gives the keyboard to.
-bool hasKeyboard(const QString& title)
-{
-    const QString active = activeWindow();
-    return !active.isEmpty() && visibleWindows(title).contains(active);
-}
-
 // The file manager's windows on screen (none without a file manager).
 int fileManagerWindowCount()
 {

@@ -198,6 +198,14 @@ class TestPanelsX11 : public QObject
     Q_OBJECT
     QProcess m_windowManager;
 
+    // The window manager the desktop runs, or the one the test started.
+    qint64 windowManagerPid() const
+    {
+        return qEnvironmentVariableIsSet("QUORVANE_X11_WM_PID")
+                   ? qEnvironmentVariableIntValue("QUORVANE_X11_WM_PID")
+                   : m_windowManager.processId();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -297,9 +305,7 @@ private slots:
     void panelInPlaceOfAnotherKeepsTheKeyboard()
     {
         QFETCH(bool, throughTheDesktop);
-        const qint64 windowManager = qEnvironmentVariableIsSet("QUORVANE_X11_WM_PID")
-                                         ? qEnvironmentVariableIntValue("QUORVANE_X11_WM_PID")
-                                         : m_windowManager.processId();
+        const qint64 windowManager = windowManagerPid();
         QVERIFY(windowManager > 0);
 
         // A window of ours that had the keyboard before: the one the window manager falls back on.
@@ -450,15 +456,70 @@ private slots:
                  qPrintable(QString("resigned %1 times: %2").arg(resigned).arg(moves.text())));
     }
 
+    void windowShownBeforeThePanelTakesNothing_data()
+    {
+        QTest::addColumn<bool>("mappedLate");
+        QTest::newRow("active before the panel is shown") << false;
+        QTest::newRow("mapped by the window manager only once the panel is shown") << true;
+    }
+
+    // A window of ours shown and asked to be active before a panel is shown (the main window that a
+    // start without a tray opens as it shows the rosette) takes nothing from the panel, whenever the
+    // window manager maps it: Qt asks the window manager to activate a window only once it is mapped,
+    // which a busy window manager does after the panel was shown. The person's click on that window
+    // afterwards takes the keyboard from the panel as ever.
+    void windowShownBeforeThePanelTakesNothing()
+    {
+        QFETCH(bool, mappedLate);
+        const qint64 windowManager = windowManagerPid();
+        QVERIFY(windowManager > 0);
+        QLineEdit main;
+        main.setWindowTitle("Quorvane");
+        // Below the panel, where a click reaches it.
+        main.setGeometry(100, 700, 400, 80);
+        platform::X11PanelWindows desktop;
+        PanelHandOver handOver(&desktop);
+        FloatingPanel bar(true, false, QStringLiteral("Quorvane — commande"));
+        QLineEdit* field = giveField(bar, 300);
+        bar.setHandOver(&handOver);
+        bar.move(100, 150);
+        int resigned = 0;
+        connect(&bar, &FloatingPanel::resignedKey, &bar, [&] { ++resigned; });
+        test::FocusMoves moves; // for a failure to tell
+
+        auto resume = qScopeGuard([&] { ::kill(pid_t(windowManager), SIGCONT); });
+        if (mappedLate)
+            QCOMPARE(::kill(pid_t(windowManager), SIGSTOP), 0);
+        main.show();
+        main.activateWindow();
+        if (!mappedLate)
+            QVERIFY(QTest::qWaitForWindowActive(&main));
+        bar.present();
+        field->setFocus();
+        resume.dismiss();
+        QCOMPARE(::kill(pid_t(windowManager), SIGCONT), 0);
+        QTRY_VERIFY2(bar.isActiveWindow(), qPrintable(moves.text()));
+        QTRY_COMPARE(focusedWindow(), bar.winId());
+        // What the window manager was asked for the main window comes before the keys.
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        run("xdotool", {"type", "--delay", "20", "ok"});
+        QTRY_COMPARE(field->text(), QString("ok"));
+        QCOMPARE(main.text(), QString());
+        QVERIFY2(resigned == 0, qPrintable(moves.text()));
+
+        const QPoint inside = main.geometry().center();
+        run("xdotool", {"mousemove", QString::number(inside.x()), QString::number(inside.y()), "click", "1"});
+        QTRY_COMPARE(focusedWindow(), main.winId());
+        QTRY_VERIFY2(resigned == 1, qPrintable(moves.text()));
+    }
+
     // The news that a panel has the keyboard may be read once the panel was hidden and shown again
     // (the thread busy meanwhile): that news is of its earlier showing. A panel the keyboard has not
     // reached again is not its active window, which Qt, learning that none of ours has it, would
     // then take away as if the person had gone elsewhere.
     void reshownPanelWaitsForTheKeyboard()
     {
-        const qint64 windowManager = qEnvironmentVariableIsSet("QUORVANE_X11_WM_PID")
-                                         ? qEnvironmentVariableIntValue("QUORVANE_X11_WM_PID")
-                                         : m_windowManager.processId();
+        const qint64 windowManager = windowManagerPid();
         QVERIFY(windowManager > 0);
         platform::X11PanelWindows desktop;
         PanelHandOver handOver(&desktop);
