@@ -75,6 +75,21 @@ constexpr std::array<platform::SchemaMigration, 4> migrations{{
            "DELETE FROM sqlite_sequence WHERE name = 'step';"},
 }};
 
+// The indexes that the journal's reads go through. By run, with the step's state: a run's steps
+// (the history, the undo), the summaries, and the recovery's steps still started and runs cut after
+// their created folders, which it finds run by run. By file id: the undo's test for another step on
+// the same file; steps without one (a move not yet done, a created folder) are left out. Without
+// them each of these reads the whole table of steps, which grows with every run. What a step costs
+// to write stays small: its row, its entry by run beside those of the steps just before it (the
+// same page, whose state the update changes in place or nearly), and once done its entry by file.
+// They are not migrations: they are made at every opening where missing and recorded nowhere, so
+// that a version that knows nothing of them still opens the journal and uses it as before (SQLite
+// keeps them up to date whoever writes).
+constexpr std::array<const char*, 2> indexes{
+    "CREATE INDEX IF NOT EXISTS stepByRun ON step (runId, state)",
+    "CREATE INDEX IF NOT EXISTS stepByFile ON step (fileID) WHERE fileID IS NOT NULL",
+};
+
 const QString dateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz");
 
 // Dates are stored as text in UTC, "yyyy-MM-dd HH:mm:ss.SSS" (Qt 6 formats in the C locale).
@@ -450,6 +465,14 @@ Journal::Journal(const QString& path)
             checkpointBytes / std::max(database->execAndGet("PRAGMA page_size").getInt(), 512);
         sqlite3_wal_hook(database->getHandle(), afterCommit<Connection>, m_connection.get());
         schema().migrate(*database);
+        for (const char* index : indexes) {
+            try {
+                database->exec(index);
+            } catch (const SQLite::Exception&) {
+                // A full disk, say: the reads find the same rows without it, only more slowly, and
+                // the next opening tries again.
+            }
+        }
         m_connection->database = std::move(database);
     } catch (const SQLite::Exception& error) {
         throw openingError(error);
@@ -657,8 +680,11 @@ QList<Step> Journal::steps(std::int64_t runId) const
 QList<Step> Journal::startedSteps() const
 {
     return serialized<Waiting::committedFirst>(*m_connection, [](Access& access) {
+        // Run by run, through the index by run and state: the other steps are never read.
         SQLite::Statement& query =
-            access.statement("SELECT * FROM step WHERE state = 'started' AND kind IN ('move', 'convert')");
+            access.statement("SELECT step.* FROM run CROSS JOIN step ON step.runId = run.id\n"
+                             "WHERE step.state = 'started' AND step.kind IN ('move', 'convert')\n"
+                             "ORDER BY step.id");
         return stepsFrom(query);
     });
 }
@@ -666,13 +692,16 @@ QList<Step> Journal::startedSteps() const
 QList<std::int64_t> Journal::runsWithOnlyCreatedFolders() const
 {
     return serialized<Waiting::committedFirst>(*m_connection, [](Access& access) {
+        // Run by run, each looked up in its steps' index, the item first: a run that has one is
+        // passed over at its first steps, so the steps of the journal are never all read.
         SQLite::Statement& query = access.statement(
-            "SELECT step.runId FROM step JOIN run ON run.id = step.runId\n"
+            "SELECT run.id FROM run\n"
             "WHERE run.undoneAt IS NULL\n"
-            "GROUP BY step.runId\n"
-            "HAVING SUM(step.kind != 'createDirectory' AND step.state != 'failed') = 0\n"
-            "  AND SUM(step.kind = 'createDirectory' AND step.state IN ('started', 'done', 'conflict')) > 0\n"
-            "ORDER BY step.runId");
+            "  AND NOT EXISTS (SELECT 1 FROM step WHERE step.runId = run.id\n"
+            "    AND step.kind != 'createDirectory' AND step.state != 'failed')\n"
+            "  AND EXISTS (SELECT 1 FROM step WHERE step.runId = run.id\n"
+            "    AND step.kind = 'createDirectory' AND step.state IN ('started', 'done', 'conflict'))\n"
+            "ORDER BY run.id");
         QList<std::int64_t> runs;
         while (query.executeStep())
             runs.append(query.getColumn(0).getInt64());

@@ -30,8 +30,10 @@ public:
     // Opens (or creates) the database at `path`, creating its folder when missing, then brings the
     // schema up to date: migration "v1" (tables run and step), then "v2" (run.title), then "v3"
     // (step.sourceSize and step.sourceModified), each applied once and recorded in the table
-    // "migration". A file that is not a journal, or a journal with a migration this version does not
-    // know, is refused (notAJournal, newerSchema) and left as it was.
+    // "migration", then makes the indexes of its reads where missing (a journal written before
+    // them gets them here; they are recorded as no migration, so an older version still opens it).
+    // A file that is not a journal, or a journal with a migration this version does not know, is
+    // refused (notAJournal, newerSchema) and left as it was.
     explicit Journal(const QString& path);
     ~Journal();
     Journal(const Journal&) = delete;

@@ -1,6 +1,7 @@
 #include "ExecutionFixtures.h"
 #include "FirstVersionJournal.h"
 #include "OptionalPrinting.h"
+#include "StatementWatch.h"
 #include "StepChecks.h"
 #include "TempTree.h"
 #include "WithoutAdminRights.h"
@@ -13,6 +14,8 @@
 #include <QtTest>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
+#include <algorithm>
+#include <cstdio>
 #include <sqlite3.h>
 #include <thread>
 
@@ -20,8 +23,10 @@ using namespace quorvane;
 using test::contents;
 using test::kFirstVersionJournal;
 using test::makeStep;
+using test::StatementWatch;
 using test::TempTree;
 using test::WithoutAdminRights;
+using test::Workspace;
 
 namespace {
 
@@ -73,6 +78,10 @@ private slots:
                  (QStringList{"id", "runId", "kind", "source", "destination", "fileID", "state", "sourceSize",
                               "sourceModified"}));
         QCOMPARE(column(path, "PRAGMA journal_mode"), QStringList{"wal"});
+        // The indexes of the reads are no migration: a version that knows v1 to v4 opens the file.
+        QCOMPARE(column(path, "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'step'"
+                              " ORDER BY name"),
+                 (QStringList{"stepByFile", "stepByRun"}));
         const QStringList applied = column(path, "SELECT appliedAt FROM migration ORDER BY rowid");
 
         // Reopening applies nothing again and keeps the rows.
@@ -100,6 +109,9 @@ private slots:
         Journal journal(path);
         QCOMPARE(column(path, "SELECT identifier FROM migration ORDER BY rowid"),
                  (QStringList{"v1", "v2", "v3", "v4"}));
+        QCOMPARE(
+            column(path, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'step'"),
+            QStringList{"2"});
         QList<Step> steps = journal.steps(1);
         QCOMPARE(steps.size(), 1);
         QCOMPARE(steps[0].id, 1); // ids survive the table's rebuild, and new ones come after them
@@ -368,6 +380,78 @@ private slots:
             finished.state = S::undone;
             journal.updateStep(finished);
             QVERIFY(!journal.hasOtherLiveStep(*own.id, {10, 50}));
+        }
+    }
+
+    // However many runs the journal holds, what the start, a run, an undo, the history and the end
+    // of the program ask of it goes through an index: none of their statements reads every step.
+    void everyStatementFindsStepsThroughAnIndex()
+    {
+        Workspace space;
+        // Made before a file is replaced below, so that it cannot take the inode that one frees.
+        const QString later = space.file("work/in/b.txt");
+        const std::int64_t kept = space.executor
+                                      ->run(space.plan({FileOperation::move(space.file("work/in/a.txt", "a"),
+                                                                            space.path("work/A/a.txt")),
+                                                        FileOperation::trash(space.file("work/in/t.txt"))}),
+                                            QStringLiteral("Par type"))
+                                      .runID;
+        // Saved anew at its destination: the undo then asks whether another step concerns one of
+        // the two files.
+        QFile saved(space.path("work/A/a.txt.saving"));
+        QVERIFY(saved.open(QIODevice::NewOnly) && saved.write("edited") == 6);
+        saved.close();
+        QVERIFY(::rename(QFile::encodeName(saved.fileName()).constData(),
+                         QFile::encodeName(space.path("work/A/a.txt")).constData()) == 0);
+        space.executor.reset();
+        space.journal.reset();
+
+        StatementWatch watch;
+        // The start: the journal opened, the newest run and its items, the recovery.
+        space.journal = std::make_shared<Journal>(space.journalPath);
+        space.executor = std::make_unique<Executor>(space.journal);
+        QCOMPARE(space.journal->latestRun()->id, kept);
+        QCOMPARE(space.journal->items(kept).size(), 2);
+        space.executor->recoverInterruptedSteps();
+        // A run that creates its folder, the history, then the undos.
+        const std::int64_t other =
+            space.executor->run(space.plan({FileOperation::move(later, space.path("work/B/b.txt"))})).runID;
+        QCOMPARE(space.journal->summaries(200).size(), 2);
+        QCOMPARE(space.executor->undoAvailability(kept),
+                 UndoAvailability::modified(QList<Path>{space.path("work/A/a.txt")}));
+        QCOMPARE(space.executor->undoAvailability(other), UndoAvailability::available());
+        QCOMPARE(space.executor->undo(kept, false).conflicts.size(), 1);
+        QVERIFY(space.executor->undo(other, false).conflicts.isEmpty());
+        QCOMPARE(space.executor->undoAvailability(other), UndoAvailability::alreadyUndone());
+        // The end of the program.
+        space.executor.reset();
+        space.journal.reset();
+
+        const QStringList statements = watch.statements();
+        SQLite::Database db(space.journalPath.toStdString(), SQLite::OPEN_READONLY);
+        const QRegularExpression reading(QStringLiteral("^\\s*(SELECT|INSERT|UPDATE|DELETE|WITH)\\b"),
+                                         QRegularExpression::CaseInsensitiveOption);
+        QStringList scans;
+        QStringList planned;
+        for (const QString& sql : statements) {
+            if (!reading.match(sql).hasMatch())
+                continue;
+            planned.append(sql);
+            SQLite::Statement plan(db, "EXPLAIN QUERY PLAN " + sql.toStdString());
+            while (plan.executeStep()) {
+                const QString detail = QString::fromStdString(plan.getColumn("detail").getString());
+                if (detail == QLatin1String("SCAN step") || detail.startsWith(QLatin1String("SCAN step ")))
+                    scans.append(sql + QStringLiteral("\n  -> ") + detail);
+            }
+        }
+        QVERIFY2(scans.isEmpty(), qPrintable(scans.join(QLatin1Char('\n'))));
+        // What was planned includes every read by run, by file and by state.
+        for (const char* fragment : {"FROM step WHERE runId = ?", "fileID IN (", "state = 'started'",
+                                     "GROUP BY run.id", "run.undoneAt IS NULL"}) {
+            const bool seen = std::any_of(planned.begin(), planned.end(), [&](const QString& sql) {
+                return sql.contains(QLatin1String(fragment));
+            });
+            QVERIFY2(seen, fragment);
         }
     }
 

@@ -1,12 +1,16 @@
+#include "ExecutionFixtures.h"
 #include "FakeAppearance.h"
 #include "LaptopScreen.h"
 #include "LayoutChecks.h"
+#include "StatementWatch.h"
 #include "ViewRendering.h"
 #include "ui/foundation/CapsuleButton.h"
 #include "ui/foundation/PlainButton.h"
 #include "ui/foundation/Translations.h"
 #include "ui/mainwindow/EmptyHistory.h"
+#include "ui/mainwindow/HistoryController.h"
 #include "ui/mainwindow/HistoryRowView.h"
+#include "ui/mainwindow/HistoryTab.h"
 #include "ui/mainwindow/HistoryView.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/MainWindowView.h"
@@ -91,7 +95,7 @@ private slots:
         QVERIFY(!texts(*view).contains(HistoryView::subtitle()));
 
         // Only yesterday and older: two sections in that order.
-        view->setContent({row(3, HistoryPeriod::older), row(2, HistoryPeriod::yesterday)}, false, {});
+        view->setContent({row(3, HistoryPeriod::older), row(2, HistoryPeriod::yesterday)}, false, false, {});
         QCOMPARE(HistoryView::periods({row(3, HistoryPeriod::older), row(2, HistoryPeriod::yesterday)}),
                  (QList<HistoryPeriod>{HistoryPeriod::yesterday, HistoryPeriod::older}));
         QVERIFY(view->periodHeader(HistoryPeriod::yesterday));
@@ -102,10 +106,72 @@ private slots:
         QVERIFY(!view->findChild<EmptyHistory*>());
 
         // The journal unreadable: the error instead of the rows, the subtitle still there.
-        view->setContent({row(3, HistoryPeriod::older)}, true, {});
+        view->setContent({row(3, HistoryPeriod::older)}, false, true, {});
         QVERIFY(texts(*view).contains(HistoryView::errorText()));
         QVERIFY(texts(*view).contains(HistoryView::subtitle()));
         QVERIFY(!view->rowView(3));
+    }
+
+    // The tab opened while the journal's read is held: it says that it is reading, not that
+    // nothing was tidied yet, then shows what the read answers.
+    void readingThenRows_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("reading");
+        QTest::addColumn<bool>("tidied");
+        QTest::newRow("French") << "fr"
+                                << "Lecture de l'historique…" << true;
+        QTest::newRow("English") << "en"
+                                 << "Reading the history…" << true;
+        QTest::newRow("nothing tidied yet") << "fr"
+                                            << "Lecture de l'historique…" << false;
+    }
+
+    void readingThenRows()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, reading);
+        QFETCH(bool, tidied);
+        const auto restore = qScopeGuard([] { Translations::install(QStringLiteral("fr")); });
+        QVERIFY(Translations::install(language));
+        test::StatementWatch watch; // before the journal's connection is opened
+        test::Workspace space;
+        std::int64_t runID = 0;
+        if (tidied)
+            runID = space.executor
+                        ->run(space.plan(
+                            {FileOperation::move(space.file("work/in/a.txt"), space.path("work/out/a.txt"))}))
+                        .runID;
+        HistoryServices services;
+        const std::shared_ptr<Executor> executor(std::shared_ptr<void>(), space.executor.get());
+        services.executor = [executor] { return executor; };
+        services.isUndoing = [] { return false; };
+        services.symbolFor = [](const std::optional<QString>&) { return QStringLiteral("tray"); };
+
+        watch.hold(QStringLiteral("GROUP BY run.id")); // the summaries
+        // Whatever the verdict, the read ends before the journal does.
+        const auto letGo = qScopeGuard([&watch] {
+            watch.release();
+            QThreadPool::globalInstance()->waitForDone();
+        });
+        HistoryTab tab(services);
+        QSignalSpy finished(tab.controller(), &HistoryController::reloadFinished);
+        tab.resize(720, 600);
+        tab.show();
+        QVERIFY(watch.waitUntilHeld(10000));
+        QCoreApplication::processEvents();
+        QVERIFY2(!tab.view()->findChild<EmptyHistory*>(), "the empty history shown while reading");
+        QVERIFY(texts(*tab.view()).contains(reading));
+
+        watch.release();
+        QVERIFY(finished.wait(10000));
+        QVERIFY(!texts(*tab.view()).contains(reading));
+        if (tidied) {
+            QVERIFY(tab.view()->rowView(runID));
+            QVERIFY(!tab.view()->findChild<EmptyHistory*>());
+        } else {
+            QVERIFY(tab.view()->findChild<EmptyHistory*>());
+        }
     }
 
     void folding()
@@ -114,7 +180,7 @@ private slots:
         view->show();
         view->setContent(
             {row(1, HistoryPeriod::today), row(2, HistoryPeriod::today), row(3, HistoryPeriod::older)}, false,
-            {});
+            false, {});
         QCOMPARE(view->periodHeader(HistoryPeriod::today)->accessibleName(),
                  QStringLiteral("Aujourd'hui, 2 rangements"));
         QCOMPARE(view->periodHeader(HistoryPeriod::today)->accessibleValue, QStringLiteral("Ouvert"));
@@ -126,7 +192,7 @@ private slots:
         // Folding survives new values.
         view->setContent({row(1, HistoryPeriod::today, Status::undone()), row(2, HistoryPeriod::today),
                           row(3, HistoryPeriod::older)},
-                         false, {});
+                         false, false, {});
         QVERIFY(!view->rowView(1));
         view->periodHeader(HistoryPeriod::today)->click();
         QVERIFY(view->rowView(1));
@@ -188,7 +254,7 @@ private slots:
     {
         auto view = makeView();
         view->show();
-        view->setContent({row(1, HistoryPeriod::today)}, false, {1});
+        view->setContent({row(1, HistoryPeriod::today)}, false, false, {1});
         QVERIFY(view->rowView(1)->findChild<QProgressBar*>());
         const HistoryRow::Item trashed{"old.log", "~/Downloads", std::nullopt};
         const HistoryRow::Item moved{"facture.pdf", "~/Downloads", QString("~/Documents/Factures")};
@@ -200,14 +266,14 @@ private slots:
         // The same run with its files: updated where it stands.
         HistoryRowView* before = view->rowView(1);
         view->setContent({row(1, HistoryPeriod::today, Status::undoable(), QList{moved, trashed})}, false,
-                         {1});
+                         false, {1});
         QCOMPARE(view->rowView(1), before);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!before->findChild<QProgressBar*>());
         QCOMPARE(before->summaryButton()->accessibleValue, QStringLiteral("détail ouvert"));
         // An empty list shows nothing under the line, and no indicator.
         view->setContent({row(1, HistoryPeriod::today, Status::undoable(), QList<HistoryRow::Item>{})}, false,
-                         {1});
+                         false, {1});
         QCoreApplication::processEvents();
         QVERIFY(!before->findChild<QProgressBar*>());
         before->summaryButton()->click();
@@ -222,7 +288,7 @@ private slots:
             view->show();
             view->setContent({row(1, HistoryPeriod::today, Status::undoable(),
                                   QList{HistoryRow::Item{name, "~/Downloads", QString("~/Documents")}})},
-                             false, {1});
+                             false, false, {1});
             return view;
         };
         const auto broken = detail("ligne\nnouvelle.pdf");
@@ -282,7 +348,7 @@ private slots:
                                    HistoryPeriod::yesterday, Status::blocked(3), std::nullopt},
                                   {4, "Nettoyer", "trash", "3 déc., 10:00", "4 à la corbeille",
                                    HistoryPeriod::lastWeek, Status::undone(), std::nullopt}},
-                                 false, {1});
+                                 false, false, {1});
                 view->setGeometry(window.view()->content()->rect());
                 // In place of the window's own tab, which has no history to show.
                 for (HistoryView* own : window.findChildren<HistoryView*>())
@@ -298,6 +364,15 @@ private slots:
                 // On the laptop's screen: inside its available area, nothing cut or overlapping.
                 const QStringList faults = test::layoutFaults(&window);
                 QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+                if (dark)
+                    continue;
+                // While the journal is read.
+                view->setContent({}, true, false, {});
+                QCoreApplication::processEvents();
+                QVERIFY(test::render(&window).save(
+                    test::outputPath(QStringLiteral("history_reading_%1.png").arg(language))));
+                const QStringList readingFaults = test::layoutFaults(&window);
+                QVERIFY2(readingFaults.isEmpty(), qPrintable(readingFaults.join(QLatin1Char('\n'))));
             }
         m_appearance.setScheme(platform::ColorScheme::light);
         auto empty = makeView();

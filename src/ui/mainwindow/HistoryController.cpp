@@ -55,6 +55,7 @@ void HistoryController::reload()
     std::shared_ptr<Executor> executor = m_services.executor ? m_services.executor() : nullptr;
     if (!executor) {
         m_reload.reset();
+        setLoading(false);
         setCouldNotLoad(true);
         emit reloadFinished();
         return;
@@ -62,6 +63,7 @@ void HistoryController::reload()
     auto reload = std::make_shared<Reload>();
     reload->executor = executor;
     m_reload = reload;
+    setLoading(!m_read);
     inBackground(
         this,
         [executor]() -> std::optional<QList<RunSummary>> {
@@ -72,8 +74,10 @@ void HistoryController::reload()
             }
         },
         [this, reload](const std::optional<QList<RunSummary>>& result) {
+            m_read = true;
             if (!result) {
                 setCouldNotLoad(true);
+                setLoading(false);
                 emit reloadFinished();
                 return;
             }
@@ -98,6 +102,7 @@ void HistoryController::applySummaries(const std::shared_ptr<Reload>& reload, co
     for (const RunSummary& summary : result)
         rows.append(makeHistoryRow(summary, previous, context));
     setRows(rows);
+    setLoading(false);
 
     for (const std::int64_t runID : std::as_const(m_expanded))
         loadItems(runID, reload->executor);
@@ -211,6 +216,14 @@ void HistoryController::setRows(const QList<HistoryRow>& rows)
         return;
     m_rows = rows;
     emit rowsChanged();
+}
+
+void HistoryController::setLoading(bool value)
+{
+    if (value == m_loading)
+        return;
+    m_loading = value;
+    emit loadingChanged();
 }
 
 void HistoryController::setCouldNotLoad(bool value)

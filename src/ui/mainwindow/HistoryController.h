@@ -32,6 +32,10 @@ public:
     ~HistoryController() override;
 
     const QList<HistoryRow>& rows() const { return m_rows; }
+    // From the first reload until its read of the journal has ended, rows read or not: until then
+    // the rows are empty because they are not known yet, not because there are none. Later reloads
+    // keep the rows they replace.
+    bool loading() const { return m_loading; }
     bool couldNotLoad() const { return m_couldNotLoad; }
     const QSet<std::int64_t>& expanded() const { return m_expanded; }
     const QHash<std::int64_t, RunSummary>& summaries() const { return m_summaries; }
@@ -47,6 +51,7 @@ public:
 
 signals:
     void rowsChanged();
+    void loadingChanged();
     void couldNotLoadChanged();
     void expandedChanged();
     void summariesChanged();
@@ -57,6 +62,7 @@ private:
     struct Reload;
 
     void setRows(const QList<HistoryRow>& rows);
+    void setLoading(bool value);
     void setCouldNotLoad(bool value);
     void setExpanded(const QSet<std::int64_t>& value);
     void setSummaries(const QHash<std::int64_t, RunSummary>& value);
@@ -70,6 +76,9 @@ private:
 
     HistoryServices m_services;
     QList<HistoryRow> m_rows;
+    bool m_loading = false;
+    // Whether a read of the journal has ended once.
+    bool m_read = false;
     bool m_couldNotLoad = false;
     QSet<std::int64_t> m_expanded;
     QHash<std::int64_t, RunSummary> m_summaries;

@@ -17,8 +17,8 @@ HistoryTab::HistoryTab(HistoryServices services, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_view);
-    for (auto signal : {&HistoryController::rowsChanged, &HistoryController::couldNotLoadChanged,
-                        &HistoryController::expandedChanged})
+    for (auto signal : {&HistoryController::rowsChanged, &HistoryController::loadingChanged,
+                        &HistoryController::couldNotLoadChanged, &HistoryController::expandedChanged})
         connect(m_controller, signal, this, &HistoryTab::present);
     m_controller->reload();
 }
@@ -30,7 +30,8 @@ void HistoryTab::historyChanged()
 
 void HistoryTab::present()
 {
-    m_view->setContent(m_controller->rows(), m_controller->couldNotLoad(), m_controller->expanded());
+    m_view->setContent(m_controller->rows(), m_controller->loading(), m_controller->couldNotLoad(),
+                       m_controller->expanded());
 }
 
 } // namespace quorvane

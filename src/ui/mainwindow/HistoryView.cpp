@@ -84,7 +84,7 @@ HistoryView::HistoryView(RunCallback onToggle, RunCallback onUndo, RunCallback o
     rebuild();
 }
 
-void HistoryView::setContent(const QList<HistoryRow>& rows, bool couldNotLoad,
+void HistoryView::setContent(const QList<HistoryRow>& rows, bool loading, bool couldNotLoad,
                              const QSet<std::int64_t>& expanded)
 {
     const auto shape = [](const QList<HistoryRow>& list) {
@@ -93,10 +93,13 @@ void HistoryView::setContent(const QList<HistoryRow>& rows, bool couldNotLoad,
             ids.append({row.id, row.period});
         return ids;
     };
-    const bool sameShape = couldNotLoad == m_couldNotLoad && shape(rows) == shape(m_rows);
+    const Body before = body();
+    const bool sameRows = shape(rows) == shape(m_rows);
     m_rows = rows;
+    m_loading = loading;
     m_couldNotLoad = couldNotLoad;
     m_expanded = expanded;
+    const bool sameShape = sameRows && body() == before;
     if (!sameShape) {
         rebuild();
         return;
@@ -126,6 +129,11 @@ QString HistoryView::errorText()
     return tr("L'historique n'a pas pu être lu. Quitte Quorvane, puis relance-la.");
 }
 
+QString HistoryView::loadingText()
+{
+    return tr("Lecture de l'historique…");
+}
+
 QString HistoryView::periodLabel(HistoryPeriod period, qsizetype count)
 {
     return title(period) + QStringLiteral(", ") + Wording::tidyRuns(count);
@@ -153,6 +161,15 @@ void HistoryView::toggleFolded(HistoryPeriod period)
     rebuild();
 }
 
+HistoryView::Body HistoryView::body() const
+{
+    if (m_couldNotLoad)
+        return Body::error;
+    if (!m_rows.isEmpty())
+        return Body::runs;
+    return m_loading ? Body::loading : Body::empty;
+}
+
 void HistoryView::rebuild()
 {
     const int scrolled = verticalScrollBar()->value();
@@ -172,11 +189,17 @@ void HistoryView::rebuild()
         heading->addWidget(textLabel(subtitle(), Tokens::font(13), Tokens::textSecondary, page));
     column->addLayout(heading);
 
-    if (m_couldNotLoad) {
+    switch (body()) {
+    case Body::error:
         column->addWidget(textLabel(errorText(), Tokens::font(13), Tokens::textDanger, page));
-    } else if (m_rows.isEmpty()) {
+        break;
+    case Body::loading:
+        column->addWidget(textLabel(loadingText(), Tokens::font(13), Tokens::textSecondary, page));
+        break;
+    case Body::empty:
         column->addWidget(new EmptyHistory(page));
-    } else {
+        break;
+    case Body::runs:
         for (const HistoryPeriod period : periods(m_rows)) {
             QList<HistoryRow> ofPeriod;
             for (const HistoryRow& row : std::as_const(m_rows))
@@ -230,6 +253,7 @@ void HistoryView::rebuild()
             }
             column->addLayout(section);
         }
+        break;
     }
     column->addStretch(1);
     // The header being clicked lives in the old page: it goes once the click has returned.

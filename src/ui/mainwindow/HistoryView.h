@@ -14,7 +14,8 @@ class HistoryRowView;
 class PlainButton;
 
 // The History tab's page: the heading, then the error line, the runs grouped by period (each period
-// folds from its header; a rounded card of rows with hairlines between them), or the empty state.
+// folds from its header; a rounded card of rows with hairlines between them), the line saying that
+// the history is being read, or the empty state.
 // Pure view: it shows what it is given and reports the user's clicks through the callbacks with the
 // run's id; it keeps only which periods the user folded.
 class HistoryView final : public QScrollArea
@@ -26,15 +27,18 @@ public:
     HistoryView(RunCallback onToggle, RunCallback onUndo, RunCallback onRestoreModified,
                 QWidget* parent = nullptr);
 
-    // Shows new values. Rows whose place and period are unchanged are updated where they stand;
-    // otherwise the page is laid out again.
-    void setContent(const QList<HistoryRow>& rows, bool couldNotLoad, const QSet<std::int64_t>& expanded);
+    // Shows new values; `loading` (the rows not read yet) matters only while there are none. Rows
+    // whose place and period are unchanged are updated where they stand; otherwise the page is laid
+    // out again.
+    void setContent(const QList<HistoryRow>& rows, bool loading, bool couldNotLoad,
+                    const QSet<std::int64_t>& expanded);
 
     const QSet<HistoryPeriod>& folded() const { return m_folded; }
     // The distinct periods of the rows, most recent first.
     static QList<HistoryPeriod> periods(const QList<HistoryRow>& rows);
     static QString subtitle();
     static QString errorText();
+    static QString loadingText();
     // The header of a period reads its title and its count; its value says whether it is folded.
     static QString periodLabel(HistoryPeriod period, qsizetype count);
     static QString periodValue(bool folded);
@@ -43,6 +47,15 @@ public:
     PlainButton* periodHeader(HistoryPeriod period) const;
 
 private:
+    // What the page shows under its heading.
+    enum class Body
+    {
+        error,
+        runs,
+        loading,
+        empty,
+    };
+    Body body() const;
     void rebuild();
     void toggleFolded(HistoryPeriod period);
 
@@ -50,6 +63,7 @@ private:
     RunCallback m_onUndo;
     RunCallback m_onRestoreModified;
     QList<HistoryRow> m_rows;
+    bool m_loading = false;
     bool m_couldNotLoad = false;
     QSet<std::int64_t> m_expanded;
     QSet<HistoryPeriod> m_folded;

@@ -2246,6 +2246,10 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
         <translation>The history could not be read. Quit Quorvane, then open it again.</translation>
     </message>
     <message>
+        <source>Lecture de l'historique…</source>
+        <translation>Reading the history…</translation>
+    </message>
+    <message>
         <source>Replié</source>
         <translation>Folded</translation>
     </message>
