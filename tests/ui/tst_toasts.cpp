@@ -647,14 +647,18 @@ private slots:
         QCOMPARE(panel.size(), alone);
     }
 
-    // A name in a toast's sentence keeps to the toast's one line, its line break shown as a mark.
+    // A name in a toast's sentence keeps to the toast's one line, its line break and a right-to-left
+    // override shown as marks.
     void namesKeepToOneLine()
     {
         ToastText broken(QStringLiteral("« ligne\nnouvelle » est dans Documents"));
         ToastText marked(QStringLiteral("« ligne⏎nouvelle » est dans Documents"));
-        for (ToastText* text : {&broken, &marked})
+        ToastText overridden(QStringLiteral("« rtl\u202etxt.exe » est dans Installeurs"));
+        ToastText direction(QStringLiteral("« rtl⇄txt.exe » est dans Installeurs"));
+        for (ToastText* text : {&broken, &marked, &overridden, &direction})
             text->resize(text->sizeHint());
         QVERIFY(test::drawnAlike(&broken, &marked));
+        QVERIFY(test::drawnAlike(&overridden, &direction));
     }
 
     void toastButtonsAndPadding()
