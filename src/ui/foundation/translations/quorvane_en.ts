@@ -293,6 +293,106 @@
         <translation>No item could be moved.</translation>
     </message>
     <message>
+        <source>nom trop long pour le disque</source>
+        <translation>name too long for the disk</translation>
+    </message>
+    <message>
+        <source>disque plein</source>
+        <translation>disk full</translation>
+    </message>
+    <message>
+        <source>disque en lecture seule</source>
+        <translation>read-only disk</translation>
+    </message>
+    <message>
+        <source>erreur de lecture ou d'écriture du disque</source>
+        <translation>the disk could not be read or written</translation>
+    </message>
+    <message>
+        <source>élément en cours d'utilisation</source>
+        <translation>item in use</translation>
+    </message>
+    <message>
+        <source>image illisible</source>
+        <translation>unreadable image</translation>
+    </message>
+    <message>
+        <source>copie impossible à créer</source>
+        <translation>the copy could not be created</translation>
+    </message>
+    <message>
+        <source>copie impossible à terminer</source>
+        <translation>the copy could not be finished</translation>
+    </message>
+    <message>
+        <source>document illisible</source>
+        <translation>unreadable document</translation>
+    </message>
+    <message>
+        <source>PDF illisible</source>
+        <translation>unreadable PDF</translation>
+    </message>
+    <message>
+        <source>page du PDF impossible à dessiner</source>
+        <translation>a PDF page could not be drawn</translation>
+    </message>
+    <message>
+        <source>outil de conversion vidéo absent</source>
+        <translation>video conversion tool missing</translation>
+    </message>
+    <message>
+        <source>échec de la conversion vidéo</source>
+        <translation>the video conversion failed</translation>
+    </message>
+    <message>
+        <source>classeur illisible</source>
+        <translation>unreadable workbook</translation>
+    </message>
+    <message>
+        <source>décodeur d'images absent</source>
+        <translation>image decoder missing</translation>
+    </message>
+    <message>
+        <source>Cause : %1.</source>
+        <translation>Reason: %1.</translation>
+    </message>
+    <message>
+        <source>Causes : %1.</source>
+        <translation>Reasons: %1.</translation>
+    </message>
+    <message>
+        <source>élément introuvable</source>
+        <translation>item not found</translation>
+    </message>
+    <message>
+        <source>un élément porte déjà son nom</source>
+        <translation>an item already has its name</translation>
+    </message>
+    <message>
+        <source>accès refusé par le système</source>
+        <translation>access refused by the system</translation>
+    </message>
+    <message>
+        <source>copié, mais resté aussi à sa place</source>
+        <translation>copied, but also left in its place</translation>
+    </message>
+    <message>
+        <source>déjà assez léger</source>
+        <translation>already light enough</translation>
+    </message>
+    <message>
+        <source>arrêté</source>
+        <translation>stopped</translation>
+    </message>
+    <message>
+        <source>ce n'est plus le genre d'élément que montrait l'aperçu</source>
+        <translation>no longer the kind of item the preview showed</translation>
+    </message>
+    <message>
+        <source>erreur du système (code %1)</source>
+        <translation>system error (code %1)</translation>
+    </message>
+    <message>
         <source>Rangement annulé en partie, %1</source>
         <translation>Tidy partly undone, %1</translation>
     </message>
