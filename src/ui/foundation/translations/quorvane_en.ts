@@ -2216,8 +2216,60 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
         <translation>A chosen name is relative, but the folder it comes from no longer exists or has too long a path. Nothing was opened.</translation>
     </message>
     <message>
+        <source>« %1 » est introuvable : rien n'a été ouvert.</source>
+        <translation>“%1” cannot be found: nothing was opened.</translation>
+    </message>
+    <message>
+        <source>ton dossier personnel</source>
+        <translation>your home folder</translation>
+    </message>
+    <message>
+        <source>« %1 »</source>
+        <translation>“%1”</translation>
+    </message>
+    <message>
+        <source>%1 et %2</source>
+        <translation>%1 and %2</translation>
+    </message>
+    <message>
+        <source>Laissé de côté : %1, que Quorvane ne range pas d'un coup</source>
+        <translation>Left out: %1, which Quorvane doesn't tidy all at once</translation>
+    </message>
+    <message>
+        <source>Laissés de côté : %1, que Quorvane ne range pas d'un coup</source>
+        <translation>Left out: %1, which Quorvane doesn't tidy all at once</translation>
+    </message>
+    <message>
+        <source>Laissés de côté, introuvables : %1</source>
+        <translation>Left out, not found: %1</translation>
+    </message>
+    <message>
+        <source>Les %1 éléments choisis sont introuvables : rien n'a été ouvert.</source>
+        <translation>The %1 chosen items cannot be found: nothing was opened.</translation>
+    </message>
+    <message>
+        <source>Rien n'a été ouvert. %1</source>
+        <translation>Nothing was opened. %1</translation>
+    </message>
+    <message>
+        <source>Les noms des fichiers choisis ne sont pas lisibles (ce n'est pas de l'UTF-8) : rien n'a été ouvert. Renomme ces fichiers pour les ranger.</source>
+        <translation>The chosen files' names cannot be read (they are not UTF-8): nothing was opened. Rename those files to tidy them.</translation>
+    </message>
+    <message>
         <source>Un nom choisi n'est pas lisible (ce n'est pas de l'UTF-8) : rien n'a été ouvert. Renomme ce fichier pour le ranger.</source>
         <translation>A chosen name cannot be read (it is not UTF-8): nothing was opened. Rename that file to tidy it.</translation>
+    </message>
+    <message>
+        <source>Le nom du dossier « %1 » n'est pas lisible (ce n'est pas de l'UTF-8) : rien n'a été ouvert. Renomme ce dossier pour le ranger.</source>
+        <translation>The name of the folder “%1” cannot be read (it is not UTF-8): nothing was opened. Rename that folder to tidy it.</translation>
+    </message>
+    <message>
+        <source>Le nom du dossier « %1 », sur le chemin de ce qui a été choisi, n'est pas lisible (ce n'est pas de l'UTF-8) : rien n'a été ouvert. Renomme ce dossier pour en ranger le contenu.</source>
+        <translation>The name of the folder “%1”, on the path of what was chosen, cannot be read (it is not UTF-8): nothing was opened. Rename that folder to tidy what it holds.</translation>
+    </message>
+    <message>
+        <source>Un nom choisi n'est pas lisible (ce n'est pas de l'UTF-8) : rien n'a été ouvert.</source>
+        <translation>A chosen name cannot be read (it is not UTF-8): nothing was opened.</translation>
     </message>
 </context>
 <context>
