@@ -872,8 +872,12 @@
         <translation>%1 is already taken by another app. Choose another one.</translation>
     </message>
     <message>
-        <source>%1 ouvre déjà « Chercher des fichiers ». Choisis-en un autre.</source>
-        <translation>%1 already opens “Search for files”. Choose another one.</translation>
+        <source>%1 ouvre déjà « %2 ». Choisis-en un autre.</source>
+        <translation>%1 already opens “%2”. Choose another one.</translation>
+    </message>
+    <message>
+        <source>Chercher des fichiers</source>
+        <translation>Search files</translation>
     </message>
     <message>
         <source>%1 ouvre déjà la rosace. Choisis-en un autre.</source>
@@ -2023,10 +2027,6 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
     <message>
         <source>Ouvrir la rosace</source>
         <translation>Open the rosette</translation>
-    </message>
-    <message>
-        <source>Chercher des fichiers</source>
-        <translation>Search files</translation>
     </message>
     <message>
         <source>Lancer Quorvane au démarrage</source>
