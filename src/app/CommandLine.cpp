@@ -91,8 +91,6 @@ CommandLine::Parsed CommandLine::parse(const QList<QByteArray>& arguments, const
     // which says why on screen.
     if (folderUnknown)
         return refused(InstanceRequest::Refusal::unknownFolder);
-    if (paths.isEmpty() && !unreadable.isEmpty())
-        return refused(InstanceRequest::Refusal::unreadableName);
     if (paths.size() + unreadable.size() > InstanceRequest::maxPaths)
         return refused(InstanceRequest::Refusal::tooManyPaths);
     for (const QString& path : paths) {
@@ -103,7 +101,9 @@ CommandLine::Parsed CommandLine::parse(const QList<QByteArray>& arguments, const
         if (path.size() > InstanceRequest::maxPathBytes)
             return refused(InstanceRequest::Refusal::pathTooLong);
     }
-    if (!paths.isEmpty()) {
+    // Paths that are all unreadable go too: the running instance looks at them to say whose name
+    // is not UTF-8, the file's own, the folder's or a folder's on their path.
+    if (!paths.isEmpty() || !unreadable.isEmpty()) {
         request.command = InstanceRequest::Command::openPaths;
         request.paths = paths;
         request.unreadablePaths = unreadable;

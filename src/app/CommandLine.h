@@ -31,8 +31,9 @@ public:
     // taken from `currentFolder`, empty when the system could not tell it; after "--" every argument
     // is a path, even one that starts with a dash. A path is never changed into another: one that is
     // not UTF-8 (a name, or the folder of a relative one) travels as its bytes, among the unreadable
-    // paths. Only such paths, a relative name without a current folder, more paths than a request
-    // carries or a path too long gives a refusePaths request, which the running instance shows.
+    // paths, even when every path is such a one. Only a relative name without a current folder,
+    // more paths than a request carries or a path too long gives a refusePaths request, which the
+    // running instance shows.
     static Parsed parse(const QList<QByteArray>& arguments, const QByteArray& currentFolder);
 
     // The usage, translated.

@@ -26,10 +26,12 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <QTimer>
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <sys/stat.h>
 #include <utility>
 
 namespace quorvane {
@@ -52,6 +54,18 @@ QScreen* screenAt(const QPoint& point)
 {
     QScreen* screen = QGuiApplication::screenAt(point);
     return screen ? screen : QGuiApplication::primaryScreen();
+}
+
+// Whether something is at the path, a link that leads nowhere included.
+bool isThere(const QByteArray& path)
+{
+    struct stat status;
+    return ::lstat(path.constData(), &status) == 0;
+}
+
+bool isThere(const QString& path)
+{
+    return isThere(QFile::encodeName(path));
 }
 
 QString lastComponent(const QString& folder)
@@ -416,18 +430,25 @@ bool RosaceOpening::takesBackFromFileManager(FloatingPanel* panel)
 
 void RosaceOpening::handleLink(const QString& link, const QList<QByteArray>& unreadable)
 {
-    openLink(link, 0, unreadable);
+    openLink(link, {}, unreadable);
 }
 
-void RosaceOpening::openLink(const QString& link, int leftOut, const QList<QByteArray>& unreadable)
+bool RosaceOpening::startIdle()
 {
     Coordinator& c = m_coordinator;
     c.start();
     // Links come only from our own context action: the file manager counts as in front.
     if (c.isBusy()) {
         c.showBusyToast();
-        return;
+        return false;
     }
+    return true;
+}
+
+void RosaceOpening::openLink(const QString& link, LeftOut leftOut, const QList<QByteArray>& unreadable)
+{
+    if (!startIdle())
+        return;
     const SelectionLink::Parsed parsed = SelectionLink::parse(link);
     const auto* target = std::get_if<SelectionLink::Target>(&parsed);
     if (!target) {
@@ -436,58 +457,207 @@ void RosaceOpening::openLink(const QString& link, int leftOut, const QList<QByte
                            : tr("Quorvane n'a pas pu lire ce qui a été choisi : rien n'a été ouvert."));
         return;
     }
-    const QString home = resolvedPlace(QDir::homePath(), true);
-    const QString user = qEnvironmentVariable("USER");
-    FileManagerSelection::Reading reading;
-    QList<QByteArray> unreadablePlaces;
-    if (target->kind == SelectionLink::Target::Kind::folder) {
-        const QString folder = resolvedPlace(target->paths.first(), true);
-        const Place where = placeOf(folder, home, user);
-        if (where != Place::allowed) {
-            refuseHandOver(placeRefusalText(folder, where));
-            return;
-        }
-        reading.folder = folder;
-    } else {
-        for (const QString& file : target->paths) {
-            const QString place = resolvedPlace(file, false);
-            if (isFolderPlace(place, home, user))
-                reading.files.append(place);
-            else
-                ++leftOut;
-        }
-        // Compared as bytes: Latin-1 gives each byte a character of its own.
-        const QString homeBytes = QString::fromLatin1(QFile::encodeName(home));
-        const QString userBytes = QString::fromLatin1(qgetenv("USER"));
-        for (const QByteArray& file : unreadable) {
-            const QByteArray place = resolvedPlace(file);
-            if (!isFolderPlace(QString::fromLatin1(place), homeBytes, userBytes))
-                ++leftOut;
-            else if (!unreadablePlaces.contains(place))
-                unreadablePlaces.append(place);
-        }
-        if (reading.files.isEmpty()) {
-            // What lies inside, if anything, are names that are not UTF-8, which no plan takes.
-            refuseHandOver(unreadablePlaces.isEmpty()
-                               ? tr("Quorvane ne range que ton dossier personnel et les supports amovibles : "
-                                    "rien de ce qui a été choisi n'y est.")
-                               : refusalText(platform::InstanceRequest::Refusal::unreadableName));
-            return;
-        }
+    if (target->kind == SelectionLink::Target::Kind::files) {
+        openFiles(target->paths, unreadable, std::move(leftOut));
+        return;
     }
+    const QString folder = resolvedPlace(target->paths.first(), true);
+    if (!isThere(folder)) {
+        refuseHandOver(missingText(target->paths.first()));
+        return;
+    }
+    const Place where = placeOf(folder, resolvedPlace(QDir::homePath(), true), qEnvironmentVariable("USER"));
+    if (where != Place::allowed) {
+        refuseHandOver(placeRefusalText(folder, where));
+        return;
+    }
+    presentHandOver(FileManagerSelection::Reading{{}, folder}, {});
+}
+
+bool RosaceOpening::presentHandOver(const FileManagerSelection::Reading& reading,
+                                    const QList<QByteArray>& unreadable)
+{
     // The panel on screen keeps its selection: a person who goes on in it must not believe it is
     // now about what they just chose.
     if (const std::optional<QString> refusal = panelOnScreenRefusal()) {
         refuseHandOver(*refusal);
-        return;
+        return false;
     }
     place(true);
     sendOpened(RosaceSource::finder);
-    showSelection(reading, unreadablePlaces);
-    if (leftOut > 0)
-        c.showToast(ToastContent::failure(
-            tr("Laissés de côté, hors de ton dossier personnel et des supports amovibles : %1")
-                .arg(leftOut)));
+    showSelection(reading, unreadable);
+    return true;
+}
+
+void RosaceOpening::openFiles(const QStringList& paths, const QList<QByteArray>& unreadable, LeftOut leftOut)
+{
+    const QString home = resolvedPlace(QDir::homePath(), true);
+    const QString user = qEnvironmentVariable("USER");
+    FileManagerSelection::Reading reading;
+    for (const QString& file : paths) {
+        const QString place = resolvedPlace(file, false);
+        if (!isThere(place)) {
+            leftOut.missing.append(file);
+            continue;
+        }
+        switch (placeOf(place, home, user)) {
+        case Place::allowed:
+            reading.files.append(place);
+            break;
+        case Place::home:
+            leftOut.home = true;
+            break;
+        case Place::mediaFolder:
+            if (!leftOut.mediaFolders.contains(place))
+                leftOut.mediaFolders.append(place);
+            break;
+        case Place::elsewhere:
+            ++leftOut.elsewhere;
+            break;
+        }
+    }
+    // Compared as bytes: Latin-1 gives each byte a character of its own.
+    const QString homeBytes = QString::fromLatin1(QFile::encodeName(home));
+    const QString userBytes = QString::fromLatin1(qgetenv("USER"));
+    QList<QByteArray> unreadablePlaces;
+    for (const QByteArray& file : unreadable) {
+        const QByteArray place = resolvedPlace(file);
+        if (!isThere(place)) {
+            leftOut.missing.append(QString::fromUtf8(file));
+            continue;
+        }
+        switch (placeOf(QString::fromLatin1(place), homeBytes, userBytes)) {
+        case Place::allowed:
+            if (!unreadablePlaces.contains(place))
+                unreadablePlaces.append(place);
+            break;
+        case Place::home:
+            leftOut.home = true;
+            break;
+        case Place::mediaFolder:
+            leftOut.mediaFolders.append(QString::fromUtf8(place));
+            break;
+        case Place::elsewhere:
+            ++leftOut.elsewhere;
+            break;
+        }
+    }
+    if (reading.files.isEmpty()) {
+        // What lies inside, if anything, are names that are not UTF-8, which no plan takes: they are
+        // why nothing opens.
+        refuseHandOver(unreadablePlaces.isEmpty() ? nothingOpenedText(leftOut)
+                                                  : unreadableRefusalText(unreadablePlaces));
+        return;
+    }
+    if (presentHandOver(reading, unreadablePlaces) && !leftOut.isEmpty())
+        m_coordinator.showToast(ToastContent::failure(leftOutText(leftOut)));
+}
+
+QString RosaceOpening::missingText(const QString& path)
+{
+    return tr("« %1 » est introuvable : rien n'a été ouvert.").arg(path);
+}
+
+QString RosaceOpening::leftOutText(const LeftOut& leftOut)
+{
+    QStringList parts;
+    // The folders that are no place to tidy at once, named.
+    QStringList wholes;
+    if (leftOut.home)
+        wholes.append(tr("ton dossier personnel"));
+    for (const QString& folder : leftOut.mediaFolders)
+        wholes.append(tr("« %1 »").arg(folder));
+    if (!wholes.isEmpty()) {
+        const QString last = wholes.takeLast();
+        const QString named =
+            wholes.isEmpty() ? last : tr("%1 et %2").arg(wholes.join(QStringLiteral(", ")), last);
+        parts.append(wholes.isEmpty()
+                         ? tr("Laissé de côté : %1, que Quorvane ne range pas d'un coup").arg(named)
+                         : tr("Laissés de côté : %1, que Quorvane ne range pas d'un coup").arg(named));
+    }
+    if (leftOut.elsewhere > 0)
+        parts.append(tr("Laissés de côté, hors de ton dossier personnel et des supports amovibles : %1")
+                         .arg(leftOut.elsewhere));
+    if (!leftOut.missing.isEmpty())
+        parts.append(tr("Laissés de côté, introuvables : %1").arg(leftOut.missing.size()));
+    return parts.join(QStringLiteral(" · "));
+}
+
+QString RosaceOpening::nothingOpenedText(const LeftOut& leftOut)
+{
+    const bool wholes = leftOut.home || !leftOut.mediaFolders.isEmpty();
+    const int kinds = int(wholes) + int(leftOut.elsewhere > 0) + int(!leftOut.missing.isEmpty());
+    if (kinds == 1 && leftOut.missing.size() == 1)
+        return missingText(leftOut.missing.first());
+    if (kinds == 1 && !leftOut.missing.isEmpty())
+        return tr("Les %1 éléments choisis sont introuvables : rien n'a été ouvert.")
+            .arg(leftOut.missing.size());
+    if (kinds == 1 && leftOut.elsewhere > 0)
+        return tr("Quorvane ne range que ton dossier personnel et les supports amovibles : rien de ce qui a "
+                  "été choisi n'y est.");
+    if (kinds == 1 && leftOut.home && leftOut.mediaFolders.isEmpty())
+        return placeRefusalText(QDir::homePath(), Place::home);
+    if (kinds == 1 && !leftOut.home && leftOut.mediaFolders.size() == 1)
+        return placeRefusalText(leftOut.mediaFolders.first(), Place::mediaFolder);
+    return tr("Rien n'a été ouvert. %1").arg(leftOutText(leftOut));
+}
+
+QString RosaceOpening::unreadableRefusalText(const QList<QByteArray>& paths)
+{
+    // What is unreadable in each path: its own name, or the first folder on it whose name is not
+    // UTF-8.
+    enum class What
+    {
+        fileName,
+        folderName,
+        folderOnPath
+    };
+    const auto readable = [](const QByteArray& name) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString decoded = decoder.decode(name); // decoding happens as the text is made
+        return !decoder.hasError();
+    };
+    std::optional<What> shared;
+    QByteArray folder; // the folder named by folderName or folderOnPath
+    for (const QByteArray& path : paths) {
+        const QList<QByteArray> parts = path.split('/');
+        What what = What::fileName;
+        QByteArray named = path;
+        for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+            if (!readable(parts[i])) {
+                what = What::folderOnPath;
+                named = parts.mid(0, i + 1).join('/');
+                break;
+            }
+        }
+        struct stat status;
+        if (what == What::fileName && ::stat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode))
+            what = What::folderName;
+        if (shared && (*shared != what || (what != What::fileName && named != folder)))
+            return refusalText(platform::InstanceRequest::Refusal::unreadableName);
+        shared = what;
+        folder = named;
+    }
+    const QString name = QString::fromUtf8(folder.mid(folder.lastIndexOf('/') + 1));
+    switch (shared.value_or(What::fileName)) {
+    case What::fileName:
+        if (paths.size() > 1)
+            return tr(
+                "Les noms des fichiers choisis ne sont pas lisibles (ce n'est pas de l'UTF-8) : rien n'a été "
+                "ouvert. Renomme ces fichiers pour les ranger.");
+        return tr("Un nom choisi n'est pas lisible (ce n'est pas de l'UTF-8) : rien n'a été ouvert. Renomme "
+                  "ce fichier pour le ranger.");
+    case What::folderName:
+        return tr("Le nom du dossier « %1 » n'est pas lisible (ce n'est pas de l'UTF-8) : "
+                  "rien n'a été ouvert. Renomme ce dossier pour le ranger.")
+            .arg(name);
+    case What::folderOnPath:
+        break;
+    }
+    return tr("Le nom du dossier « %1 », sur le chemin de ce qui a été choisi, n'est pas lisible "
+              "(ce n'est pas de l'UTF-8) : rien n'a été ouvert. Renomme ce dossier pour en ranger le "
+              "contenu.")
+        .arg(name);
 }
 
 void RosaceOpening::refuseHandOver(const QString& reason)
@@ -554,8 +724,8 @@ QString RosaceOpening::refusalText(platform::InstanceRequest::Refusal refusal)
             "Un nom choisi est relatif, mais le dossier d'où il vient n'existe plus ou a un chemin trop "
             "long. Rien n'a été ouvert.");
     }
-    return tr("Un nom choisi n'est pas lisible (ce n'est pas de l'UTF-8) : rien n'a été ouvert. Renomme "
-              "ce fichier pour le ranger.");
+    // Sent by an earlier version's command line, which did not say whose name it was.
+    return tr("Un nom choisi n'est pas lisible (ce n'est pas de l'UTF-8) : rien n'a été ouvert.");
 }
 
 RosaceOpening::Place RosaceOpening::placeOf(const QString& path, const QString& home, const QString& user)
@@ -611,13 +781,17 @@ void RosaceOpening::receivePaths(const QStringList& paths, const QList<QByteArra
     const QString root = QStringLiteral("/");
     QStringList carried = paths;
     const int roots = int(carried.removeAll(root));
-    if (carried.isEmpty() && roots > 0) {
+    if (carried.isEmpty() && roots > 0 && unreadable.isEmpty()) {
         refuseHandOver(placeRefusalText(root, Place::elsewhere));
         return;
     }
-    // Nothing but names that are not UTF-8: no plan could take any of them.
+    LeftOut leftOut;
+    leftOut.elsewhere = roots;
+    // Nothing but names that are not UTF-8, which no link carries: no plan could take any of them,
+    // and the toast says whose name is unreadable.
     if (carried.isEmpty() && !unreadable.isEmpty()) {
-        refuseHandOver(refusalText(platform::InstanceRequest::Refusal::unreadableName));
+        if (startIdle())
+            openFiles({}, unreadable, leftOut);
         return;
     }
     // One folder stands for its contents; anything else is a selection of files.
@@ -631,7 +805,7 @@ void RosaceOpening::receivePaths(const QStringList& paths, const QList<QByteArra
         refuse(refusalText(platform::InstanceRequest::Refusal::tooManyPaths));
         return;
     }
-    openLink(*link, roots, unreadable);
+    openLink(*link, leftOut, unreadable);
 }
 
 void RosaceOpening::chooseFolderToTidy()

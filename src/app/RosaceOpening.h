@@ -51,19 +51,21 @@ public:
     void openRosace(const QString& folder);
     void chooseFolderToTidy();
     // A selection link from our context action: busy, the busy toast; a link refused by the parser,
-    // a folder that is not an allowed place or a panel of the rosette's family on screen, a toast
-    // that says why (the panel stays as it was, with the keyboard); otherwise the rosette opens on
-    // it at the pointer. A selection that would be refused for itself says so over a panel too,
-    // which closing the panel would not mend. Places are decided on resolved paths (links
-    // followed): the folder's own, and for a file its folder's followed by its name, which is what
-    // the plan then acts on. Files outside the allowed places are left out, and a toast says how
-    // many. Beside a link of files, `unreadable` are the files handed over whose paths are not UTF-8
-    // (the system's bytes), decided on the same way and listed beside the selection.
+    // a folder that does not exist or is not an allowed place, or a panel of the rosette's family
+    // on screen, a toast that says why (the panel stays as it was, with the keyboard); otherwise the
+    // rosette opens on it at the pointer. A selection that would be refused for itself says so over
+    // a panel too, which closing the panel would not mend. Places are decided on resolved paths
+    // (links followed): the folder's own, and for a file its folder's followed by its name, which
+    // is what the plan then acts on. Files that do not exist (a link that leads nowhere is there)
+    // or lie outside the allowed places are left out, and a toast says which and why (LeftOut);
+    // with nothing left, nothing opens and the toast says why. Beside a link of files, `unreadable`
+    // are the files handed over whose paths are not UTF-8 (the system's bytes), decided on the same
+    // way and listed beside the selection.
     void handleLink(const QString& link, const QList<QByteArray>& unreadable = {});
     // Paths handed over by `quorvane PATH…`: one folder as a folder link, else the files' link, with
     // the unreadable ones beside it. "/", which no link carries, lies in no allowed place: alone it
     // is refused as such, among files it is left out with the others outside. Unreadable ones alone
-    // are refused with a toast.
+    // are decided on as the files of a link.
     void receivePaths(const QStringList& paths, const QList<QByteArray>& unreadable = {});
     // A selection that cannot be opened: the reason in a toast (the busy toast while busy).
     void refuse(const QString& reason);
@@ -90,6 +92,31 @@ public:
     static QByteArray resolvedPlace(const QByteArray& file);
     // The toast of a selection the command line refused.
     static QString refusalText(platform::InstanceRequest::Refusal refusal);
+    // What a hand-over of files leaves out, by the reason that is true of it: the home folder
+    // itself, folders of removable media themselves (resolved), items outside the allowed places,
+    // and items that do not exist (as handed over).
+    struct LeftOut
+    {
+        bool home = false;
+        QStringList mediaFolders;
+        int elsewhere = 0;
+        QStringList missing;
+
+        bool isEmpty() const
+        {
+            return !home && mediaFolders.isEmpty() && elsewhere == 0 && missing.isEmpty();
+        }
+        friend bool operator==(const LeftOut&, const LeftOut&) = default;
+    };
+    // The toast beside the files opened: each kind left out with its reason.
+    static QString leftOutText(const LeftOut& leftOut);
+    // The toast of a hand-over of files of which nothing is opened, all of it left out: the
+    // refusal of that one kind, or each kind with its reason.
+    static QString nothingOpenedText(const LeftOut& leftOut);
+    // The toast of files none of which has a path in UTF-8 (absolute paths, the system's bytes):
+    // what is unreadable, the file's own name, the folder's own name or a folder on the path, when
+    // it is the same for all of them. Reads whether a path is a folder.
+    static QString unreadableRefusalText(const QList<QByteArray>& paths);
     // Runs `prepare`, which asks the file manager to show something, then `action` once the window
     // the file manager opens for it has the keyboard, or after a second, whichever comes first. A
     // window of the file manager already in front is not that window: the new one takes the
@@ -123,7 +150,18 @@ public:
     static QString failureText(platform::FileManagerSelection::Failure failure);
 
 private:
-    void openLink(const QString& link, int leftOut, const QList<QByteArray>& unreadable);
+    void openLink(const QString& link, LeftOut leftOut, const QList<QByteArray>& unreadable);
+    // Opens the rosette on the files of a hand-over that lie in an allowed place and exist (see
+    // handleLink), or says why nothing opens.
+    void openFiles(const QStringList& paths, const QList<QByteArray>& unreadable, LeftOut leftOut);
+    // Opens the rosette on what was handed over, unless a panel of its family is on screen: false
+    // then, and the toast says so.
+    bool presentHandOver(const platform::FileManagerSelection::Reading& reading,
+                         const QList<QByteArray>& unreadable);
+    // Starts the coordinator; false, with the busy toast, while a run or an undo is under way.
+    bool startIdle();
+    // The toast of a path handed over that does not exist.
+    static QString missingText(const QString& path);
     // Refuses a hand-over with its reason, which the log keeps too.
     void refuseHandOver(const QString& reason);
     // The toast of a folder handed over that is no allowed place: its reason.

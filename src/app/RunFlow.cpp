@@ -272,7 +272,7 @@ ToastContent RunFlow::resultToast(const Plan& plan, const ExecutionReport& repor
     const qint64 failed = report.failures.size();
     const QList<FileOperation>& operations = plan.operations;
     if (report.wasStopped)
-        return ToastContent::stopped(done, operations.size(), failed);
+        return ToastContent::stopped(done, operations.size(), failed, ToastContent::failureReasons(report));
     if (allOfKind(operations, FileOperation::Kind::trash) && failed == 0)
         return ToastContent::binned(done);
     if (allOfKind(operations, FileOperation::Kind::rename) && failed == 0)
@@ -287,7 +287,7 @@ ToastContent RunFlow::resultToast(const Plan& plan, const ExecutionReport& repor
             return ToastContent::compressed(done, sizes->before, sizes->after, failed);
         return done == 0 ? ToastContent::alreadyLight(failed) : ToastContent::converted(done);
     }
-    return ToastContent::tidied(done, failed);
+    return ToastContent::tidied(done, failed, ToastContent::failureReasons(report));
 }
 
 std::optional<CompressionSizes> RunFlow::compressionSizes(const QList<FileOperation>& operations,

@@ -50,12 +50,17 @@ Proposal proposeConversions(const QList<Path>& files, std::optional<int> maxPixe
     return builder.finish();
 }
 
-QString siblingName(const Path& file, const QString& suffix)
+QString siblingName(const Path& file, const QString& suffix, const QString& extension)
 {
     Q_UNUSED(siblingTemplates);
     const QByteArray source = (QStringLiteral("%1") + suffix).toUtf8();
+    const QString pattern = QCoreApplication::translate("SiblingName", source.constData());
+    const QString tail = extension.isEmpty() ? QString() : QLatin1Char('.') + extension;
+    // The base is measured against what the pattern adds around it.
+    const QString added = QString(pattern).replace(QStringLiteral("%1"), QString()) + tail;
     const QString base = deletingPathExtension(lastComponent(file));
-    return QCoreApplication::translate("SiblingName", source.constData()).arg(base);
+    const QString fitting = fittingName(base, added);
+    return pattern.arg(fitting.chopped(added.size())) + tail;
 }
 
 const QSet<QString>& documentExtensions()
@@ -78,8 +83,8 @@ QString lowerExtension(const Path& file)
 
 Path replacingExtension(const Path& file, const QString& extension)
 {
-    return appendingComponent(parentPath(file),
-                              deletingPathExtension(lastComponent(file)) + QLatin1Char('.') + extension);
+    return appendingComponent(parentPath(file), fittingName(deletingPathExtension(lastComponent(file)),
+                                                            QLatin1Char('.') + extension));
 }
 
 } // namespace quorvane

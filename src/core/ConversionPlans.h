@@ -43,8 +43,10 @@ inline constexpr char compressedSuffix[] = " (compressée)";
 inline constexpr char soundSuffix[] = "-son";
 
 // The file's base name (its last extension removed) followed by the suffix, through the
-// translation table with the base name as argument ("Facture (pages)" in French).
-QString siblingName(const Path& file, const QString& suffix);
+// translation table with the base name as argument ("Facture (pages)" in French), then by "." and
+// `extension` when one is given. The base name is cut so that the whole name fits
+// maximumNameBytes; the suffix and the extension stay whole.
+QString siblingName(const Path& file, const QString& suffix, const QString& extension = {});
 
 // The lower-case extensions of the documents that can be converted: docx, doc, odt, rtf, txt
 // ("doc" is a source only; "html" a target only).
@@ -56,7 +58,8 @@ bool isDocument(const Path& file);
 // The file's lower-cased extension ("" when it has none).
 QString lowerExtension(const Path& file);
 
-// The source with its last extension replaced (or added when it has none), beside it.
+// The source with its last extension replaced (or added when it has none), beside it; its base name
+// is cut as fittingName cuts it when the new name would be too long.
 Path replacingExtension(const Path& file, const QString& extension);
 
 } // namespace quorvane

@@ -261,16 +261,16 @@ Proposal ConvertImages::propose(const QList<Path>& files) const
                 builder.skip(file, Reason::alreadySmall);
                 continue;
             }
-            name = siblingName(file, QString::fromUtf8(compressedSuffix));
+            name = siblingName(file, QString::fromUtf8(compressedSuffix), destinationExtension(kind));
         } else {
             if (TypeRegistry::conforms(*type.type, target)) {
                 builder.skip(file, kind == Kind::toJPEG ? Reason::alreadyJPEG : Reason::alreadyInFormat);
                 continue;
             }
-            name = deletingPathExtension(lastComponent(file));
+            name = fittingName(deletingPathExtension(lastComponent(file)),
+                               QLatin1Char('.') + destinationExtension(kind));
         }
-        const Path destination =
-            appendingComponent(parentPath(file), name + QLatin1Char('.') + destinationExtension(kind));
+        const Path destination = appendingComponent(parentPath(file), name);
         builder.add(FileOperation::convert(file, destination, maxPixelSide));
     }
     return builder.finish();

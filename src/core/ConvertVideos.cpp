@@ -16,29 +16,29 @@ Conversion ConvertVideos::conversion(const Path& source) const
     if (ConversionFamily::of(source) != ConversionFamily::videos)
         return SkippedFile::Reason::Kind::notAVideo;
     const QString base = deletingPathExtension(lastComponent(source));
-    QString name;
+    QString suffix; // none: the same name in another format
     QString extension;
     switch (kind) {
     case Kind::toMP4:
-        name = base;
         extension = QStringLiteral("mp4");
         break;
     case Kind::toMOV:
-        name = base;
         extension = QStringLiteral("mov");
         break;
     case Kind::reduce:
-        name = siblingName(source, QString::fromUtf8(compressedSuffix));
+        suffix = QString::fromUtf8(compressedSuffix);
         extension = QStringLiteral("mp4");
         break;
     case Kind::audio:
-        name = siblingName(source, QString::fromUtf8(soundSuffix));
+        suffix = QString::fromUtf8(soundSuffix);
         extension = QStringLiteral("m4a");
         break;
     }
     if (kind != Kind::reduce && extension == lowerExtension(source))
         return SkippedFile::Reason::Kind::alreadyInFormat;
-    return appendingComponent(parentPath(source), name + QLatin1Char('.') + extension);
+    const QString name = suffix.isEmpty() ? fittingName(base, QLatin1Char('.') + extension)
+                                          : siblingName(source, suffix, extension);
+    return appendingComponent(parentPath(source), name);
 }
 
 Proposal ConvertVideos::propose(const QList<Path>& files) const

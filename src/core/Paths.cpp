@@ -1,7 +1,10 @@
 #include "core/Paths.h"
 
+#include "core/TextRules.h"
+
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 
@@ -73,6 +76,17 @@ QString deletingPathExtension(const QString& name)
     if (extension.isEmpty())
         return name;
     return name.left(name.size() - extension.size() - 1);
+}
+
+QString fittingName(const QString& base, const QString& tail)
+{
+    const qsizetype room = maximumNameBytes - text::utf8Size(tail);
+    if (text::utf8Size(base) <= room)
+        return base + tail;
+    QString cut = text::leftUtf8(base, std::max<qsizetype>(room, 0));
+    while (!cut.isEmpty() && cut.back().isSpace())
+        cut.chop(1);
+    return cut + tail;
 }
 
 Path canonicalPath(const Path& path)

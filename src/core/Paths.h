@@ -40,6 +40,13 @@ QString pathExtension(const QString& name);
 // The name without its extension and dot.
 QString deletingPathExtension(const QString& name);
 
+// The most bytes of UTF-8 that a name may take on the desktop's file systems.
+inline constexpr qsizetype maximumNameBytes = 255;
+// `base` followed by `tail`, so that the name takes at most maximumNameBytes of UTF-8: the base is
+// cut where one of its user-perceived characters ends, and loses the white space the cut leaves at
+// its end; the tail (a counter, a suffix, an extension) stays whole.
+QString fittingName(const QString& base, const QString& tail);
+
 // Status tests.
 inline bool isDirectory(const FileStatus& st)
 {

@@ -198,7 +198,8 @@ Proposal RenameByContent::propose(const QList<Path>& files, const QHash<Path, QS
             continue;
         }
         const QString extension = pathExtension(present);
-        const QString newName = extension.isEmpty() ? *cleaned : *cleaned + QLatin1Char('.') + extension;
+        const QString newName =
+            extension.isEmpty() ? *cleaned : fittingName(*cleaned, QLatin1Char('.') + extension);
         builder.add(FileOperation::rename(file, appendingComponent(parentPath(file), newName)));
     }
     return builder.finish();

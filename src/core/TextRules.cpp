@@ -144,6 +144,38 @@ QString leftCharacters(const QString& text, qsizetype n)
     return text.left(end);
 }
 
+qsizetype utf8Size(QStringView text)
+{
+    qsizetype size = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            size += 4;
+            i += 2;
+            continue;
+        }
+        size += c.unicode() < 0x80 ? 1 : c.unicode() < 0x800 ? 2 : 3;
+        ++i;
+    }
+    return size;
+}
+
+QString leftUtf8(const QString& text, qsizetype bytes)
+{
+    if (utf8Size(text) <= bytes)
+        return text;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype end = 0;
+    qsizetype size = 0;
+    for (qsizetype next = finder.toNextBoundary(); next > 0; next = finder.toNextBoundary()) {
+        size += utf8Size(QStringView(text).mid(end, next - end));
+        if (size > bytes)
+            break;
+        end = next;
+    }
+    return text.left(end);
+}
+
 QString droppingLastCharacter(const QString& text)
 {
     if (text.isEmpty())

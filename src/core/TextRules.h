@@ -49,6 +49,13 @@ qsizetype characterCount(const QString& text);
 QString leftCharacters(const QString& text, qsizetype n);
 // The text without its last user-perceived character.
 QString droppingLastCharacter(const QString& text);
+// The number of bytes of the text in UTF-8 (an unpaired surrogate counts as the three bytes of the
+// replacement character it is written as).
+qsizetype utf8Size(QStringView text);
+// The longest start of the text that ends where a user-perceived character ends and whose UTF-8
+// takes at most `bytes` bytes: the whole text when it fits, never half of a pair of surrogates or a
+// letter without its combining marks.
+QString leftUtf8(const QString& text, qsizetype bytes);
 
 // The text without the code points the predicate holds for at either end.
 template <typename Predicate>

@@ -2,6 +2,7 @@
 
 #include "core/EquivalentNames.h"
 #include "core/Paths.h"
+#include "core/TextRules.h"
 #include "platform/TypeRegistry.h"
 
 #include <QDir>
@@ -11,21 +12,46 @@
 
 namespace quorvane {
 
-Path variantName(const Path& destination, int counter)
+namespace {
+
+// A name cut before its extensions: up to two declared ones, each with its dot ("archive", ".tar.gz").
+struct NameParts
 {
-    QString name = lastComponent(destination);
-    QStringList extensions;
+    QString base;
+    QString extensions;
+};
+
+NameParts partsOf(const QString& name)
+{
+    NameParts parts{name, {}};
     for (int i = 0; i < 2; ++i) {
-        const QString extension = pathExtension(name);
+        const QString extension = pathExtension(parts.base);
         if (extension.isEmpty() || !platform::TypeRegistry::declaresDataType(extension))
             break;
-        extensions.prepend(extension);
-        name.chop(extension.size() + 1);
+        parts.extensions.prepend(QLatin1Char('.') + extension);
+        parts.base.chop(extension.size() + 1);
     }
-    QString newName = name + QStringLiteral(" (") + QString::number(counter) + QLatin1Char(')');
-    for (const QString& extension : extensions)
-        newName += QLatin1Char('.') + extension;
-    return appendingComponent(parentPath(destination), newName);
+    return parts;
+}
+
+// The destination with a name the file system takes: one that is too long is cut before its
+// extensions.
+Path fittingDestination(const Path& destination)
+{
+    const QString name = lastComponent(destination);
+    if (text::utf8Size(name) <= maximumNameBytes)
+        return destination;
+    const NameParts parts = partsOf(name);
+    return appendingComponent(parentPath(destination), fittingName(parts.base, parts.extensions));
+}
+
+} // namespace
+
+Path variantName(const Path& destination, int counter)
+{
+    const NameParts parts = partsOf(lastComponent(destination));
+    const QString counted = QStringLiteral(" (") + QString::number(counter) + QLatin1Char(')');
+    return appendingComponent(parentPath(destination), fittingName(parts.base, counted + parts.extensions));
 }
 
 namespace {
@@ -154,7 +180,7 @@ Plan uniqueDestinations(const Plan& plan)
             result.operations.append(operation);
             continue;
         }
-        Path candidate = operation.destination;
+        Path candidate = fittingDestination(operation.destination);
         for (int counter = 2;; ++counter) {
             const DestinationFolders::Destination destination = folders.of(candidate);
             const QString key = comparisonKey(destination.name);

@@ -7,11 +7,14 @@
 #include "execution/Undo.h"
 
 #include <QDir>
+#include <QLoggingCategory>
 #include <mutex>
 
 namespace quorvane {
 
 namespace {
+
+Q_LOGGING_CATEGORY(operationsLog, "quorvane.operations")
 
 std::optional<std::int64_t> inodeAt(const Path& path)
 {
@@ -119,6 +122,13 @@ void Executor::performOperations(const Plan& plan, Loop& loop)
                 return;
             }
             loop.report.failures.append({i, failure.reason});
+            // The toast counts the failures and names their reasons; the log says which went wrong.
+            const FileOperation& operation = plan.operations[i];
+            const QString destination = operation.kind == FileOperation::Kind::trash
+                                            ? QStringLiteral("corbeille")
+                                            : operation.destination;
+            qCWarning(operationsLog).noquote() << "Opération" << i + 1 << "non faite :" << operation.source
+                                               << "→" << destination << ":" << failure.reason;
         }
         loop.report.attemptedCount = i + 1;
         if (loop.progress)

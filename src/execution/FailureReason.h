@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QHashFunctions>
+#include <QtGlobal>
 #include <system_error>
+
+QT_FORWARD_DECLARE_CLASS(QDebug)
 
 namespace quorvane {
 
@@ -69,5 +72,9 @@ struct FailureReason
 };
 
 size_t qHash(const FailureReason& reason, size_t seed = 0);
+
+// For the log: the kind's name, and for `other` its code with the system's words for an errno value
+// ("other 36, File name too long").
+QDebug operator<<(QDebug debug, const FailureReason& reason);
 
 } // namespace quorvane

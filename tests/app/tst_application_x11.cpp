@@ -380,15 +380,16 @@ private slots:
     }
 
     // The picked name is not UTF-8 and its replacement-character twin lies beside it: the hand-over
-    // is refused with its reason instead of opening the twin. Picked beside another file in the home
-    // folder, it travels as its bytes and the rosette opens on both.
+    // travels as its bytes and is refused with its reason, the file's name, instead of opening the
+    // twin. Picked beside another file in the home folder, it travels as its bytes and the rosette
+    // opens on both.
     void aNameThatIsNotUtf8NeverBecomesItsTwin()
     {
         QVERIFY(m_session->watcher().registerOn(m_session->bus().connection()));
         const std::unique_ptr<Quorvane> first = startWithTray();
         QVERIFY(first);
-        const QString folder = m_session->tree().folder(QStringLiteral("Bad"));
-        m_session->tree().file(QStringLiteral("Bad/facture\uFFFD.pdf"));
+        const QString folder = m_session->tree().folder(QStringLiteral("home/Bad"));
+        m_session->tree().file(QStringLiteral("home/Bad/facture\uFFFD.pdf"));
         const QByteArray picked = QFile::encodeName(folder) + "/facture\xFF.pdf";
         const int fd = ::creat(picked.constData(), 0600);
         QVERIFY(fd >= 0);
@@ -406,11 +407,15 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, kStartTimeoutMs));
         QCOMPARE(second.exitCode(), 0);
         QVERIFY2(
-            QTest::qWaitFor(
-                [&] { return first->standardError().contains(QStringLiteral("Sélection refusée")); }, 10000),
-            qPrintable(first->standardError()));
-        QVERIFY2(!first->standardError().contains(QStringLiteral("Sélection reçue")),
-                 qPrintable(first->standardError()));
+            writes(*first, QRegularExpression(QStringLiteral(
+                               "Sélection reçue du gestionnaire de fichiers : 1 élément\\(s\\), dont 1 au "
+                               "nom qui n'est pas de l'UTF-8"))),
+            qPrintable(first->describe()));
+        QVERIFY2(
+            writes(*first, QRegularExpression(QStringLiteral(
+                               "Sélection refusée : Un nom choisi n'est pas lisible .* Renomme ce fichier"))),
+            qPrintable(first->describe()));
+        QVERIFY(visibleWindows(kRosaceTitle).isEmpty());
 
         const QString desk = m_session->tree().folder(QStringLiteral("home/Latin"));
         m_session->tree().file(QStringLiteral("home/Latin/ok.txt"));
@@ -436,7 +441,8 @@ private slots:
 
     // What a context action passes reaches the running instance as the person picked it: a name
     // that Qt would take for one of its resources, from a program that hands it over alone; a
-    // relative name from a folder the system cannot tell is refused with its reason.
+    // relative name from a folder the system cannot tell, a name that is not UTF-8 and a path that
+    // is not there are refused with their reasons.
     void contextActionsReachTheInstance_data()
     {
         QTest::addColumn<QString>("script");
@@ -459,6 +465,19 @@ private slots:
         QTest::newRow("the root") << QStringLiteral("exec \"$0\" -- /")
                                   << QStringLiteral(
                                          "Sélection refusée : Quorvane ne range que .* : « / » est ailleurs");
+        // What is unreadable is named: the folder on the path of a file whose own name is fine, or the
+        // folder handed over itself; a path that is not there is refused as missing.
+        const QString unreadable =
+            QStringLiteral("d=\"$1/home/T/dossier-$(printf '\\351')\" && mkdir -p \"$d\" && ");
+        QTest::newRow("from a folder whose name is not UTF-8")
+            << unreadable + QStringLiteral(": > \"$d/dedans.txt\" && cd \"$d\" && exec \"$0\" -- dedans.txt")
+            << QStringLiteral("Sélection refusée : Le nom du dossier « dossier-\uFFFD », sur le chemin");
+        QTest::newRow("that folder alone")
+            << unreadable + QStringLiteral("exec \"$0\" -- \"$d\"")
+            << QStringLiteral("Sélection refusée : Le nom du dossier « dossier-\uFFFD » n'est pas lisible");
+        QTest::newRow("a file that is not there")
+            << QStringLiteral("exec \"$0\" -- \"$HOME/Messy/gone-1.pdf\"")
+            << QStringLiteral("Sélection refusée : « .*/Messy/gone-1.pdf » est introuvable");
         QTest::newRow("from a removed folder")
             << QStringLiteral(
                    "mkdir \"$1/gone\" && cd \"$1/gone\" && rmdir \"$1/gone\" && exec \"$0\" -- a.txt")
@@ -479,9 +498,11 @@ private slots:
         QVERIFY(first);
         m_session->tree().file(QStringLiteral("home/Bureau/:memo.txt"));
         const QString root = m_session->tree().path();
-        // A tree deeper than PATH_MAX is more than the temporary folder's removal can reach.
+        // A tree deeper than PATH_MAX, and names that are not UTF-8, are more than the temporary
+        // folder's removal can reach.
         const auto removeDeep = qScopeGuard([&root] {
-            QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), root + QStringLiteral("/deep")});
+            QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), root + QStringLiteral("/deep"),
+                                                     root + QStringLiteral("/home/T")});
         });
         Quorvane second(environment(), QStringLiteral("/bin/sh"),
                         {QStringLiteral("-c"), script, QStringLiteral(QUORVANE_BINARY), root});

@@ -140,8 +140,9 @@ private slots:
             request.unreadablePaths = unreadable;
             return CommandLine::Parsed(request);
         };
-        // A path that is not UTF-8 travels as its bytes beside the others; alone it is refused, as a
-        // relative name in a folder that is not UTF-8 is below.
+        // A path that is not UTF-8 travels as its bytes beside the others, and alone too, as a
+        // relative name in a folder that is not UTF-8 does below: the running instance says whose
+        // name is unreadable.
         QTest::newRow("not UTF-8 beside its replacement-character twin")
             << QList<QByteArray>{"--", "/h/Bad/facture\xFF.pdf", "/h/Bad/facture\xEF\xBF\xBD.pdf"}
             << QByteArray("/h")
@@ -170,8 +171,10 @@ private slots:
             << opened({QString::fromUtf8("/h/\xEF\xBB\xBF"
                                          "facture.pdf")});
         QTest::newRow("a relative name in a folder that is not UTF-8")
-            << QList<QByteArray>{"--", "a.txt"} << QByteArray("/h/\xFE")
-            << refused(InstanceRequest::Refusal::unreadableName);
+            << QList<QByteArray>{"--", "a.txt"} << QByteArray("/h/\xFE") << opened({}, {"/h/\xFE/a.txt"});
+        QTest::newRow("a folder whose name is not UTF-8")
+            << QList<QByteArray>{"--", "/h/T/dossier-\xE9"} << QByteArray("/h")
+            << opened({}, {"/h/T/dossier-\xE9"});
         QTest::newRow("an absolute name there needs no folder")
             << QList<QByteArray>{"--", "/h/a.txt"} << QByteArray("/h/\xFE") << opened({"/h/a.txt"});
         // The current folder was removed, or its path is longer than the system tells.
@@ -322,6 +325,8 @@ private slots:
         // Files handed over before the start-up sequence start the coordinator themselves and
         // open the rosette on them (files of the home folder: the tree is the home here).
         const QString home = QFileInfo(tree.path("")).canonicalFilePath();
+        tree.file("a.pdf");
+        tree.file("b.jpg");
         qputenv("HOME", QFile::encodeName(home));
         application.deliver(InstanceRequest{Command::openPaths, {home + "/a.pdf", home + "/b.jpg"}});
         qunsetenv("HOME");

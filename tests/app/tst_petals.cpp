@@ -405,7 +405,8 @@ private slots:
         QVERIFY(!QFileInfo::exists(shell.tree.path("Bureau/Images/dessin.png")));
         const auto* toast = qobject_cast<ToastView*>(shell->toastPanel()->content());
         QVERIFY(toast);
-        QCOMPARE(toast->content(), ToastContent::tidied(shell.desk.size() - 1, 1));
+        QCOMPARE(toast->content(),
+                 ToastContent::tidied(shell.desk.size() - 1, 1, {FailureReason::Kind::sourceChanged}));
     }
 
     void emptyAndRefusedPlansGreyTheirPetals()

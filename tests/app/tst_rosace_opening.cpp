@@ -2,11 +2,13 @@
 #include "FakeFileManagerSelection.h"
 #include "FakeFileManagerWindows.h"
 #include "app/Application.h"
+#include "app/CommandLine.h"
 #include "app/FloatingPanel.h"
 #include "app/PendingFileManagerSelection.h"
 #include "app/RosaceOpening.h"
 #include "core/SelectionLink.h"
 #include "platform/ActiveWindowWatcher.h"
+#include "ui/foundation/Translations.h"
 #include "ui/foundation/Wording.h"
 #include "ui/preview/ToastContent.h"
 #include "ui/preview/ToastView.h"
@@ -22,6 +24,9 @@
 #include <QtTest>
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace quorvane;
 using namespace quorvane::test;
@@ -504,42 +509,187 @@ private slots:
                  QStringList({shell.path("Téléchargements/facture.pdf"), shell.path("Vide")}));
     }
 
-    // What the command line hands over that opens nothing, or not all of it, says why: the root
-    // (which no link carries) and the home folder are no places to tidy, not unreadable nor elsewhere.
+    // What the command line hands over that opens nothing, or not all of it, says why, in French and
+    // English: the root (which no link carries) and the home folder are no places to tidy, not
+    // unreadable nor elsewhere; beside files, what is left out is said with the reason true of each
+    // kind, where the home folder and /mnt were said to lie outside the home folder and removable
+    // media; a path that does not exist is refused wherever it is, where inside the home folder it
+    // opened a rosette on nothing with petals that did nothing.
     void pathsRefusedFromTheCommandLine_data()
     {
-        QTest::addColumn<QStringList>("paths"); // relative to the home folder, but "/" and "" (the home)
-        QTest::addColumn<QString>("scope");     // none: the rosette stays closed
-        QTest::addColumn<QString>("toast");
-        QTest::newRow("the root") << QStringList{"/"} << ""
-                                  << RosaceOpening::tr("Quorvane ne range que ton dossier personnel et les "
-                                                       "supports amovibles : « %1 » est ailleurs.")
-                                         .arg("/");
+        QTest::addColumn<QStringList>(
+            "paths");                    // relative to the home folder, but absolute ones and "" (the home)
+        QTest::addColumn<int>("opened"); // the files the rosette opens on; -1: no rosette
+        QTest::addColumn<QString>("french"); // {home} stands for the home folder
+        QTest::addColumn<QString>("english");
+        const QString photo = "Téléchargements/photo.jpg";
+        QTest::newRow("the root")
+            << QStringList{"/"} << -1
+            << "Quorvane ne range que ton dossier personnel et les supports amovibles : « / » "
+               "est ailleurs."
+            << "Quorvane only tidies your home folder and removable media: “/” is elsewhere.";
         QTest::newRow("the home folder")
-            << QStringList{""} << ""
-            << RosaceOpening::tr("Quorvane ne range pas ton dossier personnel d'un coup : choisis un dossier "
-                                 "à l'intérieur.");
+            << QStringList{""} << -1
+            << "Quorvane ne range pas ton dossier personnel d'un coup : choisis un dossier à l'intérieur."
+            << "Quorvane doesn't tidy your whole home folder at once: choose a folder inside it.";
         QTest::newRow("the root among files")
-            << QStringList{"/", "Téléchargements/photo.jpg"} << Wording::selectedItems(1)
-            << RosaceOpening::tr(
-                   "Laissés de côté, hors de ton dossier personnel et des supports amovibles : %1")
-                   .arg(1);
+            << QStringList{"/", photo} << 1
+            << "Laissés de côté, hors de ton dossier personnel et des supports amovibles : 1"
+            << "Left out, outside your home folder and removable media: 1";
+        QTest::newRow("the home folder among files")
+            << QStringList{"", photo} << 1
+            << "Laissé de côté : ton dossier personnel, que Quorvane ne range pas d'un coup"
+            << "Left out: your home folder, which Quorvane doesn't tidy all at once";
+        QTest::newRow("/mnt among files") << QStringList{photo, "/mnt"} << 1
+                                          << "Laissé de côté : « /mnt », que Quorvane ne range pas d'un coup"
+                                          << "Left out: “/mnt”, which Quorvane doesn't tidy all at once";
+        QTest::newRow("each kind among files")
+            << QStringList{"", "/mnt", "/", "Téléchargements/parti.pdf", photo, "/etc/passwd"} << 1
+            << "Laissés de côté : ton dossier personnel et « /mnt », que Quorvane ne range pas d'un coup · "
+               "Laissés de côté, hors de ton dossier personnel et des supports amovibles : 2 · Laissés de "
+               "côté, introuvables : 1"
+            << "Left out: your home folder and “/mnt”, which Quorvane doesn't tidy all at once · Left out, "
+               "outside your home folder and removable media: 2 · Left out, not found: 1";
+        QTest::newRow("a missing file alone")
+            << QStringList{"Messy/gone-1.pdf"} << -1
+            << "« {home}/Messy/gone-1.pdf » est introuvable : rien n'a été ouvert."
+            << "“{home}/Messy/gone-1.pdf” cannot be found: nothing was opened.";
+        QTest::newRow("a missing file outside the home folder")
+            << QStringList{"/nulle-part/gone-1.pdf"} << -1
+            << "« /nulle-part/gone-1.pdf » est introuvable : rien n'a été ouvert."
+            << "“/nulle-part/gone-1.pdf” cannot be found: nothing was opened.";
+        QTest::newRow("missing files") << QStringList{"Messy/gone-1.pdf", "Téléchargements/gone-2.pdf"} << -1
+                                       << "Les 2 éléments choisis sont introuvables : rien n'a été ouvert."
+                                       << "The 2 chosen items cannot be found: nothing was opened.";
+        QTest::newRow("the home folder and the root")
+            << QStringList{"", "/"} << -1
+            << "Rien n'a été ouvert. Laissé de côté : ton dossier personnel, que Quorvane ne range pas d'un "
+               "coup · Laissés de côté, hors de ton dossier personnel et des supports amovibles : 1"
+            << "Nothing was opened. Left out: your home folder, which Quorvane doesn't tidy all at once · "
+               "Left "
+               "out, outside your home folder and removable media: 1";
     }
     void pathsRefusedFromTheCommandLine()
     {
         QFETCH(QStringList, paths);
-        QFETCH(QString, scope);
-        QFETCH(QString, toast);
+        QFETCH(int, opened);
+        QFETCH(QString, french);
+        QFETCH(QString, english);
+        for (const QString& language : {QStringLiteral("fr"), QStringLiteral("en")}) {
+            QVERIFY(Translations::install(language));
+            const auto restore = qScopeGuard([] { Translations::install(QStringLiteral("fr")); });
+            OpeningShell shell;
+            qputenv("HOME", QFile::encodeName(shell.path("")));
+            const auto restoreHome = qScopeGuard([] { qunsetenv("HOME"); });
+            QStringList handed;
+            for (const QString& path : std::as_const(paths))
+                handed.append(path.startsWith('/') ? path : shell.path(path));
+            shell->receivePaths(handed);
+            QCOMPARE(shell->rosacePanel()->isVisible(), opened >= 0);
+            if (opened >= 0)
+                QCOMPARE(shell->selection().size(), opened);
+            QVERIFY(shell.toast());
+            const QString toast = (language == "fr" ? french : english).replace("{home}", shell.path(""));
+            QCOMPARE(shell.toast()->content().kind(), ToastContent::Kind::failure);
+            QCOMPARE(shell.toast()->content().message(), toast);
+        }
+    }
+
+    // The toast of a hand-over whose paths are not UTF-8 names what is unreadable, in French and
+    // English: the file's own name, the folder's own name, or a folder on the path of a file whose
+    // own name is fine (`cd` there, `quorvane -- dedans.txt`), where each of them ended « Renomme ce
+    // fichier pour le ranger ». They go from the command line to the running instance, as
+    // `quorvane -- PATH…` sends them.
+    void unreadableNamesSayWhose_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("arguments"); // after "--"
+        QTest::addColumn<QByteArray>("folder");           // the current folder, in the home folder
+        QTest::addColumn<QString>("french");              // {home} stands for the home folder
+        QTest::addColumn<QString>("english");
+        const QString fileFr =
+            "Un nom choisi n'est pas lisible (ce n'est pas de l'UTF-8) : rien n'a été ouvert. "
+            "Renomme ce fichier pour le ranger.";
+        const QString fileEn = "A chosen name cannot be read (it is not UTF-8): nothing was opened. Rename "
+                               "that file to tidy it.";
+        const QString onPathFr =
+            "Le nom du dossier « dossier-\ufffd », sur le chemin de ce qui a été choisi, "
+            "n'est pas lisible (ce n'est pas de l'UTF-8) : rien n'a été ouvert. Renomme ce "
+            "dossier pour en ranger le contenu.";
+        const QString onPathEn =
+            "The name of the folder “dossier-\ufffd”, on the path of what was chosen, "
+            "cannot be read (it is not UTF-8): nothing was opened. Rename that folder to "
+            "tidy what it holds.";
+        QTest::newRow("a file's own name")
+            << QList<QByteArray>{"T/caf\xe9.txt"} << QByteArray() << fileFr << fileEn;
+        QTest::newRow("two files' own names")
+            << QList<QByteArray>{"T/caf\xe9.txt", "T/th\xe9.txt"} << QByteArray()
+            << "Les noms des fichiers choisis ne sont pas lisibles (ce n'est pas de l'UTF-8) : rien n'a été "
+               "ouvert. Renomme ces fichiers pour les ranger."
+            << "The chosen files' names cannot be read (they are not UTF-8): nothing was opened. Rename "
+               "those "
+               "files to tidy them.";
+        QTest::newRow("a folder's own name, handed over alone")
+            << QList<QByteArray>{"T/dossier-\xe9"} << QByteArray()
+            << "Le nom du dossier « dossier-\ufffd » n'est pas lisible (ce n'est pas de l'UTF-8) : rien n'a "
+               "été "
+               "ouvert. Renomme ce dossier pour le ranger."
+            << "The name of the folder “dossier-\ufffd” cannot be read (it is not UTF-8): nothing was "
+               "opened. "
+               "Rename that folder to tidy it.";
+        QTest::newRow("a readable file in that folder, from there")
+            << QList<QByteArray>{"dedans.txt"} << QByteArray("T/dossier-\xe9") << onPathFr << onPathEn;
+        QTest::newRow("two readable files in that folder, from there")
+            << QList<QByteArray>{"dedans.txt", "aussi.txt"} << QByteArray("T/dossier-\xe9") << onPathFr
+            << onPathEn;
+        QTest::newRow("a file's name and a folder's")
+            << QList<QByteArray>{"T/caf\xe9.txt", "T/dossier-\xe9"} << QByteArray()
+            << "Un nom choisi n'est pas lisible (ce n'est pas de l'UTF-8) : rien n'a été ouvert."
+            << "A chosen name cannot be read (it is not UTF-8): nothing was opened.";
+        QTest::newRow("one that is not there is missing")
+            << QList<QByteArray>{"T/parti-\xe9.txt"} << QByteArray()
+            << "« {home}/T/parti-\ufffd.txt » est introuvable : rien n'a été ouvert."
+            << "“{home}/T/parti-\ufffd.txt” cannot be found: nothing was opened.";
+    }
+    void unreadableNamesSayWhose()
+    {
+        QFETCH(QList<QByteArray>, arguments);
+        QFETCH(QByteArray, folder);
+        QFETCH(QString, french);
+        QFETCH(QString, english);
         OpeningShell shell;
-        qputenv("HOME", QFile::encodeName(shell.path("")));
+        const QByteArray home = QFile::encodeName(shell.path(""));
+        shell.shell.tree.rawFile("T", "caf\xe9.txt");
+        shell.shell.tree.rawFile("T", "th\xe9.txt");
+        const QByteArray unreadableFolder = home + "/T/dossier-\xe9";
+        QVERIFY(::mkdir(unreadableFolder.constData(), 0755) == 0);
+        const QList<QByteArray> inside{unreadableFolder + "/dedans.txt", unreadableFolder + "/aussi.txt"};
+        for (const QByteArray& file : inside) {
+            const int fd = ::open(file.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+            QVERIFY(fd >= 0);
+            ::close(fd);
+        }
+        const auto removeFolder = qScopeGuard([&] {
+            for (const QByteArray& file : inside)
+                ::unlink(file.constData());
+            ::rmdir(unreadableFolder.constData());
+        });
+        qputenv("HOME", home);
         const auto restoreHome = qScopeGuard([] { qunsetenv("HOME"); });
-        for (QString& path : paths)
-            path = path == "/" ? path : shell.path(path);
-        shell->receivePaths(paths);
-        QCOMPARE(shell->rosacePanel()->isVisible(), !scope.isEmpty());
-        QCOMPARE(shell.rosace().scope(), scope);
-        QVERIFY(shell.toast());
-        QCOMPARE(shell.toast()->content(), ToastContent::failure(toast));
+        const QByteArray current = folder.isEmpty() ? home : home + '/' + folder;
+        const CommandLine::Parsed parsed = CommandLine::parse(QList<QByteArray>{"--"} + arguments, current);
+        const auto* request = std::get_if<InstanceRequest>(&parsed);
+        QVERIFY(request);
+        for (const QString& language : {QStringLiteral("fr"), QStringLiteral("en")}) {
+            QVERIFY(Translations::install(language));
+            const auto restore = qScopeGuard([] { Translations::install(QStringLiteral("fr")); });
+            Application application(*shell.shell.coordinator, [] {});
+            application.deliver(*request);
+            QVERIFY(!shell->rosacePanel()->isVisible());
+            QVERIFY(shell.toast());
+            const QString toast = (language == "fr" ? french : english).replace("{home}", shell.path(""));
+            QCOMPARE(shell.toast()->content().kind(), ToastContent::Kind::failure);
+            QCOMPARE(shell.toast()->content().message(), toast);
+        }
     }
 
     // A hand-over while a panel of the rosette's family is on screen opens nothing and says why in a
@@ -620,9 +770,11 @@ private slots:
             << "";
         QTest::newRow("files") << false << QStringList{"ok.txt", "b.txt"} << "Latin"
                                << Wording::selectedItems(3) << "";
-        QTest::newRow("a file of it alone")
-            << false << QStringList{} << "Latin"
-            << "" << RosaceOpening::refusalText(InstanceRequest::Refusal::unreadableName);
+        const QString itsName =
+            RosaceOpening::tr("Un nom choisi n'est pas lisible (ce n'est pas de l'UTF-8) : "
+                              "rien n'a été ouvert. Renomme ce fichier pour le ranger.");
+        QTest::newRow("a file of it alone") << false << QStringList{} << "Latin"
+                                            << "" << itsName;
         // The folder is resolved: a link in the home folder leads outside it.
         QTest::newRow("files, it outside the home folder")
             << false << QStringList{"ok.txt"} << "Lien" << Wording::selectedItems(1)
@@ -632,7 +784,7 @@ private slots:
         // Inside, nothing but it: it is why nothing opens, not the files outside.
         QTest::newRow("files outside the home folder, it inside")
             << false << QStringList{"Lien/ok.txt"} << "Latin"
-            << "" << RosaceOpening::refusalText(InstanceRequest::Refusal::unreadableName);
+            << "" << itsName;
     }
     void namesThatAreNotUtf8()
     {

@@ -476,7 +476,8 @@ private slots:
         QTest::newRow("binned") << QList{trash("a"), trash("b")} << QList<F>{} << 2 << false
                                 << ToastContent::binned(2);
         QTest::newRow("one could not go to the Trash")
-            << QList{trash("a"), trash("b")} << QList{missing} << 2 << false << ToastContent::tidied(1, 1);
+            << QList{trash("a"), trash("b")} << QList{missing} << 2 << false
+            << ToastContent::tidied(1, 1, {missing.reason});
         QTest::newRow("renamed") << QList{FileOperation::rename(sizes.path("a"), sizes.path("a2"))}
                                  << QList<F>{} << 1 << false << ToastContent::renamed(1);
         QTest::newRow("left behind counts as done")
@@ -500,7 +501,7 @@ private slots:
             << false << ToastContent::converted(1);
         QTest::newRow("a conversion that failed otherwise")
             << QList{reduce("big", "big.jpg"), reduce("small", "small.jpg")} << QList{missing} << 2 << false
-            << ToastContent::tidied(1, 1);
+            << ToastContent::tidied(1, 1, {missing.reason});
     }
 
     void resultToast()

@@ -297,6 +297,32 @@ private slots:
         QCOMPARE(siblingName("/a/clip.mov", QString::fromUtf8(compressedSuffix)),
                  QString::fromUtf8("clip (compressée)"));
         QCOMPARE(siblingName("/a/100%1.mov", soundSuffix), QString("100%1-son"));
+        QCOMPARE(siblingName("/a/clip.mov", soundSuffix, "m4a"), QString("clip-son.m4a"));
+    }
+
+    // A name made from a long one fits the file system's 255 bytes of UTF-8: its base gives way by
+    // whole characters, its suffix and extension stay whole.
+    void namesMadeFitTheFileSystem()
+    {
+        FakeFileStatusReader fake;
+        TempTree tree;
+        const QString d = tree.path();
+        const QString e125 = QString(125, QChar(0xe9)); // 250 bytes
+        QCOMPARE(siblingName("/a/" + e125 + ".mov", QString::fromUtf8(compressedSuffix), "mp4"),
+                 QString(118, QChar(0xe9)) + QString::fromUtf8(" (compressée).mp4"));
+        QCOMPARE(siblingName("/a/" + e125 + ".pdf", pagesSuffix), QString(123, QChar(0xe9)) + " (pages)");
+        QCOMPARE(replacingExtension("/a/" + QString(251, 'a') + ".rtf", "docx"),
+                 "/a/" + QString(250, 'a') + ".docx");
+
+        const QString clip = tree.file(QString(251, 'v') + ".mov");
+        QCOMPARE(ConvertVideos{ConvertVideos::Kind::reduce}.propose({clip}).plan.operations,
+                 (QList<FileOperation>{convert(
+                     clip, d + "/" + QString(237, 'v') + QString::fromUtf8(" (compressée).mp4"), 1280)}));
+        QCOMPARE(ConvertVideos{ConvertVideos::Kind::audio}.propose({clip}).plan.operations,
+                 (QList<FileOperation>{convert(clip, d + "/" + QString(247, 'v') + "-son.m4a")}));
+        const QString gif = tree.file(QString(251, 'p') + ".gif", test::gifFile({picture(8, 8)}));
+        QCOMPARE(ConvertImages{ConvertImages::Kind::toHEIC}.propose({gif}).plan.operations,
+                 (QList<FileOperation>{convert(gif, d + "/" + QString(250, 'p') + ".heic")}));
     }
 
     void imageKinds()

@@ -124,6 +124,23 @@ private slots:
             << QString("donn\u00e9es.zzq") << 2 << QString("donn\u00e9es.zzq (2)");
         QTest::newRow("leading dot") << ".bashrc" << 2 << ".bashrc (2)";
         QTest::newRow("case kept") << "IMG.JPG" << 12 << "IMG (12).JPG";
+        // A variant fits the file system's 255 bytes of UTF-8: the base loses whole characters
+        // before its counter and its extension, where « aaaa…aaa (2).txt » took 255 + 4 bytes.
+        const QString a251 = QString(251, 'a');
+        QTest::newRow("251 letters") << a251 + ".txt" << 2 << QString(247, 'a') + " (2).txt";
+        QTest::newRow("251 letters, a longer counter")
+            << a251 + ".txt" << 10 << QString(246, 'a') + " (10).txt";
+        QTest::newRow("just fits") << QString(247, 'a') + ".txt" << 2 << QString(247, 'a') + " (2).txt";
+        QTest::newRow("254 bytes of é")
+            << QString(125, QChar(0xe9)) + ".txt" << 2 << QString(123, QChar(0xe9)) + " (2).txt";
+        QTest::newRow("an accent stays with its letter")
+            << QString("e\u0301").repeated(83) + ".txt" << 2 << QString("e\u0301").repeated(82) + " (2).txt";
+        QTest::newRow("an emoji stays whole")
+            << "a" + QString("🌊").repeated(62) + ".txt" << 2 << "a" + QString("🌊").repeated(61) + " (2).txt";
+        QTest::newRow("no space before the counter twice")
+            << QString(246, 'a') + " bb.txt" << 2 << QString(246, 'a') + " (2).txt";
+        QTest::newRow("two extensions")
+            << QString(247, 'a') + ".tar.gz" << 2 << QString(244, 'a') + " (2).tar.gz";
     }
     void variants()
     {
@@ -131,6 +148,31 @@ private slots:
         QFETCH(int, counter);
         QFETCH(QString, expected);
         QCOMPARE(variantName("/f/" + name, counter), "/f/" + expected);
+        QVERIFY(lastComponent(variantName("/f/" + name, counter)).toUtf8().size() <= 255);
+    }
+
+    // Every name a plan proposes fits the file system: a clash on a name of 251 letters, or a name
+    // made too long elsewhere, gets a name that can be created there.
+    void uniqueNamesFitTheFileSystem()
+    {
+        TempTree tree;
+        const QString d = tree.path();
+        const QString long251 = QString(251, 'a') + ".txt";
+        tree.file(long251);
+        const QString tooLong = QString(300, QChar(0xe9)) + ".pdf";
+        const Plan plan{{d},
+                        {FileOperation::move(d + "/in/s1", d + "/" + long251),
+                         FileOperation::move(d + "/in/s2", d + "/" + long251),
+                         FileOperation::move(d + "/in/s3", d + "/" + tooLong)}};
+        QStringList names;
+        for (const FileOperation& operation : uniqueDestinations(plan).operations)
+            names.append(lastComponent(operation.destination));
+        QCOMPARE(names, (QStringList{QString(247, 'a') + " (2).txt", QString(247, 'a') + " (3).txt",
+                                     QString(125, QChar(0xe9)) + ".pdf"}));
+        for (const QString& name : std::as_const(names)) {
+            QFile created(d + "/" + name);
+            QVERIFY2(created.open(QIODevice::WriteOnly), qPrintable(created.errorString()));
+        }
     }
 
     void uniqueness()

@@ -143,6 +143,14 @@ private slots:
         QCOMPARE(twins.plan.operations,
                  (QList<FileOperation>{FileOperation::rename(first, tree.path("twins/Contrat.pdf")),
                                        FileOperation::rename(second, tree.path("twins/contrat (2).pdf"))}));
+
+        // A long extension of its own: the new name still fits 255 bytes, the name giving way.
+        const QString extension = QString(60, 'x');
+        const QString scan = tree.file("long/scan." + extension);
+        const Proposal fitted = RenameByContent::propose({scan}, {{scan, QString(80, QChar(0x6587))}});
+        QCOMPARE(fitted.plan.operations,
+                 (QList<FileOperation>{FileOperation::rename(
+                     scan, tree.path("long/" + QString(64, QChar(0x6587)) + "." + extension))}));
     }
 
     void genericNames_data()

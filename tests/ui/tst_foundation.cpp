@@ -258,8 +258,16 @@ private slots:
         QTest::newRow("tab and other controls")
             << QStringLiteral("a\tb\u0001c\u007fd") << QStringLiteral("a⇥b�c�d");
         QTest::newRow("two breaks in a row") << QStringLiteral("fin\n\n") << QStringLiteral("fin⏎⏎");
-        QTest::newRow("plain name") << QStringLiteral("Été 2024 🌊 (copie).jpg")
-                                    << QStringLiteral("Été 2024 🌊 (copie).jpg");
+        // A program that passed for a text file: "rtl\u202etxt.exe" was drawn « rtlexe.txt ».
+        QTest::newRow("right-to-left override")
+            << QStringLiteral("rtl\u202etxt.exe") << QStringLiteral("rtl⇄txt.exe");
+        QTest::newRow("embeddings, isolates, their ends and the marks")
+            << QStringLiteral(
+                   "a\u202ab\u202bc\u202cd\u202de\u2066f\u2067g\u2068h\u2069i\u200ej\u200fk\u061cl")
+            << QStringLiteral("a⇄b⇄c⇄d⇄e⇄f⇄g⇄h⇄i⇄j⇄k⇄l");
+        // Joiners build the emoji they are part of: they stay.
+        QTest::newRow("plain name") << QStringLiteral("Été 2024 🌊 👩\u200d💻 (copie).jpg")
+                                    << QStringLiteral("Été 2024 🌊 👩\u200d💻 (copie).jpg");
     }
     void namesOnOneLine()
     {
@@ -275,6 +283,49 @@ private slots:
             return image;
         };
         QVERIFY(drawn(text) == drawn(shown));
+    }
+
+    // A name that begins with letters written from right to left is laid out from left to right all
+    // the same, its parts in the order they are written: « א.txt.ב.exe » was drawn « exe.ב.txt.א »,
+    // the letters after its last dot at the far left and « txt » at the end.
+    void namesKeepTheirOrder()
+    {
+        const auto drawn = [](const QString& name) {
+            QImage image(400, 24, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            ListMarks::text(painter, QRectF(4, 0, 392, 24), name, Tokens::font(13), Qt::black);
+            return image;
+        };
+        // The two names differ in their last letter: where it is drawn tells where the line ends.
+        const QImage exe = drawn(QStringLiteral("א.txt.ב.exe"));
+        const QImage exf = drawn(QStringLiteral("א.txt.ב.exf"));
+        const auto inked = [&exe](int x) {
+            for (int y = 0; y < exe.height(); ++y)
+                if (exe.pixel(x, y) != qRgb(255, 255, 255))
+                    return true;
+            return false;
+        };
+        const auto differs = [&](int x) {
+            for (int y = 0; y < exe.height(); ++y)
+                if (exe.pixel(x, y) != exf.pixel(x, y))
+                    return true;
+            return false;
+        };
+        int left = 0;
+        while (left < exe.width() && !inked(left))
+            ++left;
+        int right = exe.width() - 1;
+        while (right > left && !inked(right))
+            --right;
+        int firstDifference = 0;
+        while (firstDifference < exe.width() && !differs(firstDifference))
+            ++firstDifference;
+        QVERIFY(right > left);
+        QVERIFY2(
+            firstDifference >= left + 0.75 * (right - left),
+            qPrintable(
+                QStringLiteral("ink %1 to %2, last letter at %3").arg(left).arg(right).arg(firstDifference)));
     }
 
     // ---- Key positions --------------------------------------------------------------------------

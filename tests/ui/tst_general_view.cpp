@@ -9,6 +9,7 @@
 #include "ui/foundation/ShortcutRecorder.h"
 #include "ui/foundation/ToggleSwitch.h"
 #include "ui/foundation/Translations.h"
+#include "ui/foundation/Wording.h"
 #include "ui/mainwindow/GeneralView.h"
 #include "ui/mainwindow/MainWindow.h"
 #include "ui/mainwindow/MainWindowView.h"
@@ -17,6 +18,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
 #include <memory>
 
@@ -261,6 +263,32 @@ private slots:
             gone.searchRecorder()->start();
         }
         QCOMPARE(calls.lines, (QStringList{"recording 1", "recording 0"}));
+    }
+
+    // The red line of a combination the search already opens quotes the search row's own title, in
+    // French and English, where the English line said "Search for files" above a row reading
+    // "Search files".
+    void shortcutTakenBySearchNamesItsRow_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("français") << "fr"
+                                  << "Ctrl+Alt+K ouvre déjà « Chercher des fichiers ». Choisis-en un autre.";
+        QTest::newRow("english") << "en"
+                                 << "Ctrl+Alt+K already opens “Search files”. Choose another one.";
+    }
+    void shortcutTakenBySearchNamesItsRow()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, line);
+        QVERIFY(Translations::install(language));
+        const auto french = qScopeGuard([] { Translations::install("fr"); });
+        Calls calls;
+        GeneralView::Inputs in = inputs();
+        in.shortcutError = Wording::shortcutUsedByOther("Ctrl+Alt+K", true);
+        GeneralView view(in, calls.actions(), false);
+        QCOMPARE(view.shortcutRow()->description(), line);
+        QVERIFY(line.contains(view.searchShortcutRow()->title()));
     }
 
     void languageRow_data()

@@ -490,6 +490,35 @@ private slots:
         QVERIFY(test::drawnAlike(&broken, &marked));
     }
 
+    // A name holding a right-to-left override (« rtl\u202etxt.exe », a program) is drawn with a
+    // mark in its place and in its order, in French and English, where its row read « rtlexe.txt »
+    // under « Installeurs »; its tooltip shows the mark too. The plan keeps the name as it is.
+    void namesKeepTheirOrder_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("français") << "fr";
+        QTest::newRow("english") << "en";
+    }
+    void namesKeepTheirOrder()
+    {
+        QFETCH(QString, language);
+        QVERIFY(Translations::install(language));
+        const auto french = qScopeGuard([] { Translations::install("fr"); });
+        const QString folder = "/home/ana/Téléchargements/Installeurs";
+        const Path program = "/home/ana/Téléchargements/rtl\u202etxt.exe";
+        PlanPreviewModel overridden(contentOf({moveTo(program, folder)}));
+        PlanPreviewModel marked(contentOf({moveTo("/home/ana/Téléchargements/rtl⇄txt.exe", folder)}));
+        QCOMPARE(overridden.content().plan.operations.first().source, program);
+        ExaminedPreview overriddenView(overridden);
+        ExaminedPreview markedView(marked);
+        for (ExaminedPreview* view : {&overriddenView, &markedView})
+            view->adjustSize();
+        auto* row = qobject_cast<PlanRow*>(overriddenView.lineWidget(Item::row(0)));
+        QVERIFY(row);
+        QVERIFY(test::drawnAlike(row, markedView.lineWidget(Item::row(0))));
+        QCOMPARE(row->rowButton()->toolTip(), "rtl⇄txt.exe");
+    }
+
     void emptyResult_data()
     {
         QTest::addColumn<qint64>("overflow");

@@ -778,8 +778,9 @@ private slots:
 
     // A folder whose name holds a line break, handed over alone: the capsule keeps to its one line
     // and shows the break there, where it drew the name's two lines in a line's height, cut at the
-    // top and the bottom.
-    void scopeShowsLineBreaksOnItsLine_data()
+    // top and the bottom. A right-to-left override shows as a mark too, where it drew the end of the
+    // name backwards.
+    void scopeShowsMarksOnItsLine_data()
     {
         QTest::addColumn<QString>("scope");
         QTest::addColumn<QString>("shown");
@@ -787,8 +788,13 @@ private slots:
                                   << QStringLiteral("Dossier ligne⏎nouvelle, 1 élément");
         QTest::newRow("english") << QStringLiteral("Folder ligne\r\nnouvelle, 1 item")
                                  << QStringLiteral("Folder ligne⏎nouvelle, 1 item");
+        // A character that turns the text's direction shows as a mark, and the scope keeps its order.
+        QTest::newRow("français, direction") << QStringLiteral("Dossier rtl\u202eexe.txt, 1 élément")
+                                             << QStringLiteral("Dossier rtl⇄exe.txt, 1 élément");
+        QTest::newRow("english, direction") << QStringLiteral("Folder rtl\u202eexe.txt, 1 item")
+                                            << QStringLiteral("Folder rtl⇄exe.txt, 1 item");
     }
-    void scopeShowsLineBreaksOnItsLine()
+    void scopeShowsMarksOnItsLine()
     {
         QFETCH(QString, scope);
         QFETCH(QString, shown);

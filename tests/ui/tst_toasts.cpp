@@ -24,6 +24,8 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QtTest>
+#include <cerrno>
+#include <tuple>
 
 using namespace quorvane;
 using namespace quorvane::test;
@@ -334,12 +336,18 @@ private slots:
         QTest::addColumn<QList<int>>("taken"); // operations whose destination someone takes first
         QTest::addColumn<ToastContent>("expected");
         QTest::addColumn<QString>("message");
-        QTest::newRow("one of three") << QList<int>{2} << ToastContent::tidied(2, 1)
-                                      << "1 élément n'a pas pu être déplacé. Les 2 autres sont rangés.";
-        QTest::newRow("two of three") << QList<int>{1, 3} << ToastContent::tidied(1, 2)
-                                      << "2 éléments n'ont pas pu être déplacés. L'autre est rangé.";
+        const QList<FailureReason> taken{FailureReason::Kind::destinationExists};
+        QTest::newRow("one of three")
+            << QList<int>{2} << ToastContent::tidied(2, 1, taken)
+            << "1 élément n'a pas pu être déplacé. Les 2 autres sont rangés. Cause : un "
+               "élément porte déjà son nom.";
+        QTest::newRow("two of three")
+            << QList<int>{1, 3} << ToastContent::tidied(1, 2, taken)
+            << "2 éléments n'ont pas pu être déplacés. L'autre est rangé. Cause : un "
+               "élément porte déjà son nom.";
         QTest::newRow("nothing moved")
-            << QList<int>{1, 2, 3} << ToastContent::tidied(0, 3) << "Aucun élément n'a pu être déplacé.";
+            << QList<int>{1, 2, 3} << ToastContent::tidied(0, 3, taken)
+            << "Aucun élément n'a pu être déplacé. Cause : un élément porte déjà son nom.";
     }
 
     void partialRun()
@@ -358,6 +366,134 @@ private slots:
         QCOMPARE(content.message(), message);
     }
 
+    // A move the file system refuses for its name's length (a plan made elsewhere, 256 bytes) says
+    // why in its toast, in French and English, and the log names the file and the system's words,
+    // where the toast said « Aucun élément n'a pu être déplacé. » and the log nothing.
+    void aFailureSaysWhy_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("français")
+            << "fr"
+            << "Aucun élément n'a pu être déplacé. Cause : nom trop long pour le disque.";
+        QTest::newRow("english") << "en"
+                                 << "No item could be moved. Reason: name too long for the disk.";
+    }
+    void aFailureSaysWhy()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, message);
+        Workspace space;
+        const QString tooLong = QString(252, 'a') + ".txt";
+        const Plan plan = space.plan(
+            {FileOperation::move(space.file("work/in/a.txt", "x"), space.path("work/out/" + tooLong))});
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression("non faite : .*/work/in/a.txt → .*/" + tooLong + " : other " +
+                                                QString::number(ENAMETOOLONG) + ", File name too long"));
+        const ExecutionReport report = space.executor->run(plan);
+        const ToastContent content = ToastContent::afterRun(plan, report);
+        QCOMPARE(content, ToastContent::tidied(0, 1, {FailureReason::other(ENAMETOOLONG)}));
+        QVERIFY(Translations::install(language));
+        const auto french = qScopeGuard([] { Translations::install(QStringLiteral("fr")); });
+        QCOMPARE(content.message(), message);
+        QVERIFY(QFile::exists(space.path("work/in/a.txt")));
+    }
+
+    // Every reason a failure can have is said in French and English: the executor's own, the
+    // system's errors a person can act on, the conversions', and the code of any other. Several
+    // reasons are listed, the most frequent first.
+    void failureReasons_data()
+    {
+        using Kind = FailureReason::Kind;
+        QTest::addColumn<ToastContent>("content");
+        QTest::addColumn<QString>("french");
+        QTest::addColumn<QString>("english");
+        const auto none = [](FailureReason reason) { return ToastContent::tidied(0, 1, {reason}); };
+        const QString nothing = "Aucun élément n'a pu être déplacé. Cause : %1.";
+        const QString nothingEn = "No item could be moved. Reason: %1.";
+        const QList<std::tuple<const char*, FailureReason, QString, QString>> reasons{
+            {"missing", Kind::sourceMissing, "élément introuvable", "item not found"},
+            {"taken", Kind::destinationExists, "un élément porte déjà son nom",
+             "an item already has its name"},
+            {"refused", Kind::notPermitted, "accès refusé par le système", "access refused by the system"},
+            {"another kind", Kind::sourceChanged, "ce n'est plus le genre d'élément que montrait l'aperçu",
+             "no longer the kind of item the preview showed"},
+            {"too long", FailureReason::other(ENAMETOOLONG), "nom trop long pour le disque",
+             "name too long for the disk"},
+            {"full", FailureReason::other(ENOSPC), "disque plein", "disk full"},
+            {"quota", FailureReason::other(EDQUOT), "disque plein", "disk full"},
+            {"read-only", FailureReason::other(EROFS), "disque en lecture seule", "read-only disk"},
+            {"input/output", FailureReason::other(EIO), "erreur de lecture ou d'écriture du disque",
+             "the disk could not be read or written"},
+            {"busy", FailureReason::other(EBUSY), "élément en cours d'utilisation", "item in use"},
+            {"other system error", FailureReason::other(ELOOP),
+             QString("erreur du système (code %1)").arg(ELOOP), QString("system error (code %1)").arg(ELOOP)},
+            {"image", FailureReason::other(FailureReason::imageUnreadable), "image illisible",
+             "unreadable image"},
+            {"image copy", FailureReason::other(FailureReason::imageOutputNotCreatable),
+             "copie impossible à créer", "the copy could not be created"},
+            {"image copy unfinished", FailureReason::other(FailureReason::imageOutputNotFinalised),
+             "copie impossible à terminer", "the copy could not be finished"},
+            {"document", FailureReason::other(FailureReason::documentUnreadable), "document illisible",
+             "unreadable document"},
+            {"pdf", FailureReason::other(FailureReason::pdfUnreadable), "PDF illisible", "unreadable PDF"},
+            {"pdf page", FailureReason::other(FailureReason::pdfPageNotRendered),
+             "page du PDF impossible à dessiner", "a PDF page could not be drawn"},
+            {"video tool", FailureReason::other(FailureReason::noVideoExporter),
+             "outil de conversion vidéo absent", "video conversion tool missing"},
+            {"video", FailureReason::other(FailureReason::videoExportFailed), "échec de la conversion vidéo",
+             "the video conversion failed"},
+            {"workbook", FailureReason::other(FailureReason::workbookUnreadable), "classeur illisible",
+             "unreadable workbook"},
+            {"decoder", FailureReason::other(FailureReason::noPictureDecoder), "décodeur d'images absent",
+             "image decoder missing"},
+        };
+        for (const auto& [tag, reason, french, english] : reasons)
+            QTest::newRow(tag) << none(reason) << nothing.arg(french) << nothingEn.arg(english);
+        QTest::newRow("two reasons") << ToastContent::tidied(
+                                            4, 3, {Kind::notPermitted, FailureReason::other(ENOSPC)})
+                                     << "3 éléments n'ont pas pu être déplacés. Les 4 autres sont rangés. "
+                                        "Causes : accès refusé par le "
+                                        "système, disque plein."
+                                     << "3 items could not be moved. The other 4 are tidied. Reasons: access "
+                                        "refused by the system, disk "
+                                        "full.";
+        QTest::newRow("stopped")
+            << ToastContent::stopped(2, 4, 1, {Kind::sourceMissing})
+            << "Rangement arrêté, 2 éléments rangés sur 4, 1 n'a pas pu être déplacé. Cause : élément "
+               "introuvable."
+            << "Tidying stopped, 2 items tidied of 4, 1 could not be moved. Reason: item not found.";
+    }
+    void failureReasons()
+    {
+        QFETCH(ToastContent, content);
+        QFETCH(QString, french);
+        QFETCH(QString, english);
+        QCOMPARE(content.message(), french);
+        QVERIFY(Translations::install(QStringLiteral("en")));
+        const auto restore = qScopeGuard([] { Translations::install(QStringLiteral("fr")); });
+        QCOMPARE(content.message(), english);
+    }
+
+    // The reasons of a report: each once, the most frequent first; what reached its destination, a
+    // copy not lighter and a stop are no failures.
+    void reasonsOfAReport()
+    {
+        using Kind = FailureReason::Kind;
+        ExecutionReport report;
+        report.failures = {{0, Kind::notPermitted},
+                           {1, FailureReason::other(ENOSPC)},
+                           {2, Kind::sourceLeftBehind},
+                           {3, FailureReason::other(ENOSPC)},
+                           {4, Kind::notLighter},
+                           {5, Kind::notPermitted},
+                           {6, FailureReason::other(ENOSPC)},
+                           {7, Kind::sourceMissing}};
+        QCOMPARE(
+            ToastContent::failureReasons(report),
+            (QList<FailureReason>{FailureReason::other(ENOSPC), Kind::notPermitted, Kind::sourceMissing}));
+    }
+
     void stoppedRun_data()
     {
         QTest::addColumn<int>("stopAfter");
@@ -365,7 +501,8 @@ private slots:
         QTest::addColumn<ToastContent>("expected");
         QTest::newRow("at once") << 0 << QList<int>{} << ToastContent::stopped(0, 4, 0);
         QTest::newRow("after one") << 1 << QList<int>{} << ToastContent::stopped(1, 4, 0);
-        QTest::newRow("after a failure") << 3 << QList<int>{2} << ToastContent::stopped(2, 4, 1);
+        QTest::newRow("after a failure")
+            << 3 << QList<int>{2} << ToastContent::stopped(2, 4, 1, {FailureReason::Kind::destinationExists});
     }
 
     void stoppedRun()
@@ -420,7 +557,7 @@ private slots:
             beforeOperation({1}, [&](int) { QFile::remove(space.path("work/e.deb")); }));
         QCOMPARE(run({FileOperation::trash(space.file("work/e.deb")),
                       FileOperation::trash(space.file("work/f.deb"))}),
-                 ToastContent::tidied(1, 1));
+                 ToastContent::tidied(1, 1, {FailureReason::Kind::sourceMissing}));
     }
 
     void reductions()
@@ -647,14 +784,18 @@ private slots:
         QCOMPARE(panel.size(), alone);
     }
 
-    // A name in a toast's sentence keeps to the toast's one line, its line break shown as a mark.
+    // A name in a toast's sentence keeps to the toast's one line, its line break and a right-to-left
+    // override shown as marks.
     void namesKeepToOneLine()
     {
         ToastText broken(QStringLiteral("« ligne\nnouvelle » est dans Documents"));
         ToastText marked(QStringLiteral("« ligne⏎nouvelle » est dans Documents"));
-        for (ToastText* text : {&broken, &marked})
+        ToastText overridden(QStringLiteral("« rtl\u202etxt.exe » est dans Installeurs"));
+        ToastText direction(QStringLiteral("« rtl⇄txt.exe » est dans Installeurs"));
+        for (ToastText* text : {&broken, &marked, &overridden, &direction})
             text->resize(text->sizeHint());
         QVERIFY(test::drawnAlike(&broken, &marked));
+        QVERIFY(test::drawnAlike(&overridden, &direction));
     }
 
     void toastButtonsAndPadding()
@@ -746,8 +887,9 @@ private slots:
         const auto french = qScopeGuard([] { Translations::install(QStringLiteral("fr")); });
         const QList<std::pair<QString, ToastContent>> contents{
             {"tidied", ToastContent::tidied(12)},
-            {"tidied-failures", ToastContent::tidied(10, 2)},
-            {"tidied-none", ToastContent::tidied(0, 3)},
+            {"tidied-failures",
+             ToastContent::tidied(10, 2, {FailureReason::Kind::notPermitted, FailureReason::other(ENOSPC)})},
+            {"tidied-none", ToastContent::tidied(0, 3, {FailureReason::other(ENAMETOOLONG)})},
             {"undone", ToastContent::undone(12)},
             {"undone-conflicts", ToastContent::undone(10, 2)},
             {"binned", ToastContent::binned(4)},
@@ -755,7 +897,7 @@ private slots:
             {"converted", ToastContent::converted(3)},
             {"compressed", ToastContent::compressed(5, 48'300'000, 9'100'000, 2)},
             {"already-light", ToastContent::alreadyLight(1)},
-            {"stopped", ToastContent::stopped(3, 12, 1)},
+            {"stopped", ToastContent::stopped(3, 12, 1, {FailureReason::Kind::sourceMissing})},
             {"failure", ToastContent::failure("L'Historique n'a pas pu s'ouvrir : rien ne sera rangé.")},
             {"busy", ToastContent::busy(true)},
             {"pack-ready", ToastContent::packReady()},

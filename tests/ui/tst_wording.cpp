@@ -954,7 +954,7 @@ private slots:
              "Ctrl+Alt+Espace is already taken by another app. Choose another one."},
             {"used by search", [=] { return Wording::shortcutUsedByOther(shortcut, true); },
              fr("Ctrl+Alt+Espace ouvre déjà « Chercher des fichiers ». Choisis-en un autre."),
-             "Ctrl+Alt+Espace already opens “Search for files”. Choose another one."},
+             "Ctrl+Alt+Espace already opens “Search files”. Choose another one."},
             {"used by rosette", [=] { return Wording::shortcutUsedByOther(shortcut, false); },
              fr("Ctrl+Alt+Espace ouvre déjà la rosace. Choisis-en un autre."),
              "Ctrl+Alt+Espace already opens the rosette. Choose another one."},

@@ -12,8 +12,8 @@ namespace quorvane::platform {
 // What a second start of the application asks the instance already running: to come forward
 // (a plain start), to show or hide the rosette (`--rosace`) or search (`--chercher`), or to open a
 // selection of paths (from the file manager's context action), or to tell the person why the
-// selection it was handed cannot be opened (only names that are no UTF-8, too many paths, a path
-// too long, a relative name without a current folder).
+// selection it was handed cannot be opened (too many paths, a path too long, a relative name
+// without a current folder; an earlier version also refused paths that were all not UTF-8).
 //
 // On the wire (see InstanceFrames) a request is the protocol line "quorvane 1", then the command
 // word ("activer", "rosace", "chercher", "ouvrir" or "refuser"), then, for "ouvrir" only, one frame
@@ -34,7 +34,7 @@ struct InstanceRequest
     // Why the command line refused the selection it was given.
     enum class Refusal
     {
-        unreadableName, // only names that are not UTF-8: no plan could take any of them
+        unreadableName, // only names that are not UTF-8 (an earlier version sent it; now they travel)
         tooManyPaths,   // more than maxPaths
         pathTooLong,    // a path longer than maxPathBytes
         unknownFolder,  // a relative name, but the current folder is gone or its path too long to read

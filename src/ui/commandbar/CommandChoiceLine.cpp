@@ -87,15 +87,15 @@ void CommandChoiceLine::paintEvent(QPaintEvent*)
     const double titleWidth = std::min(titleMetrics.horizontalAdvance(title), std::max(0.0, right - left));
     painter.setFont(titleFont());
     painter.setPen(Tokens::textPrimary.color());
-    painter.drawText(QRectF(left, 0, titleWidth + 1, height), Qt::AlignLeft | Qt::AlignVCenter,
-                     titleMetrics.elidedText(title, Qt::ElideRight, titleWidth + 1));
+    OneLine::draw(painter, QRectF(left, 0, titleWidth + 1, height), Qt::AlignLeft | Qt::AlignVCenter,
+                  titleMetrics.elidedText(title, Qt::ElideRight, titleWidth + 1));
     left += titleWidth + spacing;
     if (right > left) {
         const QFontMetricsF detailMetrics(detailFont());
         painter.setFont(detailFont());
         painter.setPen(Tokens::textSecondary.color());
-        painter.drawText(QRectF(left, 0, right - left, height), Qt::AlignLeft | Qt::AlignVCenter,
-                         detailMetrics.elidedText(OneLine::of(m_detail), Qt::ElideRight, right - left));
+        OneLine::draw(painter, QRectF(left, 0, right - left, height), Qt::AlignLeft | Qt::AlignVCenter,
+                      detailMetrics.elidedText(OneLine::of(m_detail), Qt::ElideRight, right - left));
     }
 }
 

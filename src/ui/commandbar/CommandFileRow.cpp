@@ -71,13 +71,13 @@ void CommandFileRow::paintEvent(QPaintEvent*)
         std::min(metrics.horizontalAdvance(name), std::max(available - spacing - detailWidth, available / 2));
     painter.setFont(font);
     painter.setPen(Tokens::textPrimary.color());
-    painter.drawText(QRectF(left, 0, nameWidth + 1, height), Qt::AlignLeft | Qt::AlignVCenter,
-                     metrics.elidedText(name, Qt::ElideMiddle, nameWidth + 1));
+    OneLine::draw(painter, QRectF(left, 0, nameWidth + 1, height), Qt::AlignLeft | Qt::AlignVCenter,
+                  metrics.elidedText(name, Qt::ElideMiddle, nameWidth + 1));
     left += nameWidth + spacing;
     if (right > left) {
         painter.setPen(Tokens::textSecondary.color());
-        painter.drawText(QRectF(left, 0, right - left, height), Qt::AlignLeft | Qt::AlignVCenter,
-                         metrics.elidedText(detail, Qt::ElideRight, right - left));
+        OneLine::draw(painter, QRectF(left, 0, right - left, height), Qt::AlignLeft | Qt::AlignVCenter,
+                      metrics.elidedText(detail, Qt::ElideRight, right - left));
     }
 }
 

@@ -51,7 +51,7 @@ void text(QPainter& painter, const QRectF& rect, const QString& text, const QFon
     painter.save();
     painter.setFont(font);
     painter.setPen(color);
-    painter.drawText(rect, int(horizontal | Qt::AlignVCenter | Qt::TextSingleLine), shown);
+    OneLine::draw(painter, rect, int(horizontal | Qt::AlignVCenter), shown);
     painter.restore();
 }
 

@@ -204,8 +204,11 @@ public:
     // The shortcut sentences take the shortcut as it is shown ("Ctrl+Alt+Espace").
     // A shortcut another application holds.
     static QString shortcutTaken(const QString& shortcut);
-    // A shortcut the other role already opens: the search (`isSearch`) or the rosette.
+    // A shortcut the other role already opens: the search (`isSearch`), named as its row of the
+    // General tab is (searchShortcutName), or the rosette.
     static QString shortcutUsedByOther(const QString& shortcut, bool isSearch);
+    // The name of the search window's shortcut: the title of its row in the General tab.
+    static QString searchShortcutName();
     // The wanted shortcut was taken and `used` serves instead.
     static QString shortcutFallback(const QString& wanted, const QString& used);
     // Why a recorded combination is refused: it lacks Ctrl or Alt, the desktop uses it, or the key

@@ -70,8 +70,13 @@ QString Wording::shortcutTaken(const QString& shortcut)
 QString Wording::shortcutUsedByOther(const QString& shortcut, bool isSearch)
 {
     if (isSearch)
-        return tr("%1 ouvre déjà « Chercher des fichiers ». Choisis-en un autre.").arg(shortcut);
+        return tr("%1 ouvre déjà « %2 ». Choisis-en un autre.").arg(shortcut, searchShortcutName());
     return tr("%1 ouvre déjà la rosace. Choisis-en un autre.").arg(shortcut);
+}
+
+QString Wording::searchShortcutName()
+{
+    return tr("Chercher des fichiers");
 }
 
 QString Wording::shortcutFallback(const QString& wanted, const QString& used)

@@ -15,7 +15,7 @@ void text(QPainter& painter, const QRectF& rect, const QString& text, const QFon
     painter.setFont(font);
     painter.setPen(token.color());
     const QString shown = QFontMetricsF(font).elidedText(OneLine::of(text), elide, rect.width());
-    painter.drawText(rect, int(alignment | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
+    OneLine::draw(painter, rect, int(alignment | Qt::AlignVCenter), shown);
     painter.restore();
 }
 

@@ -136,7 +136,7 @@ void GeneralView::build()
 
     m_searchRecorder =
         makeRecorder(m_inputs.searchShortcut, &GeneralView::m_searchRejection, &Actions::onSearchShortcut);
-    m_searchShortcutRow = new SettingRow(tr("Chercher des fichiers"), {}, false, m_searchRecorder, card);
+    m_searchShortcutRow = new SettingRow(Wording::searchShortcutName(), {}, false, m_searchRecorder, card);
     card->add(m_searchShortcutRow);
     m_separators << card->addSeparator();
 

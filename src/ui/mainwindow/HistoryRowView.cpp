@@ -3,6 +3,7 @@
 #include "ui/foundation/AccessibilityHidden.h"
 #include "ui/foundation/AccessibleElement.h"
 #include "ui/foundation/CapsuleButton.h"
+#include "ui/foundation/OneLine.h"
 #include "ui/foundation/PlainButton.h"
 #include "ui/foundation/TokenPalette.h"
 #include "ui/foundation/Tokens.h"
@@ -47,7 +48,7 @@ public:
         , m_item(item)
     {
         setFixedHeight(16);
-        setToolTip(HistoryRowView::itemToolTip(item));
+        setToolTip(OneLine::of(HistoryRowView::itemToolTip(item)));
         setAccessibleName(HistoryRowView::itemLabel(item));
         presentAsOneElement(this, QAccessible::StaticText);
     }

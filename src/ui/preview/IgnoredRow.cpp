@@ -1,5 +1,6 @@
 #include "ui/preview/IgnoredRow.h"
 
+#include "ui/foundation/OneLine.h"
 #include "ui/foundation/Tokens.h"
 #include "ui/preview/PreviewGlyphs.h"
 #include "ui/preview/PreviewSentences.h"
@@ -13,7 +14,7 @@ IgnoredRow::IgnoredRow(const PlanPreviewContent::IgnoredRow& row, QWidget* paren
     , m_row(row)
 {
     setFixedHeight(lineHeight);
-    setToolTip(row.name);
+    setToolTip(OneLine::of(row.name));
     setAccessibleName(accessibleLabel(row));
 }
 

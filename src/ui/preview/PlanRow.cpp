@@ -1,6 +1,7 @@
 #include "ui/preview/PlanRow.h"
 
 #include "ui/foundation/CheckboxMark.h"
+#include "ui/foundation/OneLine.h"
 #include "ui/foundation/Tokens.h"
 #include "ui/foundation/Wording.h"
 #include "ui/preview/DestinationButton.h"
@@ -118,7 +119,7 @@ PlanRow::PlanRow(const PlanPreviewContent::Row& row, bool isChecked, bool isFocu
     m_rowButton->action = std::move(toggle);
     m_rowButton->isToggle = true;
     m_rowButton->toggleIsOn = isChecked;
-    m_rowButton->setToolTip(toolTipText(row));
+    m_rowButton->setToolTip(OneLine::of(toolTipText(row)));
     m_rowButton->setAccessibleName(accessibleLabel(row));
     m_rowButton->accessibleValue = accessibleValue(isChecked);
     if (canChangeDestination) {

@@ -4,8 +4,10 @@
 #include "ui/foundation/Wording.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <cerrno>
 
 namespace quorvane {
 
@@ -86,9 +88,9 @@ ToastContent ToastContent::afterRun(const Plan& plan, const ExecutionReport& rep
     const qint64 succeeded = std::max(0, report.succeededCount());
 
     if (report.wasStopped)
-        return stopped(succeeded, plan.operations.size(), failed);
+        return stopped(succeeded, plan.operations.size(), failed, failureReasons(report));
     if (failed > 0)
-        return tidied(succeeded, failed);
+        return tidied(succeeded, failed, failureReasons(report));
 
     switch (sharedFamily(plan).value_or(Family::moves)) {
     case Family::moves:
@@ -118,6 +120,123 @@ ToastContent ToastContent::afterRun(const Plan& plan, const ExecutionReport& rep
     return tidied(succeeded);
 }
 
+QList<FailureReason> ToastContent::failureReasons(const ExecutionReport& report)
+{
+    QList<FailureReason> reasons;
+    QHash<FailureReason, qsizetype> counts;
+    for (const ExecutionReport::Failure& failure : report.failures) {
+        switch (failure.reason.kind) {
+        case FailureReason::Kind::sourceLeftBehind:
+        case FailureReason::Kind::notLighter:
+        case FailureReason::Kind::stopped:
+            continue;
+        default:
+            break;
+        }
+        if (counts[failure.reason]++ == 0)
+            reasons.append(failure.reason);
+    }
+    std::stable_sort(reasons.begin(), reasons.end(),
+                     [&counts](const FailureReason& a, const FailureReason& b) {
+                         return counts.value(a) > counts.value(b);
+                     });
+    return reasons;
+}
+
+namespace {
+
+// The reason of a failure that the system gave as an errno value; none for a value no person would
+// know what to do with.
+std::optional<QString> systemReasonText(int code)
+{
+    switch (code) {
+    case ENAMETOOLONG:
+        return ToastContent::tr("nom trop long pour le disque");
+    case ENOSPC:
+    case EDQUOT:
+        return ToastContent::tr("disque plein");
+    case EROFS:
+        return ToastContent::tr("disque en lecture seule");
+    case EIO:
+        return ToastContent::tr("erreur de lecture ou d'écriture du disque");
+    case EBUSY:
+    case ETXTBSY:
+        return ToastContent::tr("élément en cours d'utilisation");
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<QString> conversionReasonText(int code)
+{
+    switch (code) {
+    case FailureReason::imageUnreadable:
+        return ToastContent::tr("image illisible");
+    case FailureReason::imageOutputNotCreatable:
+        return ToastContent::tr("copie impossible à créer");
+    case FailureReason::imageOutputNotFinalised:
+        return ToastContent::tr("copie impossible à terminer");
+    case FailureReason::documentUnreadable:
+        return ToastContent::tr("document illisible");
+    case FailureReason::pdfUnreadable:
+        return ToastContent::tr("PDF illisible");
+    case FailureReason::pdfPageNotRendered:
+        return ToastContent::tr("page du PDF impossible à dessiner");
+    case FailureReason::noVideoExporter:
+        return ToastContent::tr("outil de conversion vidéo absent");
+    case FailureReason::videoExportFailed:
+        return ToastContent::tr("échec de la conversion vidéo");
+    case FailureReason::workbookUnreadable:
+        return ToastContent::tr("classeur illisible");
+    case FailureReason::noPictureDecoder:
+        return ToastContent::tr("décodeur d'images absent");
+    default:
+        return std::nullopt;
+    }
+}
+
+// The sentence followed by the reasons its failures had.
+QString withReasons(QString sentence, const QList<FailureReason>& reasons)
+{
+    if (reasons.isEmpty())
+        return sentence;
+    QStringList texts;
+    for (const FailureReason& reason : reasons)
+        texts.append(ToastContent::reasonText(reason));
+    if (!sentence.endsWith(QLatin1Char('.')))
+        sentence += QLatin1Char('.');
+    const QString list = texts.join(QStringLiteral(", "));
+    return sentence + QLatin1Char(' ') +
+           (texts.size() == 1 ? ToastContent::tr("Cause : %1.") : ToastContent::tr("Causes : %1.")).arg(list);
+}
+
+} // namespace
+
+QString ToastContent::reasonText(const FailureReason& reason)
+{
+    switch (reason.kind) {
+    case FailureReason::Kind::sourceMissing:
+        return tr("élément introuvable");
+    case FailureReason::Kind::destinationExists:
+        return tr("un élément porte déjà son nom");
+    case FailureReason::Kind::notPermitted:
+        return tr("accès refusé par le système");
+    case FailureReason::Kind::sourceLeftBehind:
+        return tr("copié, mais resté aussi à sa place");
+    case FailureReason::Kind::notLighter:
+        return tr("déjà assez léger");
+    case FailureReason::Kind::stopped:
+        return tr("arrêté");
+    case FailureReason::Kind::sourceChanged:
+        return tr("ce n'est plus le genre d'élément que montrait l'aperçu");
+    case FailureReason::Kind::other:
+        break;
+    }
+    if (const auto text = reason.code < 0 ? conversionReasonText(reason.code) : systemReasonText(reason.code))
+        return *text;
+    return tr("erreur du système (code %1)").arg(reason.code);
+}
+
 ToastContent ToastContent::afterUndo(const UndoReport& report)
 {
     return undone(report.putBack, report.conflicts.size());
@@ -131,8 +250,8 @@ QString ToastContent::message() const
         if (c.failed == 0)
             return Wording::tidied(c.count);
         if (c.count == 0)
-            return tr("Aucun élément n'a pu être déplacé.");
-        return Wording::notMoved(c.failed, c.count);
+            return withReasons(tr("Aucun élément n'a pu être déplacé."), c.reasons);
+        return withReasons(Wording::notMoved(c.failed, c.count), c.reasons);
     }
     case Kind::undone: {
         const auto& c = std::get<Undone>(value);
@@ -167,7 +286,7 @@ QString ToastContent::message() const
         QString sentence = Wording::stopped(c.done, c.total);
         if (c.failed != 0)
             sentence += QStringLiteral(", ") + Wording::notMovedShort(c.failed);
-        return sentence;
+        return withReasons(sentence, c.reasons);
     }
     case Kind::failure:
         return std::get<Failure>(value).message;

@@ -41,11 +41,12 @@ public:
         packStopped
     };
 
-    // A run ended: `count` items tidied, `failed` that could not be moved.
+    // A run ended: `count` items tidied, `failed` that could not be moved, and why (failureReasons).
     struct Tidied
     {
         qint64 count = 0;
         qint64 failed = 0;
+        QList<FailureReason> reasons;
         friend bool operator==(const Tidied&, const Tidied&) = default;
     };
     // An undo ended: `count` items put back (unknown when absent), `conflicts` that could not return.
@@ -90,12 +91,13 @@ public:
         qint64 count = 0;
         friend bool operator==(const AlreadyLight&, const AlreadyLight&) = default;
     };
-    // A run the user stopped: `done` of `total` tidied, `failed` not moved.
+    // A run the user stopped: `done` of `total` tidied, `failed` not moved, and why.
     struct Stopped
     {
         qint64 done = 0;
         qint64 total = 0;
         qint64 failed = 0;
+        QList<FailureReason> reasons;
         friend bool operator==(const Stopped&, const Stopped&) = default;
     };
     // A failure sentence given by the caller, shown as it is.
@@ -134,9 +136,9 @@ public:
     {
     }
 
-    static ToastContent tidied(qint64 count, qint64 failed = 0)
+    static ToastContent tidied(qint64 count, qint64 failed = 0, QList<FailureReason> reasons = {})
     {
-        return ToastContent(Tidied{count, failed});
+        return ToastContent(Tidied{count, failed, std::move(reasons)});
     }
     static ToastContent undone(std::optional<qint64> count, qint64 conflicts = 0)
     {
@@ -150,9 +152,10 @@ public:
         return ToastContent(Compressed{count, before, after, alreadyLight});
     }
     static ToastContent alreadyLight(qint64 count) { return ToastContent(AlreadyLight{count}); }
-    static ToastContent stopped(qint64 done, qint64 total, qint64 failed = 0)
+    static ToastContent stopped(qint64 done, qint64 total, qint64 failed = 0,
+                                QList<FailureReason> reasons = {})
     {
-        return ToastContent(Stopped{done, total, failed});
+        return ToastContent(Stopped{done, total, failed, std::move(reasons)});
     }
     static ToastContent failure(const QString& message) { return ToastContent(Failure{message}); }
     static ToastContent busy(bool undoing) { return ToastContent(Busy{undoing}); }
@@ -166,7 +169,7 @@ public:
     // The toast of a finished run of `plan` (the plan the executor was given).
     // - A run the user stopped is `stopped`: the items tidied out of the plan's operations and those
     //   that failed.
-    // - Otherwise a run with failures is `tidied` with its failures.
+    // - Otherwise a run with failures is `tidied` with its failures and their reasons.
     // - Otherwise the plan's operations choose the words: all to the Trash `binned`, all renames
     //   `renamed`, all reductions (conversions with a largest side) `compressed` or, when no copy
     //   came out lighter than its original, `alreadyLight`, all other conversions `converted`, and
@@ -175,6 +178,13 @@ public:
     //   (originals and copies) through `sizeOf` when the toast is built.
     static ToastContent afterRun(const Plan& plan, const ExecutionReport& report,
                                  const SizeReader& sizeOf = fileSize);
+
+    // Why the operations of a run failed: the reasons of its failures, each once, the most frequent
+    // first (in plan order among equals). Neither an item that reached its destination while
+    // staying at its old place, nor a reduction that was not lighter, nor a stop is a failure.
+    static QList<FailureReason> failureReasons(const ExecutionReport& report);
+    // A reason as the toast says it, a phrase to follow « Cause : ».
+    static QString reasonText(const FailureReason& reason);
 
     // The toast of a finished undo: the items this undo put back, as the executor counted them (not
     // the run's count: an earlier undo or the user may have put some back already), and its

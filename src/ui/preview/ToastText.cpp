@@ -43,7 +43,7 @@ void ToastText::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setFont(font());
     painter.setPen(Tokens::textPrimary.color());
-    painter.drawText(rect(), Qt::AlignVCenter | Qt::AlignLeading | Qt::TextSingleLine, OneLine::of(m_text));
+    OneLine::draw(painter, rect(), Qt::AlignVCenter | Qt::AlignLeading, m_text);
 }
 
 } // namespace quorvane

@@ -333,6 +333,8 @@ void ScopeCapsule::paintEvent(QPaintEvent*)
                               ? m_lines.join(QLatin1Char('\n'))
                               : QFontMetricsF(painter.font())
                                     .elidedText(m_lines.value(0), Qt::ElideRight, m_textRect.width() + 1);
+    // Laid out from left to right as every name on one line is (OneLine::draw), on each of its lines.
+    painter.setLayoutDirection(Qt::LeftToRight);
     painter.drawText(m_textRect.adjusted(0, 0, 1, 0), Qt::AlignLeft | Qt::AlignVCenter, shown);
 }
 

@@ -5,6 +5,7 @@
 #include "ui/foundation/CapsuleButton.h"
 #include "ui/foundation/Hairline.h"
 #include "ui/foundation/ListMarks.h"
+#include "ui/foundation/OneLine.h"
 #include "ui/foundation/PlainButton.h"
 #include "ui/foundation/Tokens.h"
 #include "ui/foundation/WindowDragArea.h"
@@ -100,9 +101,8 @@ PlainButton* makeActionButton(const SearchResultsAction& action, QWidget* parent
         painter.setFont(shown.font);
         painter.setPen(Tokens::textPrimary.color());
         // The box holds the text as measured; what the glyphs' hinting adds is drawn, not cut.
-        painter.drawText(shown.textRect,
-                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip | Qt::TextSingleLine,
-                         shown.text);
+        OneLine::draw(painter, shown.textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip,
+                      shown.text);
     };
     return button;
 }

@@ -293,6 +293,106 @@
         <translation>No item could be moved.</translation>
     </message>
     <message>
+        <source>nom trop long pour le disque</source>
+        <translation>name too long for the disk</translation>
+    </message>
+    <message>
+        <source>disque plein</source>
+        <translation>disk full</translation>
+    </message>
+    <message>
+        <source>disque en lecture seule</source>
+        <translation>read-only disk</translation>
+    </message>
+    <message>
+        <source>erreur de lecture ou d'écriture du disque</source>
+        <translation>the disk could not be read or written</translation>
+    </message>
+    <message>
+        <source>élément en cours d'utilisation</source>
+        <translation>item in use</translation>
+    </message>
+    <message>
+        <source>image illisible</source>
+        <translation>unreadable image</translation>
+    </message>
+    <message>
+        <source>copie impossible à créer</source>
+        <translation>the copy could not be created</translation>
+    </message>
+    <message>
+        <source>copie impossible à terminer</source>
+        <translation>the copy could not be finished</translation>
+    </message>
+    <message>
+        <source>document illisible</source>
+        <translation>unreadable document</translation>
+    </message>
+    <message>
+        <source>PDF illisible</source>
+        <translation>unreadable PDF</translation>
+    </message>
+    <message>
+        <source>page du PDF impossible à dessiner</source>
+        <translation>a PDF page could not be drawn</translation>
+    </message>
+    <message>
+        <source>outil de conversion vidéo absent</source>
+        <translation>video conversion tool missing</translation>
+    </message>
+    <message>
+        <source>échec de la conversion vidéo</source>
+        <translation>the video conversion failed</translation>
+    </message>
+    <message>
+        <source>classeur illisible</source>
+        <translation>unreadable workbook</translation>
+    </message>
+    <message>
+        <source>décodeur d'images absent</source>
+        <translation>image decoder missing</translation>
+    </message>
+    <message>
+        <source>Cause : %1.</source>
+        <translation>Reason: %1.</translation>
+    </message>
+    <message>
+        <source>Causes : %1.</source>
+        <translation>Reasons: %1.</translation>
+    </message>
+    <message>
+        <source>élément introuvable</source>
+        <translation>item not found</translation>
+    </message>
+    <message>
+        <source>un élément porte déjà son nom</source>
+        <translation>an item already has its name</translation>
+    </message>
+    <message>
+        <source>accès refusé par le système</source>
+        <translation>access refused by the system</translation>
+    </message>
+    <message>
+        <source>copié, mais resté aussi à sa place</source>
+        <translation>copied, but also left in its place</translation>
+    </message>
+    <message>
+        <source>déjà assez léger</source>
+        <translation>already light enough</translation>
+    </message>
+    <message>
+        <source>arrêté</source>
+        <translation>stopped</translation>
+    </message>
+    <message>
+        <source>ce n'est plus le genre d'élément que montrait l'aperçu</source>
+        <translation>no longer the kind of item the preview showed</translation>
+    </message>
+    <message>
+        <source>erreur du système (code %1)</source>
+        <translation>system error (code %1)</translation>
+    </message>
+    <message>
         <source>Rangement annulé en partie, %1</source>
         <translation>Tidy partly undone, %1</translation>
     </message>
@@ -772,8 +872,12 @@
         <translation>%1 is already taken by another app. Choose another one.</translation>
     </message>
     <message>
-        <source>%1 ouvre déjà « Chercher des fichiers ». Choisis-en un autre.</source>
-        <translation>%1 already opens “Search for files”. Choose another one.</translation>
+        <source>%1 ouvre déjà « %2 ». Choisis-en un autre.</source>
+        <translation>%1 already opens “%2”. Choose another one.</translation>
+    </message>
+    <message>
+        <source>Chercher des fichiers</source>
+        <translation>Search files</translation>
     </message>
     <message>
         <source>%1 ouvre déjà la rosace. Choisis-en un autre.</source>
@@ -1925,10 +2029,6 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
         <translation>Open the rosette</translation>
     </message>
     <message>
-        <source>Chercher des fichiers</source>
-        <translation>Search files</translation>
-    </message>
-    <message>
         <source>Lancer Quorvane au démarrage</source>
         <translation>Start Quorvane at login</translation>
     </message>
@@ -2116,8 +2216,60 @@ Bind “quorvane --rosace” to a shortcut of your desktop if global shortcuts a
         <translation>A chosen name is relative, but the folder it comes from no longer exists or has too long a path. Nothing was opened.</translation>
     </message>
     <message>
+        <source>« %1 » est introuvable : rien n'a été ouvert.</source>
+        <translation>“%1” cannot be found: nothing was opened.</translation>
+    </message>
+    <message>
+        <source>ton dossier personnel</source>
+        <translation>your home folder</translation>
+    </message>
+    <message>
+        <source>« %1 »</source>
+        <translation>“%1”</translation>
+    </message>
+    <message>
+        <source>%1 et %2</source>
+        <translation>%1 and %2</translation>
+    </message>
+    <message>
+        <source>Laissé de côté : %1, que Quorvane ne range pas d'un coup</source>
+        <translation>Left out: %1, which Quorvane doesn't tidy all at once</translation>
+    </message>
+    <message>
+        <source>Laissés de côté : %1, que Quorvane ne range pas d'un coup</source>
+        <translation>Left out: %1, which Quorvane doesn't tidy all at once</translation>
+    </message>
+    <message>
+        <source>Laissés de côté, introuvables : %1</source>
+        <translation>Left out, not found: %1</translation>
+    </message>
+    <message>
+        <source>Les %1 éléments choisis sont introuvables : rien n'a été ouvert.</source>
+        <translation>The %1 chosen items cannot be found: nothing was opened.</translation>
+    </message>
+    <message>
+        <source>Rien n'a été ouvert. %1</source>
+        <translation>Nothing was opened. %1</translation>
+    </message>
+    <message>
+        <source>Les noms des fichiers choisis ne sont pas lisibles (ce n'est pas de l'UTF-8) : rien n'a été ouvert. Renomme ces fichiers pour les ranger.</source>
+        <translation>The chosen files' names cannot be read (they are not UTF-8): nothing was opened. Rename those files to tidy them.</translation>
+    </message>
+    <message>
         <source>Un nom choisi n'est pas lisible (ce n'est pas de l'UTF-8) : rien n'a été ouvert. Renomme ce fichier pour le ranger.</source>
         <translation>A chosen name cannot be read (it is not UTF-8): nothing was opened. Rename that file to tidy it.</translation>
+    </message>
+    <message>
+        <source>Le nom du dossier « %1 » n'est pas lisible (ce n'est pas de l'UTF-8) : rien n'a été ouvert. Renomme ce dossier pour le ranger.</source>
+        <translation>The name of the folder “%1” cannot be read (it is not UTF-8): nothing was opened. Rename that folder to tidy it.</translation>
+    </message>
+    <message>
+        <source>Le nom du dossier « %1 », sur le chemin de ce qui a été choisi, n'est pas lisible (ce n'est pas de l'UTF-8) : rien n'a été ouvert. Renomme ce dossier pour en ranger le contenu.</source>
+        <translation>The name of the folder “%1”, on the path of what was chosen, cannot be read (it is not UTF-8): nothing was opened. Rename that folder to tidy what it holds.</translation>
+    </message>
+    <message>
+        <source>Un nom choisi n'est pas lisible (ce n'est pas de l'UTF-8) : rien n'a été ouvert.</source>
+        <translation>A chosen name cannot be read (it is not UTF-8): nothing was opened.</translation>
     </message>
 </context>
 <context>
