@@ -5,6 +5,7 @@
 #include "ui/foundation/CapsuleButton.h"
 #include "ui/foundation/CheckboxMark.h"
 #include "ui/foundation/CustomEasing.h"
+#include "ui/foundation/ElidedLabel.h"
 #include "ui/foundation/GlassSurface.h"
 #include "ui/foundation/KeyCap.h"
 #include "ui/foundation/KeyHint.h"
@@ -283,6 +284,17 @@ private slots:
             return image;
         };
         QVERIFY(drawn(text) == drawn(shown));
+        // The labels that elide a name or a path (an action's title, its destination folder) show it
+        // the same way, elided or not, and so does their tooltip.
+        ElidedLabel label(Qt::ElideLeft);
+        label.setFullText(text);
+        label.resize(label.sizeHint());
+        label.show();
+        QCOMPARE(label.text(), shown);
+        label.resize(label.minimumSizeHint());
+        QVERIFY(label.text().startsWith(QStringLiteral("…")));
+        QVERIFY2(shown.endsWith(label.text().mid(1)), qPrintable(label.text()));
+        QCOMPARE(label.toolTip(), shown);
     }
 
     // A name that begins with letters written from right to left is laid out from left to right all

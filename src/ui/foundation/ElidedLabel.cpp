@@ -1,5 +1,7 @@
 #include "ui/foundation/ElidedLabel.h"
 
+#include "ui/foundation/OneLine.h"
+
 #include <QEvent>
 #include <QFontMetricsF>
 #include <cmath>
@@ -30,7 +32,8 @@ QSize ElidedLabel::sizeHint() const
 {
     const QFontMetricsF metrics(font());
     const QMargins margins = contentsMargins();
-    return {int(std::ceil(metrics.horizontalAdvance(m_fullText))) + margins.left() + margins.right(),
+    return {int(std::ceil(metrics.horizontalAdvance(OneLine::of(m_fullText)))) + margins.left() +
+                margins.right(),
             int(std::ceil(metrics.height())) + margins.top() + margins.bottom()};
 }
 
@@ -64,11 +67,13 @@ void ElidedLabel::showEvent(QShowEvent* event)
 void ElidedLabel::elide()
 {
     // Hidden, the label may not have its width yet (a layout gives it when the window shows): it
-    // holds the whole text until it is on screen.
-    const QString shown = isVisible() ? QFontMetricsF(font()).elidedText(m_fullText, m_mode,
-                                                                         std::max(0, contentsRect().width()))
-                                      : m_fullText;
-    const QString& told = m_longForm.isEmpty() ? m_fullText : m_longForm;
+    // holds the whole text until it is on screen. A name's line breaks and the characters that turn
+    // the direction of the text around them show as marks, as in every line of names.
+    const QString whole = OneLine::of(m_fullText);
+    const QString shown =
+        isVisible() ? QFontMetricsF(font()).elidedText(whole, m_mode, std::max(0, contentsRect().width()))
+                    : whole;
+    const QString told = OneLine::of(m_longForm.isEmpty() ? m_fullText : m_longForm);
     setToolTip(shown == told ? QString() : told);
     if (shown != text())
         setText(shown);

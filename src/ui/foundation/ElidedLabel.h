@@ -6,10 +6,11 @@ namespace quorvane {
 
 // A one-line label that shows as much of its text as its width allows: a text too long is elided
 // with « … » on the side given (at the start for a path, whose end tells folders apart), whole
-// glyphs only. It asks the width of its whole text and can be made as narrow as the ellipsis; the
-// whole text stays its accessible name and, while elided, its tooltip. A text that is itself a
-// short form of a longer one (a path's last folders) can be given that longer one, which the
-// tooltip then tells whenever the label shows less.
+// glyphs only. The text shows as OneLine shows it: its line breaks and the characters that turn its
+// direction as marks. It asks the width of its whole text and can be made as narrow as the
+// ellipsis; the whole text stays its accessible name and, while elided, its tooltip. A text that is
+// itself a short form of a longer one (a path's last folders) can be given that longer one, which
+// the tooltip then tells whenever the label shows less.
 class ElidedLabel final : public QLabel
 {
     Q_OBJECT
