@@ -8,6 +8,8 @@
 # QUORVANE_X11_PANELS="TOP BOTTOM" has the window manager keep that many pixels along the top and the
 # bottom of the screen, as a desktop's panels do: the work area it announces (_NET_WORKAREA), which
 # Qt takes for the screen's available area, is the rest.
+# QUORVANE_X11_MONITORS=N splits the screen into N screens of equal width side by side, as monitors
+# of one desktop (RandR monitors, which Qt and openbox take for screens).
 set -euo pipefail
 [[ $# -gt 0 ]] || { echo "usage: $0 COMMAND [ARGUMENT…]" >&2; exit 2; }
 # Without a UTF-8 locale (LANG unset, as in a bare chroot) the programs started here run in the C
@@ -50,6 +52,17 @@ fi
 export DISPLAY=":$number"
 # A desktop colour other than black, so that screenshots show what a window leaves uncovered.
 xsetroot -solid '#5a7a9a'
+
+monitors="${QUORVANE_X11_MONITORS:-1}"
+[[ "$monitors" =~ ^[1-9]$ ]] || { echo "with-x11-desktop.sh: QUORVANE_X11_MONITORS=$monitors" >&2; exit 2; }
+if ((monitors > 1)); then
+    width="${size%x*}" height="${size#*x}"
+    # 96 dots per inch, as Xvfb's screen has.
+    for ((i = 0; i < monitors; ++i)); do
+        xrandr --setmonitor "screen-$i" "$((width / monitors))/$((width / monitors * 254 / 960))x$height/$((height * 254 / 960))+$((i * width / monitors))+0" \
+            "$([[ $i == 0 ]] && echo screen || echo none)" >/dev/null
+    done
+fi
 
 if [[ "${QUORVANE_X11_NO_WM:-0}" != 1 ]]; then
     config=()

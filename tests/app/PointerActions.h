@@ -32,6 +32,21 @@ inline bool xdotool(const QStringList& arguments)
            process.exitCode() == 0;
 }
 
+// A press of the pointer's button at `from`, the pointer moved by `by` in steps as a hand moves it,
+// and let go, in the X server's pixels.
+inline bool drag(const QPoint& from, const QPoint& by)
+{
+    constexpr int steps = 12;
+    QStringList arguments{"mousemove", "--sync", QString::number(from.x()), QString::number(from.y()),
+                          "mousedown", "1"};
+    for (int step = 1; step <= steps; ++step) {
+        const QPoint at = from + by * step / steps;
+        arguments += {"sleep", "0.02", "mousemove", QString::number(at.x()), QString::number(at.y())};
+    }
+    arguments += {"sleep", "0.05", "mouseup", "1"};
+    return xdotool(arguments);
+}
+
 // A click of the pointer in the middle of a widget on screen.
 inline bool click(QWidget* widget)
 {

@@ -10,8 +10,8 @@ inline constexpr QRect laptopScreen{0, 0, 1366, 768};
 inline constexpr QRect laptopArea{0, 32, 1366, 768 - 32 - 40};
 
 // Makes the application's primary screen that laptop's, as the window system says when the screen
-// changes and when the desktop's panels take their place (call it once the application exists).
-// True when the screen then says so.
-bool useLaptopScreen();
+// changes and when the desktop's panels take their place (call it once the application exists);
+// panels of other sizes leave `area` instead. True when the screen then says so.
+bool useLaptopScreen(const QRect& area = laptopArea);
 
 } // namespace quorvane::test

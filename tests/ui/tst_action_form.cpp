@@ -3,6 +3,7 @@
 #include "LayoutChecks.h"
 #include "TempTree.h"
 #include "ViewRendering.h"
+#include "WindowReports.h"
 #include "ui/actions/ActionForm.h"
 #include "ui/actions/ActionFormState.h"
 #include "ui/actions/IconPicker.h"
@@ -39,6 +40,24 @@ const QString invitation =
 ActionFormState blank()
 {
     return ActionFormState::seeded(std::nullopt, std::nullopt, std::nullopt);
+}
+
+// A window of ours kept inside the laptop's area, placed at (200,200) and on screen with the
+// keyboard, inside that area.
+bool showKeptInside(QWidget& window)
+{
+    window.resize(300, 200);
+    window.move(200, 200);
+    WindowFit::keep(&window);
+    window.show();
+    return QTest::qWaitForWindowActive(&window) &&
+           QTest::qWaitFor([&] { return test::laptopArea.contains(window.frameGeometry()); });
+}
+
+// Where the window's content stands when its frame's top left is at `frame`, at the size given.
+QRect contentFramedAt(const QWidget& window, const QPoint& frame, const QSize& size)
+{
+    return {frame + (window.geometry().topLeft() - window.frameGeometry().topLeft()), size};
 }
 
 } // namespace
@@ -443,20 +462,14 @@ private slots:
         QCOMPARE(form->iconPicker()->query(), QString());
     }
 
-    // Every appearance in each language: the English sentences are not the French ones' length.
     // The desktop may carry out late a move asked before it framed a window of ours (the form, the
     // main window), which leaves it past the area its panels leave; the window goes back inside, and
     // a move that keeps it inside stays.
     void aMovePastTheAreaIsUndone()
     {
         QWidget window;
-        window.resize(300, 200);
-        window.move(200, 200);
-        WindowFit::keep(&window);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(showKeptInside(window));
         const QRect area = test::laptopArea;
-        QTRY_VERIFY(area.contains(window.frameGeometry()));
         // Framed and moved inside once, as the desktop does when it maps the window: it stays.
         window.move(200, 220);
         QCoreApplication::processEvents();
@@ -470,6 +483,80 @@ private slots:
         QCOMPARE(window.frameGeometry().topLeft(), QPoint(210, area.top() + 10));
     }
 
+    // Where the window system says a window of ours stands: a place we asked, which the desktop may
+    // carry out late, once the window is framed, is kept inside the area; one nobody asked (the
+    // person's drag or resize, the window manager's doing) is left as it is.
+    void aReportedPlaceIsKeptInsideOnlyWhenAsked_data()
+    {
+        QTest::addColumn<bool>("asked");
+        // The frame's place and the window's size the report gives, and the frame's place then.
+        QTest::addColumn<QRect>("reported");
+        QTest::addColumn<QPoint>("standsAt");
+        const QRect area = test::laptopArea;
+        QTest::newRow("asked, under the top bar")
+            << true << QRect(200, area.top() - 20, 300, 200) << QPoint(200, area.top());
+        QTest::newRow("asked, up and left past the area")
+            << true << QRect(-198, area.top() - 10, 300, 200) << QPoint(area.left(), area.top());
+        QTest::newRow("dragged under the top bar")
+            << false << QRect(200, area.top() - 20, 300, 200) << QPoint(200, area.top() - 20);
+        QTest::newRow("dragged up and left past the area")
+            << false << QRect(-198, area.top() - 10, 300, 200) << QPoint(-198, area.top() - 10);
+        QTest::newRow("dragged past the right edge")
+            << false << QRect(area.right() - 100, 200, 300, 200) << QPoint(area.right() - 100, 200);
+        QTest::newRow("made taller than the area by the person")
+            << false << QRect(200, area.top() + 10, 300, area.height() + 50) << QPoint(200, area.top() + 10);
+    }
+
+    void aReportedPlaceIsKeptInsideOnlyWhenAsked()
+    {
+        QFETCH(bool, asked);
+        QFETCH(QRect, reported);
+        QFETCH(QPoint, standsAt);
+        QWidget window;
+        QVERIFY(showKeptInside(window));
+        const QRect content = contentFramedAt(window, reported.topLeft(), reported.size());
+        if (asked) {
+            // Kept inside as we ask it; the desktop carries out what we asked first later.
+            window.setGeometry(content);
+            QTRY_VERIFY(test::laptopArea.contains(window.frameGeometry()));
+        }
+        // All the rest said and done: the report alone moves the window.
+        QCoreApplication::processEvents();
+        test::reportWindowGeometry(window.windowHandle(), content);
+        QCoreApplication::processEvents();
+        QCOMPARE(window.frameGeometry().topLeft(), standsAt);
+        QCOMPARE(window.size(), reported.size());
+    }
+
+    // The desktop's panels grow over a window the person moved: one they left inside the area goes
+    // inside the new one; one they left past its edge stays there.
+    void aNewAreaKeepsInsideAWindowLeftInside_data()
+    {
+        QTest::addColumn<QPoint>("draggedTo"); // the frame's top left
+        QTest::addColumn<QPoint>("standsAt");
+        const QRect area = test::laptopArea;
+        QTest::newRow("left inside") << QPoint(400, area.top() + 10) << QPoint(400, area.top() + 30);
+        QTest::newRow("left past the right edge")
+            << QPoint(area.right() - 100, area.top() + 10) << QPoint(area.right() - 100, area.top() + 10);
+    }
+
+    void aNewAreaKeepsInsideAWindowLeftInside()
+    {
+        QFETCH(QPoint, draggedTo);
+        QFETCH(QPoint, standsAt);
+        QWidget window;
+        QVERIFY(showKeptInside(window));
+        test::reportWindowGeometry(window.windowHandle(), contentFramedAt(window, draggedTo, window.size()));
+        QCoreApplication::processEvents();
+        QCOMPARE(window.frameGeometry().topLeft(), draggedTo);
+        // A top bar 30 px taller.
+        const auto restore = qScopeGuard([] { test::useLaptopScreen(); });
+        QVERIFY(test::useLaptopScreen(test::laptopArea.adjusted(0, 30, 0, 0)));
+        QCoreApplication::processEvents();
+        QCOMPARE(window.frameGeometry().topLeft(), standsAt);
+    }
+
+    // Every appearance in each language: the English sentences are not the French ones' length.
     void pictures_data()
     {
         QTest::addColumn<platform::ColorScheme>("scheme");

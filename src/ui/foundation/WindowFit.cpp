@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -10,6 +11,12 @@
 namespace quorvane {
 
 namespace {
+
+Q_LOGGING_CATEGORY(fitLog, "quorvane.fenetres", QtWarningMsg)
+
+// How many of the places and sizes we asked are remembered: a desktop carries out what it is asked in
+// a moment, late at most by the few requests made as a window opens.
+constexpr qsizetype askedKept = 8;
 
 // The start of a span of `length` kept within [low, high); a span longer than the range starts at
 // `low`.
@@ -25,6 +32,15 @@ QMargins frameOf(const QWidget* window)
     const QRect own = window->geometry();
     return {own.left() - frame.left(), own.top() - frame.top(), frame.right() - own.right(),
             frame.bottom() - own.bottom()};
+}
+
+// Where the window system has the window's frame. The window's own idea of its place may not have
+// heard yet of the place the window system gave it: what it shows on screen may come first.
+QRect frameOnScreen(const QWidget* window)
+{
+    if (const QWindow* handle = window->windowHandle())
+        return handle->frameGeometry();
+    return window->frameGeometry();
 }
 
 QScreen* screenOf(const QWidget* window)
@@ -73,16 +89,21 @@ void WindowFit::fit()
 {
     if (!m_window->isVisible() || !m_window->isWindow())
         return;
+    // Maximised, full screen or minimised, the window is the window manager's to size and to give
+    // back as it was.
+    if (m_window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))
+        return;
     const QScreen* screen = screenOf(m_window);
     if (!screen)
         return;
+    m_area = screen->availableGeometry();
     const QSize room = WindowFit::room(m_window);
     if (const QSize capped = m_window->size().boundedTo(room); capped != m_window->size())
         m_window->resize(capped);
     if (!m_placed)
         return;
-    const QRect frame = m_window->frameGeometry();
-    const QRect moved = inside(frame, screen->availableGeometry());
+    const QRect frame = frameOnScreen(m_window);
+    const QRect moved = inside(frame, m_area);
     if (moved.topLeft() != frame.topLeft())
         m_window->move(moved.topLeft());
 }
@@ -96,10 +117,64 @@ void WindowFit::followScreen()
         disconnect(m_screen, nullptr, this, nullptr);
     m_screen = screen;
     if (screen) {
-        connect(screen, &QScreen::availableGeometryChanged, this, [this] {
-            emit roomChanged();
-            fit();
-        });
+        connect(screen, &QScreen::availableGeometryChanged, this, &WindowFit::areaChanged);
+    }
+}
+
+void WindowFit::areaChanged()
+{
+    // The desktop's panels changed, not the window: one that stood inside the area stays inside the
+    // new one, wherever it was put; one the person left past its edge stays there.
+    const bool stoodInside = m_area.contains(frameOnScreen(m_window));
+    emit roomChanged();
+    if (stoodInside || standsWhereWeAsked())
+        fit();
+}
+
+void WindowFit::remember(const QRect& asked)
+{
+    m_asked.removeAll(asked);
+    m_asked.append(asked);
+    if (m_asked.size() > askedKept)
+        m_asked.removeFirst();
+}
+
+bool WindowFit::standsWhereWeAsked() const
+{
+    // Until the window is on screen, the window system puts it where it maps it, which is ours too.
+    if (!m_exposed || !m_handle)
+        return true;
+    // Where the window system has it, which it may not have reported yet.
+    const QRect standing = m_handle->geometry();
+    const bool asked = m_asked.contains(standing);
+    qCDebug(fitLog) << m_window << "stands at" << standing
+                    << (asked ? "as we asked" : "where someone else put it");
+    return asked;
+}
+
+void WindowFit::geometryChanged(const QEvent* event)
+{
+    if (!event->spontaneous()) {
+        // Moved or sized by us: where we asked the window system to put it, and where it says it
+        // puts it as we ask (a platform may keep a window on its screen).
+        remember(m_window->geometry());
+        if (m_handle)
+            remember(m_handle->geometry());
+        refit();
+        return;
+    }
+    // Reported by the window system, a place and a size one after the other (the size first, the
+    // window still at its former place): what we asked, carried out (late, maybe), is fitted once
+    // both are known.
+    if (!m_refitQueued) {
+        m_refitQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_refitQueued = false;
+                refit();
+            },
+            Qt::QueuedConnection);
     }
 }
 
@@ -112,6 +187,8 @@ bool WindowFit::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::Expose && !m_exposed && m_window->windowHandle()->isExposed()) {
             m_exposed = true;
             m_placed = true;
+            // Where the window system mapped it, as ours as a place we asked.
+            remember(m_window->windowHandle()->geometry());
             QMetaObject::invokeMethod(this, &WindowFit::refit, Qt::QueuedConnection);
         }
         return false;
@@ -120,9 +197,13 @@ bool WindowFit::eventFilter(QObject* watched, QEvent* event)
         return false;
     switch (event->type()) {
     case QEvent::Show:
+        // Shown by us (the window system shows it again after it minimised it, as it was).
+        if (event->spontaneous())
+            break;
         // Placed by whoever moved it; otherwise the window system places it as it maps it (inside
         // the area), and where is known once it shows it.
         m_placed = m_window->testAttribute(Qt::WA_Moved);
+        m_asked = {m_window->geometry()};
         if (QWindow* handle = m_window->windowHandle(); handle && handle != m_handle) {
             m_handle = handle;
             handle->installEventFilter(this);
@@ -130,23 +211,27 @@ bool WindowFit::eventFilter(QObject* watched, QEvent* event)
         refit();
         break;
     case QEvent::Hide:
+        if (event->spontaneous())
+            break;
         m_placed = false;
         m_exposed = false;
-        break;
-    case QEvent::Resize:
-        refit();
+        m_asked.clear();
         break;
     case QEvent::Move:
+    case QEvent::Resize:
+        if (m_window->isVisible())
+            geometryChanged(event);
+        break;
     case QEvent::WindowActivate:
-        // Wherever the move came from: the desktop may carry out late a move asked before it framed
-        // the window (a resize asks its place too), which leaves the frame past the area's edge.
-        // A move that keeps the window inside stays as it is.
+        // The frame the desktop draws may arrive after the window is on screen.
         refit();
         break;
     case QEvent::ScreenChangeInternal:
+        // Taken to another screen by us or as its screen went; dragged there, it stays as it is.
         followScreen();
         emit roomChanged();
-        fit();
+        if (standsWhereWeAsked())
+            fit();
         break;
     default:
         break;
@@ -164,7 +249,9 @@ void WindowFit::refit()
             emit roomChanged();
         }
     }
-    fit();
+    // Moved or sized by anyone else, it stays as they left it.
+    if (standsWhereWeAsked())
+        fit();
 }
 
 } // namespace quorvane
