@@ -6,6 +6,7 @@
 #include "app/Task.h"
 #include "core/ConversionFamily.h"
 #include "core/FolderContents.h"
+#include "core/Path.h"
 #include "core/SelectionLink.h"
 #include "platform/Clock.h"
 #include "platform/FileManagerWindows.h"
@@ -26,7 +27,6 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStandardPaths>
-#include <QStringDecoder>
 #include <QTimer>
 #include <climits>
 #include <cstdlib>
@@ -493,17 +493,11 @@ void RosaceOpening::openFiles(const QStringList& paths, const QList<QByteArray>&
 {
     const QString home = resolvedPlace(QDir::homePath(), true);
     const QString user = qEnvironmentVariable("USER");
-    FileManagerSelection::Reading reading;
-    for (const QString& file : paths) {
-        const QString place = resolvedPlace(file, false);
-        if (!isThere(place)) {
-            leftOut.missing.append(file);
-            continue;
-        }
-        switch (placeOf(place, home, user)) {
+    // Notes what an item at `place` leaves out, by its reason; whether it lies in an allowed place.
+    const auto isAllowed = [&leftOut](Place where, const QString& place) {
+        switch (where) {
         case Place::allowed:
-            reading.files.append(place);
-            break;
+            return true;
         case Place::home:
             leftOut.home = true;
             break;
@@ -515,6 +509,15 @@ void RosaceOpening::openFiles(const QStringList& paths, const QList<QByteArray>&
             ++leftOut.elsewhere;
             break;
         }
+        return false;
+    };
+    FileManagerSelection::Reading reading;
+    for (const QString& file : paths) {
+        const QString place = resolvedPlace(file, false);
+        if (!isThere(place))
+            leftOut.missing.append(file);
+        else if (isAllowed(placeOf(place, home, user), place))
+            reading.files.append(place);
     }
     // Compared as bytes: Latin-1 gives each byte a character of its own.
     const QString homeBytes = QString::fromLatin1(QFile::encodeName(home));
@@ -522,25 +525,12 @@ void RosaceOpening::openFiles(const QStringList& paths, const QList<QByteArray>&
     QList<QByteArray> unreadablePlaces;
     for (const QByteArray& file : unreadable) {
         const QByteArray place = resolvedPlace(file);
-        if (!isThere(place)) {
+        if (!isThere(place))
             leftOut.missing.append(QString::fromUtf8(file));
-            continue;
-        }
-        switch (placeOf(QString::fromLatin1(place), homeBytes, userBytes)) {
-        case Place::allowed:
-            if (!unreadablePlaces.contains(place))
-                unreadablePlaces.append(place);
-            break;
-        case Place::home:
-            leftOut.home = true;
-            break;
-        case Place::mediaFolder:
-            leftOut.mediaFolders.append(QString::fromUtf8(place));
-            break;
-        case Place::elsewhere:
-            ++leftOut.elsewhere;
-            break;
-        }
+        else if (isAllowed(placeOf(QString::fromLatin1(place), homeBytes, userBytes),
+                           QString::fromUtf8(place)) &&
+                 !unreadablePlaces.contains(place))
+            unreadablePlaces.append(place);
     }
     if (reading.files.isEmpty()) {
         // What lies inside, if anything, are names that are not UTF-8, which no plan takes: they are
@@ -612,11 +602,6 @@ QString RosaceOpening::unreadableRefusalText(const QList<QByteArray>& paths)
         folderName,
         folderOnPath
     };
-    const auto readable = [](const QByteArray& name) {
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        const QString decoded = decoder.decode(name); // decoding happens as the text is made
-        return !decoder.hasError();
-    };
     std::optional<What> shared;
     QByteArray folder; // the folder named by folderName or folderOnPath
     for (const QByteArray& path : paths) {
@@ -624,7 +609,7 @@ QString RosaceOpening::unreadableRefusalText(const QList<QByteArray>& paths)
         What what = What::fileName;
         QByteArray named = path;
         for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
-            if (!readable(parts[i])) {
+            if (!isValidUtf8Name(parts[i])) {
                 what = What::folderOnPath;
                 named = parts.mid(0, i + 1).join('/');
                 break;

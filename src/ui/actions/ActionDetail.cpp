@@ -35,7 +35,6 @@ ActionDetail::Content ActionDetail::content(const PetalItem& item, const PetalLa
 void ActionDetail::setValue(const PetalItem& item, const PetalLayout& layout)
 {
     const Content shown = content(item, layout);
-    m_isDanger = shown.isDanger;
     if (shown != m_content) {
         m_content = shown;
         setAccessibleName(m_content.text);
@@ -43,7 +42,7 @@ void ActionDetail::setValue(const PetalItem& item, const PetalLayout& layout)
         wrap();
     }
     setVisible(!shown.text.isEmpty());
-    TextLabels::setColor(this, m_isDanger ? Tokens::textDanger : Tokens::textSecondary);
+    TextLabels::setColor(this, m_content.isDanger ? Tokens::textDanger : Tokens::textSecondary);
 }
 
 QStringList ActionDetail::lines(int width, int maximumLines) const

@@ -20,7 +20,7 @@ public:
     ActionDetail(const PetalItem& item, const PetalLayout& layout, QWidget* parent = nullptr);
 
     void setValue(const PetalItem& item, const PetalLayout& layout);
-    bool isDanger() const { return m_isDanger; }
+    bool isDanger() const { return m_content.isDanger; }
     const QString& fullText() const { return m_content.text; }
 
     static constexpr double textSize = 11;
@@ -55,7 +55,6 @@ private:
     void wrap();
 
     Content m_content;
-    bool m_isDanger = false;
 };
 
 } // namespace quorvane
